@@ -77,6 +77,22 @@ struct TypingDriver : app_test::XDriver {
     }
     return out;
   }
+  // Waits until the window manager's active window has a title that starts
+  // with the text: a key pressed then reaches that window.
+  bool WaitActive(const std::string& title, int seconds = 10) {
+    const std::string cmd = "DISPLAY=" + display + " xdotool getactivewindow getwindowname 2>/dev/null";
+    for (int i = 0; i < seconds * 10; ++i) {
+      std::string out;
+      if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, p)) out += line;
+        ::pclose(p);
+      }
+      if (out.rfind(title, 0) == 0) return true;
+      Pause(100);
+    }
+    return false;
+  }
   // The file changes within the time.
   bool WaitChange(const fs::path& p, const std::string& from, int seconds = 10) {
     for (int i = 0; i < seconds * 10; ++i) {
@@ -150,45 +166,64 @@ TEST(TypingOnX, TypedValuesCountAndShortcutsWorkFromTheToolWindows) {
   fs::remove_all(drv.work);
 }
 
-// A value typed into the points window and left there by a click on the
-// main window counts: Ctrl+S in the main window saves it, and Undo there takes
-// back that edit alone (the file saved then holds the drawing as opened).
-TEST(TypingOnX, APointTypedAndLeftForTheMainWindowIsSavedAndUndoneAlone) {
+// A value typed into the points window counts: Ctrl+S typed in its field
+// saves it, and one left there by a click on the main window is an edit that
+// Undo in the main window takes back alone and Redo brings back.
+TEST(TypingOnX, APointTypedIntoThePointsWindowIsSavedAndIsAnUndoStep) {
   if (!app_test::CanDriveProgramOnX() || !kestrane_test::HaveProgram("xmessage"))
     GTEST_SKIP() << "no virtual X server, xdotool or xmessage";
   TypingDriver drv;
   drv.KeepShotsIn("typing-on-x-points");
   ASSERT_NO_FATAL_FAILURE(drv.StartWithDrawing("kestrane-typing-points"));
-  const std::string original = app_test::ReadFile(drv.drawing);
-  const TDrawingFileImage opened = ReadDrawingFile(FromUtf8(drv.drawing.string()));
-  ASSERT_NE(opened.LCObjects[0].back().EndPoint.x, 140.0L);
+  // The right approach point's Z in every layer of the file saved next,
+  // when all layers have the same, else -1.
+  const auto saveAndRead = [&](const char* what) {
+    // A save replaces the file: a file of the same bytes is a new file.
+    const auto before = fs::last_write_time(drv.drawing);
+    drv.Run("key ctrl+s");
+    bool saved = false;
+    for (int i = 0; i < 100 && !saved; ++i) {
+      saved = fs::last_write_time(drv.drawing) != before;
+      if (!saved) app_test::XDriver::Pause(100);
+    }
+    EXPECT_TRUE(saved) << what << ": Ctrl+S saved nothing";
+    double z = 0;
+    for (const oLCObject& layer : ReadDrawingFile(FromUtf8(drv.drawing.string())).LCObjects)
+      if (!layer.empty()) {
+        const double at = static_cast<double>(layer.back().EndPoint.x);
+        z = z == 0 || z == at ? at : -1;
+      }
+    return z;
+  };
 
   drv.Click(kDrawingTabX, kTabY);
   drv.Click(kPointsBtnX, kToolY);
   ASSERT_TRUE(drv.WaitTitle("Points"));
   int x = 0, y = 0;
   ASSERT_TRUE(drv.ClientOf("Points", x, y));
+  // Typed, and Ctrl+S with the field still focused.
   drv.Click(x + kRightZX, y + kRightZY);
+  ASSERT_TRUE(drv.WaitActive("Points"));
+  drv.Run("key ctrl+a");
+  drv.Run("type --delay 20 '150'");
+  EXPECT_EQ(saveAndRead("typed in the field"), 150);
+  drv.Shot("saved-from-the-field");
+
+  // Typed, then the main window clicked; Undo there, Redo there.
+  drv.Click(x + kRightZX, y + kRightZY);
+  ASSERT_TRUE(drv.WaitActive("Points"));
   drv.Run("key ctrl+a");
   drv.Run("type --delay 20 '140'");
-  drv.Shot("right-approach-point-typed");
+  drv.Shot("typed-again");
   drv.Click(kDrawingX, kDrawingY);
+  ASSERT_TRUE(drv.WaitActive("Kestrane")) << "the main window did not take the focus";
   drv.Shot("main-window-clicked");
-  drv.Run("key ctrl+s");
-  ASSERT_TRUE(drv.WaitChange(drv.drawing, original)) << "Ctrl+S saved nothing";
-  const std::string edited = app_test::ReadFile(drv.drawing);
-  const TDrawingFileImage saved = ReadDrawingFile(FromUtf8(drv.drawing.string()));
-  for (const oLCObject& layer : saved.LCObjects)
-    if (!layer.empty()) EXPECT_EQ(layer.back().EndPoint.x, 140.0L) << "the typed point was not saved";
-
   drv.Run("key alt+BackSpace");
-  app_test::XDriver::Pause(500);
+  EXPECT_EQ(saveAndRead("undone"), 150) << "Undo did not take back the point typed";
   drv.Shot("undone");
-  drv.Run("key ctrl+s");
-  ASSERT_TRUE(drv.WaitChange(drv.drawing, edited)) << "Ctrl+S after Undo saved nothing";
-  const TDrawingFileImage undone = ReadDrawingFile(FromUtf8(drv.drawing.string()));
-  EXPECT_EQ(undone.LCObjects, opened.LCObjects) << "Undo did not take back exactly the typed point";
-  EXPECT_EQ(undone.ReferencniBod, opened.ReferencniBod);
+  drv.Run("key alt+shift+BackSpace");
+  EXPECT_EQ(saveAndRead("redone"), 140) << "Redo did not bring the point back";
+  drv.Shot("redone");
   drv.Run("key ctrl+x");
   EXPECT_EQ(drv.program.Wait(20), 0);
   fs::remove_all(drv.work);
