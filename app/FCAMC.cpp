@@ -1349,7 +1349,8 @@ void TFCAMC::FormKeyDown(Word& Key, TShiftState Shift) {
 // ---- the main window's command ------------------------------------------------------------
 
 void ShowCamCentre(TFMain* Main) {
-  if (!Main || !Main->ActiveDrawing()) return;
+  // The centre compiles the drawing as the tool windows' fields show it.
+  if (!Main || !Main->ActiveDrawing() || !Main->ApplyToolWindowsTyped()) return;
   const String language = LanguageFolder(Main->Enviroment);
   const String placement = Main->Enviroment.RootFolder + u"Kestrane.ini";
   // Both windows may have been made at start-up already; each takes its

@@ -104,6 +104,7 @@ void TFLayers::CheckLBClickCheck() {
   // The last shown layer cannot be hidden.
   if (dc.Layers[1] == 0 && dc.Layers[0] >= 1 && dc.Layers[0] <= CheckLB->Count())
     CheckLB->SetChecked(dc.Layers[0] - 1, true);
+  const auto before = dc.Layers;
   dc.Layers.fill(0);
   size_t next = 0;
   for (Integer i = 0; i < CheckLB->Count() && next < dc.Layers.size(); ++i)
@@ -111,6 +112,12 @@ void TFLayers::CheckLBClickCheck() {
   // Unticking the edited layer moves the editing to a shown one, as a click
   // on an unticked entry does.
   CheckLBClick();
+  // The shown layers are kept in the drawing's file: a change of them is an
+  // edit the user can undo. Which layer is edited is not kept there.
+  if (dc.Layers != before) {
+    w->modified = true;
+    w->SaveNextStep();
+  }
 }
 
 void TFLayers::FormShow() {

@@ -674,6 +674,7 @@ bool TFMain::SaveActive(TFCADMain* w) {
 
 void TFMain::ToolButton3Click() {
   PostReloadClientWindows();
+  if (!ApplyToolWindowsTyped()) return;
   if (TFCADMain* w = ActiveDrawing()) SaveActive(w);
 }
 
@@ -738,10 +739,13 @@ bool TFMain::SaveAs(TFCADMain* w) {
 
 void TFMain::Saveas1Click() {
   PostReloadClientWindows();
+  if (!ApplyToolWindowsTyped()) return;
   if (TFCADMain* w = ActiveDrawing()) SaveAs(w);
 }
 
 void TFMain::Close1Click() {
+  // The close query asks about a value just typed too.
+  if (!ApplyToolWindowsTyped()) return;
   if (TFCADMain* w = ActiveDrawing()) w->Close();
 }
 
@@ -750,7 +754,10 @@ void TFMain::Closeall1Click() {
     if (auto* w = dynamic_cast<TFCADMain*>(MDIChildren(i))) w->Close();
 }
 
-void TFMain::Exit1Click() { Close(); }
+void TFMain::Exit1Click() {
+  if (!ApplyToolWindowsTyped()) return;
+  Close();
+}
 
 void TFMain::Minimizeall1Click() {
   for (Integer i = 0; i < MDIChildCount(); ++i) MDIChildren(i)->SetWindowState(wsMinimized);
@@ -774,7 +781,7 @@ void TFMain::KeepDrawingsInside() {
 
 void TFMain::Print1Click() {
   TFCADMain* w = ActiveDrawing();
-  if (!w || !w->DC) return;
+  if (!w || !w->DC || !ApplyToolWindowsTyped()) return;
   // Without a printer the print window has nothing to work for: the
   // printer's complaint goes to the program's exception handler.
   try {
@@ -803,7 +810,7 @@ void TFMain::Print1Click() {
 
 void TFMain::Spinningpreview1Click() {
   TFCADMain* w = ActiveDrawing();
-  if (!w || !w->DC) return;
+  if (!w || !w->DC || !ApplyToolWindowsTyped()) return;
   if (!FPreview) FPreview = CreateObject<TFPreview>(this);
   FPreview->SetContextMenu(PopupMenu1);
   FPreview->DC = w->DC;
@@ -826,6 +833,7 @@ void TFMain::RedoBtnClick() {
   if (TFCADMain* w = ActiveDrawing()) w->UndoLoadAfter();
 }
 void TFMain::SaveCheckPointBtnClick() {
+  if (!ApplyToolWindowsTyped()) return;
   if (TFCADMain* w = ActiveDrawing()) w->SaveCheckPoint();
 }
 void TFMain::LoadCheckPointBtnClick() {
@@ -863,10 +871,10 @@ void TFMain::StartTool(Integer Which, Integer Points) {
 void TFMain::ConfirmDrawingBtnClick() {
   TFCADMain* w = ActiveDrawing();
   if (!w || !w->DC || !w->DC->drawtest) return;
-  // Confirm takes what the coordinate fields hold: a value typed there and
-  // not yet applied is applied first, and one the construction refuses
-  // (the user has been told) confirms nothing.
-  if (FProportions && !FProportions->ApplyTyped()) return;
+  // Confirm takes what the tool windows' fields hold: a value typed there
+  // and not yet applied is applied first, and one that is refused (the
+  // user has been told) confirms nothing.
+  if (!ApplyToolWindowsTyped()) return;
   TDrawCurve& dc = *w->DC;
   w->modified = true;
   if (dc.DrawWhich == 7)
@@ -1364,7 +1372,7 @@ void TFMain::ExportDxf(TDrawCurve& Drawing, const String& FileName) {
 
 void TFMain::Export1Click() {
   TFCADMain* w = ActiveDrawing();
-  if (!w || !w->DC) return;
+  if (!w || !w->DC || !ApplyToolWindowsTyped()) return;
   auto dlg = std::unique_ptr<TSaveDialog>(CreateObject<TSaveDialog>(this));
   dlg->SetName(u"SD2");
   dlg->SetDefaultExt(u"dxf");

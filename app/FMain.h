@@ -249,6 +249,10 @@ public:
   // A key pressed in a tool window: the main window's shortcut it stands
   // for runs (true), except for the keys an edit field there edits with.
   bool ToolWindowShortCut(TCustomForm* Tool, TMessage& Message);
+  // What was typed into the tool windows' fields and not yet applied is
+  // applied, before a command reads the drawing; false when a value was
+  // refused (the user was told): the command then does nothing.
+  bool ApplyToolWindowsTyped();
   // The view commands: each tool window shows exactly while its button is down.
   void PropertiesBtnClick();
   void LayersBtnClick();

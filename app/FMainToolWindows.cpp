@@ -77,6 +77,15 @@ void TFMain::KeepToolWindowsClear(bool Opening) {
   }
 }
 
+bool TFMain::ApplyToolWindowsTyped() {
+  // Each window applies its own; one refusal does not keep the others'.
+  bool ok = true;
+  if (FProportions) ok = FProportions->ApplyTyped() && ok;
+  if (FPoints) ok = FPoints->ApplyTyped() && ok;
+  if (FProperties) ok = FProperties->ApplyTyped() && ok;
+  return ok;
+}
+
 void TFMain::FreeToolWindows() {
   for (TForm* f : std::initializer_list<TForm*>{FProportions, FLayers, FPoints, FProperties})
     if (f && f->Owner() == this) FreeObject(f);
@@ -245,6 +254,8 @@ void TFMain::DrawingElementPicked(TFCADMain* w) {
 void TFMain::DrawingReloaded(TFCADMain* w) {
   if (w != ActiveDrawing()) return;
   ShowProportionsPanel(0);
+  // The windows show the points of the drawing as loaded.
+  if (FPoints) FPoints->ShowPoints();
   RefreshElementList(w);
 }
 

@@ -103,7 +103,21 @@ void TFPoints::CreateComponents() {
   OnClose = [this](TObject*, TCloseAction& a) { FormClose(a); };
   OnActivate = [this](TObject*) { SetDrawingMouseMoves(FHost, false); };
   OnDeactivate = [this](TObject*) { SetDrawingMouseMoves(FHost, true); };
+  for (TEdit* e : {KnifePointLeftx, KnifePointLefty, KnifePointRightx, KnifePointRighty, RefPointx, RefPointy})
+    FTyped.Watch(e);
+  FTyped.WatchWindow(this);
+  FTyped.OnApply = [this] {
+    const bool knife = FTyped.Typed(KnifePointLeftx) || FTyped.Typed(KnifePointLefty) ||
+                       FTyped.Typed(KnifePointRightx) || FTyped.Typed(KnifePointRighty);
+    const bool ref = FTyped.Typed(RefPointx) || FTyped.Typed(RefPointy);
+    bool ok = true;
+    if (knife) ok = SetKnifeClick() && ok;
+    if (ref) ok = SetRefClick() && ok;
+    return ok;
+  };
 }
+
+bool TFPoints::ApplyTyped() { return FTyped.Apply(); }
 
 void TFPoints::Show(TEdit* Edit, Extended Value, bool Inch) {
   const String text = ShownNumber(Value, Inch);
@@ -141,25 +155,40 @@ void TFPoints::ShowPoints() {
   Show(RefPointx, dc.ReferencniBod.x, inch);
   Show(RefPointy, dc.ReferencniBod.y, inch);
   const oLCObject& layer = dc.EditedLayer();
-  if (layer.empty()) return;
-  Show(KnifePointLeftx, layer.front().StartPoint.x, inch);
-  Show(KnifePointLefty, layer.front().StartPoint.y, inch);
-  Show(KnifePointRightx, layer.back().EndPoint.x, inch);
-  Show(KnifePointRighty, layer.back().EndPoint.y, inch);
+  if (!layer.empty()) {
+    Show(KnifePointLeftx, layer.front().StartPoint.x, inch);
+    Show(KnifePointLefty, layer.front().StartPoint.y, inch);
+    Show(KnifePointRightx, layer.back().EndPoint.x, inch);
+    Show(KnifePointRighty, layer.back().EndPoint.y, inch);
+  }
+  FTyped.Shown();
 }
 
-void TFPoints::SetKnifeClick() {
+bool TFPoints::SetKnifeClick() {
   TFCADMain* w = FHost ? FHost->ToolDrawing() : nullptr;
-  if (!w) return;
+  if (!w) return true;
   TDrawCurve& dc = *w->DC;
   const bool free = FHost->ToolSetup() && FHost->ToolSetup()->FreeLeadingPoint;
   // Nothing is stored, nor the drawing marked, unless all four fields hold
-  // numbers.
+  // numbers; the fields then show the points the drawing keeps.
   Extended a = 0, b = 0, e = 0, f = 0;
   if (!Value(KnifePointLeftx, Label1, a) || !Value(KnifePointLefty, Label2, b) ||
-      !Value(KnifePointRightx, Label3, e) || !Value(KnifePointRighty, Label4, f))
-    return;
+      !Value(KnifePointRightx, Label3, e) || !Value(KnifePointRighty, Label4, f)) {
+    ShowPoints();
+    return false;
+  }
   w->modified = true;
+  const auto ends = [&dc] {
+    std::vector<oMyPoint> all;
+    for (const oLCObject& layer : dc.LCObjects)
+      if (!layer.empty()) {
+        all.push_back(layer.front().StartPoint);
+        all.push_back(layer.back().EndPoint);
+      }
+    return all;
+  };
+  const std::vector<oMyPoint> before = ends();
+  bool ok = true;
   auto row = [&](Extended x) { return static_cast<Integer>(Round(dc.CenterLiney - x * dc.Scale)); };
   auto column = [&](Extended z) { return static_cast<Integer>(Round(z * dc.Scale + dc.margin)); };
   if (a < dc.WHCad.width && (free || (row(b) < dc.CenterLiney && a <= dc.CelniMezera))) {
@@ -168,6 +197,7 @@ void TFPoints::SetKnifeClick() {
       if (!layer.empty()) layer.front().StartPoint = oMyPoint{a, b};
   } else {
     ShowMessage(u"The left approach point cannot take these values!");
+    ok = false;
   }
   if (e > 0 && (free || (row(f) < dc.CenterLiney && e >= dc.WHCad.width))) {
     dc.Knife[1] = oMousePoint{column(e), row(f)};
@@ -175,29 +205,39 @@ void TFPoints::SetKnifeClick() {
       if (!layer.empty()) layer.back().EndPoint = oMyPoint{e, f};
   } else {
     ShowMessage(u"The right approach point cannot take these values!");
+    ok = false;
   }
   dc.DrawProduct();
   dc.CopyBitmapToImage();
   dc.Draw();
   w->Im->Invalidate();
   ShowPoints();
+  if (ends() != before) w->SaveNextStep();
+  return ok;
 }
 
-void TFPoints::SetRefClick() {
+bool TFPoints::SetRefClick() {
   TFCADMain* w = FHost ? FHost->ToolDrawing() : nullptr;
-  if (!w) return;
+  if (!w) return true;
   TDrawCurve& dc = *w->DC;
   oMyPoint p{};
-  if (!Value(RefPointx, Label5, p.x) || !Value(RefPointy, Label6, p.y)) return;
+  if (!Value(RefPointx, Label5, p.x) || !Value(RefPointy, Label6, p.y)) {
+    ShowPoints();
+    return false;
+  }
   // The reference point is the program zero: a drawing whose zero moved has
-  // unsaved changes.
-  if (!(p == dc.ReferencniBod)) w->modified = true;
+  // unsaved changes, and the move is a step of its own.
+  const bool moved = !(p == dc.ReferencniBod);
+  if (moved) w->modified = true;
   dc.ReferencniBod = p;
   if (dc.RBTest) {
     dc.CopyBitmapToImage();
     dc.Draw();
     w->Im->Invalidate();
   }
+  ShowPoints();
+  if (moved) w->SaveNextStep();
+  return true;
 }
 
 void TFPoints::PrehodLabely() {
@@ -229,6 +269,7 @@ void TFPoints::HideAll(const String& astr) {
   PageControl1->SetActivePageIndex(0);
   for (TEdit* e : {KnifePointLeftx, KnifePointLefty, KnifePointRightx, KnifePointRighty, RefPointx, RefPointy})
     e->SetText(astr);
+  FTyped.Shown();
 }
 
 void TFPoints::SetEnableAll(bool jak) {

@@ -37,8 +37,16 @@ public:
   TLabel* RadiusNote = nullptr;
 
   void ShowPoints();
-  void SetKnifeClick();
-  void SetRefClick();
+  // OK of each page: false when a value was refused (the user was told and
+  // the fields show the drawing's points again). Each change of the drawing
+  // is a step of its undo history.
+  bool SetKnifeClick();
+  bool SetRefClick();
+  // Applies what was typed into the fields since they last showed the
+  // drawing, as OK of its page does; true when nothing was typed or all of
+  // it was taken. Leaving a field, leaving the window, Confirm and the
+  // commands that read the drawing apply it.
+  bool ApplyTyped();
   void PrehodLabely();
   // The key filter of the six edits: Key becomes 0 when it is discarded.
   void KnifePointLeftxKeyPress(Char& Key);
@@ -60,6 +68,7 @@ private:
 
   TToolWindowHost* FHost;
   String FPlacementIni;
+  TTypedValues FTyped;
   struct TShown {
     const TEdit* Edit = nullptr;
     String Text;

@@ -126,12 +126,19 @@ void TFProperties::CreateComponents() {
       if (oLCObjectR* e = Element()) {
         FEntered = edit == FeedReal ? e->Feed : edit == SpeedReal ? e->Speed : e->ThreeD;
         FEnteredModified = FHost->ToolDrawing()->modified;
+        FEnteredStepDue = FStepDue;
         FEnteredEdit = edit;
       }
     };
-  FeedReal->OnExit = [this](TObject*) { RefuseNoNumber(FeedReal, Feed->Caption()); };
-  SpeedReal->OnExit = [this](TObject*) { RefuseNoNumber(SpeedReal, Speed->Caption()); };
-  Real3D->OnExit = [this](TObject*) { RefuseNoNumber(Real3D, TabSheet3->Caption()); };
+  for (TEdit* edit : {FeedReal, SpeedReal, Real3D}) FTyped.Watch(edit);
+  FTyped.WatchWindow(this);
+  FTyped.OnApply = [this] {
+    bool ok = true;
+    for (TEdit* edit : {FeedReal, SpeedReal, Real3D})
+      if (FTyped.Typed(edit)) ok = TakeTyped(edit) && ok;
+    if (FStepDue) RecordStep();
+    return ok;
+  };
 
   // Until a placement is saved the window stands at the right edge of the
   // screen, clear of the main window's menu and of the drawing.
@@ -161,6 +168,17 @@ oLCObjectR* TFProperties::Element() {
 
 void TFProperties::ComboBox1Change() {
   FEnteredEdit = nullptr;  // another element: nothing to take back
+  // The user leaves an element whose typed value is not yet a step: it
+  // becomes one. When the program rebuilds the list (a step was recorded,
+  // a snapshot loaded, another drawing activated) there is nothing to add.
+  TFCADMain* shown = FHost ? FHost->ToolDrawing() : nullptr;
+  if (FStepDue && shown && !shown->onactive) {
+    // Recording the step rebuilds the list; the user's choice stands.
+    const Integer chosen = ComboBox1->ItemIndex();
+    RecordStep();
+    ComboBox1->SetItemIndex(chosen);
+  }
+  FStepDue = false;
   TFCADMain* w = FHost ? FHost->ToolDrawing() : nullptr;
   oLCObjectR* e = Element();
   if (!w || !e) return;
@@ -210,16 +228,19 @@ void TFProperties::ComboBox1Change() {
     None3D->SetChecked(true);
   SetEditable(Real3D, custom);
   FShowing = false;
+  FTyped.Shown();
 }
 
 namespace {
 
 // Sets a rate to its default (-1) or the 3-D value to none (0); a drawing
-// that really changed is marked modified like any other edit.
-void SetToDefault(TFCADMain* w, Extended& value, Extended none) {
-  if (value == none) return;
+// that really changed is marked modified like any other edit. True when it
+// changed.
+bool SetToDefault(TFCADMain* w, Extended& value, Extended none) {
+  if (value == none) return false;
   value = none;
   w->modified = true;
+  return true;
 }
 
 }  // namespace
@@ -229,7 +250,7 @@ void TFProperties::FeedClick() {
   const bool set = Feed->ItemIndex() == 1;
   SetEditable(FeedReal, set);
   if (set) return;
-  if (oLCObjectR* e = Element()) SetToDefault(FHost->ToolDrawing(), e->Feed, -1);
+  if (oLCObjectR* e = Element(); e && SetToDefault(FHost->ToolDrawing(), e->Feed, -1)) RecordStep();
 }
 
 void TFProperties::SpeedClick() {
@@ -237,7 +258,7 @@ void TFProperties::SpeedClick() {
   const bool set = Speed->ItemIndex() == 1;
   SetEditable(SpeedReal, set);
   if (set) return;
-  if (oLCObjectR* e = Element()) SetToDefault(FHost->ToolDrawing(), e->Speed, -1);
+  if (oLCObjectR* e = Element(); e && SetToDefault(FHost->ToolDrawing(), e->Speed, -1)) RecordStep();
 }
 
 void TFProperties::FeedRealChange() {
@@ -248,6 +269,7 @@ void TFProperties::FeedRealChange() {
   // is one; leaving the field with no number refuses it.
   double x = 0;
   if (!TypedTextToFloat(FeedReal->Text(), x) || x == 0) return;
+  if (e->Feed != x) FStepDue = true;
   e->Feed = x;
   FHost->ToolDrawing()->modified = true;
 }
@@ -260,6 +282,7 @@ void TFProperties::SpeedRealChange() {
   // is one; leaving the field with no number refuses it.
   double x = 0;
   if (!TypedTextToFloat(SpeedReal->Text(), x) || x == 0) return;
+  if (e->Speed != x) FStepDue = true;
   e->Speed = x;
   FHost->ToolDrawing()->modified = true;
 }
@@ -267,7 +290,7 @@ void TFProperties::SpeedRealChange() {
 void TFProperties::None3DClick() {
   if (FShowing) return;
   SetEditable(Real3D, false);
-  if (oLCObjectR* e = Element()) SetToDefault(FHost->ToolDrawing(), e->ThreeD, 0);
+  if (oLCObjectR* e = Element(); e && SetToDefault(FHost->ToolDrawing(), e->ThreeD, 0)) RecordStep();
 }
 
 void TFProperties::Custom3DClick() {
@@ -281,6 +304,7 @@ void TFProperties::Real3DChange() {
   if (!e) return;
   double x = 0;
   if (!TypedTextToFloat(Real3D->Text(), x) || x == 0) return;
+  if (e->ThreeD != x) FStepDue = true;
   e->ThreeD = x;
   FHost->ToolDrawing()->modified = true;
 }
@@ -293,21 +317,59 @@ void TFProperties::RefuseNoNumber(TEdit* Edit, const String& Field) {
   double x = 0;
   if (TypedTextToFloat(Edit->Text(), x)) return;
   const String typed = Edit->Text();
-  Extended& held = Edit == FeedReal ? e->Feed : Edit == SpeedReal ? e->Speed : e->ThreeD;
+  Extended& held = Held(*e, Edit);
   if (entered) {
     held = FEntered;
     FHost->ToolDrawing()->modified = FEnteredModified;
+    FStepDue = FEnteredStepDue;
   }
   // The field goes back to what the element holds: nothing was taken from
   // the text, and the field should not claim otherwise.
-  const Extended value = held;
-  const bool set = Edit == Real3D ? value != 0 : value != -1;
-  FShowing = true;
-  Edit->SetText(set ? FloatToText(250, value) : String());
-  FShowing = false;
+  ShowHeld(Edit, held);
   // An emptied field only goes back; a text that is no number is refused.
   if (!Trim(typed).empty()) ShowMessage(NotANumberMessage(Field, typed));
 }
+
+Extended& TFProperties::Held(oLCObjectR& Element, const TEdit* Edit) const {
+  return Edit == FeedReal ? Element.Feed : Edit == SpeedReal ? Element.Speed : Element.ThreeD;
+}
+
+void TFProperties::ShowHeld(TEdit* Edit, Extended Value) {
+  const bool set = Edit == Real3D ? Value != 0 : Value != -1;
+  FShowing = true;
+  Edit->SetText(set ? FloatToText(250, Value) : String());
+  FShowing = false;
+}
+
+void TFProperties::RecordStep() {
+  FStepDue = false;
+  if (TFCADMain* w = FHost ? FHost->ToolDrawing() : nullptr) w->SaveNextStep();
+}
+
+bool TFProperties::TakeTyped(TEdit* Edit) {
+  oLCObjectR* e = Element();
+  if (!e || Edit->ReadOnly()) return true;
+  const String field = Edit == FeedReal ? Feed->Caption() : Edit == SpeedReal ? Speed->Caption() : TabSheet3->Caption();
+  double x = 0;
+  if (!TypedTextToFloat(Edit->Text(), x)) {
+    const bool emptied = Trim(Edit->Text()).empty();
+    RefuseNoNumber(Edit, field);
+    return emptied;
+  }
+  FEnteredEdit = nullptr;
+  // A value of 0 is never stored: the element keeps its value, and so the
+  // field shows it again instead of a 0 nothing holds.
+  if (x == 0) {
+    const String typed = Edit->Text();
+    ShowHeld(Edit, Held(*e, Edit));
+    ShowMessage(RefusedValueMessage(field, typed, MessageOr(481, u"is not taken: a value of 0 leaves the element as it was.")));
+    return false;
+  }
+  ShowHeld(Edit, Held(*e, Edit));
+  return true;
+}
+
+bool TFProperties::ApplyTyped() { return FTyped.Apply(); }
 
 void TFProperties::HideAll(const String& astr) {
   ShowLayer(0);
@@ -322,6 +384,8 @@ void TFProperties::HideAll(const String& astr) {
   None3D->SetChecked(true);
   Real3D->SetText(String());
   FShowing = false;
+  FTyped.Shown();
+  FStepDue = false;
 }
 
 void TFProperties::SetEnableAll(bool jak) {

@@ -52,6 +52,13 @@ public:
   // Leaving a feed, speed or 3-D field whose text is no number: the field
   // shows the element's value again and a message names the field.
   void RefuseNoNumber(TEdit* Edit, const String& Field);
+  // Takes what was typed into the feed, speed and 3-D fields since they
+  // last showed the element: a field the element cannot take from its text
+  // (no number, or 0) is refused with a message and shows the element's
+  // value again (false); a value taken is an undo step of the drawing.
+  // Leaving a field, leaving the window, Confirm and the commands that
+  // read the drawing apply it.
+  bool ApplyTyped();
   void HideAll(const String& astr);
   void SetEnableAll(bool jak);
   // The caption names the window and the edited layer whose elements it
@@ -70,7 +77,17 @@ protected:
 
 private:
   void SetEditable(TEdit* Edit, bool On);
+  // One typed field: false when it was refused.
+  bool TakeTyped(TEdit* Edit);
+  // The element's value a field edits.
+  Extended& Held(oLCObjectR& Element, const TEdit* Edit) const;
+  void ShowHeld(TEdit* Edit, Extended Value);
+  // Records the drawing as the next undo step.
+  void RecordStep();
   TToolWindowHost* FHost;
+  TTypedValues FTyped;
+  // A typed value was stored in the element and is not yet an undo step.
+  bool FStepDue = false;
   String FPlacementIni;
   // The window's own caption (its language file's) and the layer shown.
   String FTitle;
@@ -82,6 +99,7 @@ private:
   // was entered, and that field.
   Extended FEntered = 0;
   bool FEnteredModified = false;
+  bool FEnteredStepDue = false;
   TEdit* FEnteredEdit = nullptr;
 };
 

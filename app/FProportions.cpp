@@ -211,12 +211,19 @@ void TFProportions::CreateComponents() {
         const String name = f.name;
         f.edit->OnChange = [this, name](TObject*) {
           TField* x = Find(name);
-          if (!x) return;
-          x->typed = true;
-          if (x->hasMark) x->marked = true;
+          if (x && x->hasMark) x->marked = true;
         };
-        f.edit->OnExit = [this](TObject*) { ApplyTyped(); };
+        FTyped.Watch(f.edit);
       }
+  FTyped.OnApply = [this] {
+    TFCADMain* w = FHost ? FHost->ToolDrawing() : nullptr;
+    if (!w || PanelKind < 0 || PanelKind >= static_cast<Integer>(FPanels.size())) return true;
+    w->DC->CopyBitmapToImage();
+    const bool ok = SetCoordinates(0);
+    ShowCoordinates();
+    w->Im->Invalidate();
+    return ok;
+  };
 
   BOK = CreateObject<TAdvGlowButton>(this);
   BOK->SetName(u"BOK");
@@ -253,10 +260,8 @@ void TFProportions::CreateComponents() {
   OnClose = [this](TObject*, TCloseAction& a) { FormClose(a); };
   OnKeyUp = [this](TObject*, Word& k, TShiftState s) { FormKeyUp(k, s); };
   OnActivate = [this](TObject*) { SetDrawingMouseMoves(FHost, false); };
-  OnDeactivate = [this](TObject*) {
-    ApplyTyped();
-    SetDrawingMouseMoves(FHost, true);
-  };
+  OnDeactivate = [this](TObject*) { SetDrawingMouseMoves(FHost, true); };
+  FTyped.WatchWindow(this);
 }
 
 bool TFProportions::InchUnits() const {
@@ -309,7 +314,8 @@ void TFProportions::SetEdited(const String& Name, bool Value) {
 }
 void TFProportions::ClearMarks() {
   for (TPanelFields& p : FPanels)
-    for (TField& f : p.fields) f.marked = f.typed = false;
+    for (TField& f : p.fields) f.marked = false;
+  FTyped.Shown();
 }
 void TFProportions::ClearMoveMarks() {
   SetEdited(u"MoveLeftPointy", false);
@@ -657,25 +663,7 @@ void TFProportions::BOKClick() {
   w->Im->Invalidate();
 }
 
-bool TFProportions::ApplyTyped() {
-  if (FApplying || PanelKind < 0 || PanelKind >= static_cast<Integer>(FPanels.size())) return true;
-  bool typed = false;
-  for (const TField& f : FPanels[static_cast<size_t>(PanelKind)].fields) typed = typed || f.typed;
-  TFCADMain* w = FHost ? FHost->ToolDrawing() : nullptr;
-  if (!typed || !w) return true;
-  // The box that refuses a value takes the keyboard: leaving the field for
-  // it must not apply the value a second time.
-  FApplying = true;
-  struct TDone {
-    bool& flag;
-    ~TDone() { flag = false; }
-  } done{FApplying};
-  w->DC->CopyBitmapToImage();
-  const bool ok = SetCoordinates(0);
-  ShowCoordinates();
-  w->Im->Invalidate();
-  return ok;
-}
+bool TFProportions::ApplyTyped() { return FTyped.Apply(); }
 
 void TFProportions::FindLeftClick() {
   TFCADMain* w = FHost ? FHost->ToolDrawing() : nullptr;

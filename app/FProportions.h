@@ -78,7 +78,6 @@ private:
     Char axis = 0;     // 'H', 'V', 'R' (radius) or 'D' (distance)
     bool marked = false;
     bool hasMark = false;
-    bool typed = false;  // typed into since the last refresh
   };
   struct TPanelFields {
     TPanel* panel = nullptr;
@@ -97,7 +96,8 @@ private:
   TToolWindowHost* FHost;
   std::vector<TPanelFields> FPanels;
   String FPlacementIni;
-  bool FApplying = false;
+  // The fields typed into since the last refresh.
+  TTypedValues FTyped;
   bool InchUnits() const;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/FCADMain.h"
 #include "classlib/Forms.h"
+#include "classlib/StdCtrls.h"
 #include "classlib/SysUtils.h"
 #include "core/Language.h"
 
@@ -18,6 +19,44 @@ String ShownNumber(Extended Value, Integer Decimals) {
 }
 
 String ShownNumber(Extended Value, bool Inch) { return ShownNumber(Value, Inch ? 4 : 3); }
+
+void TTypedValues::Watch(TEdit* Edit) {
+  TNotifyEvent change = Edit->OnChange;
+  Edit->OnChange = [this, Edit, change](TObject* Sender) {
+    if (!Typed(Edit)) FTyped.push_back(Edit);
+    if (change) change(Sender);
+  };
+  TNotifyEvent exit = Edit->OnExit;
+  Edit->OnExit = [this, exit](TObject* Sender) {
+    if (exit) exit(Sender);
+    Apply();
+  };
+}
+
+void TTypedValues::WatchWindow(TCustomForm* Window) {
+  TNotifyEvent deactivate = Window->OnDeactivate;
+  Window->OnDeactivate = [this, deactivate](TObject* Sender) {
+    Apply();
+    if (deactivate) deactivate(Sender);
+  };
+}
+
+bool TTypedValues::Typed(const TEdit* Edit) const {
+  return std::find(FTyped.begin(), FTyped.end(), Edit) != FTyped.end();
+}
+
+bool TTypedValues::Apply() {
+  if (FApplying || FTyped.empty() || !OnApply) return true;
+  FApplying = true;
+  struct TDone {
+    bool& flag;
+    ~TDone() { flag = false; }
+  } done{FApplying};
+  const bool ok = OnApply();
+  // Taken or refused, the fields now show what the drawing holds.
+  FTyped.clear();
+  return ok;
+}
 
 String RadiusNoteText(const String& Axis) { return FormatMessageOr(470, u"%s: radius, not diameter", {Axis}); }
 

@@ -2,6 +2,7 @@
 // What the tool windows around the drawing (coordinates, layers, element
 // properties, points) ask of the main window, and the number format they
 // share. The main window implements the host; tests may stand in for it.
+#include <functional>
 #include <vector>
 
 #include "classlib/Types.h"
@@ -10,6 +11,8 @@
 class TFCADMain;
 class TDrawSetup;
 class TCustomForm;
+class TEdit;
+class TObject;
 
 class TToolWindowHost {
 public:
@@ -37,6 +40,35 @@ public:
   // below the caption of a drawing at the area's top. Without a main
   // window, the screen's work area.
   virtual TRect ToolRoom();
+};
+
+// The value a tool window's field shows is the value the drawing has: what
+// the user typed into a field counts as soon as the user leaves the field or
+// the window, and before Confirm or any command that reads the drawing. This
+// keeps which fields were typed into since the window last wrote them, and
+// keeps the message box of a refused value (it takes the focus from the
+// field and the window) from applying the same value a second time. The
+// window says how its typed values are applied.
+class TTypedValues {
+public:
+  // Applies what was typed; false when a value was refused (the user has
+  // been told, and the window shows again what the drawing holds).
+  std::function<bool()> OnApply;
+  // Typing into the field marks it; leaving it applies. Handlers the field
+  // had run as before, the mark first.
+  void Watch(TEdit* Edit);
+  // Leaving the window applies, before the handler it had.
+  void WatchWindow(TCustomForm* Window);
+  bool Typed(const TEdit* Edit) const;
+  bool AnyTyped() const { return !FTyped.empty(); }
+  // The window wrote its fields itself: nothing is typed any more.
+  void Shown() { FTyped.clear(); }
+  // Applies what was typed; true when nothing was, or all of it was taken.
+  bool Apply();
+
+private:
+  std::vector<const TEdit*> FTyped;
+  bool FApplying = false;
 };
 
 // A coordinate as the tool windows show it: fixed point, '.' as the decimal

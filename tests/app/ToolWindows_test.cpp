@@ -4,10 +4,18 @@
 // numbers they show and read back, and how they follow the active drawing.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "AppTestSupport.h"
+#include "ModalSupport.h"
+#include "app/FCAMC.h"
+#include "app/FPrintForm.h"
+#include "drawing/DrawFile.h"
+#include "platform/Dialogs.h"
 #include "ui/toolbars/AdvToolBar.h"
 #include "app/FLayers.h"
 #include "app/FPoints.h"
@@ -837,6 +845,375 @@ TEST_F(ToolTest, UndoAndRedoShowTheMarkersWhereTheyEndUp) {
     EXPECT_EQ(FProportions->FieldText(u"LeftSelecty"), ShownNumber(w->DC->LeftReal.y, w->DC->NumbersInInch))
         << "the coordinate window shows the marker before it was snapped";
   }
+}
+
+// ---- edits of the tool windows are undo steps -----------------------------------
+
+// Every edit a tool window makes to what the drawing's file holds is an undo
+// step of its own, after a confirmed construction: the file saved after the
+// edit, after Undo and after Redo is the file after the edit, the file
+// before it, and the file after it again, and the window shows the value of
+// the drawing as loaded.
+TEST_F(ToolTest, EachToolWindowEditIsAnUndoStepOfItsOwn) {
+  const auto typeFeed = [](TEdit* field, TRadioGroup* group, const char16_t* text) {
+    group->SetItemIndex(1);
+    if (group == FProperties->Feed) FProperties->FeedClick(); else FProperties->SpeedClick();
+    field->OnEnter(field);
+    field->SetText(text);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(TDrawCurve&)> before;  // an earlier edit, recorded as a step
+    std::function<void()> edit;
+    std::function<String()> shown;  // what the window shows of the value edited
+  } cases[] = {
+      {"right approach point, OK", nullptr,
+       [] {
+         FPoints->KnifePointRightx->SetText(u"110");
+         FPoints->SetKnifeClick();
+       },
+       [] { return FPoints->KnifePointRightx->Text(); }},
+      {"left approach point, its field left", nullptr,
+       [] {
+         FPoints->KnifePointLefty->SetText(u"31");
+         FPoints->KnifePointLefty->OnExit(FPoints->KnifePointLefty);
+       },
+       [] { return FPoints->KnifePointLefty->Text(); }},
+      {"reference point, OK", nullptr,
+       [] {
+         FPoints->RefPointy->SetText(u"12");
+         FPoints->SetRefClick();
+       },
+       [] { return FPoints->RefPointy->Text(); }},
+      {"a layer shown", nullptr,
+       [] {
+         FLayers->CheckLB->SetChecked(3, true);
+         FLayers->CheckLBClickCheck();
+       },
+       [] { return String(FLayers->CheckLB->Checked(3) ? u"ticked" : u"not ticked"); }},
+      {"a layer hidden", [](TDrawCurve& dc) { dc.Layers = {1, 4}; },
+       [] {
+         FLayers->CheckLB->SetChecked(3, false);
+         FLayers->CheckLBClickCheck();
+       },
+       [] { return String(FLayers->CheckLB->Checked(3) ? u"ticked" : u"not ticked"); }},
+      {"feed typed, its field left", nullptr,
+       [&] {
+         typeFeed(FProperties->FeedReal, FProperties->Feed, u"250");
+         FProperties->FeedReal->OnExit(FProperties->FeedReal);
+       },
+       [] { return FProperties->FeedReal->Text(); }},
+      {"speed typed, the window left", nullptr,
+       [&] {
+         typeFeed(FProperties->SpeedReal, FProperties->Speed, u"1200");
+         FProperties->OnDeactivate(FProperties);
+       },
+       [] { return FProperties->SpeedReal->Text(); }},
+      {"3-D value typed, then Save", nullptr,
+       [] {
+         FProperties->Custom3D->SetChecked(true);
+         FProperties->Custom3DClick();
+         FProperties->Real3D->SetText(u"2.5");
+       },
+       [] { return FProperties->Real3D->Text(); }},
+      {"feed back to its default",
+       [](TDrawCurve& dc) {
+         for (size_t i = 1; i + 1 < dc.EditedLayer().size(); ++i) dc.EditedLayer()[i].Feed = 300;
+       },
+       [] {
+         FProperties->Feed->SetItemIndex(0);
+         FProperties->FeedClick();
+       },
+       [] { return FProperties->FeedReal->Text(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFCADMain* w = Open(100, 40);
+    TDrawCurve& dc = *w->DC;
+    const std::string path = ToUtf8(w->Caption());
+    const auto saved = [&] {
+      main->ToolButton3Click();
+      return ReadBytes(path);
+    };
+    main->Tool_LineClick();
+    main->ConfirmDrawingBtnClick();
+    ASSERT_FALSE(dc.drawtest);
+    if (c.before) {
+      c.before(dc);
+      w->SaveNextStep();
+      main->DrawingActivated(w);
+    }
+    const std::string before = saved();
+    const String shownBefore = c.shown();
+    c.edit();
+    const std::string after = saved();
+    ASSERT_NE(after, before) << "the edit changed nothing the file holds";
+    const String shownAfter = c.shown();
+    ASSERT_NE(shownAfter, shownBefore);
+    main->UndoBtnClick();
+    EXPECT_EQ(saved(), before) << "Undo takes back exactly the edit";
+    EXPECT_EQ(c.shown(), shownBefore) << "after Undo";
+    main->RedoBtnClick();
+    EXPECT_EQ(saved(), after) << "Redo brings the edit back";
+    EXPECT_EQ(c.shown(), shownAfter) << "after Redo";
+    EXPECT_TRUE(messages.empty());
+    FreeObject(w);
+  }
+}
+
+// ---- typed values count wherever the user goes -----------------------------------
+
+namespace {
+
+// Handles messages until done answers true, for ten seconds at most.
+bool PumpUntil(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done() && std::chrono::steady_clock::now() < end) {
+    Application->ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
+}
+
+// A typed field of a tool window and the value of the drawing it stands for.
+struct TTypedField {
+  const char* what;
+  std::function<TEdit*()> field;
+  std::function<void()> prepare;  // makes the field editable
+  std::function<Extended(const oMyPoint& ref, const oLCObjects& layers)> value;
+};
+
+std::vector<TTypedField> TypedFields() {
+  // The feed of the one element whose feed is set (-1: none is): Confirm
+  // rebuilds the element list.
+  const auto feed = [](const oLCObjects& l) {
+    for (const oLCObjectR& e : l[0])
+      if (e.Feed != -1) return e.Feed;
+    return Extended(-1);
+  };
+  return {
+      {"right approach point Z", [] { return FPoints->KnifePointRightx; }, nullptr,
+       [](const oMyPoint&, const oLCObjects& l) { return l[0].back().EndPoint.x; }},
+      {"reference point X", [] { return FPoints->RefPointy; }, nullptr,
+       [](const oMyPoint& ref, const oLCObjects&) { return ref.y; }},
+      {"feed",
+       [] { return FProperties->FeedReal; },
+       [] {
+         FProperties->Feed->SetItemIndex(1);
+         FProperties->FeedClick();
+       },
+       [feed](const oMyPoint&, const oLCObjects& l) { return feed(l); }},
+  };
+}
+
+// A command that reads the drawing: run runs it and answers whether it went
+// on to read the drawing; then the value the drawing had for it (the file
+// saved, the window opened).
+struct TReadingCommand {
+  const char* what;
+  std::function<bool(TFMain*, TFCADMain*, const TTypedField&, Extended& read)> run;
+};
+
+// Messages other than the close query go to Messages.
+std::vector<TReadingCommand> ReadingCommands(const std::string& dir, std::vector<std::u16string>& Messages) {
+  const auto fromFile = [](const TTypedField& f, const String& path) {
+    const TDrawingFileImage d = ReadDrawingFile(path);
+    return f.value(d.ReferencniBod, d.LCObjects);
+  };
+  const auto modal = [](std::function<TForm*()> form, std::function<void()> open, std::function<Extended()> value,
+                        Extended& read) {
+    bool answered = false, opened = false;
+    AnswerNextModal([&] {
+      TForm* f = form();
+      opened = f && f->Visible();
+      if (opened) {
+        read = value();
+        f->Close();
+      }
+      answered = true;
+    });
+    open();
+    EXPECT_TRUE(PumpUntil([&] { return answered; }));
+    return opened;
+  };
+  return {
+      {"Save",
+       [fromFile](TFMain* main, TFCADMain* w, const TTypedField& f, Extended& read) {
+         const std::string old = ReadBytes(ToUtf8(w->Caption()));
+         main->ToolButton3Click();
+         read = fromFile(f, w->Caption());
+         return ReadBytes(ToUtf8(w->Caption())) != old;
+       }},
+      {"Save as",
+       [fromFile, dir](TFMain* main, TFCADMain*, const TTypedField& f, Extended& read) {
+         const String to = FromUtf8(dir + "/saved-as.dw1");
+         fs::remove(ToUtf8(to));
+         bool asked = false;
+         platform::SetDialogScript([&](const platform::DialogRequest&, platform::DialogReply& r) {
+           asked = true;
+           r.files = {to};
+           return true;
+         });
+         main->Saveas1Click();
+         platform::SetDialogScript(nullptr);
+         if (asked) read = fromFile(f, to);
+         return asked;
+       }},
+      {"Print",
+       [modal](TFMain* main, TFCADMain* w, const TTypedField& f, Extended& read) {
+         return modal([] { return static_cast<TForm*>(FPrintForm); }, [main] { main->Print1Click(); },
+                      [w, &f] { return f.value(w->DC->ReferencniBod, w->DC->LCObjects); }, read);
+       }},
+      {"CAM centre",
+       [modal](TFMain* main, TFCADMain* w, const TTypedField& f, Extended& read) {
+         return modal([] { return static_cast<TForm*>(FCAMC); }, [main] { ShowCamCentre(main); },
+                      [w, &f] { return f.value(w->DC->ReferencniBod, w->DC->LCObjects); }, read);
+       }},
+      {"Confirm",
+       [](TFMain* main, TFCADMain* w, const TTypedField& f, Extended& read) {
+         main->ConfirmDrawingBtnClick();
+         read = f.value(w->DC->ReferencniBod, w->DC->LCObjects);
+         return !w->DC->drawtest;
+       }},
+      {"Close",
+       [&Messages](TFMain* main, TFCADMain* w, const TTypedField& f, Extended& read) {
+         bool asked = false;
+         platform::SetMessageBoxScript([&](const std::u16string& text, const std::u16string&, UINT) {
+           if (text.find(GetMessageText(4)) == 0)
+             asked = true;
+           else
+             Messages.push_back(text);
+           return IDCANCEL;
+         });
+         main->Close1Click();
+         read = f.value(w->DC->ReferencniBod, w->DC->LCObjects);
+         return asked;
+       }},
+  };
+}
+
+}  // namespace
+
+// A value typed into a field of the points or the properties window and not
+// applied there counts once the user leaves the field or the window, and
+// before any command that reads the drawing: the drawing, and so the file
+// saved, holds what the field shows.
+TEST_F(ToolTest, ATypedValueCountsOnceTheUserGoesElsewhere) {
+  const std::vector<std::pair<const char*, std::function<void(TEdit*)>>> leaving = {
+      {"the field left",
+       [](TEdit* e) {
+         if (e->OnExit) e->OnExit(e);
+       }},
+      {"the window left",
+       [](TEdit* e) {
+         auto* window = static_cast<TForm*>(e->Owner());
+         window->OnDeactivate(window);
+       }},
+  };
+  const std::vector<TReadingCommand> commands = ReadingCommands(dir, messages);
+  for (const TTypedField& f : TypedFields()) {
+    const auto run = [&](const char* how, const std::function<bool(TFCADMain*, Extended&)>& go) {
+      SCOPED_TRACE(std::string(f.what) + ", " + how);
+      TFCADMain* w = Open(100, 40);
+      main->ToolButton3Click();
+      main->Tool_LineClick();
+      messages.clear();
+      if (f.prepare) f.prepare();
+      TEdit* field = f.field();
+      field->SetText(u"112");
+      Extended read = 0;
+      EXPECT_TRUE(go(w, read));
+      EXPECT_EQ(read, 112.0L);
+      EXPECT_EQ(f.value(w->DC->ReferencniBod, w->DC->LCObjects), 112.0L);
+      EXPECT_NE(field->Text(), u"112") << "the field shows the value as the window writes it";
+      EXPECT_TRUE(messages.empty());
+      platform::SetMessageBoxScript([this](const std::u16string& text, const std::u16string&, UINT) {
+        messages.push_back(text);
+        return IDOK;
+      });
+      if (w->DC->drawtest) main->BackDrawingBtnClick();
+      FreeObject(w);
+    };
+    for (const auto& [how, leave] : leaving)
+      run(how, [&, leave = leave](TFCADMain* w, Extended& read) {
+        leave(f.field());
+        read = f.value(w->DC->ReferencniBod, w->DC->LCObjects);
+        return true;
+      });
+    for (const TReadingCommand& c : commands)
+      // The line confirmed replaces the element whose feed was typed.
+      if (!(f.field() == FProperties->FeedReal && std::string(c.what) == "Confirm"))
+        run(c.what, [&](TFCADMain* w, Extended& read) { return c.run(main, w, f, read); });
+  }
+}
+
+// A typed value the field cannot take is refused with its message, the
+// field shows again what the drawing holds, and the command that would read
+// the drawing does nothing: no file is saved over, no window opens.
+TEST_F(ToolTest, ATypedValueTheFieldCannotTakeStopsTheCommand) {
+  struct Refused {
+    const char* what;
+    std::function<TEdit*()> field;
+    std::function<void()> prepare;
+    const char16_t* typed;
+    std::function<String(const String& typed)> message;
+  } refused[] = {
+      {"an approach point out of its limits", [] { return FPoints->KnifePointRightx; }, nullptr, u"50",
+       [](const String&) { return String(u"The right approach point cannot take these values!"); }},
+      {"a point that is no number", [] { return FPoints->RefPointx; }, nullptr, u"1.2.3",
+       [](const String& t) { return NotANumberMessage(FPoints->Label5->Caption(), t); }},
+      {"a feed of 0", [] { return FProperties->FeedReal; },
+       [] {
+         FProperties->Feed->SetItemIndex(1);
+         FProperties->FeedClick();
+       },
+       u"0",
+       [](const String& t) {
+         return RefusedValueMessage(FProperties->Feed->Caption(), t, GetMessageText(481));
+       }},
+      {"a feed that is no number", [] { return FProperties->FeedReal; },
+       [] {
+         FProperties->Feed->SetItemIndex(1);
+         FProperties->FeedClick();
+       },
+       u"12-5", [](const String& t) { return NotANumberMessage(FProperties->Feed->Caption(), t); }},
+  };
+  const std::vector<TReadingCommand> commands = ReadingCommands(dir, messages);
+  for (const Refused& r : refused)
+    for (const TReadingCommand& c : commands) {
+      SCOPED_TRACE(std::string(r.what) + ", " + c.what);
+      TFCADMain* w = Open(100, 40);
+      main->ToolButton3Click();
+      main->Tool_LineClick();
+      if (r.prepare) r.prepare();
+      TEdit* field = r.field();
+      const String shown = field->Text();
+      const std::string file = ReadBytes(ToUtf8(w->Caption()));
+      const auto drawingBytes = [&] {
+        const std::string probe = dir + "/probe.dw1";
+        fs::remove(probe);
+        w->DC->SaveToFile(FromUtf8(probe));
+        return ReadBytes(probe);
+      };
+      const std::string drawing = drawingBytes();
+      messages.clear();
+      field->SetText(r.typed);
+      TTypedField f{r.what, r.field, nullptr, [](const oMyPoint&, const oLCObjects&) { return Extended(0); }};
+      Extended read = 0;
+      EXPECT_FALSE(c.run(main, w, f, read)) << "the command went on";
+      EXPECT_EQ(messages.size(), 1u);
+      if (!messages.empty()) EXPECT_EQ(messages[0], r.message(r.typed));
+      EXPECT_EQ(field->Text(), shown) << "the field shows what the drawing holds";
+      EXPECT_EQ(ReadBytes(ToUtf8(w->Caption())), file) << "the file was saved over";
+      EXPECT_EQ(drawingBytes(), drawing) << "the drawing changed";
+      EXPECT_FALSE(w->closed);
+      platform::SetMessageBoxScript([this](const std::u16string& text, const std::u16string&, UINT) {
+        messages.push_back(text);
+        return IDOK;
+      });
+      if (w->DC->drawtest) main->BackDrawingBtnClick();
+      FreeObject(w);
+    }
 }
 
 // ---- default places ------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "XDriver.h"
+#include "classlib/SysUtils.h"
+#include "drawing/DrawFile.h"
 
 #include <unistd.h>
 
@@ -23,6 +25,9 @@ namespace fs = std::filesystem;
 constexpr int kFileMenu = 16, kCloseRow = 32 + 7 * 20;
 constexpr int kDrawingTabX = 133, kTabY = 64;
 constexpr int kLineX = 20, kToolY = 91, kPointsBtnX = 437;
+// The points window's right approach point Z field, from its client area's
+// top left corner.
+constexpr int kRightZX = 190, kRightZY = 96;
 // The window manager's frame: the position the driver finds for a window is
 // this far below its client area's top.
 constexpr int kFrameShift = 20;
@@ -71,6 +76,22 @@ struct TypingDriver : app_test::XDriver {
       ::pclose(p);
     }
     return out;
+  }
+  // Waits until the window manager's active window has a title that starts
+  // with the text: a key pressed then reaches that window.
+  bool WaitActive(const std::string& title, int seconds = 10) {
+    const std::string cmd = "DISPLAY=" + display + " xdotool getactivewindow getwindowname 2>/dev/null";
+    for (int i = 0; i < seconds * 10; ++i) {
+      std::string out;
+      if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, p)) out += line;
+        ::pclose(p);
+      }
+      if (out.rfind(title, 0) == 0) return true;
+      Pause(100);
+    }
+    return false;
   }
   // The file changes within the time.
   bool WaitChange(const fs::path& p, const std::string& from, int seconds = 10) {
@@ -140,6 +161,69 @@ TEST(TypingOnX, TypedValuesCountAndShortcutsWorkFromTheToolWindows) {
   drv.Shot("open-from-the-points-window");
   drv.Run("key Escape");
   EXPECT_TRUE(drv.WaitGone("Open file"));
+  drv.Run("key ctrl+x");
+  EXPECT_EQ(drv.program.Wait(20), 0);
+  fs::remove_all(drv.work);
+}
+
+// A value typed into the points window counts: Ctrl+S typed in its field
+// saves it, and one left there by a click on the main window is an edit that
+// Undo in the main window takes back alone and Redo brings back.
+TEST(TypingOnX, APointTypedIntoThePointsWindowIsSavedAndIsAnUndoStep) {
+  if (!app_test::CanDriveProgramOnX() || !kestrane_test::HaveProgram("xmessage"))
+    GTEST_SKIP() << "no virtual X server, xdotool or xmessage";
+  TypingDriver drv;
+  drv.KeepShotsIn("typing-on-x-points");
+  ASSERT_NO_FATAL_FAILURE(drv.StartWithDrawing("kestrane-typing-points"));
+  // The right approach point's Z in every layer of the file saved next,
+  // when all layers have the same, else -1.
+  const auto saveAndRead = [&](const char* what) {
+    // A save replaces the file: a file of the same bytes is a new file.
+    const auto before = fs::last_write_time(drv.drawing);
+    drv.Run("key ctrl+s");
+    bool saved = false;
+    for (int i = 0; i < 100 && !saved; ++i) {
+      saved = fs::last_write_time(drv.drawing) != before;
+      if (!saved) app_test::XDriver::Pause(100);
+    }
+    EXPECT_TRUE(saved) << what << ": Ctrl+S saved nothing";
+    double z = 0;
+    for (const oLCObject& layer : ReadDrawingFile(FromUtf8(drv.drawing.string())).LCObjects)
+      if (!layer.empty()) {
+        const double at = static_cast<double>(layer.back().EndPoint.x);
+        z = z == 0 || z == at ? at : -1;
+      }
+    return z;
+  };
+
+  drv.Click(kDrawingTabX, kTabY);
+  drv.Click(kPointsBtnX, kToolY);
+  ASSERT_TRUE(drv.WaitTitle("Points"));
+  int x = 0, y = 0;
+  ASSERT_TRUE(drv.ClientOf("Points", x, y));
+  // Typed, and Ctrl+S with the field still focused.
+  drv.Click(x + kRightZX, y + kRightZY);
+  ASSERT_TRUE(drv.WaitActive("Points"));
+  drv.Run("key ctrl+a");
+  drv.Run("type --delay 20 '150'");
+  EXPECT_EQ(saveAndRead("typed in the field"), 150);
+  drv.Shot("saved-from-the-field");
+
+  // Typed, then the main window clicked; Undo there, Redo there.
+  drv.Click(x + kRightZX, y + kRightZY);
+  ASSERT_TRUE(drv.WaitActive("Points"));
+  drv.Run("key ctrl+a");
+  drv.Run("type --delay 20 '140'");
+  drv.Shot("typed-again");
+  drv.Click(kDrawingX, kDrawingY);
+  ASSERT_TRUE(drv.WaitActive("Kestrane")) << "the main window did not take the focus";
+  drv.Shot("main-window-clicked");
+  drv.Run("key alt+BackSpace");
+  EXPECT_EQ(saveAndRead("undone"), 150) << "Undo did not take back the point typed";
+  drv.Shot("undone");
+  drv.Run("key alt+shift+BackSpace");
+  EXPECT_EQ(saveAndRead("redone"), 140) << "Redo did not bring the point back";
+  drv.Shot("redone");
   drv.Run("key ctrl+x");
   EXPECT_EQ(drv.program.Wait(20), 0);
   fs::remove_all(drv.work);
