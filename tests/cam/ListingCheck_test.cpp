@@ -3067,7 +3067,7 @@ Generated CompileDrilledJob(const std::vector<oITMItem>& program, const oLCObjec
   if (!g.Result.Complete) return g;
   const ZX home{130 * k, 30 * k};
   const machining::Program p = machining::ReadListing(g.Lines, home, false);
-  EXPECT_TRUE(p.unknown.empty()) << p.unknown.front();
+  EXPECT_TRUE(p.refused.empty()) << p.refused.front().line;
   machining::Stock start(false, 0, length * k, diameter / 2 * k, 0.01 * k);
   // The interpreter prints four decimals: a move along the bar's end face
   // may come that much inside it.
