@@ -18,6 +18,7 @@
 using namespace nc_test;
 using machining::Move;
 
+// ListingReader::ReadWords:
 // Words are read as the interpreter reads them, blanks or none; what it
 // refuses (a word without its number, a stray sign, a word twice, an open
 // comment) the reading cannot read either, nor what it reads beyond the
@@ -72,6 +73,7 @@ TEST(ListingCheck, LinesAreReadAsTheInterpreterReadsThem) {
   }
 }
 
+// ListingReader::Refuses:
 // The control starts with no motion: coordinates before a line names one
 // stop it ("Cannot use axis values without a g code that uses them"), as
 // they do after a G80; once a motion is named they repeat it.
@@ -92,6 +94,7 @@ TEST(ListingCheck, CoordinatesMoveOnlyInAMotionALineNamed) {
   }
 }
 
+// ListingReader::Undo:
 // A line the control refuses sets none of its state, whatever words it
 // began with: what follows reads as if the line were not there (read
 // here in its place as an empty line). The lines after it show each piece
@@ -167,6 +170,7 @@ TEST(ListingCheck, ARefusedLineLeavesTheReadersStateAsItWas) {
   }
 }
 
+// ListingReader::SameWithoutNumber:
 // Where the tool stands follows a numbered line read without its number;
 // the reader tells when that reading is the same. Read in one sequence, so
 // that what a line told is not taken for the next one's (a refused line is
@@ -204,6 +208,7 @@ TEST(ListingCheck, ALineReadsTheSameWithoutItsNumberOnlyWhenTheNumberIsDigitsAlo
   }
 }
 
+// ListingReader::ReadNumbered:
 // A line its writer began with a sequence number reads, number unread, as
 // the whole line reads: the same moves, refusals, tool words and state, and
 // the same answer whether it reads the same without its number. Where the
@@ -269,6 +274,7 @@ TEST(ListingCheck, ANumberedLineReadsAsTheWholeLine) {
   EXPECT_FALSE(p.moves.empty());
 }
 
+// WordNumber:
 // A word's number is the double nearest to its digits, as the general
 // conversion makes it: short numbers, numbers of many digits or decimals,
 // a sign of zero, a point at either end.
@@ -303,6 +309,7 @@ TEST(ListingCheck, WordsReadTheNearestDouble) {
   }
 }
 
+// WordNumber:
 // Over a large table of numbers of every shape (a sign or none, up to 25
 // digits, the point anywhere or nowhere, leading and trailing zeros), a
 // word's number is the double the general conversion makes of it, whether
@@ -402,6 +409,7 @@ const StopReason kZeroFeed{machining::Refusal::NoFeed, "zero feed rate",
 
 }  // namespace
 
+// ListingReader::Refuses:
 // The control feeds per revolution (G95) only at a speed above zero: it
 // starts feeding per minute with no speed, takes its speed from the last S
 // word (of the line itself too, before its motion; G96's own S, which that
@@ -446,6 +454,7 @@ TEST(ListingCheck, AFeedPerRevolutionNeedsASpindleSpeed) {
   }
 }
 
+// ListingReader::Refuses, ListingReader::ReadG, ListingReader::ReadM:
 // The control feeds at the feed the last F word gave, which every G94 and
 // G95 sets to zero again (an F word on their own line holds, wherever it
 // stands), and stops on a line with two codes of one modal group, but for

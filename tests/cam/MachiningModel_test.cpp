@@ -19,6 +19,7 @@ using namespace nc_test;
 using machining::Move;
 using machining::ZX;
 
+// Stock::FirstFrom, Stock::FirstPast:
 // The stock finds its samples on its even grid by their index: the same
 // moves cut the same material as from a stock given the same positions one
 // by one, at grid positions, between them, a rounding error beside them
@@ -58,6 +59,7 @@ TEST(ListingCheck, TheStocksGridFindsTheSamplesASearchFinds) {
   }
 }
 
+// Stock::Stock, Stock::Positions:
 // A stock's even grid holds the positions u0 + k * grid up to its far end,
 // as many as stepping through them one by one counts, and each lies past
 // the one before: stocks of every length and offset, ends on a position
@@ -100,6 +102,7 @@ double ApplyMove(machining::Stock& stock, int motion, double u0, double h0, doub
 }
 }  // namespace
 
+// Stock::Highest:
 // The material's highest point over a span counts the samples a move's end
 // added between two grid positions exactly where they lie in the span: in
 // a cell at the edge of a word of the scan, in the first word but before
@@ -128,6 +131,7 @@ TEST(ListingCheck, TheHighestPointOverASpanCountsTheSamplesBetweenThePositions) 
   for (const auto& s : spans) EXPECT_EQ(stock.Highest(s.a, s.b), s.highest) << s.a << " to " << s.b;
 }
 
+// Stock::Highest:
 // The material's highest point over a span, and how deep a rapid runs
 // through it, follow every cut, also where the span reads whole blocks of
 // positions at once: a bar of radius 20 and 1000 long turned to 15, then
@@ -171,6 +175,7 @@ TEST(ListingCheck, TheMaterialOverALongSpanFollowsEveryCut) {
   }
 }
 
+// Stock::Apply:
 // The second tool of a run often follows the first over the span it has
 // just walked: what it answers and leaves is what it would answer and
 // leave on the same material walked afresh (here after a read in between).
@@ -254,6 +259,7 @@ TEST(ListingCheck, TheSecondToolOverTheFirstsSpanMeetsWhatAFreshWalkMeets) {
     }
 }
 
+// Stock::Apply:
 // A feed is measured against the finished part all along its path, not
 // only at its ends: an arc from 16 to 16 over the part's flat at 15 that
 // sags 2 in the middle runs 1 into it there, on a stock whose positions
@@ -283,6 +289,7 @@ TEST(ListingCheck, AFeedIsMeasuredAgainstThePartAlongItsWholePath) {
   }
 }
 
+// Stock::Apply:
 // An arc cuts the material down to itself at every position between its
 // ends, on the half of its circle it runs on: flat arcs of huge and small
 // circles above and below their centres, and a half circle whose ends are
@@ -308,6 +315,7 @@ TEST(ListingCheck, AnArcCutsToItsOwnHeightAtEveryPosition) {
     }
 }
 
+// Solid::Meets, Solid::Depth:
 // A move meets a solid of revolution where it passes into it deeper than
 // the touch allowed: a line, an arc (where its chord would clear it), on
 // either side of the axis; one that runs along its outline or stops at it
@@ -360,6 +368,7 @@ TEST(ListingCheck, ASolidIsMetWhereAMoveEntersIt) {
   EXPECT_TRUE(machining::Solid({{0, 0}, {1, 1}}).Empty());
 }
 
+// Stock::Bounds, Stock::Highest:
 // The samples a move's end adds between two grid positions are kept apart
 // by position and found again wherever they lie: many in one cell, added
 // out of order, in cells at either edge of a word of positions, in
@@ -421,6 +430,7 @@ TEST(ListingCheck, TheSamplesBetweenPositionsAreFoundWhereTheyLie) {
   for (const auto& [a, b] : spans) EXPECT_EQ(stock.Highest(a, b), highest(a, b)) << a << " to " << b;
 }
 
+// Stock::Apply:
 // A move's end that lies just beside a position of an even grid, where
 // u's quotient by the step may round to either side, adds its sample
 // between the right two positions (or none, within a rounding error of a
@@ -472,6 +482,7 @@ TEST(ListingCheck, AnEndBesideAGridPositionAddsItsSampleBetweenTheRightPositions
   }
 }
 
+// Stock::FirstFrom, Stock::FirstPast:
 // On an even grid the first position at or after u, and the first after
 // it, are computed from u: they are the ones a search of the positions
 // finds, at the positions, a rounding error beside them, between them,
@@ -502,6 +513,7 @@ TEST(ListingCheck, TheEvenGridsIndexIsTheOneASearchFinds) {
   }
 }
 
+// Part::Height, Part::Penetration:
 // The part's height over u is the highest of the elements over it, however
 // the elements overlap: short steps, long spans that lie under many of
 // them, upright ones, and positions at their ends, between and outside.
@@ -557,6 +569,7 @@ TEST(Machining, ThePartsHeightIsTheHighestElementOverEachPosition) {
   }
 }
 
+// Part::Element::RaiseTo:
 // A row of positions raised to an element's heights at once takes at each
 // the height the element gives there alone, to the last bit: lines, flat
 // and steep, upper and lower arcs, an element standing across the profile,
@@ -599,6 +612,7 @@ TEST(Machining, ARowOfPositionsTakesTheHeightsOfAnElementAsEachAlone) {
   }
 }
 
+// Part::Element::FarthestAlong:
 // No point of a straight path lies farther from an arc than the bound the
 // arc gives for the path: paths near the circle on the arc and beside it,
 // beyond its ends and across its centre's height, chords and paths
@@ -657,6 +671,7 @@ TEST(Machining, NoPointOfAPathLiesFartherFromAnArcThanItsBound) {
   EXPECT_GT(bounded, close * 9 / 10);
 }
 
+// Stock::Apply:
 // A feed straight along the profile is measured against the part at every
 // sample it passes: the positions of the grid and the ends of the moves
 // before it. Of random profiles of many overlapping lines, one alone and
@@ -732,6 +747,7 @@ TEST(Machining, AFeedMeetsThePartAtEverySampleItPasses) {
   }
 }
 
+// Part::Part, Part::Inside:
 // The part lies on the side of a profile its approaches do not come from:
 // below an outside profile, above a bore's wall, whose tool comes up out of
 // the open bore. An approach that ends on the axis or level with the
@@ -812,6 +828,7 @@ TEST(Machining, APartLiesOnTheSideItsApproachesDoNotComeFrom) {
   }
 }
 
+// Part::Part:
 // A part made of profiles built beforehand, each shared with whoever else
 // asks that layer (the runs that finish it), answers as the part built from
 // the layers themselves: one outside layer alone, an outside layer over a

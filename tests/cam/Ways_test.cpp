@@ -1191,6 +1191,7 @@ void ExpectRefused(const Generated& g, const std::string& item, const std::strin
 
 }  // namespace
 
+// TWayPlanner::Plan, TWayPlanner::Blocked:
 // Every move to the reference point (the end code, a tool change, "Rapid to
 // reference point") leaves the material first along the axis that takes the
 // tool away from it and only then goes on: from "Rapid to point" in front
@@ -1278,6 +1279,7 @@ TEST(Machining, TheWayHomeLeavesTheMaterialFirstOrIsRefused) {
   }
 }
 
+// TWayPlanner::Plan, TWayPlanner::Blocked:
 // Every run comes to its approach point from the reference point (where it
 // changes the tool) and from wherever the previous item left the tool clear
 // of the stock and the part, or it is refused, naming it: on the shaft with
