@@ -136,6 +136,12 @@ inline oLCObjects Layers(const oLCObject& layer1, const oLCObject& layer2 = {}) 
   return layers;
 }
 
+// A profile at height h along the whole stock (u 0..100, in drawing terms),
+// its approach lines from above. The part begins at the stock's left face:
+// it is approached from above, down that face, as the bar goes on into the
+// spindle left of it.
+inline oLCObject Flat(double h) { return {Line(0, 25, 0, h), Line(0, h, 100, h), Line(100, h, 105, 25)}; }
+
 struct Generated {
   std::vector<String> Lines;
   TCompileResult Result;

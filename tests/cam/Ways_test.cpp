@@ -12,9 +12,11 @@
 #include <iomanip>
 #include <sstream>
 
+#include "BackplotInterpreter.h"
 #include "Interpreter.h"
 #include "MachiningModel.h"
 #include "NCTestSupport.h"
+#include "SampleDrawings.h"
 #include "core/Language.h"
 #include "drawing/DrawCurve.h"
 #include "drawing/Outlines.h"
@@ -22,6 +24,13 @@
 using namespace nc_test;
 using machining::Move;
 using machining::ZX;
+using nc_samples::Along;
+using nc_samples::Dump;
+using nc_samples::LoadSample;
+using nc_samples::MacroCase;
+using nc_samples::Machine;
+using nc_samples::Sample;
+using nc_samples::TurningProgram;
 
 namespace {
 
@@ -1087,5 +1096,302 @@ TEST(Ways, ToolAGoesOverTheChuckByThePostsClearance) {
       EXPECT_GE(chuck[0].Clearance(from, to) * d.unit, 1 - 1e-3) << m.line << "\n" << Listing(g.Lines);
     }
     EXPECT_GT(rides, 0);
+  }
+}
+
+// ---- the frame's moves: the way home, the approaches, the tool changes ----------
+
+namespace {
+
+// The reference point of a drawing, at (Z, X radius) in millimetres.
+void PlaceReference(Sample& s, double z, double x) {
+  const double mm = 1 / s.unit;
+  s.dc->ReferencniBod = s.face ? oMyPoint{x * mm, z * mm} : oMyPoint{z * mm, x * mm};
+}
+
+std::vector<oITMItem> RapidTo(double z, double diameter) {
+  return {FromCatalogue(u"Rapid to point", {{u"PosZ", z}, {u"PosX", diameter}})};
+}
+
+// The number after the first word starting with `letter` (T2 -> "2").
+std::string WordValue(const std::string& line, char letter) {
+  for (size_t i = 0; i + 1 < line.size(); ++i)
+    if (line[i] == letter && (i == 0 || line[i - 1] == ' ')) {
+      size_t j = i + 1;
+      while (j < line.size() && line[j] != ' ') ++j;
+      return line.substr(i + 1, j - i - 1);
+    }
+  return {};
+}
+
+// A complete listing read as the lathe reads it from the reference point:
+// no rapid move runs through the stock (what is left of it) or enters the
+// finished part, no move cuts into the part, every tool is changed at the
+// reference point with the spindle stopped and its length offset applied
+// right after, and the program ends at the reference point.
+void ExpectAClearFrame(const Sample& s, const Generated& g, bool interpret) {
+  ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+  const TDrawCurve& dc = *s.dc;
+  const ZX home = Machine(s, dc.ReferencniBod);
+  const machining::Program p = machining::ReadListing(g.Lines, home, s.face);
+  ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
+  ASSERT_FALSE(p.moves.empty());
+  EXPECT_NEAR(p.moves.back().to.z, home.z, 1e-4);
+  EXPECT_NEAR(p.moves.back().to.x, home.x, 1e-4);
+  const double u0 = s.face ? double(dc.CelniMezera) : 0;
+  const double top = s.face ? double(dc.WHCad.height) : double(dc.WHCad.height) / 2;
+  machining::Stock stock(s.face, u0, double(dc.WHCad.width), top, 0.01 / s.unit, {});
+  if (interpret) {
+    interpreter::ExpectTheSameCut(g.Lines, p, stock, home, s.face, s.unit != 1 ? 5e-4 : 3e-4);
+    backplot_check::ExpectTheSamePaths(g.Lines, home, s.face, false, s.unit != 1, s.unit != 1 ? 5e-4 : 3e-4);
+  }
+  const machining::Part part(dc.LCObjects[0]);
+  const double tol = 0.002 / s.unit;
+  int wrong = 0;
+  for (const Move& m : p.moves) {
+    const double v = stock.Apply(m);
+    if (m.motion == 0 && v > 1e-9 && ++wrong <= 3)
+      ADD_FAILURE() << "a rapid move " << v * s.unit << " mm through the stock: " << m.line << " from " << m.from.z
+                    << "," << m.from.x << " to " << m.to.z << "," << m.to.x;
+    double worst = 0;
+    for (const ZX& q : Along(m, s.unit)) worst = std::max(worst, part.Penetration(s.face ? q.x : q.z, s.face ? q.z : q.x));
+    if (worst > tol && ++wrong <= 6)
+      ADD_FAILURE() << "a move " << worst * s.unit << " mm into the part: " << m.line << " from " << m.from.z << ","
+                    << m.from.x << " to " << m.to.z << "," << m.to.x;
+  }
+  EXPECT_EQ(wrong, 0);
+
+  // Where the tool stands at each line, and whether the spindle turns.
+  size_t k = 0;
+  ZX at = home;
+  bool turning = false;
+  for (size_t i = 0; i < g.Lines.size(); ++i) {
+    const std::string l = ToUtf8(g.Lines[i]);
+    while (k < p.moves.size() && p.moves[k].line == l) at = p.moves[k++].to;
+    if (l.find(" M03") != std::string::npos || l.find(" M04") != std::string::npos) turning = true;
+    if (l.find(" M05") != std::string::npos || l.find(" M30") != std::string::npos) turning = false;
+    if (l.find("M06") == std::string::npos) continue;
+    SCOPED_TRACE(l);
+    EXPECT_NEAR(at.z, home.z, 1e-4) << "a tool changed away from the reference point";
+    EXPECT_NEAR(at.x, home.x, 1e-4) << "a tool changed away from the reference point";
+    EXPECT_FALSE(turning) << "a tool changed with the spindle turning";
+    const std::string tool = WordValue(l, 'T');
+    ASSERT_FALSE(tool.empty());
+    ASSERT_LT(i + 1, g.Lines.size());
+    EXPECT_NE(ToUtf8(g.Lines[i + 1]).find("G43 H" + tool), std::string::npos) << ToUtf8(g.Lines[i + 1]);
+  }
+}
+
+void ExpectRefused(const Generated& g, const std::string& item, const std::string& word) {
+  EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
+  const std::string why = ToUtf8(g.Result.ErrorText);
+  EXPECT_NE(why.find(", " + item + ": "), std::string::npos) << why;
+  EXPECT_NE(ToUtf8(UpperCase(g.Result.ErrorText)).find(word), std::string::npos) << why;
+}
+
+}  // namespace
+
+// TWayPlanner::Plan, TWayPlanner::Blocked:
+// Every move to the reference point (the end code, a tool change, "Rapid to
+// reference point") leaves the material first along the axis that takes the
+// tool away from it and only then goes on: from "Rapid to point" in front
+// of a new disc's face to its reference point beside it, on the face-turned
+// sample with its reference point moved beside the disc (also after facing
+// passes), on the shaft with its reference point below the stock's radius
+// beyond its end. A reference point inside the stock has no such way: the
+// first item, which leaves it, is refused.
+TEST(Machining, TheWayHomeLeavesTheMaterialFirstOrIsRefused) {
+  for (bool inch : {false, true}) {
+    for (const char16_t* ending : {u"", u"Tool change", u"Rapid to reference point"}) {
+      SCOPED_TRACE(std::string(inch ? "inches, " : "millimetres, ") + "then " +
+                   (*ending ? ToUtf8(ending) : std::string("the end code")));
+      // A new disc as the dialog makes it: Ø200 x 50, the reference point
+      // beside it at radius 120, Z 35.36.
+      for (const auto& [z, x] : {std::pair{52.0, 0.0}, std::pair{52.0, 190.0}, std::pair{51.0, 100.0}}) {
+        LoadDefaultPost();
+        const Sample s = nc_samples::NewDrawing(true, inch);
+        const double mm = 1 / s.unit;
+        SCOPED_TRACE("new disc, rapid to Z" + std::to_string(z) + " X" + std::to_string(x));
+        std::vector<oITMItem> program = RapidTo(z * mm, x * mm);
+        if (*ending) program.push_back(FromCatalogue(ending));
+        const Generated g = Generate(program, s.dc->LCObjects, u"/parts/disc.dw1", u"1", {}, s.dc->ReferencniBod,
+                                     {inch, true, s.dc->WHCad});
+        Dump("way_new_disc_" + std::to_string(int(z)) + "_" + std::to_string(int(x)) + (inch ? "_inch_" : "_mm_") +
+                 (*ending ? ToUtf8(ending) : std::string("end")) + ".ngc",
+             g.Lines);
+        ExpectAClearFrame(s, g, !inch && !*ending);
+      }
+      // The face-turned sample, its reference point beside the disc at
+      // radius 100, Z 10, with and without its facing passes first.
+      for (bool faced : {false, true}) {
+        LoadDefaultPost();
+        Sample s = LoadSample("face_disc.dw1", inch);
+        PlaceReference(s, 10, 100);
+        const double mm = 1 / s.unit;
+        SCOPED_TRACE(faced ? "faced sample" : "face sample");
+        std::vector<oITMItem> program;
+        if (faced) {
+          program = TurningProgram(s, false);
+          program.pop_back();
+        }
+        program.push_back(FromCatalogue(u"Tool change"));
+        program.push_back(RapidTo(40 * mm, 120 * mm).front());
+        if (*ending) program.push_back(FromCatalogue(ending));
+        const Generated g = Generate(program, s.dc->LCObjects, u"/parts/sample.dw1", u"1", {}, s.dc->ReferencniBod,
+                                     {inch, true, s.dc->WHCad});
+        Dump(std::string("way_face_sample") + (faced ? "_faced" : "") + (inch ? "_inch_" : "_mm_") +
+                 (*ending ? ToUtf8(ending) : std::string("end")) + ".ngc",
+             g.Lines);
+        ExpectAClearFrame(s, g, !inch && faced);
+      }
+      // The shaft, its reference point at radius 20 (below the Ø50 stock),
+      // Z 150 (beyond its end at 130).
+      {
+        LoadDefaultPost();
+        Sample s = LoadSample("shaft.dw1", inch);
+        PlaceReference(s, 150, 20);
+        const double mm = 1 / s.unit;
+        SCOPED_TRACE("shaft with a low reference point");
+        std::vector<oITMItem> program = RapidTo(100 * mm, 60 * mm);
+        if (*ending) program.push_back(FromCatalogue(ending));
+        const Generated g = Generate(program, s.dc->LCObjects, u"/parts/sample.dw1", u"1", {}, s.dc->ReferencniBod,
+                                     {inch, false, s.dc->WHCad});
+        Dump(std::string("way_low_shaft") + (inch ? "_inch_" : "_mm_") +
+                 (*ending ? ToUtf8(ending) : std::string("end")) + ".ngc",
+             g.Lines);
+        ExpectAClearFrame(s, g, !inch);
+      }
+      // A reference point inside the shaft's stock.
+      {
+        LoadDefaultPost();
+        Sample s = LoadSample("shaft.dw1", inch);
+        PlaceReference(s, 60, 10);
+        const double mm = 1 / s.unit;
+        SCOPED_TRACE("reference point inside the stock");
+        std::vector<oITMItem> program = RapidTo(100 * mm, 60 * mm);
+        if (*ending) program.push_back(FromCatalogue(ending));
+        const Generated g = Generate(program, s.dc->LCObjects, u"/parts/sample.dw1", u"1", {}, s.dc->ReferencniBod,
+                                     {inch, false, s.dc->WHCad});
+        // The tool starts there: its first move out runs through the stock.
+        ExpectRefused(g, "Rapid to point", "THROUGH THE MATERIAL");
+      }
+    }
+  }
+}
+
+// TWayPlanner::Plan, TWayPlanner::Blocked:
+// Every run comes to its approach point from the reference point (where it
+// changes the tool) and from wherever the previous item left the tool clear
+// of the stock and the part, or it is refused, naming it: on the shaft with
+// its reference point below the stock's radius (the contour runs go up to
+// their approach point's height first), on the face-turned sample with its
+// reference point beside the disc, on new drawings.
+TEST(Machining, EveryRunApproachesClearOfTheStockOrIsRefused) {
+  int clear = 0, refused = 0;
+  for (const char* name : {"low shaft", "beside disc", "new shaft", "new disc"}) {
+    for (bool inch : {false, true}) {
+      for (bool rapidFirst : {false, true}) {
+        LoadDefaultPost();
+        const std::string drawing = name;
+        Sample s = drawing == "low shaft"     ? LoadSample("shaft.dw1", inch)
+                   : drawing == "beside disc" ? LoadSample("face_disc.dw1", inch)
+                                              : nc_samples::NewDrawing(drawing == "new disc", inch);
+        if (drawing == "low shaft") PlaceReference(s, 150, 20);
+        if (drawing == "beside disc") PlaceReference(s, 10, 100);
+        // A screw travel for the 3-D and screw runs, which turn the C axis along it.
+        for (oLCObjectR& e : s.dc->LCObjects[0]) e.ThreeD = 5 / s.unit;
+        const TDrawCurve& dc = *s.dc;
+        const double mm = 1 / s.unit;
+        const oLCObject& layer = dc.LCObjects[0];
+        const double top = s.face ? double(dc.WHCad.height) : double(dc.WHCad.height) / 2;
+        const double far = double(dc.WHCad.width);
+        // Limits well inside the profile.
+        const double u1 = double(layer[1].StartPoint.x), u2 = double(layer[layer.size() - 2].EndPoint.x);
+        const double uA = u1 + (u2 - u1) / 4, uB = u1 + 3 * (u2 - u1) / 4;
+        std::vector<MacroCase> runs = {{u"Contour left to right", {{u"Tool", 2}}},
+                                       {u"Contour right to left", {{u"Tool", 3}}},
+                                       {u"Contour between Z limits", {{u"Start", uA}, {u"End", uB}}},
+                                       {u"3-D contour", {{u"Screw", 2}}},
+                                       {u"Screw from the right", {{u"Screw", 2}}}};
+        if (s.face)
+          runs.push_back({u"Facing pass", {{u"StockZ", top}, {u"Pass", 1}, {u"Depth", 2 * mm}}});
+        else
+          runs.push_back({u"Roughing pass from the right", {{u"StockD", 2 * top}, {u"Pass", 1}, {u"Depth", 2 * mm}}});
+        for (const MacroCase& c : runs) {
+          SCOPED_TRACE(drawing + (inch ? " in inches, " : ", ") + (rapidFirst ? "after a rapid, " : "") +
+                       ToUtf8(c.caption));
+          // The samples' bars are roughed down to their outlines first: their
+          // finishing runs take 0.5 mm, not the whole bar.
+          std::vector<oITMItem> program;
+          if (!drawing.starts_with("new")) program = RoughingPasses(dc.LCObjects[1], top, 2 * mm, s.face);
+          // A point clear of the stock: above it, or in front of the face.
+          if (rapidFirst)
+            for (const oITMItem& r : s.face ? RapidTo(top + 5 * mm, far) : RapidTo(far / 2, 2 * top + 2 * mm))
+              program.push_back(r);
+          program.push_back(FromCatalogue(c.caption, c.values));
+          const Generated g = Generate(program, dc.LCObjects, u"/parts/sample.dw1", u"1", {}, dc.ReferencniBod,
+                                       {inch, s.face, dc.WHCad});
+          if (!g.Result.Complete) {
+            ++refused;
+            ExpectRefused(g, ToUtf8(c.caption), "");
+            EXPECT_NE(ToUtf8(UpperCase(g.Result.ErrorText)).find("REFERENCE POINT"), std::string::npos)
+                << ToUtf8(g.Result.ErrorText);
+            // The low shaft's contour runs go up first: nothing stops them.
+            EXPECT_FALSE(drawing == "low shaft" && c.caption.starts_with(u"Contour ") &&
+                         c.caption != u"Contour between Z limits");
+            continue;
+          }
+          ++clear;
+          ExpectAClearFrame(s, g, !inch && !rapidFirst && drawing.starts_with("new") == false);
+        }
+      }
+    }
+  }
+  EXPECT_GE(clear, 40);
+  EXPECT_GE(refused, 4);
+}
+
+// After "Rapid to point" Z60 X52, 1 mm above a new Ø50 shaft, a contour run
+// changes its tool at the reference point, the spindle stopped, and applies
+// the tool's length offset; so does "Tool change" after the same rapid.
+TEST(Machining, ToolsAreChangedAtTheReferencePointWithTheSpindleStopped) {
+  for (bool face : {false, true}) {
+    for (bool inch : {false, true}) {
+      for (const char16_t* caption : {u"Contour left to right", u"Tool change", u"Roughing pass", u"Facing pass",
+                                      u"Screw", u"Two tools, X leading", u"Contour between Z limits"}) {
+        if (String(caption) == (face ? u"Roughing pass" : u"Facing pass")) continue;
+        SCOPED_TRACE(std::string(face ? "disc, " : "shaft, ") + (inch ? "inches, " : "") + ToUtf8(caption));
+        LoadDefaultPost();
+        const Sample s = nc_samples::NewDrawing(face, inch);
+        // A screw travel for the screw run, which turns the C axis along it.
+        for (oLCObjectR& e : s.dc->LCObjects[0]) e.ThreeD = 5 / s.unit;
+        const TDrawCurve& dc = *s.dc;
+        const double mm = 1 / s.unit;
+        const oLCObject& layer = dc.LCObjects[0];
+        const double top = face ? double(dc.WHCad.height) : double(dc.WHCad.height) / 2;
+        std::vector<oITMItem> program =
+            face ? RapidTo(top + 1 * mm, double(dc.WHCad.width)) : RapidTo(60 * mm, 2 * top + 2 * mm);
+        std::vector<std::pair<const char16_t*, Extended>> values = {{u"Tool", 2}};
+        if (String(caption) == u"Roughing pass") values.push_back({u"StockD", 2 * top});
+        if (String(caption) == u"Facing pass") values.push_back({u"StockZ", top});
+        if (String(caption) == u"Contour between Z limits") {
+          const double u1 = double(layer[1].StartPoint.x), u2 = double(layer[layer.size() - 2].EndPoint.x);
+          values.push_back({u"Start", u1 + (u2 - u1) / 4});
+          values.push_back({u"End", u1 + 3 * (u2 - u1) / 4});
+        }
+        if (String(caption) == u"Two tools, X leading") values.push_back({u"LayerA", 1});
+        program.push_back(FromCatalogue(caption, values));
+        const Generated g = Generate(program, dc.LCObjects, u"/parts/new.dw1", u"1", {}, dc.ReferencniBod,
+                                     {inch, face, dc.WHCad});
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+        Dump(std::string("tool_change_") + (face ? "disc_" : "shaft_") + (inch ? "inch_" : "mm_") + ToUtf8(caption) +
+                 ".ngc",
+             g.Lines);
+        bool changed = false;
+        for (const String& l : g.Lines) changed = changed || l.ends_with(u" T2 M06");
+        EXPECT_TRUE(changed) << Listing(g.Lines);
+        ExpectAClearFrame(s, g, !inch && String(caption) == u"Contour left to right");
+      }
+    }
   }
 }
