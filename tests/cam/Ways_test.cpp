@@ -1019,10 +1019,12 @@ TEST(Ways, AnInsideSelectionComesInAlongTheAxis) {
     EXPECT_NEAR(lastRapid->to.x, 13 * k, 1e-4) << lastRapid->line;
     EXPECT_GT(lastRapid->from.z, 60 * k) << lastRapid->line;
     EXPECT_NEAR(lastRapid->to.z, 59 * k, 1e-4) << lastRapid->line;
-    for (const Move& m : p.moves)
-      if (m.index > selection && m.from.z < 60 * k && m.to.z < 60 * k)
+    for (const Move& m : p.moves) {
+      if (m.index > selection && m.from.z < 60 * k && m.to.z < 60 * k) {
         EXPECT_FALSE(std::min(m.from.x, m.to.x) < 13 * k - 1e-3 && std::max(m.from.x, m.to.x) > 13 * k + 1e-3)
             << "across the wall: " << m.line;
+      }
+    }
   }
 }
 
