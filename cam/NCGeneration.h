@@ -191,7 +191,10 @@ private:
                     std::vector<Extended>& levels) const;
   // Expands a way line of a macro into the legs the planner plans, or
   // refuses the item when no way keeps clear of the material.
-  void EmitWay(TWayLine way);
+  void EmitWay(TWayLine way, const String& line);
+  // The point a "<WayTo>" line names, in the profile's terms: its Z and X
+  // words (X a diameter) as the line expands; a line without both fails.
+  TWayPoint WayToPoint(const String& line);
   // The way's legs, each through a rapid macro; a leg to where the listing
   // already has the tool is left out.
   void EmitWayLegs(const TWayPlan& way);

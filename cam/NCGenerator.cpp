@@ -636,7 +636,34 @@ void TNCGenerator::EmitWayLegs(const TWayPlan& way) {
   }
 }
 
-void TNCGenerator::EmitWay(TWayLine way) {
+TWayPoint TNCGenerator::WayToPoint(const String& line) {
+  // The words as the listing would write them: the way ends where the
+  // cycle's own lines take the tool from.
+  String text;
+  Expand(line.substr(8), text);
+  Extended z = 0, x = 0;
+  bool hasZ = false, hasX = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const Char letter = text[i];
+    if ((letter != u'Z' && letter != u'X' && letter != u'z' && letter != u'x') || (i > 0 && text[i - 1] != u' '))
+      continue;
+    size_t end = i + 1;
+    while (end < text.size() && text[end] != u' ') ++end;
+    const std::u16string_view digits(text.data() + i + 1, end - i - 1);
+    bool number = !digits.empty() && digits != u"-" && digits != cUndefinedResult;
+    for (const Char c : digits) number = number && ((c >= u'0' && c <= u'9') || c == u'.' || c == u'-');
+    if (!number) continue;
+    const bool isZ = letter == u'Z' || letter == u'z';
+    (isZ ? z : x) = TextSpanToFloat(digits);
+    (isZ ? hasZ : hasX) = true;
+  }
+  if (!hasZ || !hasX)
+    Fail(u" - " + FormatMessageOr(761, u"The line \"%s\" of the macro \"%s\" names no point for the way to go to: it needs a Z word and an X word, each with a number.",
+                                  {ShownInput(line, 80), FCurrentMacro}));
+  return FPlanner.InProfile(z, x / 2);
+}
+
+void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   CountLine();
   // Planned against the material as the item's lines so far leave it.
   CheckItemSoFar();
@@ -646,6 +673,13 @@ void TNCGenerator::EmitWay(TWayLine way) {
   String toName;
   if (way == TWayLine::Home) {
     levels = HomeLevels();
+  } else if (way == TWayLine::To) {
+    // A cycle's start: over whatever stands in the way at the tool's level
+    // or a higher one, then down at the cycle's own Z (across the axis at
+    // its own X in face turning).
+    to = WayToPoint(line);
+    levels = {from.H, to.H};
+    toName = MessageOr(760, u"start of the cycle");
   } else {
     // From here on the run's tools come and go together.
     FPlanner.SetTools(FItemTwoTools, FToolDistance);
@@ -880,7 +914,7 @@ void TNCGenerator::EmitMove(const String& moveTemplate, const oMyPoint* from) {
 void TNCGenerator::ExpandAndEmitLines(const TPosLines& lines) {
   for (const String& line : lines) {
     if (const TWayLine way = WayLineOf(line); way != TWayLine::None)
-      EmitWay(way);
+      EmitWay(way, line);
     else
       ExpandAndEmit(line);
   }

@@ -373,8 +373,8 @@ bool ApplyHeaderKey(oPOSSetup& s, const String& line, Integer lineNo) {
     });
   } else if (SameText(key, u"FIXTURECLEARANCE")) {
     s.FixtureClearance = HeaderNumber(line, lineNo, [](double v) { return v >= 0 && v <= kMostHeaderDistance; }, [&] {
-      return FormatMessageOr(350, u"the clearance to the chuck and the tailstock must be a number of 0 or more, up "
-                                  u"to 1000 millimetres, written as digits with at most one decimal point (such as "
+      return FormatMessageOr(350, u"the clearance the ways keep from the part, the material, the chuck and the "
+                                  u"tailstock must be a number of 0 or more, up to 1000 millimetres, written as digits with at most one decimal point (such as "
                                   u"2.5), in \"%s\"",
                              {ShownInput(line)});
     });
@@ -403,6 +403,7 @@ void InitPosSetup(oPOSSetup& setup) { setup = oPOSSetup(); }
 
 TWayLine WayLineOf(const String& line) {
   // Stored upper-cased; a line a test or a caller gives may not be.
+  if (line.size() > 8 && line[0] == u'<' && SameText(line.substr(0, 8), u"<WAYTO> ")) return TWayLine::To;
   if (line.size() != 9 && line.size() != 10) return TWayLine::None;
   if (SameText(line, u"<WAYHOME>")) return TWayLine::Home;
   if (SameText(line, u"<APPROACH>")) return TWayLine::Approach;

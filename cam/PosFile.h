@@ -27,10 +27,10 @@ struct oPOSSetup {
   // the drawing's unit: the compilation's check refuses a deeper one. 0
   // when the file states none: no bound.
   double MaxDepth = 0;
-  // How far the ways the generator plans keep from the chuck and the
-  // tailstock, in millimetres whatever the drawing's unit: the insert's
-  // trailing edge and the holder stand beside the tip. 1 mm where the file
-  // states none.
+  // How far the ways the generator plans keep from the finished part, the
+  // material left, the chuck and the tailstock, in millimetres whatever the
+  // drawing's unit: the insert's trailing edge and the holder stand beside
+  // the tip. 1 mm where the file states none.
   double FixtureClearance = 1;
   // How far from the material, the chuck and the tailstock the tool must
   // stand where it is changed, in millimetres whatever the drawing's unit:
@@ -75,11 +75,13 @@ using PosMacros = std::vector<PosMacro>;
 // A line of a macro that stands for a way the generator plans and writes:
 // "<WayHome>" from wherever the tool stands to the reference point,
 // "<Approach>" (in a run's start section) from there to the point the run
-// starts from. Every leg is one line of the file's rapid macros: "RapidX"
+// starts from, "<WayTo> Z<...> X<...>" from there to the point its Z and X
+// words name (X a diameter, as the listing writes X), where a cycle
+// starts: over the chuck and the tailstock, then down at that Z. Every leg is one line of the file's rapid macros: "RapidX"
 // and "RapidZ" move along one axis to WayX or WayZ (the point after the
 // leg, X a radius); "RapidXA" and "RapidZA" move tool A with tool X, for
 // the runs whose OCI template writes an A word.
-enum class TWayLine : Byte { None, Home, Approach };
+enum class TWayLine : Byte { None, Home, Approach, To };
 TWayLine WayLineOf(const String& line);
 
 // Empties the variable and macro tables and reads the file's lines; a missing

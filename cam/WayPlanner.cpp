@@ -310,6 +310,10 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
     if (way == TWayLine::Home)
       return FormatMessageOr(376, u"the reference point at %s (X as a diameter) lies inside the stock or the part: move it %s",
                              {point(to), beyond(underTo)});
+    // A cycle starts where its own lines say.
+    if (way == TWayLine::To)
+      return FormatMessageOr(762, u"the %s %s (X as a diameter) lies inside the stock or the part: move it %s",
+                             {toName, point(to), beyond(underTo)});
     // An inside contour (its far approach point lies in front of the
     // stock's end, below its surface) is come into along the axis: its
     // lead-in starts where the bore is open at the point's radius.

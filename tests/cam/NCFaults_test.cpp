@@ -556,8 +556,10 @@ TEST(NCFaults, CycleMacrosOfTheDefaultPostProcessor) {
     const char16_t* caption;
     std::vector<const char16_t*> lines;   // in this order, other lines between
   } cases[] = {
-      {u"Groove", {u"G97 S500 M03", u"G00 X60", u"G00 Z20", u"G01 X20 F0.05", u"G04 P0.5", u"G00 X60"}},
-      {u"Part off", {u"G97 S500 M03", u"G00 X60", u"G00 Z0", u"G01 X0 F0.05", u"G00 X60"}},
+      // Along Z over the part to the cycle's Z, only there down to the
+      // clear diameter.
+      {u"Groove", {u"G97 S500 M03", u"G00 Z20", u"G00 X60", u"G01 X20 F0.05", u"G04 P0.5", u"G00 X60"}},
+      {u"Part off", {u"G97 S500 M03", u"G00 Z0", u"G00 X60", u"G01 X0 F0.05", u"G00 X60"}},
       // Along Z above the part to the start in front of it, only there
       // down to the drive line, and out the same way; I, J and K are
       // diameters like X (the catalogue's radial 1, 0.2 and 0.92).

@@ -218,6 +218,46 @@ TEST(Ways, APostOfOnesOwnGetsSafeWaysFromThePlaceholders) {
   }
 }
 
+// A cycle of a post of one's own says where it starts with a "<WayTo>"
+// line: the way there comes from the planner, along the profile at the
+// reference point's height and then down (in face turning along Z first,
+// then across), clear of the material. A line without both of its words is
+// refused naming the line and the macro.
+TEST(Ways, APostOfOnesOwnNamesWhereACycleStarts) {
+  const std::string head =
+      "name Own\nNumber N\nBeginVar\nWayZ>4.5\nWayX>4.5\nPosZ>4.5\nPosX>4.5\nEnd\n"
+      "BeginMacro\nStartCode\n%\nG18 G90 G95\n#(<Inch>;=;1){G20}ELSE{G21}\nG07\nEnd\n"
+      "BeginMacro\nEndCode\n<WayHome>\nM05\nM30\n%\nEnd\n"
+      "BeginMacro\nRapidX\nG00 X<WayX>*<2>\nEnd\nBeginMacro\nRapidZ\nG00 Z<WayZ>\nEnd\n";
+  for (bool face : {false, true}) {
+    SCOPED_TRACE(face ? "disc" : "shaft");
+    const Drawing d = Bar(face, false, 130, 40);
+    // Beside the part's end above the stock, or in front of the disc's face.
+    const double z = face ? 30 : 90, x = face ? 60 : 50;
+    LoadPos(head + "BeginMacro\nCut\nS500 M03\n<WayTo> Z<PosZ> X<PosX>\nG01 X<PosX>-<2> F0.1\n<WayHome>\nEnd\n");
+    ASSERT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
+    const Generated g = Compile(d, {Item(u"Cut", {{u"PosZ", z}, {u"PosX", x}})});
+    ExpectClearOfTheMaterial(d, g);
+    const machining::Program p = machining::ReadListing(g.Lines, d.Home(), d.face);
+    size_t feed = 0;
+    while (feed < p.moves.size() && p.moves[feed].motion == 0) ++feed;
+    ASSERT_TRUE(feed >= 1 && feed < p.moves.size()) << Listing(g.Lines);
+    // The rapid before the feed ends at the point named, having moved
+    // only along X: down in longitudinal turning, across in face turning.
+    const Move& last = p.moves[feed - 1];
+    EXPECT_NEAR(last.to.z, z, 1e-4) << last.line;
+    EXPECT_NEAR(last.to.x, x / 2, 1e-4) << last.line;
+    EXPECT_EQ(last.from.z, last.to.z) << last.line;
+
+    LoadPos(head + "BeginMacro\nCut\n<WayTo> Z<PosZ>\nG01 X<PosX> F0.1\nEnd\n");
+    const Generated refused = Compile(d, {Item(u"Cut", {{u"PosZ", z}, {u"PosX", x}})});
+    EXPECT_FALSE(refused.Result.Complete);
+    EXPECT_EQ(ToUtf8(refused.Result.ErrorText),
+              "Item 1, Cut: the line \"<WAYTO> Z<POSZ>\" of the macro \"Cut\" names no point for the way to go to: "
+              "it needs a Z word and an X word, each with a number.");
+  }
+}
+
 // The ways follow the tool wherever the lines' sequence numbers leave the
 // words after them: numbered with a small n the tool moves as with N, and
 // so do the ways planned from where it stands. Another letter the control
@@ -599,6 +639,56 @@ TEST(Ways, AReferencePointBesideTheTailstockIsRefused) {
     const Generated clear = Compile(d, {FromCatalogue(u"Contour left to right")});
     ExpectClearOfTheMaterial(d, clear);
     ExpectClearOfTheFixtures(d, clear);
+  }
+}
+
+// TNCGenerator::EmitWay (a "<WayTo>" line), TWayPlanner::Clearest:
+// A cycle comes to where it starts by a way the planner plans: over the
+// chuck and the tailstock by the post's clearance, then down at its own Z.
+// A Ø40 x 200 bar in the 160 chuck with a live centre, the part Ø30 from
+// Z10, the reference point Z240 X80 beyond the centre's body: the part off
+// at Z5 to a Ø3 pip and the groove at Z190 each come down to their clear
+// diameter (Ø46, below the centre's body) at their own Z, never at the
+// reference point's Z inside the centre.
+TEST(Ways, ACycleComesOverTheFixturesAndDownAtItsOwnZ) {
+  const ShippedOutlines shipped;
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    Drawing d;
+    d.unit = inch ? 25.4 : 1;
+    const double k = 1 / d.unit;
+    d.stock = {200 * k, 40 * k};
+    for (oLCObject& layer : d.layers)
+      layer = {Line(10 * k, 25 * k, 10 * k, 15 * k), Line(10 * k, 15 * k, 200 * k, 15 * k),
+               Line(200 * k, 15 * k, 205 * k, 25 * k)};
+    d.reference = {240 * k, 40 * k};
+    d.spindle = ShippedOutlines::Named(shipped.chucks, "Three-jaw chuck 160");
+    d.tailstock = ShippedOutlines::Named(shipped.tailstocks, "Live centre MK4");
+    const struct {
+      const char16_t* caption;
+      std::vector<std::pair<const char16_t*, Extended>> values;
+      double z, diameter;   // where the cycle starts, in millimetres
+    } cycles[] = {
+        {u"Part off", {{u"PtZ", 5 * k}, {u"PtD", 3 * k}, {u"PtClearD", 46 * k}}, 5, 46},
+        {u"Groove", {{u"GrZ", 190 * k}, {u"GrD", 32 * k}, {u"GrClearD", 46 * k}}, 190, 46},
+    };
+    for (const auto& c : cycles) {
+      SCOPED_TRACE(ToUtf8(c.caption));
+      LoadDefaultPost();
+      const Generated g = Compile(d, {FromCatalogue(c.caption, c.values)});
+      ExpectClearOfTheMaterial(d, g);
+      ExpectClearOfTheFixtures(d, g);
+      // The rapid down to the clear diameter runs at the cycle's Z.
+      const machining::Program p = machining::ReadListing(g.Lines, d.Home(), false);
+      int down = 0;
+      for (const Move& m : p.moves)
+        if (m.motion == 0 && m.from.x > m.to.x && std::fabs(m.to.x * d.unit - c.diameter / 2) < 1e-3) {
+          EXPECT_NEAR(m.to.z * d.unit, c.z, 1e-3) << m.line;
+          EXPECT_NEAR(m.from.z, m.to.z, 1e-9) << m.line;
+          ++down;
+        }
+      EXPECT_EQ(down, 1) << Listing(g.Lines);
+    }
   }
 }
 
