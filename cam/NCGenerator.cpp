@@ -622,6 +622,9 @@ void TNCGenerator::EmitWayLegs(const TWayPlan& way) {
       case TWayLeg::Kind::In:
         EmitRapidLeg(leg.To, true, false);
         break;
+      case TWayLeg::Kind::Aside:
+        EmitRapidLeg(leg.To, false, false);
+        break;
       case TWayLeg::Kind::Up:
         if ((twoTools && !aThere) || !same(heightIsX, leg.To.H, leg.From.H))
           EmitRapidLeg(leg.To, false, twoTools && !aThere);

@@ -90,7 +90,7 @@ Extended TWayPlanner::LegRoom(const TWayPoint& a, const TWayPoint& b, bool aMayB
   return std::min<Extended>(room.Distance - need, kNoMaterial);
 }
 
-bool TWayPlanner::BoreMouth(const TWayPoint& p, TWayPoint& mouth) const {
+bool TWayPlanner::BoreMouth(const TWayPoint& p, TWayPoint& mouth, TWayPoint* inside) const {
   if (FFace || !Active()) return false;
   // The stock as it stands above the tool on the side of the stock's end
   // (a layer's profile drawn above, a roughing outline, makes no bore): a
@@ -102,7 +102,38 @@ bool TWayPlanner::BoreMouth(const TWayPoint& p, TWayPoint& mouth) const {
   // In front of the stock's end (or the farthest a profile reaches) by
   // the post's clearance, at least a millimetre.
   mouth = {FMaxAlong + FaceStep(), p.H};
-  return FModel->DepthAlong(Machine(p), Machine(mouth)) <= kRoom;
+  if (FModel->DepthAlong(Machine(p), Machine(mouth)) <= kRoom) {
+    if (inside) *inside = p;
+    return true;
+  }
+  return inside && HoleBelow(p, mouth, *inside);
+}
+
+bool TWayPlanner::HoleBelow(const TWayPoint& p, TWayPoint& mouth, TWayPoint& inside) const {
+  // A drill narrower than the floor the run ended on leaves its hole
+  // below the tool, and the wall the run cut stands over it: the way goes
+  // down along the floor towards the axis and leaves inside the hole, the
+  // post's clearance from its wall where the hole is that wide, else on
+  // the axis, which the drill always opened.
+  const Extended step = FaceStep() / 10;
+  const Extended out = mouth.U;
+  // The descent runs along the floor the run ended on, which the model
+  // keeps at its samples on either side: it goes no deeper into them than
+  // the tool stands already. A tool at the foot of a shoulder would go
+  // down through the solid.
+  const double standing = FModel->DepthAlong(Machine(p), Machine(p));
+  for (int k = 1; p.H - (k - 1) * step > 0; ++k) {
+    const Extended h = std::max<Extended>(p.H - k * step, 0);
+    const TWayPoint down{p.U, h};
+    if (FModel->DepthAlong(Machine(p), Machine(down)) > standing + kRoom) return false;
+    if (FModel->DepthAlong(Machine(down), Machine({out, h})) > kRoom) continue;
+    const Extended wall = h + FClearance;
+    if (h > 0 && FModel->DepthAlong(Machine({p.U, wall}), Machine({out, wall})) > kRoom) continue;
+    inside = down;
+    mouth = {out, h};
+    return true;
+  }
+  return false;
 }
 
 bool TWayPlanner::StepAway(const TWayPoint& p, TWayPoint& step) const {
@@ -200,8 +231,14 @@ TWayPlan TWayPlanner::Plan(const TWayPoint& from, const TWayPoint& to, Extended 
   // the chuck or the tailstock steps away from it along the axis before it
   // climbs, and so does one standing at a face of the part, which a rapid
   // climbing along it would rub.
-  TWayPoint mouth;
-  if (BoreMouth(from, mouth) || StepAway(from, mouth) || StepOffFace(from, level, mouth)) {
+  TWayPoint mouth, inside;
+  if (BoreMouth(from, mouth, &inside)) {
+    // Down to the drill's hole first where the wall the run cut stands
+    // over it.
+    if (!(inside == from)) way.Legs.push_back({TWayLeg::Kind::Aside, from, inside, true, false});
+    way.Legs.push_back({TWayLeg::Kind::Off, inside, mouth, inside == from, false});
+    way.Start = mouth;
+  } else if (StepAway(from, mouth) || StepOffFace(from, level, mouth)) {
     way.Legs.push_back({TWayLeg::Kind::Off, from, mouth, true, false});
     way.Start = mouth;
   }

@@ -22,14 +22,16 @@ struct TWayPoint {
 };
 
 // One leg of a way. Off: a step along the profile off what the tool stands
-// at (a face, a jaw, the inside of a bore) before the way climbs; Up: away
+// at (a face, a jaw, the inside of a bore) before the way climbs; Aside: in
+// a bore, down towards the axis into the drill's hole before the step out
+// along it; Up: away
 // from the material to the way's level; Over: along the profile at the
 // level; Down: back to the end's own height; In: along the profile into a
 // bore. A leg may come as close to a fixture as an end the listing left
 // there (FromMayBeClose, ToMayBeClose); tool A of a two-tool run rides
 // along on the legs at the level, its distance further on (CarriesA).
 struct TWayLeg {
-  enum class Kind { Off, Up, Over, Down, In } Kind;
+  enum class Kind { Off, Aside, Up, Over, Down, In } Kind;
   TWayPoint From, To;
   bool FromMayBeClose = false, ToMayBeClose = false;
   bool CarriesA = false;
@@ -129,7 +131,15 @@ private:
   Extended LegRoom(const TWayPoint& a, const TWayPoint& b, bool aMayBeClose, bool bMayBeClose) const;
   // In longitudinal turning, where p stands in a bore whose mouth is open
   // along the axis: the point in front of the stock's end at p's height.
-  bool BoreMouth(const TWayPoint& p, TWayPoint& mouth) const;
+  // Given `inside`, a way out of a bore whose wall stands over the tool
+  // (a drill narrower than the floor the run ended on) may first go down
+  // to where it leaves: `inside` (p where it leaves straight along).
+  bool BoreMouth(const TWayPoint& p, TWayPoint& mouth, TWayPoint* inside = nullptr) const;
+  // Below p in a bore, the highest height at which a way leaves along the
+  // axis inside the drill's hole, clear of its wall by the post's
+  // clearance where the hole is that wide (else on the axis): `inside`
+  // there and `mouth` (given in front of the stock's end) at its height.
+  bool HoleBelow(const TWayPoint& p, TWayPoint& mouth, TWayPoint& inside) const;
   // In longitudinal turning, where the listing leaves the tool at p closer
   // to the chuck (the tailstock) than the post's clearance: the point
   // along the axis away from it that keeps the clearance.

@@ -786,6 +786,60 @@ TEST(Ways, WaysLeaveAnInsideContourAlongTheAxis) {
   }
 }
 
+// TWayPlanner::BoreMouth:
+// A blind bore Ø20 to Z30 whose floor runs from Ø12 to Ø20, its mouth in
+// the part's right face at Z61, finished right to left after a drill to
+// Z26: the run ends at the floor's inner edge, Ø12, and the way home leaves
+// along the axis inside the hole as it stands, whether the drill is
+// narrower (Ø10) or wider (Ø16) than the floor's inner edge, never up
+// through the wall.
+TEST(Ways, AWayOutOfABoreLeavesAlongTheAxisWhateverTheDrill) {
+  for (bool inch : {false, true})
+    for (double drillDiameter : {10.0, 16.0}) {
+      SCOPED_TRACE(std::string(inch ? "inches" : "millimetres") + ", drill " + std::to_string(drillDiameter));
+      const double k = inch ? 1 / 25.4 : 1;
+      Drawing d;
+      d.unit = inch ? 25.4 : 1;
+      d.stock = {61 * k, 40 * k};
+      d.reference = {100 * k, 30 * k};
+      const oLCObject outer = {Line(-5, 25, 0, 20), Line(0, 20, 61, 20), Line(61, 20, 66, 25)};
+      const oLCObject bore = {Line(30, 3, 30, 6), Line(30, 6, 30, 10), Line(30, 10, 61, 10), Line(61, 10, 63, 7)};
+      d.layers = Layers(Scaled(outer, k), Scaled(bore, k));
+      LoadDefaultPost();
+      const Generated g = Compile(
+          d, {FromCatalogue(u"Drill", {{u"DrR", 63 * k}, {u"DrZ", 26 * k}, {u"Peck", 3 * k}, {u"DrD", drillDiameter * k}}),
+              FromCatalogue(u"Contour right to left", {{u"Layer", 2}})});
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      // Read against the bar with the drill's hole as wide as the drill:
+      // no rapid runs through what is left of it.
+      const machining::Program p = machining::ReadListing(g.Lines, d.Home(), false);
+      ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
+      machining::Stock stock(false, 0, 61 * k, 20 * k, 0.01 * k);
+      for (const Move& m : p.moves) {
+        const double deep = stock.Apply(m);
+        if (m.cycle && !m.thread) stock.Drill(m, drillDiameter / 2 * k);
+        EXPECT_FALSE(m.motion == 0 && deep > 1e-9) << deep << " deep: " << m.line;
+      }
+      size_t lastFeed = 0;
+      for (size_t i = 0; i < p.moves.size(); ++i)
+        if (p.moves[i].motion != 0) lastFeed = i;
+      ASSERT_LT(lastFeed + 1, p.moves.size());
+      // Out along the axis below the bore's wall past the face, never
+      // away from the axis before it.
+      int out = 0;
+      for (size_t i = lastFeed + 1; i < p.moves.size(); ++i) {
+        const Move& m = p.moves[i];
+        if (m.from.z < 61 * k) EXPECT_LE(m.to.x, m.from.x) << m.line;
+        if (m.from.z < 61 * k && m.to.z > 61 * k) {
+          EXPECT_EQ(m.from.x, m.to.x) << m.line;
+          EXPECT_LT(m.to.x, 10 * k) << m.line;
+          ++out;
+        }
+      }
+      EXPECT_EQ(out, 1) << Listing(g.Lines);
+    }
+}
+
 // A bore walked out from its bottom ends at its mouth, in the shaft's end
 // face: the run goes on along the lead-out the drawing gives (from Ø20 at
 // Z60 to Ø6 at Z62), and the way home rises from there, clear of the face,
