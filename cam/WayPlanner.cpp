@@ -102,19 +102,29 @@ bool TWayPlanner::BoreMouth(const TWayPoint& p, TWayPoint& mouth, TWayPoint* ins
   // In front of the stock's end (or the farthest a profile reaches) by
   // the post's clearance, at least a millimetre.
   mouth = {FMaxAlong + FaceStep(), p.H};
-  if (FModel->DepthAlong(Machine(p), Machine(mouth)) <= kRoom) {
+  // Along the axis at the tool's height; a way out keeps the post's
+  // clearance below the wall over it (a run that ended at the wall steps
+  // off it first), a way in comes to the point it is given.
+  if (FModel->DepthAlong(Machine(p), Machine(mouth)) <= kRoom && (!inside || WallClear(p, mouth.U, p.H, grid))) {
     if (inside) *inside = p;
     return true;
   }
-  return inside && HoleBelow(p, mouth, *inside);
+  return inside && HoleBelow(p, mouth, *inside, grid);
 }
 
-bool TWayPlanner::HoleBelow(const TWayPoint& p, TWayPoint& mouth, TWayPoint& inside) const {
+bool TWayPlanner::WallClear(const TWayPoint& p, Extended out, Extended h, Extended ahead) const {
+  // From just in front of the tool: behind it the model may keep the
+  // floor or the face it stands at.
+  const Extended wall = h + FClearance;
+  return FModel->DepthAlong(Machine({p.U + ahead, wall}), Machine({out, wall})) <= kRoom;
+}
+
+bool TWayPlanner::HoleBelow(const TWayPoint& p, TWayPoint& mouth, TWayPoint& inside, Extended ahead) const {
   // A drill narrower than the floor the run ended on leaves its hole
-  // below the tool, and the wall the run cut stands over it: the way goes
-  // down along the floor towards the axis and leaves inside the hole, the
-  // post's clearance from its wall where the hole is that wide, else on
-  // the axis, which the drill always opened.
+  // below the tool, and the wall the run cut stands over it (or the tool
+  // ended at the wall): the way goes down towards the axis and leaves
+  // inside the hole, the post's clearance from its wall where the hole is
+  // that wide, else on the axis, which the drill always opened.
   const Extended step = FaceStep() / 10;
   const Extended out = mouth.U;
   // The descent runs along the floor the run ended on, which the model
@@ -127,8 +137,7 @@ bool TWayPlanner::HoleBelow(const TWayPoint& p, TWayPoint& mouth, TWayPoint& ins
     const TWayPoint down{p.U, h};
     if (FModel->DepthAlong(Machine(p), Machine(down)) > standing + kRoom) return false;
     if (FModel->DepthAlong(Machine(down), Machine({out, h})) > kRoom) continue;
-    const Extended wall = h + FClearance;
-    if (h > 0 && FModel->DepthAlong(Machine({p.U, wall}), Machine({out, wall})) > kRoom) continue;
+    if (h > 0 && !WallClear(p, out, h, ahead)) continue;
     inside = down;
     mouth = {out, h};
     return true;

@@ -131,15 +131,20 @@ private:
   Extended LegRoom(const TWayPoint& a, const TWayPoint& b, bool aMayBeClose, bool bMayBeClose) const;
   // In longitudinal turning, where p stands in a bore whose mouth is open
   // along the axis: the point in front of the stock's end at p's height.
-  // Given `inside`, a way out of a bore whose wall stands over the tool
-  // (a drill narrower than the floor the run ended on) may first go down
-  // to where it leaves: `inside` (p where it leaves straight along).
+  // Given `inside`, a way out: it keeps the post's clearance from the
+  // bore's wall, and where the wall stands over the tool (a drill narrower
+  // than the floor the run ended on, a run that ended at the wall) it
+  // first goes down to where it leaves: `inside` (p where it leaves
+  // straight along).
   bool BoreMouth(const TWayPoint& p, TWayPoint& mouth, TWayPoint* inside = nullptr) const;
   // Below p in a bore, the highest height at which a way leaves along the
   // axis inside the drill's hole, clear of its wall by the post's
   // clearance where the hole is that wide (else on the axis): `inside`
   // there and `mouth` (given in front of the stock's end) at its height.
-  bool HoleBelow(const TWayPoint& p, TWayPoint& mouth, TWayPoint& inside) const;
+  bool HoleBelow(const TWayPoint& p, TWayPoint& mouth, TWayPoint& inside, Extended ahead) const;
+  // Whether a way along the axis from in front of p (by `ahead`) to `out`
+  // at height h keeps the post's clearance from the bore's wall above it.
+  bool WallClear(const TWayPoint& p, Extended out, Extended h, Extended ahead) const;
   // In longitudinal turning, where the listing leaves the tool at p closer
   // to the chuck (the tailstock) than the post's clearance: the point
   // along the axis away from it that keeps the clearance.

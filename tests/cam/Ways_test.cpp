@@ -840,6 +840,42 @@ TEST(Ways, AWayOutOfABoreLeavesAlongTheAxisWhateverTheDrill) {
     }
 }
 
+// TWayPlanner::WallClear:
+// A Ø8 bore 30 deep drawn without a floor, drilled Ø6, finished right to
+// left: the run ends at the foot of the wall, and the way home steps off
+// the wall towards the axis by the post's clearance before it leaves along
+// the axis, instead of rapiding out along the finished wall.
+TEST(Ways, AWayOutOfABoreKeepsThePostsClearanceFromItsWall) {
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    const double k = inch ? 1 / 25.4 : 1;
+    Drawing d;
+    d.unit = inch ? 25.4 : 1;
+    d.stock = {60 * k, 40 * k};
+    d.reference = {100 * k, 30 * k};
+    const oLCObject outer = {Line(-5, 25, 0, 20), Line(0, 20, 60, 20), Line(60, 20, 65, 25)};
+    const oLCObject bore = {Line(28, 1, 30, 4), Line(30, 4, 60, 4), Line(60, 4, 62, 1)};
+    d.layers = Layers(Scaled(outer, k), Scaled(bore, k));
+    LoadDefaultPost();
+    const Generated g =
+        Compile(d, {FromCatalogue(u"Drill", {{u"DrR", 62 * k}, {u"DrZ", 28 * k}, {u"Peck", 3 * k}, {u"DrD", 6 * k}}),
+                    FromCatalogue(u"Contour right to left", {{u"Layer", 2}})});
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    const machining::Program p = machining::ReadListing(g.Lines, d.Home(), false);
+    size_t lastFeed = 0;
+    for (size_t i = 0; i < p.moves.size(); ++i)
+      if (p.moves[i].motion != 0) lastFeed = i;
+    int out = 0;
+    for (size_t i = lastFeed + 1; i < p.moves.size(); ++i) {
+      const Move& m = p.moves[i];
+      if (m.from.x != m.to.x || std::min(m.from.z, m.to.z) >= 60 * k) continue;
+      EXPECT_LE(m.to.x, 3 * k + 1e-4) << m.line;
+      ++out;
+    }
+    EXPECT_EQ(out, 1) << Listing(g.Lines);
+  }
+}
+
 // A bore walked out from its bottom ends at its mouth, in the shaft's end
 // face: the run goes on along the lead-out the drawing gives (from Ø20 at
 // Z60 to Ø6 at Z62), and the way home rises from there, clear of the face,
