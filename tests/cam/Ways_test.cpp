@@ -222,7 +222,8 @@ TEST(Ways, APostOfOnesOwnGetsSafeWaysFromThePlaceholders) {
 // line: the way there comes from the planner, along the profile at the
 // reference point's height and then down (in face turning along Z first,
 // then across), clear of the material. A line without both of its words is
-// refused naming the line and the macro.
+// refused naming the line and the macro, a start inside the stock naming
+// the point and where it would be clear.
 TEST(Ways, APostOfOnesOwnNamesWhereACycleStarts) {
   const std::string head =
       "name Own\nNumber N\nBeginVar\nWayZ>4.5\nWayX>4.5\nPosZ>4.5\nPosX>4.5\nEnd\n"
@@ -256,6 +257,14 @@ TEST(Ways, APostOfOnesOwnNamesWhereACycleStarts) {
               "Item 1, Cut: the line \"<WAYTO> Z<POSZ>\" of the macro \"Cut\" names no point for the way to go to: "
               "it needs a Z word and an X word, each with a number.");
   }
+  // A start inside the stock is refused naming it and where it would be
+  // clear.
+  LoadPos(head + "BeginMacro\nCut\nS500 M03\n<WayTo> Z<PosZ> X<PosX>\nG01 X<PosX>-<2> F0.1\nEnd\n");
+  const Generated inside = Compile(Bar(false, false, 130, 40), {Item(u"Cut", {{u"PosZ", 50}, {u"PosX", 30}})});
+  EXPECT_FALSE(inside.Result.Complete);
+  EXPECT_EQ(ToUtf8(inside.Result.ErrorText),
+            "Item 1, Cut: the start of the cycle Z50 X30 (X as a diameter) lies inside the stock or the part: move it "
+            "above diameter 40.");
 }
 
 // The ways follow the tool wherever the lines' sequence numbers leave the
