@@ -142,15 +142,35 @@ private:
   static double FixtureSlack(double zLo, double zHi, double xLo, double xHi) {
     return 2 * machining::kFixtureTouch + 1e-9 * (std::fabs(zLo) + std::fabs(zHi) + std::fabs(xLo) + std::fabs(xHi));
   }
-  // Whether a straight move keeps between the solids on either side of the
-  // stock's middle, as MeetsFixture would find first: most moves do, and
-  // are answered here without a call.
-  bool BetweenFixtures(const machining::Move& m) const {
+  // Whether a straight move keeps farther than `reach` from the solids on
+  // either side of the stock's middle, with the slack MeetsFixture allows:
+  // most moves do, and a rule of the fixtures that reaches no farther need
+  // not ask them. Each rule gives its own reach (the touch, a clearance),
+  // so that none is skipped beside a fixture it would find too close.
+  bool BetweenFixtures(const machining::Move& m, double reach) const {
     if (m.motion > 1) return false;
     const double zLo = std::min(m.from.z, m.to.z), zHi = std::max(m.from.z, m.to.z);
-    const double slack = FixtureSlack(zLo, zHi, std::min(m.from.x, m.to.x), std::max(m.from.x, m.to.x));
+    const double slack = FixtureSlack(zLo, zHi, std::min(m.from.x, m.to.x), std::max(m.from.x, m.to.x)) + reach;
     return zLo - slack > FFixtures.FreeLo() && zHi + slack < FFixtures.FreeHi();
   }
+  // Whether a rapid move of either tool runs along a surface of the part,
+  // the material or a fixture closer than FRubClearance for longer than
+  // FRubLength (its first `exempt` along its path not counted): the
+  // refusal, or an empty text; `advice` receives what to change.
+  String RunsAlong(const machining::Move& m, Mover who, double exempt, String& advice) const;
+  // A tool's last move: a rapid back out along a straight feed retraces
+  // the way the feed cut (a groove's, a part-off's), as far as that feed
+  // ran, and is not a rub there.
+  struct LastMove {
+    bool Feed = false;
+    machining::ZX From, To;
+  };
+  LastMove FLastX, FLastA;
+  double Retraced(const LastMove& last, const machining::Move& m) const;
+  static LastMove Moved(const machining::Move& m) { return {m.motion == 1, m.from, m.to}; }
+  // The rapids' clearance from every surface and the length they may run
+  // closer, in the listing's unit.
+  double FRubClearance, FRubLength;
   // Whether a feed move cuts the stock through, down to the axis or its
   // bore, while the tailstock's centre holds the part's end: the refusal,
   // or an empty text.

@@ -227,6 +227,16 @@ double Part::Penetration(double u, double lo, double hi) const {
   return best;
 }
 
+double Part::Distance(double u, double h, double within) const {
+  double best = within;
+  auto take = [&](const Part& p) {
+    p.ForEachOver(u - within, u + within, [&](double, double, const Element& e) { best = std::min(best, e.DistanceTo(u, h)); });
+  };
+  if (FProfiles.empty()) take(*this);
+  for (const auto& p : FProfiles) take(*p);
+  return best;
+}
+
 double Part::Penetration(double u, double h) const {
   if (!FProfiles.empty()) {
     double least = std::numeric_limits<double>::infinity();

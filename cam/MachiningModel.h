@@ -126,6 +126,9 @@ public:
   // How deep (u, h) lies inside the part: its distance from the profile
   // where it lies on the part's side of it, else 0.
   double Penetration(double u, double h) const;
+  // How far (u, h) stands from the lines of the part's profiles, as far
+  // as `within`: that where none lies nearer.
+  double Distance(double u, double h, double within) const;
   // The deepest point of the heights lo to hi at u (a move straight across
   // the profile): the part is a band there, between the bores below and
   // the outside profiles above.
