@@ -358,17 +358,12 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
                         : FormatMessageOr(301, u"a threading pass meets material %s inside the thread's crest: bore the stock out to the crest first",
                                           {Length(past)});
     }
-    if (fault.empty() && !still && !BetweenFixtures(m, machining::kFixtureTouch))
-      found(MeetsFixture(m, m.motion == 0 ? Mover::Rapid : Mover::Feed, advice));
+    if (fault.empty() && !still && !BetweenFixtures(m, machining::kFixtureTouch)) found(MeetsFixture(m, m.motion == 0 ? Mover::Rapid : Mover::Feed, advice));
     if (fault.empty() && !still && checkPart && LaterRunsRemain())
       found(BelowLaterRun(m, tolerance + digits, false, advice));
     if (fault.empty() && !still && FCentre) found(PartsThroughBetweenCentres(m, Mover::Feed, tolerance + digits));
     if (fault.empty() && !still) judgeCut(m, checkPart, bound, tell, std::false_type{}, fault, advice);
-    // A canned cycle's rapids are the control's own (a drill's pecks back
-    // out of its hole, a thread's returns along its drive line).
-    if (fault.empty() && !still && m.motion == 0 && !m.cycle)
-      found(RunsAlong(m, Mover::Rapid, Retraced(FLastX, m), advice));
-    if (!still) FLastX = Moved(m);
+    if (fault.empty()) found(Rub(m, Mover::Rapid, FLastX, advice));
     // A drilling cycle's feed leaves the drill's hole.
     if (fault.empty() && m.cycle && !m.thread && FDrillRadius > 0 && FStock->Drill(m, FDrillRadius) > digits)
       FItemCuts = true;
@@ -394,8 +389,7 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       a.motion = m.motion > 1 ? 1 : m.motion;   // it moves straight beside the first tool's arc
       a.from = FFace ? machining::ZX{aFrom, m.from.x + d} : machining::ZX{m.from.z + d, aFrom};
       a.to = FFace ? machining::ZX{aTo, m.to.x + d} : machining::ZX{m.to.z + d, aTo};
-      const bool moves = a.from.z != a.to.z || a.from.x != a.to.x;
-      if (moves && !BetweenFixtures(a, machining::kFixtureTouch)) found(MeetsFixture(a, Mover::ToolA, advice));
+      if ((a.from.z != a.to.z || a.from.x != a.to.x) && !BetweenFixtures(a, machining::kFixtureTouch)) found(MeetsFixture(a, Mover::ToolA, advice));
       if (fault.empty() && checkPart && secondOffset != 0 && LaterRunsRemain())
         found(BelowLaterRun(a, tolerance + digits, true, advice));
       if (fault.empty() && FCentre && (a.from.z != a.to.z || a.from.x != a.to.x))
@@ -403,8 +397,7 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       if (fault.empty())
         judgeCut(a, checkPart && secondOffset != 0, checkPart && secondOffset != 0, false, std::true_type{}, fault,
                  advice);
-      if (fault.empty() && moves && a.motion == 0) found(RunsAlong(a, Mover::ToolA, Retraced(FLastA, a), advice));
-      if (moves) FLastA = Moved(a);
+      if (fault.empty()) found(Rub(a, Mover::ToolA, FLastA, advice));
     }
     if (m.second) FAHeight = m.aTo;
     // The advice on a solid met follows where the move was.
@@ -470,6 +463,17 @@ String TListingCheck::DeepCutAdvice(bool plunge, double& depth, double digits) c
   if (FFace)
     return FormatMessageOr(381, u"add a facing pass to Z%s first, or raise MaxDepth", {Value(h + FMaxDepth)});
   return FormatMessageOr(380, u"add a roughing pass to Ø%s first, or raise MaxDepth", {Value(2 * (h + FMaxDepth))});
+}
+
+String TListingCheck::Rub(const machining::Move& m, Mover who, LastMove& last, String& advice) const {
+  // A move that stands still leaves the tool's last move as it was.
+  if (m.from.z == m.to.z && m.from.x == m.to.x) return String();
+  const double exempt = Retraced(last, m);
+  last = Moved(m);
+  // A canned cycle's rapids are the control's own (a drill's pecks back
+  // out of its hole, a thread's returns along its drive line).
+  if (m.motion != 0 || m.cycle) return String();
+  return RunsAlong(m, who, exempt, advice);
 }
 
 double TListingCheck::Retraced(const LastMove& last, const machining::Move& m) const {

@@ -167,6 +167,8 @@ private:
   };
   LastMove FLastX, FLastA;
   double Retraced(const LastMove& last, const machining::Move& m) const;
+  // RunsAlong of a tool's move, which becomes the tool's last move.
+  String Rub(const machining::Move& m, Mover who, LastMove& last, String& advice) const;
   static LastMove Moved(const machining::Move& m) { return {m.motion == 1, m.from, m.to}; }
   // The rapids' clearance from every surface and the length they may run
   // closer, in the listing's unit.
