@@ -465,17 +465,6 @@ String TListingCheck::DeepCutAdvice(bool plunge, double& depth, double digits) c
   return FormatMessageOr(380, u"add a roughing pass to Ø%s first, or raise MaxDepth", {Value(2 * (h + FMaxDepth))});
 }
 
-String TListingCheck::Rub(const machining::Move& m, Mover who, LastMove& last, String& advice) const {
-  // A move that stands still leaves the tool's last move as it was.
-  if (m.from.z == m.to.z && m.from.x == m.to.x) return String();
-  const double exempt = Retraced(last, m);
-  last = Moved(m);
-  // A canned cycle's rapids are the control's own (a drill's pecks back
-  // out of its hole, a thread's returns along its drive line).
-  if (m.motion != 0 || m.cycle) return String();
-  return RunsAlong(m, who, exempt, advice);
-}
-
 double TListingCheck::Retraced(const LastMove& last, const machining::Move& m) const {
   if (!last.Feed) return 0;
   // It starts where the feed ended and runs back along the feed's line
