@@ -587,10 +587,12 @@ TEST(ListingCheck, AThreadingPassMeetsNoMaterialPastTheCrestInsideOrInFaceTurnin
     std::vector<Step> shape = {};   // moves that shape the stock first
   };
   const Case cases[] = {
+      // Out of the pocket a tenth inside the bore's wall: a rapid may not
+      // run along the wall itself.
       {"inside, a collar left in the bore", false, true, false, 120, 70, 4, true,
        {{u"Rapid", 120, 0, u"Shape"}, {u"Cut", 50, 0, u"Shape"}, {u"Rapid", 120, 0, u"Shape"},
         {u"Rapid", 120, 4.5, u"Shape"}, {u"Cut", 60, 4.5, u"Shape"}, {u"Cut", 60, 6, u"Shape"},
-        {u"Cut", 85, 6, u"Shape"}, {u"Cut", 85, 4.5, u"Shape"}, {u"Rapid", 120, 4.5, u"Shape"},
+        {u"Cut", 85, 6, u"Shape"}, {u"Cut", 85, 4.4, u"Shape"}, {u"Rapid", 120, 4.4, u"Shape"},
         {u"Rapid", 120, 6, u"Shape"}, {u"Cut", 90, 6, u"Shape"}, {u"Rapid", 120, 6, u"Shape"}}},
       {"inside, the bore without a collar", false, true, false, 120, 70, 4, false,
        {{u"Rapid", 120, 0, u"Shape"}, {u"Cut", 50, 0, u"Shape"}, {u"Rapid", 120, 0, u"Shape"},
