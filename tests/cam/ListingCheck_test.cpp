@@ -400,8 +400,12 @@ TEST(ListingCheck, AStraightFeedIsJudgedAlongItsWholeSpan) {
       {"a chord under the arc", Flat(12), "Z50.0000 X24.0000", "Z12.0000 X100.0000"},
       {"a plunge through the arc's top", {Line(50, 25, 50, 12), Line(50, 12, 100, 12), Line(100, 12, 105, 25)},
        "Z50.0000 X24.0000", "Z12.0000 X100.0000"},
+      // It leaves the chord up and out of the stock, not up the wall of the
+      // slit it cut.
       {"a short chord under the top",
-       {Line(49.9, 25, 49.9, top(49.9)), Line(49.9, top(49.9), 50.1, top(50.1)), Line(50.1, top(50.1), 55, 25)}, "", ""},
+       {Line(49.9, 25, 49.9, top(49.9)), Line(49.9, top(49.9), 50.1, top(50.1)), Line(50.1, top(50.1), 52, 21),
+        Line(52, 21, 55, 25)},
+       "", ""},
   };
   for (const auto& c : cases)
     for (bool face : {false, true}) {
