@@ -13,15 +13,18 @@
 
 namespace {
 
-// Heights are kept every hundredth of a millimetre; a longer stock keeps
-// fewer, so that reading a listing costs no more than the listing is long.
-constexpr double cGridMm = 0.01;
-constexpr double cMostPositions = 1000000;
-
 // A rapid move may touch the material (it leaves a surface a feed move has
-// just cut, or runs along it), never enter it; the listing's own digits
-// decide where the material ends.
-constexpr double cTouch = 1e-7;
+// just cut), never enter it: deeper than machining::kMaterialTouch it runs
+// through it.
+
+// Nor may a rapid run along a surface, of the part, the material or a
+// fixture: with the insert that close, an offset error makes the rapid a
+// cut, and on the part it marks the finish. It may run within the
+// clearance for a millimetre (it starts or ends on a surface, it passes a
+// corner); longer it runs along it. In inches the clearance is the round
+// figure a machinist would give, a little wider than 0.05 mm.
+constexpr double cRubClearanceMm = 0.05, cRubClearanceIn = 0.002;
+constexpr double cRubLengthMm = 1;
 
 // A value that rounds to nothing is written without a sign: a point found
 // a rounding error behind Z0 stands at Z0.0000, not Z-0.0000.
@@ -58,13 +61,14 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const o
     : FFace(mode.FaceTurning), FUnit(mode.Inch ? 25.4 : 1), FMaxDepth(CamData.Setup.MaxDepth > 0 ? CamData.Setup.MaxDepth / FUnit : std::numeric_limits<double>::infinity()),
       FDigit(LastDigit()), FInch(mode.Inch), FSpindleName(mode.SpindleName), FTailstockName(mode.TailstockName),
       FToolChangeClearance(CamData.Setup.ToolChangeClearance / FUnit) {
+  FRubClearance = FInch ? cRubClearanceIn : cRubClearanceMm;
+  FRubLength = cRubLengthMm / FUnit;
   const double length = double(mode.Stock.width);
   FLength = length;
   const double top = FFace ? double(mode.Stock.height) : double(mode.Stock.height) / 2;
   FStockDiameter = FFace ? 2 * length : double(mode.Stock.height);
   if (!(length > 0) || !(top > 0) || !std::isfinite(length) || !std::isfinite(top)) return;
-  double grid = cGridMm / FUnit;
-  if (length / grid > cMostPositions) grid = length / cMostPositions;
+  const double grid = machining::GridStep(FUnit, length);
   FGrid = grid;
   FStock = std::make_unique<machining::Stock>(FFace, 0.0, length, top, grid);
   FStock->SetFaceTouch(FDigit);
@@ -142,7 +146,7 @@ String TListingCheck::Length(double v) const {
 String TListingCheck::MeetsFixture(const machining::Move& m, Mover who, String& advice) const {
   // The listing's own digits decide where a solid begins, as they decide
   // where the material ends.
-  const double touch = kFixtureTouch;
+  const double touch = machining::kFixtureTouch;
   // The box the move keeps within: a line's ends; an arc that takes the
   // short way between its ends stays within its sagitta of its chord, any
   // other within its circle. A solid whose own box lies farther off than
@@ -297,7 +301,7 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       FItemFeeds = true;
       FItemCuts = FItemCuts || v > digits;
     }
-    if (move.motion == 0 && v > cTouch) {
+    if (move.motion == 0 && v > machining::kMaterialTouch) {
       fault = toolA ? FormatMessageOr(306, u"a rapid move of tool A runs %s deep through the material", {Length(v)})
                     : FormatMessageOr(302, u"a rapid move runs %s deep through the material", {Length(v)});
       if (!toolA) advice = ClearOfRapid(move);
@@ -354,12 +358,12 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
                         : FormatMessageOr(301, u"a threading pass meets material %s inside the thread's crest: bore the stock out to the crest first",
                                           {Length(past)});
     }
-    if (fault.empty() && !still && !BetweenFixtures(m))
-      found(MeetsFixture(m, m.motion == 0 ? Mover::Rapid : Mover::Feed, advice));
+    if (fault.empty() && !still && !BetweenFixtures(m, machining::kFixtureTouch)) found(MeetsFixture(m, m.motion == 0 ? Mover::Rapid : Mover::Feed, advice));
     if (fault.empty() && !still && checkPart && LaterRunsRemain())
       found(BelowLaterRun(m, tolerance + digits, false, advice));
     if (fault.empty() && !still && FCentre) found(PartsThroughBetweenCentres(m, Mover::Feed, tolerance + digits));
     if (fault.empty() && !still) judgeCut(m, checkPart, bound, tell, std::false_type{}, fault, advice);
+    if (fault.empty()) found(Rub(m, Mover::Rapid, FLastX, advice));
     // A drilling cycle's feed leaves the drill's hole.
     if (fault.empty() && m.cycle && !m.thread && FDrillRadius > 0 && FStock->Drill(m, FDrillRadius) > digits)
       FItemCuts = true;
@@ -385,7 +389,7 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       a.motion = m.motion > 1 ? 1 : m.motion;   // it moves straight beside the first tool's arc
       a.from = FFace ? machining::ZX{aFrom, m.from.x + d} : machining::ZX{m.from.z + d, aFrom};
       a.to = FFace ? machining::ZX{aTo, m.to.x + d} : machining::ZX{m.to.z + d, aTo};
-      if ((a.from.z != a.to.z || a.from.x != a.to.x) && !BetweenFixtures(a)) found(MeetsFixture(a, Mover::ToolA, advice));
+      if ((a.from.z != a.to.z || a.from.x != a.to.x) && !BetweenFixtures(a, machining::kFixtureTouch)) found(MeetsFixture(a, Mover::ToolA, advice));
       if (fault.empty() && checkPart && secondOffset != 0 && LaterRunsRemain())
         found(BelowLaterRun(a, tolerance + digits, true, advice));
       if (fault.empty() && FCentre && (a.from.z != a.to.z || a.from.x != a.to.x))
@@ -393,6 +397,7 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       if (fault.empty())
         judgeCut(a, checkPart && secondOffset != 0, checkPart && secondOffset != 0, false, std::true_type{}, fault,
                  advice);
+      if (fault.empty()) found(Rub(a, Mover::ToolA, FLastA, advice));
     }
     if (m.second) FAHeight = m.aTo;
     // The advice on a solid met follows where the move was.
@@ -458,6 +463,84 @@ String TListingCheck::DeepCutAdvice(bool plunge, double& depth, double digits) c
   if (FFace)
     return FormatMessageOr(381, u"add a facing pass to Z%s first, or raise MaxDepth", {Value(h + FMaxDepth)});
   return FormatMessageOr(380, u"add a roughing pass to Ø%s first, or raise MaxDepth", {Value(2 * (h + FMaxDepth))});
+}
+
+double TListingCheck::Retraced(const LastMove& last, const machining::Move& m) const {
+  if (!last.Feed) return 0;
+  // It starts where the feed ended and runs back along the feed's line
+  // (within the listing's last digit of it), towards where the feed began.
+  const double fz = last.To.z - last.From.z, fx = last.To.x - last.From.x, feed = std::hypot(fz, fx);
+  const double dz = m.to.z - m.from.z, dx = m.to.x - m.from.x, length = std::hypot(dz, dx);
+  if (!(feed > 0) || !(length > 0) || std::hypot(m.from.z - last.To.z, m.from.x - last.To.x) > FDigit) return 0;
+  const double off = std::fabs(dz * (last.From.x - m.from.x) - dx * (last.From.z - m.from.z)) / length;
+  return off <= FDigit && dz * fz + dx * fx < 0 ? feed : 0;
+}
+
+String TListingCheck::RunsAlong(const machining::Move& m, Mover who, double exempt, String& advice) const {
+  const double dz = m.to.z - m.from.z, dx = m.to.x - m.from.x, length = std::hypot(dz, dx);
+  if (!(length - exempt > FRubLength)) return String();
+  const double clear = FRubClearance;
+  // The fixtures whose box comes that close to the move's.
+  const double zLo = std::min(m.from.z, m.to.z), zHi = std::max(m.from.z, m.to.z);
+  const double xLo = std::min(m.from.x, m.to.x), xHi = std::max(m.from.x, m.to.x);
+  std::array<const Fixture*, 4> near{};
+  size_t fixtures = 0;
+  if (!BetweenFixtures(m, clear))
+    for (const Fixture& f : FFixtures)
+      if (fixtures < near.size() && !(zHi < f.ZLo - clear || zLo > f.ZHi + clear || xHi < -f.XHi - clear ||
+                                      xLo > f.XHi + clear))
+        near[fixtures++] = &f;
+  // The material, where the move comes within the clearance of its top
+  // over its span (a bore lies below its top).
+  auto u = [&](const machining::ZX& p) { return FFace ? std::fabs(p.x) : p.z; };
+  auto h = [&](const machining::ZX& p) { return FFace ? p.z : std::fabs(p.x); };
+  const double low = FFace ? std::min(m.from.z, m.to.z)
+                           : (m.from.x * m.to.x <= 0 ? 0 : std::min(std::fabs(m.from.x), std::fabs(m.to.x)));
+  const double uLo = FFace && m.from.x * m.to.x <= 0 ? 0 : std::min(u(m.from), u(m.to));
+  const double top = FStock->Highest(uLo - clear, std::max(u(m.from), u(m.to)) + clear);
+  const bool material = top != machining::kNone && low <= top + clear;
+  if (!material && fixtures == 0) return String();
+  // Along the path a quarter of the clearance at a time, measuring how
+  // near each point stands (as far as a few clearances): a point farther
+  // than the clearance lets the walk skip what lies that much closer to
+  // it, which cannot come nearer. How long it runs near each surface:
+  // the part, the material, each fixture.
+  const double step = clear / 4, reach = 4 * clear;
+  std::array<double, 6> run{};
+  std::array<machining::ZX, 6> first{};
+  for (double s = exempt + step / 2; s < length;) {
+    const machining::ZX p{m.from.z + dz * s / length, m.from.x + dx * s / length};
+    double nearest = reach;
+    size_t what = 1;
+    if (material) nearest = FStock->Clearance(p, reach);
+    for (size_t j = 0; j < fixtures; ++j)
+      if (const double d = near[j]->Solid.Clearance(p); d < nearest) {
+        nearest = d;
+        what = 2 + j;
+      }
+    if (nearest > clear) {
+      s += std::max(step, nearest - clear);
+      continue;
+    }
+    if (what == 1 && !FPart.Empty() && FPart.Distance(u(p), h(p), clear) < clear) what = 0;
+    if (run[what] == 0) first[what] = p;
+    run[what] += step;
+    s += step;
+  }
+  const size_t worst = static_cast<size_t>(std::max_element(run.begin(), run.end()) - run.begin());
+  if (!(run[worst] > FRubLength)) return String();
+  const String surface = worst == 0   ? MessageOr(701, u"the finished part")
+                         : worst == 1 ? MessageOr(415, u"the material")
+                                      : FixtureName(int(near[worst - 2]->Kind));
+  advice = worst < 2
+               ? FormatMessageOr(702, u"with the insert that close an offset error makes the rapid a cut: let the tool step off the surface by at least %s before it runs along it (a lead-out drawn in the layer, a retract in the post-processor's macro), or feed there",
+                                 {Length(clear)})
+               : FormatMessageOr(703, u"keep rapid moves at least %s away from %s (a way over it, or the reference point moved clear of it), or feed there",
+                                 {Length(clear), surface});
+  const String mover = who == Mover::ToolA ? MessageOr(704, u"a rapid move of tool A") : MessageOr(293, u"a rapid move");
+  return FormatMessageOr(700, u"%s runs %s along %s, closer than %s, from Z%s X%s on",
+                         {mover, Length(run[worst]), surface, Length(clear), Number(first[worst].z),
+                          Number(2 * first[worst].x)});
 }
 
 String TListingCheck::ClearOfRapid(const machining::Move& m) const {
@@ -800,7 +883,7 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
     if (bound == machining::kNone || (!inside && lowest >= bound - clear)) continue;
     // The path's points a grid step apart, and at its ends.
     const double length = arc ? r * sweep : std::hypot(m.to.z - m.from.z, m.to.x - m.from.x);
-    const size_t steps = static_cast<size_t>(std::min(std::ceil(length / FGrid), cMostPositions));
+    const size_t steps = static_cast<size_t>(std::min(std::ceil(length / FGrid), machining::kMostPositions));
     auto point = [&](size_t i) {
       const double t = steps ? double(i) / double(steps) : 0;
       if (!arc) return machining::ZX{m.from.z + t * (m.to.z - m.from.z), m.from.x + t * (m.to.x - m.from.x)};
@@ -917,7 +1000,7 @@ double TListingCheck::DepthAlong(const machining::ZX& a, const machining::ZX& b)
   if (count < 2) return 0;
   // Positions where a path ends count only past a rounding error: a path
   // that stops at a face or runs along it touches it.
-  const double e = 1e-7 * std::max(1.0, at(count - 1) - at(0));
+  const double e = machining::kMaterialTouch * std::max(1.0, at(count - 1) - at(0));
   size_t k = stock.FirstFrom(lo - e);
   if (hi - lo <= e) {
     // Across the profile: the positions on either side, inside the stock.
@@ -984,7 +1067,8 @@ double TListingCheck::OpenFrom(const machining::ZX& a, const machining::ZX& b) c
     const double h = ua == ub ? ha : ha + (u - ua) * (hb - ha) / (ub - ua);
     const double top = FStock->Top(k), inner = FStock->Inner(k);
     const double r = FFace ? h : std::fabs(h);
-    const bool solid = top != machining::kNone && top - r > 1e-7 && (inner == machining::kNone || r - inner > 1e-7);
+    const bool solid = top != machining::kNone && top - r > machining::kMaterialTouch &&
+                       (inner == machining::kNone || r - inner > machining::kMaterialTouch);
     // The material reaches this position: the path is open behind it.
     if (solid) return u;
   }

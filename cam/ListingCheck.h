@@ -139,19 +139,53 @@ private:
   String MeetsFixture(const machining::Move& m, Mover who, String& advice) const;
   // How far a move's box may come to a solid's before MeetsFixture asks
   // the solid: the touch and a rounding error of the box's coordinates.
-  static constexpr double kFixtureTouch = 1e-5;
   static double FixtureSlack(double zLo, double zHi, double xLo, double xHi) {
-    return 2 * kFixtureTouch + 1e-9 * (std::fabs(zLo) + std::fabs(zHi) + std::fabs(xLo) + std::fabs(xHi));
+    return 2 * machining::kFixtureTouch + 1e-9 * (std::fabs(zLo) + std::fabs(zHi) + std::fabs(xLo) + std::fabs(xHi));
   }
-  // Whether a straight move keeps between the solids on either side of the
-  // stock's middle, as MeetsFixture would find first: most moves do, and
-  // are answered here without a call.
-  bool BetweenFixtures(const machining::Move& m) const {
+  // Whether a straight move keeps farther than `reach` from the solids on
+  // either side of the stock's middle, with the slack MeetsFixture allows:
+  // most moves do, and a rule of the fixtures that reaches no farther need
+  // not ask them. Each rule gives its own reach (the touch, a clearance),
+  // so that none is skipped beside a fixture it would find too close.
+  bool BetweenFixtures(const machining::Move& m, double reach) const {
     if (m.motion > 1) return false;
     const double zLo = std::min(m.from.z, m.to.z), zHi = std::max(m.from.z, m.to.z);
-    const double slack = FixtureSlack(zLo, zHi, std::min(m.from.x, m.to.x), std::max(m.from.x, m.to.x));
+    const double slack = FixtureSlack(zLo, zHi, std::min(m.from.x, m.to.x), std::max(m.from.x, m.to.x)) + reach;
     return zLo - slack > FFixtures.FreeLo() && zHi + slack < FFixtures.FreeHi();
   }
+  // Whether a rapid move of either tool runs along a surface of the part,
+  // the material or a fixture closer than FRubClearance for longer than
+  // FRubLength (its first `exempt` along its path not counted): the
+  // refusal, or an empty text; `advice` receives what to change.
+  String RunsAlong(const machining::Move& m, Mover who, double exempt, String& advice) const;
+  // A tool's last move: a rapid back out along a straight feed retraces
+  // the way the feed cut (a groove's, a part-off's), as far as that feed
+  // ran, and is not a rub there.
+  struct LastMove {
+    bool Feed = false;
+    machining::ZX From, To;
+  };
+  LastMove FLastX, FLastA;
+  double Retraced(const LastMove& last, const machining::Move& m) const;
+  // RunsAlong of a tool's move, which becomes the tool's last move. Asked
+  // of every move: most are feeds, answered here without a call.
+  String Rub(const machining::Move& m, Mover who, LastMove& last, String& advice) const {
+    // A move that stands still leaves the tool's last move as it was.
+    if (m.from.z == m.to.z && m.from.x == m.to.x) return String();
+    // A canned cycle's rapids are the control's own (a drill's pecks back
+    // out of its hole, a thread's returns along its drive line).
+    if (m.motion != 0 || m.cycle) {
+      last = Moved(m);
+      return String();
+    }
+    const double exempt = Retraced(last, m);
+    last = Moved(m);
+    return RunsAlong(m, who, exempt, advice);
+  }
+  static LastMove Moved(const machining::Move& m) { return {m.motion == 1, m.from, m.to}; }
+  // The rapids' clearance from every surface and the length they may run
+  // closer, in the listing's unit.
+  double FRubClearance, FRubLength;
   // Whether a feed move cuts the stock through, down to the axis or its
   // bore, while the tailstock's centre holds the part's end: the refusal,
   // or an empty text.

@@ -227,6 +227,16 @@ double Part::Penetration(double u, double lo, double hi) const {
   return best;
 }
 
+double Part::Distance(double u, double h, double within) const {
+  double best = within;
+  auto take = [&](const Part& p) {
+    p.ForEachOver(u - within, u + within, [&](double, double, const Element& e) { best = std::min(best, e.DistanceTo(u, h)); });
+  };
+  if (FProfiles.empty()) take(*this);
+  for (const auto& p : FProfiles) take(*p);
+  return best;
+}
+
 double Part::Penetration(double u, double h) const {
   if (!FProfiles.empty()) {
     double least = std::numeric_limits<double>::infinity();
@@ -339,7 +349,7 @@ double Solid::Clearance(const ZX& a, const ZX& b) const {
   m.from = a;
   m.to = b;
   ZX where;
-  if ((a.z != b.z || a.x != b.x) ? Meets(m, 1e-5, where) : Depth(a) > 1e-5) return -1;
+  if ((a.z != b.z || a.x != b.x) ? Meets(m, kFixtureTouch, where) : Depth(a) > kFixtureTouch) return -1;
   double best = std::numeric_limits<double>::infinity();
   for (const Edge& e : FEdges) {
     const double s1 = Side(a, b, e.a), s2 = Side(a, b, e.b), s3 = Side(e.a, e.b, a), s4 = Side(e.a, e.b, b);
@@ -620,7 +630,8 @@ Fixtures::Room Fixtures::RoomAlong(const ZX& a, const ZX& b) const {
       m.to = b;
       ZX at;
       // A way may run along the bar's face, as a move of the listing may.
-      if ((a.z != b.z || a.x != b.x) ? f.Solid.Meets(m, 1e-5, at) : f.Solid.Depth(a) > 1e-5) room.IntoBar = true;
+      if ((a.z != b.z || a.x != b.x) ? f.Solid.Meets(m, kFixtureTouch, at) : f.Solid.Depth(a) > kFixtureTouch)
+        room.IntoBar = true;
       continue;
     }
     const double d = f.Solid.Clearance(a, b);
@@ -1366,12 +1377,27 @@ struct Stock::Pass {
 };
 
 double Stock::PartDepth(double u, double lo, double hi, double tolerance) const {
-  const double depth = FPart->Penetration(u, lo, hi);
-  if (!(depth > tolerance) || !(FFaceTouch > 0)) return depth;
+  double depth = FPart->Penetration(u, lo, hi);
+  if (!(depth > tolerance)) return depth;
   // The listing writes its positions to its last digit: a point that
   // digit inside a face of the part (an inch listing's 0.19685 for 5 mm)
   // stands on it, and so does a move along that face.
-  return std::min({depth, FPart->Penetration(u - FFaceTouch, lo, hi), FPart->Penetration(u + FFaceTouch, lo, hi)});
+  if (FFaceTouch > 0)
+    depth = std::min({depth, FPart->Penetration(u - FFaceTouch, lo, hi), FPart->Penetration(u + FFaceTouch, lo, hi)});
+  if (!(depth > tolerance) || !(hi > lo)) return depth;
+  // A move across the profile that is in the part cuts as deep as it runs
+  // across the part there, down from the surface it came in by (through a
+  // bore's wall: the whole wall), not only as far as its deepest point
+  // lies from the nearest face (the part's end a millimetre beside it).
+  // In longitudinal turning heights are radii on either side of the axis.
+  double low = lo, high = hi;
+  if (!FFace && lo < 0) {
+    high = std::max(-lo, hi);
+    low = hi > 0 ? 0 : -hi;
+  }
+  double floor = kNone, ceiling = 0;
+  FPart->Band(u, floor, ceiling);
+  return std::max(depth, std::min(high, ceiling) - std::max(low, floor));
 }
 
 double Stock::ApplySide(const Move& m, double tolerance, double& into) {

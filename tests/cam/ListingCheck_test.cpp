@@ -400,8 +400,12 @@ TEST(ListingCheck, AStraightFeedIsJudgedAlongItsWholeSpan) {
       {"a chord under the arc", Flat(12), "Z50.0000 X24.0000", "Z12.0000 X100.0000"},
       {"a plunge through the arc's top", {Line(50, 25, 50, 12), Line(50, 12, 100, 12), Line(100, 12, 105, 25)},
        "Z50.0000 X24.0000", "Z12.0000 X100.0000"},
+      // It leaves the chord up and out of the stock, not up the wall of the
+      // slit it cut.
       {"a short chord under the top",
-       {Line(49.9, 25, 49.9, top(49.9)), Line(49.9, top(49.9), 50.1, top(50.1)), Line(50.1, top(50.1), 55, 25)}, "", ""},
+       {Line(49.9, 25, 49.9, top(49.9)), Line(49.9, top(49.9), 50.1, top(50.1)), Line(50.1, top(50.1), 52, 21),
+        Line(52, 21, 55, 25)},
+       "", ""},
   };
   for (const auto& c : cases)
     for (bool face : {false, true}) {
@@ -587,10 +591,12 @@ TEST(ListingCheck, AThreadingPassMeetsNoMaterialPastTheCrestInsideOrInFaceTurnin
     std::vector<Step> shape = {};   // moves that shape the stock first
   };
   const Case cases[] = {
+      // Out of the pocket a tenth inside the bore's wall: a rapid may not
+      // run along the wall itself.
       {"inside, a collar left in the bore", false, true, false, 120, 70, 4, true,
        {{u"Rapid", 120, 0, u"Shape"}, {u"Cut", 50, 0, u"Shape"}, {u"Rapid", 120, 0, u"Shape"},
         {u"Rapid", 120, 4.5, u"Shape"}, {u"Cut", 60, 4.5, u"Shape"}, {u"Cut", 60, 6, u"Shape"},
-        {u"Cut", 85, 6, u"Shape"}, {u"Cut", 85, 4.5, u"Shape"}, {u"Rapid", 120, 4.5, u"Shape"},
+        {u"Cut", 85, 6, u"Shape"}, {u"Cut", 85, 4.4, u"Shape"}, {u"Rapid", 120, 4.4, u"Shape"},
         {u"Rapid", 120, 6, u"Shape"}, {u"Cut", 90, 6, u"Shape"}, {u"Rapid", 120, 6, u"Shape"}}},
       {"inside, the bore without a collar", false, true, false, 120, 70, 4, false,
        {{u"Rapid", 120, 0, u"Shape"}, {u"Cut", 50, 0, u"Shape"}, {u"Rapid", 120, 0, u"Shape"},
@@ -2449,4 +2455,80 @@ TEST(ListingCheck, ARunTooDeepInSeveralPlacesNamesItsDeepestCut) {
       }
     }
   }
+}
+
+// TListingCheck::RunsAlong: a rapid of either tool may run along a surface
+// of the finished part, the material or a fixture closer than 0.05 mm
+// (0.002 in) for a millimetre, no longer: it may start or end on one, and
+// it may go back out along the straight feed it just made, as far as that
+// feed ran. The shaft (Ø40 × 100, the part Ø30) and the disc (Ø200 × 20).
+// The chuck's jaws stand at Z0, beside the middle of the stock, where the
+// shortcut past the fixtures must reach as far as the clearance.
+TEST(ListingCheck, ARapidRunsAlongNoSurface) {
+  struct Case {
+    const char* what;
+    bool face;
+    Outlines outlines;
+    std::vector<Step> steps;
+    std::string refused, why;
+  };
+  const std::vector<Case> cases = {
+      {"along the bar 0.03 above it", false, {}, {{u"Rapid", 110, 20.03, u"In"}, {u"Rapid", 50, 20.03, u"Along"}},
+       "Along", "along the material, closer than"},
+      {"along the bar 0.06 above it", false, {}, {{u"Rapid", 110, 20.06, u"In"}, {u"Rapid", 50, 20.06, u"Along"}}, "",
+       ""},
+      // Within the clearance from Z100.04 on: 0.94 and 1.14 along the bar.
+      {"0.94 along the bar", false, {}, {{u"Rapid", 110, 20.03, u"In"}, {u"Rapid", 99.1, 20.03, u"Along"}}, "", ""},
+      {"1.14 along the bar", false, {}, {{u"Rapid", 110, 20.03, u"In"}, {u"Rapid", 98.9, 20.03, u"Along"}}, "Along",
+       "along the material, closer than"},
+      {"down the bar's end face", false, {}, {{u"Rapid", 100.03, 25, u"In"}, {u"Rapid", 100.03, 5, u"Down"}}, "Down",
+       "along the material, closer than"},
+      {"from just above the bar away from it", false, {},
+       {{u"Rapid", 50, 25, u"In"}, {u"Cut", 50, 20.03, u"Onto"}, {u"Rapid", 60, 30, u"Off"}}, "", ""},
+      // The part once a feed has turned the bar down to it.
+      {"along the part", false, {},
+       {{u"Rapid", 110, 15, u"In"}, {u"Cut", 0.5, 15, u"Turn"}, {u"Rapid", 0.5, 15.02, u"Up"}, {u"Rapid", 110, 15.02, u"Back"}},
+       "Back", "along the finished part, closer than"},
+      {"back out along the feed", false, {}, {{u"Rapid", 110, 15, u"In"}, {u"Cut", 0.5, 15, u"Turn"}, {u"Rapid", 110, 15, u"Out"}},
+       "", ""},
+      // A groove's slit: out along the plunge, not beside it.
+      {"out of a groove", false, {}, {{u"Rapid", 50, 25, u"In"}, {u"Cut", 50, 10, u"Groove"}, {u"Rapid", 50, 25, u"Out"}},
+       "", ""},
+      {"beside a groove", false, {},
+       {{u"Rapid", 50, 25, u"In"}, {u"Cut", 50, 10, u"Groove"}, {u"Cut", 50.02, 10, u"Step"}, {u"Rapid", 50.02, 25, u"Out"}},
+       "Out", "along the material, closer than"},
+      // Past the feed's start it counts again: 0.54 and 1.54 past it along
+      // the face.
+      {"on past a short feed", false, {},
+       {{u"Rapid", 100.03, 19.5, u"In"}, {u"Cut", 100.03, 5, u"Down"}, {u"Rapid", 100.03, 25, u"Out"}}, "", ""},
+      {"on past a feed further", false, {},
+       {{u"Rapid", 100.03, 18.5, u"In"}, {u"Cut", 100.03, 5, u"Down"}, {u"Rapid", 100.03, 25, u"Out"}}, "Out",
+       "along the material, closer than"},
+      {"up the jaws", false, kChuck, {{u"Rapid", 0.03, 34, u"In"}, {u"Rapid", 0.03, 22, u"Down"}}, "Down",
+       "along the chuck, closer than"},
+      {"up the jaws 0.06 off", false, kChuck, {{u"Rapid", 0.06, 34, u"In"}, {u"Rapid", 0.06, 22, u"Down"}}, "", ""},
+      {"tool A down the bar's end face", false, {},
+       {{u"Rapid", 100.03, 25, u"In"}, {u"ToolA", 0, 25, u"Place"}, {u"ToolA", 0, 5, u"Down"}}, "Down",
+       "a rapid move of tool A"},
+      {"along the disc's face", true, {}, {{u"Rapid", 20.03, 110, u"In"}, {u"Rapid", 20.03, 50, u"Along"}}, "Along",
+       "along the material, closer than"},
+      {"0.94 along the disc's face", true, {}, {{u"Rapid", 20.03, 110, u"In"}, {u"Rapid", 20.03, 99.1, u"Along"}}, "",
+       ""},
+      {"1.14 along the disc's face", true, {}, {{u"Rapid", 20.03, 110, u"In"}, {u"Rapid", 20.03, 98.9, u"Along"}},
+       "Along", "along the material, closer than"},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inches" : ""));
+      LoadPos(kPost);
+      const Generated g = Compile(c.steps, c.face, inch, 0, 15, c.outlines);
+      ExpectOutcome(g, c.face, inch, c.refused, c.why);
+      if (c.refused.empty()) continue;
+      const std::string text = ToUtf8(g.Result.ErrorText);
+      EXPECT_NE(text.find(inch ? "closer than 0.0020 in" : "closer than 0.0500 mm"), std::string::npos) << text;
+      EXPECT_NE(text.find(" (from Z"), std::string::npos) << text;
+      EXPECT_NE(text.find(c.outlines.spindle.empty() ? "let the tool step off the surface" : "keep rapid moves at least"),
+                std::string::npos)
+          << text;
+    }
 }
