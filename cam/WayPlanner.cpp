@@ -106,11 +106,15 @@ bool TWayPlanner::BoreMouth(const TWayPoint& p, TWayPoint& mouth, TWayPoint* ins
   // Along the axis at the tool's height; a way out keeps the post's
   // clearance below the wall over it (a run that ended at the wall steps
   // off it first), a way in comes to the point it is given.
-  if (FModel->DepthAlong(Machine(p), Machine(mouth)) <= kRoom && (!inside || WallClear(p, mouth.U, p.H, grid))) {
+  const bool open = FModel->DepthAlong(Machine(p), Machine(mouth)) <= kRoom;
+  if (open && (!inside || WallClear(p, mouth.U, p.H, grid))) {
     if (inside) *inside = p;
     return true;
   }
-  return inside && HoleBelow(p, mouth, *inside, grid);
+  if (inside && HoleBelow(p, mouth, *inside, grid)) return true;
+  // Where no lower height leaves clear, the tool's own still does.
+  if (open && inside) *inside = p;
+  return open;
 }
 
 bool TWayPlanner::WallClear(const TWayPoint& p, Extended out, Extended h, Extended ahead) const {
