@@ -971,6 +971,22 @@ Extended TListingCheck::HighestBetween(Extended a, Extended b) const {
   return h == machining::kNone ? 0 : h;
 }
 
+bool TListingCheck::PassesWithin(const machining::ZX& a, const machining::ZX& b, double near) const {
+  if (!FStock) return false;
+  for (const Fixture& f : FFixtures)
+    if (f.Solid.Clearance(a, b) < near) return true;
+  // Along the path, skipping what a point farther than `near` rules out:
+  // nothing within its distance less `near` of it can come that close.
+  const double dz = b.z - a.z, dx = b.x - a.x, length = std::hypot(dz, dx), reach = 8 * near;
+  for (double s = 0;;) {
+    const double t = std::min(s, length);
+    const double d = FStock->Clearance({a.z + (length > 0 ? dz * t / length : 0), a.x + (length > 0 ? dx * t / length : 0)}, reach);
+    if (d < near) return true;
+    if (t >= length) return false;
+    s += std::max(near / 4, d - near);
+  }
+}
+
 double TListingCheck::DepthAlong(const machining::ZX& a, const machining::ZX& b) const {
   if (!FStock) return 0;
   const double ua = FFace ? a.x : a.z, ub = FFace ? b.x : b.z, ha = FFace ? a.z : a.x, hb = FFace ? b.z : b.x;

@@ -89,6 +89,10 @@ public:
   // listing so far leaves it (0: clear; a bore's wall it runs along does
   // not count).
   double DepthAlong(const machining::ZX& a, const machining::ZX& b) const;
+  // Whether the straight path from a to b comes closer than `near` to the
+  // stock as the listing so far leaves it, or to the chuck, the bar or the
+  // tailstock, anywhere along it.
+  bool PassesWithin(const machining::ZX& a, const machining::ZX& b, double near) const;
   // Along the straight path from a to b (along the profile), the position
   // nearest to b behind which the path runs through the stock (b's when
   // the path meets none): from there on it is open.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <cstdio>
+#include <cstdlib>
 
 #include "core/Language.h"
 
@@ -238,6 +240,37 @@ bool TWayPlanner::StepOffFace(const TWayPoint& p, Extended level, TWayPoint& ste
   return LegRoom(p, step, true, false) > 0;
 }
 
+bool TWayPlanner::Rubs(const TWayPoint& a, const TWayPoint& b) const {
+  if (!Active()) return false;
+  const Extended unit = FInch ? 25.4L : 1;
+  // The leg may leave its start along what it stood on for half a
+  // millimetre; past that it keeps twice the listing check's 0.05 mm.
+  const Extended allow = 0.5L / unit, near = 0.1L / unit;
+  const Extended du = b.U - a.U, dh = b.H - a.H, length = std::hypot(du, dh);
+  if (!(length > allow)) return false;
+  const TWayPoint past{a.U + du * allow / length, a.H + dh * allow / length};
+  return FModel->PassesWithin(Machine(past), Machine(b), double(near));
+}
+
+bool TWayPlanner::StepOffCorner(const TWayPoint& p, Extended level, TWayPoint& lift, TWayPoint& step) const {
+  if (FTwoTools || !Active() || !Rubs(p, {p.U, level})) return false;
+  const Extended toward = level >= p.H ? 1 : -1;
+  lift = {p.U, p.H + toward * FaceStep() / 2};
+  // The model keeps a face at its samples on either side of it: a tool
+  // standing at one already counts as in it there. The steps go no deeper
+  // than the climb they replace and than where they start.
+  const double climb = FModel->DepthAlong(Machine(p), Machine({p.U, level}));
+  if (FModel->DepthAlong(Machine(p), Machine(lift)) > climb + kRoom || LegRoom(p, lift, true, false) <= 0) return false;
+  const double standing = FModel->DepthAlong(Machine(lift), Machine(lift));
+  for (const Extended side : {1, -1}) {
+    step = {p.U + side * FaceStep(), lift.H};
+    if (FModel->DepthAlong(Machine(lift), Machine(step)) > standing + kRoom || LegRoom(lift, step, false, false) <= 0)
+      continue;
+    if (!Rubs(step, {step.U, level})) return true;
+  }
+  return false;
+}
+
 TWayPlan TWayPlanner::Plan(const TWayPoint& from, const TWayPoint& to, Extended level, bool fixtures) const {
   TWayPlan way;
   way.From = from;
@@ -258,6 +291,10 @@ TWayPlan TWayPlanner::Plan(const TWayPoint& from, const TWayPoint& to, Extended 
     way.Start = mouth;
   } else if (StepAway(from, mouth) || StepOffFace(from, level, mouth)) {
     way.Legs.push_back({TWayLeg::Kind::Off, from, mouth, true, false});
+    way.Start = mouth;
+  } else if (TWayPoint lift; StepOffCorner(from, level, lift, mouth)) {
+    way.Legs.push_back({TWayLeg::Kind::Aside, from, lift, true, false});
+    way.Legs.push_back({TWayLeg::Kind::Off, lift, mouth, false, false});
     way.Start = mouth;
   }
   // Into a bore along the axis last.

@@ -152,6 +152,15 @@ private:
   // Where a way leaving p to `level` would run along a face of the
   // finished part: the point a step along the profile away from it.
   bool StepOffFace(const TWayPoint& p, Extended level, TWayPoint& step) const;
+  // Whether a leg from a to b runs along the material or a fixture past
+  // its first half millimetre: a rapid that close rubs what it passes.
+  bool Rubs(const TWayPoint& a, const TWayPoint& b) const;
+  // Where the tool stands in a corner, a face beside it and a surface
+  // under it, so that a climb to `level` would rub the face and a step
+  // along the profile the surface: half a step up along the face first
+  // (`lift`), then a step along the profile away from it (`step`), from
+  // where the climb keeps clear.
+  bool StepOffCorner(const TWayPoint& p, Extended level, TWayPoint& lift, TWayPoint& step) const;
   // The way's clearance from what its legs pass.
   Extended Judge(const TWayPlan& way, bool fixtures) const;
 
