@@ -262,12 +262,17 @@ bool TWayPlanner::StepOffCorner(const TWayPoint& p, Extended level, TWayPoint& l
   const double climb = FModel->DepthAlong(Machine(p), Machine({p.U, level}));
   if (FModel->DepthAlong(Machine(p), Machine(lift)) > climb + kRoom || LegRoom(p, lift, true, false) <= 0) return false;
   const double standing = FModel->DepthAlong(Machine(lift), Machine(lift));
-  for (const Extended side : {1, -1}) {
-    step = {p.U + side * FaceStep(), lift.H};
-    if (FModel->DepthAlong(Machine(lift), Machine(step)) > standing + kRoom || LegRoom(lift, step, false, false) <= 0)
-      continue;
-    if (!Rubs(step, {step.U, level})) return true;
-  }
+  // A step of the post's clearance where the surface under the tool
+  // leaves room for it; in a corner sharper than a right angle (a chamfer
+  // rising from the foot of a face) a quarter of it, which climbs no
+  // closer to the face than the listing check allows.
+  for (const Extended length : {FaceStep(), FaceStep() / 4})
+    for (const Extended side : {1, -1}) {
+      step = {p.U + side * length, lift.H};
+      if (FModel->DepthAlong(Machine(lift), Machine(step)) > standing + kRoom || LegRoom(lift, step, false, false) <= 0)
+        continue;
+      if (!Rubs(step, {step.U, level})) return true;
+    }
   return false;
 }
 
