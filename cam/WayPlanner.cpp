@@ -255,7 +255,11 @@ bool TWayPlanner::Rubs(const TWayPoint& a, const TWayPoint& b) const {
 bool TWayPlanner::StepOffCorner(const TWayPoint& p, Extended level, TWayPoint& lift, TWayPoint& step) const {
   if (FTwoTools || !Active() || !Rubs(p, {p.U, level})) return false;
   const Extended toward = level >= p.H ? 1 : -1;
-  lift = {p.U, p.H + toward * FaceStep() / 2};
+  // Along the face no farther than the listing check lets a rapid run
+  // along a surface, whatever the post's clearance.
+  const Extended unit = FInch ? 25.4L : 1;
+  const Extended rise = std::min<Extended>(FaceStep() / 2, 0.5L / unit);
+  lift = {p.U, p.H + toward * rise};
   // The model keeps a face at its samples on either side of it: a tool
   // standing at one already counts as in it there. The steps go no deeper
   // than the climb they replace and than where they start.
@@ -263,10 +267,12 @@ bool TWayPlanner::StepOffCorner(const TWayPoint& p, Extended level, TWayPoint& l
   if (FModel->DepthAlong(Machine(p), Machine(lift)) > climb + kRoom || LegRoom(p, lift, true, false) <= 0) return false;
   const double standing = FModel->DepthAlong(Machine(lift), Machine(lift));
   // A step of the post's clearance where the surface under the tool
-  // leaves room for it; in a corner sharper than a right angle (a chamfer
-  // rising from the foot of a face) a quarter of it, which climbs no
-  // closer to the face than the listing check allows.
-  for (const Extended length : {FaceStep(), FaceStep() / 4})
+  // leaves room for it, but, as it runs closer to that surface than the
+  // clearance, shorter than the check lets a rapid run along one; in a
+  // corner sharper than a right angle (a chamfer rising from the foot of
+  // a face) half the lift, which climbs no closer to the face than the
+  // listing check allows.
+  for (const Extended length : {std::min<Extended>(FaceStep(), 0.9L / unit), rise / 2})
     for (const Extended side : {1, -1}) {
       step = {p.U + side * length, lift.H};
       if (FModel->DepthAlong(Machine(lift), Machine(step)) > standing + kRoom || LegRoom(lift, step, false, false) <= 0)
