@@ -311,6 +311,12 @@ TWayPlan TWayPlanner::Plan(const TWayPoint& from, const TWayPoint& to, Extended 
   // Into a bore along the axis last.
   const bool intoBore = BoreMouth(to, mouth);
   if (intoBore) way.End = mouth;
+  // Where the way comes down beside a face to a point in a corner or on
+  // the face, it comes down a step along the profile away from it and
+  // steps in at a lift above the point, the way off a corner backwards.
+  TWayPoint endLift;
+  const bool intoCorner = !intoBore && !(from == to) && StepOffCorner(to, level, endLift, mouth);
+  if (intoCorner) way.End = mouth;
   // Away from the material to the level, along the profile, back to the
   // end's own height. Where the listing left the tool it may stand
   // closer to a fixture; the reference point the user gives keeps the
@@ -320,6 +326,10 @@ TWayPlan TWayPlanner::Plan(const TWayPoint& from, const TWayPoint& to, Extended 
   way.Legs.push_back({TWayLeg::Kind::Over, up, over, false, false, FTwoTools});
   way.Legs.push_back({TWayLeg::Kind::Down, over, way.End, false, way.End == to && !(to == FHome)});
   if (intoBore) way.Legs.push_back({TWayLeg::Kind::In, way.End, to, false, true});
+  if (intoCorner) {
+    way.Legs.push_back({TWayLeg::Kind::In, way.End, endLift, false, false});
+    way.Legs.push_back({TWayLeg::Kind::Aside, endLift, to, false, true});
+  }
   way.Clearance = Judge(way, fixtures);
   return way;
 }
