@@ -22,9 +22,11 @@ struct TWayPoint {
 };
 
 // One leg of a way. Off: a step along the profile off what the tool stands
-// at (a face, a jaw, the inside of a bore) before the way climbs; Aside: in
-// a bore, down towards the axis into the drill's hole before the step out
-// along it; Up: away
+// at (a face, a jaw, the inside of a bore) before the way climbs; Aside:
+// across the profile short of the level, in a bore down towards the axis
+// into the drill's hole before the step out along it, in a corner the
+// lift along the face before the step off it (and the last leg down to
+// a point in one); Up: away
 // from the material to the way's level; Over: along the profile at the
 // level; Down: back to the end's own height; In: along the profile into a
 // bore. A leg may come as close to a fixture as an end the listing left
