@@ -13,16 +13,6 @@
 
 namespace {
 
-// Heights are kept every hundredth of a millimetre; a longer stock keeps
-// fewer, so that reading a listing costs no more than the listing is long.
-constexpr double cGridMm = 0.01;
-constexpr double cMostPositions = 1000000;
-
-// A rapid move may touch the material (it leaves a surface a feed move has
-// just cut, or runs along it), never enter it; the listing's own digits
-// decide where the material ends.
-constexpr double cTouch = 1e-7;
-
 // A value that rounds to nothing is written without a sign: a point found
 // a rounding error behind Z0 stands at Z0.0000, not Z-0.0000.
 String Number(double v) { return FloatToStrF(std::fabs(v) < 0.00005 ? 0.0 : v, ffFixed, 15, 4); }
@@ -63,8 +53,7 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const o
   const double top = FFace ? double(mode.Stock.height) : double(mode.Stock.height) / 2;
   FStockDiameter = FFace ? 2 * length : double(mode.Stock.height);
   if (!(length > 0) || !(top > 0) || !std::isfinite(length) || !std::isfinite(top)) return;
-  double grid = cGridMm / FUnit;
-  if (length / grid > cMostPositions) grid = length / cMostPositions;
+  const double grid = machining::GridStep(FUnit, length);
   FGrid = grid;
   FStock = std::make_unique<machining::Stock>(FFace, 0.0, length, top, grid);
   FStock->SetFaceTouch(FDigit);
@@ -142,7 +131,7 @@ String TListingCheck::Length(double v) const {
 String TListingCheck::MeetsFixture(const machining::Move& m, Mover who, String& advice) const {
   // The listing's own digits decide where a solid begins, as they decide
   // where the material ends.
-  const double touch = kFixtureTouch;
+  const double touch = machining::kFixtureTouch;
   // The box the move keeps within: a line's ends; an arc that takes the
   // short way between its ends stays within its sagitta of its chord, any
   // other within its circle. A solid whose own box lies farther off than
@@ -297,7 +286,9 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       FItemFeeds = true;
       FItemCuts = FItemCuts || v > digits;
     }
-    if (move.motion == 0 && v > cTouch) {
+    // A rapid move may touch the material (it leaves a surface a feed
+    // move has just cut, or runs along it), never enter it.
+    if (move.motion == 0 && v > machining::kMaterialTouch) {
       fault = toolA ? FormatMessageOr(306, u"a rapid move of tool A runs %s deep through the material", {Length(v)})
                     : FormatMessageOr(302, u"a rapid move runs %s deep through the material", {Length(v)});
       if (!toolA) advice = ClearOfRapid(move);
@@ -800,7 +791,7 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
     if (bound == machining::kNone || (!inside && lowest >= bound - clear)) continue;
     // The path's points a grid step apart, and at its ends.
     const double length = arc ? r * sweep : std::hypot(m.to.z - m.from.z, m.to.x - m.from.x);
-    const size_t steps = static_cast<size_t>(std::min(std::ceil(length / FGrid), cMostPositions));
+    const size_t steps = static_cast<size_t>(std::min(std::ceil(length / FGrid), machining::kMostPositions));
     auto point = [&](size_t i) {
       const double t = steps ? double(i) / double(steps) : 0;
       if (!arc) return machining::ZX{m.from.z + t * (m.to.z - m.from.z), m.from.x + t * (m.to.x - m.from.x)};
@@ -917,7 +908,7 @@ double TListingCheck::DepthAlong(const machining::ZX& a, const machining::ZX& b)
   if (count < 2) return 0;
   // Positions where a path ends count only past a rounding error: a path
   // that stops at a face or runs along it touches it.
-  const double e = 1e-7 * std::max(1.0, at(count - 1) - at(0));
+  const double e = machining::kMaterialTouch * std::max(1.0, at(count - 1) - at(0));
   size_t k = stock.FirstFrom(lo - e);
   if (hi - lo <= e) {
     // Across the profile: the positions on either side, inside the stock.
@@ -984,7 +975,8 @@ double TListingCheck::OpenFrom(const machining::ZX& a, const machining::ZX& b) c
     const double h = ua == ub ? ha : ha + (u - ua) * (hb - ha) / (ub - ua);
     const double top = FStock->Top(k), inner = FStock->Inner(k);
     const double r = FFace ? h : std::fabs(h);
-    const bool solid = top != machining::kNone && top - r > 1e-7 && (inner == machining::kNone || r - inner > 1e-7);
+    const bool solid = top != machining::kNone && top - r > machining::kMaterialTouch &&
+                       (inner == machining::kNone || r - inner > machining::kMaterialTouch);
     // The material reaches this position: the path is open behind it.
     if (solid) return u;
   }

@@ -139,9 +139,8 @@ private:
   String MeetsFixture(const machining::Move& m, Mover who, String& advice) const;
   // How far a move's box may come to a solid's before MeetsFixture asks
   // the solid: the touch and a rounding error of the box's coordinates.
-  static constexpr double kFixtureTouch = 1e-5;
   static double FixtureSlack(double zLo, double zHi, double xLo, double xHi) {
-    return 2 * kFixtureTouch + 1e-9 * (std::fabs(zLo) + std::fabs(zHi) + std::fabs(xLo) + std::fabs(xHi));
+    return 2 * machining::kFixtureTouch + 1e-9 * (std::fabs(zLo) + std::fabs(zHi) + std::fabs(xLo) + std::fabs(xHi));
   }
   // Whether a straight move keeps between the solids on either side of the
   // stock's middle, as MeetsFixture would find first: most moves do, and

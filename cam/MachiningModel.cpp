@@ -339,7 +339,7 @@ double Solid::Clearance(const ZX& a, const ZX& b) const {
   m.from = a;
   m.to = b;
   ZX where;
-  if ((a.z != b.z || a.x != b.x) ? Meets(m, 1e-5, where) : Depth(a) > 1e-5) return -1;
+  if ((a.z != b.z || a.x != b.x) ? Meets(m, kFixtureTouch, where) : Depth(a) > kFixtureTouch) return -1;
   double best = std::numeric_limits<double>::infinity();
   for (const Edge& e : FEdges) {
     const double s1 = Side(a, b, e.a), s2 = Side(a, b, e.b), s3 = Side(e.a, e.b, a), s4 = Side(e.a, e.b, b);
@@ -620,7 +620,8 @@ Fixtures::Room Fixtures::RoomAlong(const ZX& a, const ZX& b) const {
       m.to = b;
       ZX at;
       // A way may run along the bar's face, as a move of the listing may.
-      if ((a.z != b.z || a.x != b.x) ? f.Solid.Meets(m, 1e-5, at) : f.Solid.Depth(a) > 1e-5) room.IntoBar = true;
+      if ((a.z != b.z || a.x != b.x) ? f.Solid.Meets(m, kFixtureTouch, at) : f.Solid.Depth(a) > kFixtureTouch)
+        room.IntoBar = true;
       continue;
     }
     const double d = f.Solid.Clearance(a, b);

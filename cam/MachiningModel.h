@@ -39,6 +39,34 @@ constexpr double kNone = -std::numeric_limits<double>::infinity();
 // straight steps of the runs follow the part's arcs this closely.
 constexpr double kPartToleranceMm = 0.002;
 
+// The stock keeps its heights every hundredth of a millimetre along the
+// profile: a feed's path and the part's arcs are followed that finely. A
+// longer stock keeps fewer positions, at most a million, so that reading a
+// listing costs no more than the listing is long. The check's stock and the
+// planner measure on the same step, so that the planner finds the material
+// where the check will look for it. In the listing's unit (`unitMm`
+// millimetres), for a stock `extent` long along the profile.
+constexpr double kGridMm = 0.01;
+constexpr double kMostPositions = 1e6;
+inline double GridStep(double unitMm, double extent = 0) {
+  return std::max(kGridMm / unitMm, extent / kMostPositions);
+}
+
+// How close a move may come to a surface and only touch it, in the
+// listing's unit, from the finest to the coarsest:
+// - the material: its surfaces are where the listing's own feeds left them,
+//   read from the same numbers as the move that comes back to them, so only
+//   the arithmetic's rounding lies between a move and the surface it
+//   touches (relative to the lengths involved where those are large);
+// - a fixture: its outline is drawn, not cut, and a move the listing writes
+//   along it lies within the listing's last digit of it (five decimals, as
+//   the shipped post writes coordinates): a hundred times the material's;
+// - the planner's own room (kRoom in WayPlanner.cpp and NCGenerator.cpp,
+//   1e-4) is ten fixture touches, so that a way it plans clear of a solid
+//   still passes the check once the listing has rounded it.
+constexpr double kMaterialTouch = 1e-7;
+constexpr double kFixtureTouch = 1e-5;
+
 // The finished part: a layer's profile (its approach elements left out) in
 // drawing terms, u along the profile and h its height.
 //

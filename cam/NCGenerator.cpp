@@ -48,7 +48,8 @@ String CommentSafe(String text) {
 
 // A way closer to the material than this counts as touching it: the
 // listing's digits and a drawing's values read back from the other unit
-// differ in their last places.
+// differ in their last places. Ten of the check's touch of a fixture
+// (machining::kFixtureTouch, beside which the touches are compared).
 constexpr Extended kRoom = 1e-4;
 
 // Where no material lies: far below any way.
@@ -552,6 +553,10 @@ String TNCGenerator::LeadInFault() const {
   // and lead-in keep clear; rounded away from the fixture to a whole
   // millimetre (a twentieth of an inch) where that keeps clear too.
   Extended found = std::numeric_limits<Extended>::quiet_NaN();
+  // In 400 steps: a lead-in up to 40 mm long is searched a tenth of a
+  // millimetre at a time, finer than the whole millimetre the value is
+  // rounded to; a longer one's value may lie a step farther out than it
+  // must, never closer than clear.
   constexpr int kSteps = 400;
   for (int k = 1; k <= kSteps && std::isnan(found); ++k) {
     const Extended x = point.x + (onPart.x - point.x) * k / kSteps;

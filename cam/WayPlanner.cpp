@@ -10,7 +10,8 @@ namespace {
 
 // A way closer to the material than this counts as touching it: the
 // listing's digits and a drawing's values read back from the other unit
-// differ in their last places.
+// differ in their last places. Ten of the check's touch of a fixture
+// (machining::kFixtureTouch, beside which the touches are compared).
 constexpr Extended kRoom = 1e-4;
 
 // Where no material lies: far below any way.
@@ -57,7 +58,7 @@ Extended TWayPlanner::MaterialHeight(Extended lo, Extended hi) const {
     if (Active()) {
       // The model keeps its heights at samples; the ones next to a narrow
       // range bound the material within it.
-      const Extended grid = std::max<Extended>(0.01 / (FInch ? 25.4 : 1), FStockAlong / 1e6);
+      const Extended grid = machining::GridStep(FInch ? 25.4 : 1, double(FStockAlong));
       top = FModel->HighestBetween(std::max<Extended>(lo - grid, 0), std::min(hi + grid, FStockAlong));
     } else {
       top = FStockAway;
@@ -96,7 +97,7 @@ bool TWayPlanner::BoreMouth(const TWayPoint& p, TWayPoint& mouth, TWayPoint* ins
   // (a layer's profile drawn above, a roughing outline, makes no bore): a
   // tool at a face or a shoulder of an outside profile has none there, or
   // cannot go along the axis through it.
-  const Extended grid = FInch ? 0.01 / 25.4L : 0.01L;
+  const Extended grid = machining::GridStep(FInch ? 25.4 : 1);
   const Extended lo = p.U + kRoom, hi = p.U + kRoom + grid;
   if (lo > FStockAlong || FModel->HighestBetween(lo, std::min(hi, FStockAlong)) - p.H <= kRoom) return false;
   // In front of the stock's end (or the farthest a profile reaches) by
@@ -183,7 +184,7 @@ int TWayPlanner::FaceBeside(const TWayPoint& p, Extended level) const {
   // stands where the listing's digits put it, a hair off the drawing. It
   // is a face where the part stands ten times as high there beside the
   // leg: a chamfer or a slope the tool leaves upwards falls away from it.
-  const double hair = FInch ? 0.01 / 25.4 : 0.01;
+  const double hair = machining::GridStep(FInch ? 25.4 : 1);
   int sides = 0;
   for (const int side : {-1, 1}) {
     const double at = u + side * hair;
@@ -205,10 +206,14 @@ bool TWayPlanner::LegAlongPart(const TWayPoint& a, const TWayPoint& b) const {
   // Along the profile: the part's surface within a tenth of the leg's
   // height somewhere past its start (a rapid that close skims it).
   const double ua = double(a.U), ub = double(b.U), ha = double(a.H);
-  const double hair = FInch ? 0.01 / 25.4 : 0.01, near = 10 * hair;
+  const double hair = machining::GridStep(FInch ? 25.4 : 1), near = 10 * hair;
   const double length = std::fabs(ub - ua), sign = ub > ua ? 1 : -1;
   std::vector<double> at;
   if (length > 2 * hair) at.push_back(ua + sign * 2 * hair);
+  // And at eighths of it: a leg that skims the part does so along a
+  // stretch of the profile, and the eighths find any that spans an eighth
+  // of the leg. A shorter stretch is not looked for here: the check, which
+  // measures every rapid along its whole length, refuses what this misses.
   for (int k = 1; k <= 8; ++k) at.push_back(ua + (ub - ua) * k / 8);
   for (const double u : at) {
     if (part.Height(u) == machining::kNone) continue;
