@@ -1367,12 +1367,27 @@ struct Stock::Pass {
 };
 
 double Stock::PartDepth(double u, double lo, double hi, double tolerance) const {
-  const double depth = FPart->Penetration(u, lo, hi);
-  if (!(depth > tolerance) || !(FFaceTouch > 0)) return depth;
+  double depth = FPart->Penetration(u, lo, hi);
+  if (!(depth > tolerance)) return depth;
   // The listing writes its positions to its last digit: a point that
   // digit inside a face of the part (an inch listing's 0.19685 for 5 mm)
   // stands on it, and so does a move along that face.
-  return std::min({depth, FPart->Penetration(u - FFaceTouch, lo, hi), FPart->Penetration(u + FFaceTouch, lo, hi)});
+  if (FFaceTouch > 0)
+    depth = std::min({depth, FPart->Penetration(u - FFaceTouch, lo, hi), FPart->Penetration(u + FFaceTouch, lo, hi)});
+  if (!(depth > tolerance) || !(hi > lo)) return depth;
+  // A move across the profile that is in the part cuts as deep as it runs
+  // across the part there, down from the surface it came in by (through a
+  // bore's wall: the whole wall), not only as far as its deepest point
+  // lies from the nearest face (the part's end a millimetre beside it).
+  // In longitudinal turning heights are radii on either side of the axis.
+  double low = lo, high = hi;
+  if (!FFace && lo < 0) {
+    high = std::max(-lo, hi);
+    low = hi > 0 ? 0 : -hi;
+  }
+  double floor = kNone, ceiling = 0;
+  FPart->Band(u, floor, ceiling);
+  return std::max(depth, std::min(high, ceiling) - std::max(low, floor));
 }
 
 double Stock::ApplySide(const Move& m, double tolerance, double& into) {

@@ -259,6 +259,51 @@ TEST(ListingCheck, TheSecondToolOverTheFirstsSpanMeetsWhatAFreshWalkMeets) {
     }
 }
 
+// Stock::PartDepth:
+// A feed across the profile cuts into the part as deep as it runs across
+// it, not as far as its deepest point lies from the nearest face: a shaft
+// of radius 24 with a bore of radius 10 from Z30 to its end at Z60, a
+// plunge at Z59, a millimetre from the end, through the wall into the bore
+// cuts the whole wall, 14; one that stops at radius 20 cuts 4. A feed
+// along Z into the end face cuts as far as it runs in, and a plunge down
+// the end face within the listing's last digit of it cuts nothing. The
+// bore is drilled open first.
+TEST(ListingCheck, AFeedAcrossABoresWallCutsTheWholeWall) {
+  const oLCObject outer = {Line(0, 30, 0, 24), Line(0, 24, 60, 24), Line(60, 24, 65, 30)};
+  const oLCObject bore = {Line(33, 3, 30, 0), Line(30, 0, 30, 10), Line(30, 10, 60, 10), Line(60, 10, 62, 3)};
+  const machining::Part part(std::vector<const oLCObject*>{&outer, &bore});
+  const struct {
+    const char* what;
+    ZX from, to;
+    double into;
+  } cases[] = {
+      {"through the wall", {59, 30}, {59, 10}, 14},
+      {"into the wall", {59, 30}, {59, 20}, 4},
+      {"along Z into the end face", {61, 20}, {59, 20}, 1},
+      {"down the end face", {60.000005, 30}, {60.000005, 10}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    machining::Stock stock(false, 0, 60, 25, 0.01);
+    stock.SetFaceTouch(1e-5);
+    stock.SetPart(&part);
+    Move drill;
+    drill.motion = 1;
+    drill.from = {62, 0};
+    drill.to = {30, 0};
+    stock.Apply(drill);
+    stock.Drill(drill, 10);
+    Move m;
+    m.motion = 1;
+    m.from = c.from;
+    m.to = c.to;
+    double into = 0;
+    stock.Apply(m, machining::kPartToleranceMm, into);
+    // Within the face touch: the end face lies that much nearer.
+    EXPECT_NEAR(into, c.into, 2e-5);
+  }
+}
+
 // Stock::Apply:
 // A feed is measured against the finished part all along its path, not
 // only at its ends: an arc from 16 to 16 over the part's flat at 15 that
@@ -757,7 +802,7 @@ TEST(Machining, AFeedMeetsThePartAtEverySampleItPasses) {
 // and so is the solid beyond the bore's bottom; a move straight across the
 // wall is as deep as the wall's middle. In face turning there are no bores
 // to come out of: every profile is an outside one. The stock reads a feed's depth into
-// the part from the same model.
+// the part from the same model; a feed straight across the wall cuts all of it.
 TEST(Machining, APartLiesOnTheSideItsApproachesDoNotComeFrom) {
   const oLCObject outer = {Line(0, 30, 0, 24), Line(0, 24, 60, 24), Line(60, 24, 65, 30)};
   const oLCObject bore = {Line(33, 3, 30, 0), Line(30, 0, 30, 10), Line(30, 10, 60, 10), Line(60, 10, 62, 3)};
@@ -813,7 +858,8 @@ TEST(Machining, APartLiesOnTheSideItsApproachesDoNotComeFrom) {
       {"along the bore, inside it", {50, 8}, {40, 8}, 0},
       {"along the wall, 2 beyond the bore", {50, 12}, {40, 12}, 2},
       {"along the outside", {50, 24}, {40, 24}, 0},
-      {"straight across the wall", {45, 3}, {45, 30}, 7},
+      // The whole wall it runs through, not only as far as its middle.
+      {"straight across the wall", {45, 3}, {45, 30}, 14},
   };
   for (const auto& f : feeds) {
     machining::Stock stock(false, 0, 60, 25, 0.01);
