@@ -140,8 +140,8 @@ private:
   // False where the post-processor has no start code.
   bool EmitStartCode();
   // The check over the part the runs follow, told the runs and the start
-  // code's lines.
-  void StartTheCheck(const oITMItems& items);
+  // code's lines; answers the layers of that part.
+  std::vector<const oLCObject*> StartTheCheck(const oITMItems& items);
   // The listing replaced by the refusal of an item whose macro is missing.
   TCompileResult RefuseMissingMacro(const oITMItem& item);
   // Writes one item with its macro and checks its lines.

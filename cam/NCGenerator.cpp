@@ -173,7 +173,9 @@ void LoadItemVariables(const oCLines& parameters) {
   }
 }
 
-TMaterialExtent MaterialExtent(const oLCObjects& layers, const TDrawingMode& mode) {
+namespace {
+
+TMaterialExtent ExtentOf(const std::vector<const oLCObject*>& layers, const TDrawingMode& mode) {
   // In drawing terms first: x along the profile, y its height.
   // The stock's width is its length, or its radius in face turning; its
   // height its diameter, or its length (the face at its end).
@@ -184,11 +186,11 @@ TMaterialExtent MaterialExtent(const oLCObjects& layers, const TDrawingMode& mod
     if (std::isfinite(p.x)) maxX = std::max(maxX, p.x);
     if (std::isfinite(p.y)) maxY = std::max(maxY, p.y);
   };
-  for (const oLCObject& layer : layers) {
+  for (const oLCObject* layer : layers) {
     // Elements 1 .. last - 1 are the profile; the approach lines lead to
     // points outside the part.
-    for (size_t k = 1; k + 1 < layer.size(); ++k) {
-      const oLCObjectR& e = layer[k];
+    for (size_t k = 1; k + 1 < layer->size(); ++k) {
+      const oLCObjectR& e = (*layer)[k];
       take(e.StartPoint);
       take(e.EndPoint);
       // An arc is highest over its centre when the centre lies between its
@@ -199,6 +201,14 @@ TMaterialExtent MaterialExtent(const oLCObjects& layers, const TDrawingMode& mod
   }
   // In face turning the drawing's x is the machine's radius and y its Z.
   return mode.FaceTurning ? TMaterialExtent{maxY, maxX, stockY, stockX} : TMaterialExtent{maxX, maxY, stockX, stockY};
+}
+
+}  // namespace
+
+TMaterialExtent MaterialExtent(const oLCObjects& layers, const TDrawingMode& mode) {
+  std::vector<const oLCObject*> all;
+  for (const oLCObject& layer : layers) all.push_back(&layer);
+  return ExtentOf(all, mode);
 }
 
 void CopyItmItem(oITMItem& target, const oITMItem& source) {
@@ -1054,8 +1064,10 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     ForgetParameters(parameterNames, beforeItems);
 
     BuildLayerCopies(layers);
-    const TMaterialExtent profiles = MaterialExtent(layers, TDrawingMode(mode.Inch, mode.FaceTurning));
-    StartTheCheck(items);
+    // Beside the material as cut the tool keeps clear of the part the runs
+    // follow; a layer no item follows (one a new drawing leaves at the
+    // stock's top, say) is no part.
+    const TMaterialExtent profiles = ExtentOf(StartTheCheck(items), TDrawingMode(mode.Inch, mode.FaceTurning));
     ShowProgress();
 
     for (const oITMItem& item : items) {
@@ -1183,7 +1195,7 @@ bool TNCGenerator::EmitStartCode() {
   return true;
 }
 
-void TNCGenerator::StartTheCheck(const oITMItems& items) {
+std::vector<const oLCObject*> TNCGenerator::StartTheCheck(const oITMItems& items) {
   // The finished part is the deepest of the profiles the runs follow: a
   // run follows a profile because the user wants it cut.
   std::vector<const oLCObject*> partLayers;
@@ -1200,6 +1212,7 @@ void TNCGenerator::StartTheCheck(const oITMItems& items) {
   FPlanner.SetModel(FCheck.get(), &FLayerHeights);
   TellTheCheckTheRuns(items);
   CheckListing(false, 0);
+  return partLayers;
 }
 
 TCompileResult TNCGenerator::RefuseMissingMacro(const oITMItem& item) {

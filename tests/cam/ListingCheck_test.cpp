@@ -1261,6 +1261,54 @@ TEST(ListingCheck, ARapidToPointBehindTheFaceKeepsOverTheJaws) {
   }
 }
 
+// "Rapid to point" after roughing passes have turned a Ø40 bar (Z0 to
+// 100) down to Ø32 is held to the material as cut and to the part the runs
+// follow, not to the layers no item follows (drawn at the stock's top, as
+// a new drawing leaves them): Z60 Ø37 compiles and its way passes the
+// interpreter; Ø31 lies in the material and is refused in the user's
+// words, naming the diameter the material reaches. In face turning the
+// disc (radius 100, 20 thick) faced down to Z16: Z18 is clear, Z15 is
+// refused. In both units.
+TEST(ListingCheck, ARapidToPointAfterRoughingIsHeldToTheMaterialAsCut) {
+  struct Case {
+    bool face;
+    double z, x;   // PosZ, PosX (a diameter), in millimetres
+    std::string refusal, inches;
+  };
+  const Case cases[] = {
+      {false, 60, 37, "", ""},
+      {false, 60, 31, "the X (diameter) 31 must lie above the stock and the part, above diameter 32",
+       "the X (diameter) 1.22047 must lie above the stock and the part, above diameter 1.25984"},
+      {true, 18, 150, "", ""},
+      {true, 15, 150, "the Z 15 must lie in front of the stock and the part, beyond Z16",
+       "the Z 0.59055 must lie in front of the stock and the part, beyond Z0.62992"},
+  };
+  for (const Case& c : cases)
+    for (const bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.face ? "face turning, Z" : "Z") + std::to_string(c.z) + " X" + std::to_string(c.x) +
+                   (inch ? ", inches" : ""));
+      const double k = inch ? 1 / 25.4 : 1;
+      const TDrawingMode mode{inch, c.face, c.face ? oWHCad{100 * k, 20 * k} : oWHCad{100 * k, 40 * k}};
+      const oMyPoint home{130 * k, 30 * k};
+      oLCObjects layers = Layers(Scaled(Flat(15), k), Scaled(Flat(16), k));
+      for (size_t n = 2; n < layers.size(); ++n) layers[n] = Scaled(Flat(20), k);
+      LoadDefaultPost();
+      std::vector<oITMItem> program = RoughingPasses(layers[1], 20 * k, 2 * k, c.face);
+      program.push_back(FromCatalogue(u"Rapid to point", {{u"PosZ", c.z * k}, {u"PosX", c.x * k}}));
+      const Generated g = Generate(program, layers, u"/parts/p.dw1", u"1", {}, home, mode);
+      if (!c.refusal.empty()) {
+        EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
+        EXPECT_EQ(ToUtf8(g.Result.ErrorText), "Item 3, Rapid to point: " + (inch ? c.inches : c.refusal));
+        continue;
+      }
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      const ZX start = c.face ? ZX{home.y, home.x} : ZX{home.x, home.y};
+      interpreter::ExpectTheSameCut(g.Lines, machining::ReadListing(g.Lines, start, c.face),
+                                    machining::Stock(c.face, 0, 100 * k, 20 * k, 0.01 * k), start, c.face,
+                                    inch ? 5e-4 : 3e-4);
+    }
+}
+
 // A part-off through to the axis (or a cut to the axis of a disc's face)
 // while a centre holds the part's end would leave the part hanging on the
 // centre: refused, naming the centre; a part-off that leaves a stub, or
