@@ -100,6 +100,13 @@ public:
   bool InsideABore(double a, double b, double radius) const;
   // The finished part the feeds keep out of (empty without a stock).
   const machining::Part& FinishedPart() const { return FPart; }
+  // The drawing's reference point (machine Z and radius): a tool changed
+  // there too close to the material or the fixtures is told to move that
+  // point, or to lower the post's clearance, rather than to go there.
+  void SetReferencePoint(const machining::ZX& p) {
+    FHome = p;
+    FHasHome = true;
+  }
 
 private:
   // Applies moves in order; answers the first fault.
@@ -112,7 +119,13 @@ private:
   // What to change about a feed deeper than the bound (its last plunge,
   // or its deepest layer across its path); `depth` becomes the depth the
   // move really takes where that differs from its layer across the path.
-  String DeepCutAdvice(bool plunge, double& depth, double digits) const;
+  // Where the advice is to take the material down (or, in a bore, out) to
+  // within the bound of the cut's bottom first, `level` receives that
+  // bottom and `bore` whether it lies in a bore; elsewhere `level` is
+  // kNone.
+  String DeepCutAdvice(bool plunge, double& depth, double digits, double& level, bool& bore) const;
+  // The advice to take the material to within the bound of `level` first.
+  String LevelAdvice(double level, bool bore) const;
   // Where a rapid through the material must start and end instead.
   String ClearOfRapid(const machining::Move& m) const;
   // Without a stock: only where tool A stands is kept.
@@ -228,4 +241,6 @@ private:
   // the tool on the T word alone).
   double FToolChangeClearance;
   bool FToolChangeByT = false;
+  machining::ZX FHome;
+  bool FHasHome = false;
 };

@@ -1209,6 +1209,7 @@ std::vector<const oLCObject*> TNCGenerator::StartTheCheck(const oITMItems& items
   }
   if (partLayers.empty()) partLayers.push_back(&LayerAt(0));
   FCheck = std::make_unique<TListingCheck>(FMode, partLayers);
+  FCheck->SetReferencePoint({double(FHome.Z), double(FHome.X)});
   FPlanner.SetModel(FCheck.get(), &FLayerHeights);
   TellTheCheckTheRuns(items);
   CheckListing(false, 0);

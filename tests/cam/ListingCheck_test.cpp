@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <map>
@@ -1463,6 +1464,78 @@ TEST(ListingCheck, ToolsAreChangedClearOfThePart) {
     }
 }
 
+// A tool changed at the reference point too close to the material is not
+// told to go to the reference point, where it stands: it names that point
+// (the Points window) and the post's ToolChangeClearance, each with a
+// value that works. A tiny bar (Ø10 x 20) with the reference point 1 mm
+// above it and 4 beyond its end: up to X16, or a clearance of 4.1231 mm;
+// a tiny disc (radius 10, 4 thick) with it 1 in front of the face and 2
+// beyond the rim: to Z8.5826, or 2.236 mm. Done either way, the job
+// compiles. In both units (the clearance in millimetres in either).
+TEST(ListingCheck, AToolChangedAtTheReferencePointNamesThatPointAndTheClearance) {
+  struct Case {
+    bool face;
+    oWHCad stock;
+    oLCObject part;
+    oMyPoint home;                  // in drawing terms
+    std::string pointMark;          // the text before the point's value
+    double point;                   // X as a diameter, or Z, in millimetres
+    double clearance;               // in millimetres
+  };
+  const Case cases[] = {
+      {false, {20, 10}, {Line(0, 7, 0, 4), Line(0, 4, 20, 4), Line(20, 4, 22, 7)}, {24, 6}, "up to X", 16, 4.1231},
+      {true, {10, 4}, {Line(0, 6, 0, 3), Line(0, 3, 10, 3), Line(10, 3, 12, 6)}, {12, 5}, "to Z", 8.5826, 2.236},
+  };
+  std::ifstream in(KESTRANE_SOURCE_DIR "/program/Debug/ISOLathe/ISOLathe.pos", std::ios::binary);
+  const std::string pos(std::istreambuf_iterator<char>(in), {});
+  const size_t stated = pos.find("\nToolChangeClearance 5");
+  ASSERT_NE(stated, std::string::npos);
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.face ? "the disc" : "the bar") + (inch ? ", inches" : ""));
+      const double k = inch ? 1 / 25.4 : 1;
+      const TDrawingMode mode{inch, c.face, oWHCad{c.stock.width * k, c.stock.height * k}};
+      auto compile = [&](const oMyPoint& home) {
+        return Generate({FromCatalogue(u"Tool change")}, Layers(Scaled(c.part, k)), u"/parts/p.dw1", u"1", {}, home,
+                        mode);
+      };
+      const oMyPoint home{c.home.x * k, c.home.y * k};
+      LoadDefaultPost();
+      const Generated g = compile(home);
+      ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+      const std::string why = ToUtf8(g.Result.ErrorText);
+      EXPECT_EQ(why.rfind("Item 1, Tool change: the tool is changed at the reference point", 0), 0u) << why;
+      const size_t pointAt = why.find("reference point in the Points window " + c.pointMark);
+      ASSERT_NE(pointAt, std::string::npos) << why;
+      const double point = std::atof(why.c_str() + pointAt + 37 + c.pointMark.size());
+      // In inches the model's grid (a hundredth of a millimetre) shows.
+      EXPECT_NEAR(point / k, c.point, inch ? 0.03 : 1e-4) << why;
+      const std::string clearanceMark = "state a ToolChangeClearance of ";
+      const size_t clearanceAt = why.find(clearanceMark);
+      ASSERT_NE(clearanceAt, std::string::npos) << why;
+      const size_t from = clearanceAt + clearanceMark.size();
+      const std::string clearance = why.substr(from, why.find(" or less", from) - from);
+      EXPECT_NEAR(std::atof(clearance.c_str()), c.clearance, inch ? 0.02 : 1e-4) << why;
+      // The point moved as told: X is a diameter (the drawing holds its
+      // radius); in face turning the drawing's y is Z.
+      oMyPoint moved = home;
+      moved.y = c.face ? point : point / 2;
+      LoadDefaultPost();
+      const Generated there = compile(moved);
+      EXPECT_TRUE(there.Result.Complete) << ToUtf8(there.Result.ErrorText);
+      // Or the clearance lowered as told.
+      TCamTempFolder dir;
+      std::string lowered = pos;
+      lowered.replace(stated, 22, "\nToolChangeClearance " + clearance);
+      LoadDefaultPost();
+      LoadPostProcessorFile(dir.Write("t.pos", lowered));
+      ParsePostProcessor();
+      ASSERT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
+      const Generated closer = compile(home);
+      EXPECT_TRUE(closer.Result.Complete) << ToUtf8(closer.Result.ErrorText);
+    }
+}
+
 // The disc is a solid of revolution as the shaft is: a move beyond the
 // axis meets it as its mirror image does, a rapid as a feed.
 TEST(ListingCheck, TheDiscLiesOnBothSidesOfTheAxis) {
@@ -2460,6 +2533,64 @@ TEST(ListingCheck, AnUnroughedCornerAtThePartsEndIsNamedAsSuch) {
       job.program = RoughingPasses(Scaled(chamfered, k), 20 * k, 5 * k, false);
       job.program.push_back(FromCatalogue(run));
       ExpectCompiledJob(CompileJob(job, false, inch), job, false, inch);
+    }
+}
+
+// A two-tool run too deep for the post is told one level to rough the
+// bar to first that mends the cuts of both tools, whichever cuts first:
+// on the Ø40 bar, tool X along Ø17 and tool A along Ø18 (or the other way
+// round, or 28 and 17, where tool A trailing tool X cuts below it), 10 mm
+// apart either way, 5 allowed. Done as the refusal says (roughing passes
+// along a layer at that diameter), the job compiles and passes the
+// interpreter. In both units.
+TEST(ListingCheck, ATwoToolRunTooDeepIsToldOneLevelForBothTools) {
+  struct Case {
+    const char16_t* run;
+    double x, a, distance;   // the tools' diameters and the distance between them, in millimetres
+    double level;            // the diameter the refusal asks for
+  };
+  const Case cases[] = {
+      {u"Two tools, X leading", 17, 18, 10, 27},
+      {u"Two tools, X leading", 18, 17, -10, 28},
+      {u"Two tools, X leading", 28, 17, -10, 27},
+      {u"Two tools, A leading", 17, 18, 10, 27},
+      {u"Two tools, A leading", 18, 17, -10, 27},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(ToUtf8(c.run) + " X" + std::to_string(c.x) + " A" + std::to_string(c.a) + " " +
+                   std::to_string(c.distance) + (inch ? ", inches" : ""));
+      const double k = inch ? 1 / 25.4 : 1;
+      oLCObjects layers = Layers(Scaled(Flat(c.x / 2), k), Scaled(Flat(c.a / 2), k));
+      LoadDefaultPost();
+      const oITMItem twoTools =
+          FromCatalogue(c.run, {{u"LayerX", 1}, {u"LayerA", 2}, {u"ToolDiferenc", c.distance * k}});
+      double level = 0;
+      for (const bool roughed : {false, true}) {
+        LoadDefaultPost();
+        std::vector<oITMItem> program;
+        if (roughed) {
+          layers[2] = Scaled(Flat(level / 2), k);
+          program = RoughingPasses(layers[2], 20 * k, 5 * k, false);
+          for (oITMItem& pass : program)
+            for (oCLine& p : pass.CL)
+              if (p.Name == u"LayerX" || p.Name == u"LayerA") p.Value = 3;
+        }
+        program.push_back(twoTools);
+        const Generated g = Generate(program, layers, u"/parts/p.dw1", u"1", {}, oMyPoint{130 * k, 30 * k},
+                                     {inch, false, oWHCad{100 * k, 40 * k}});
+        if (roughed) {
+          ExpectOutcome(g, false, inch, "", "");
+          continue;
+        }
+        ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+        const std::string why = ToUtf8(g.Result.ErrorText);
+        const std::string asked = "add a roughing pass to \u00d8";
+        const size_t at = why.find(asked);
+        ASSERT_NE(at, std::string::npos) << why;
+        level = std::atof(why.c_str() + at + asked.size()) / k;
+        EXPECT_NEAR(level, c.level, 3e-3) << why;   // four decimals of an inch
+      }
     }
 }
 
