@@ -372,8 +372,8 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
     // run's feeds are; a drill's pecks make its hole, what it is for.
     const bool bound = m.motion != 0 && ((run && !m.cycle) || m.thread);
     // A plain macro's feed (a groove, say) that cuts into the part is told,
-    // unless it cuts the stock through (a part-off, what it is for).
-    const bool tell = !run && m.motion != 0 && !m.cycle && !CutsThrough(m, digits);
+    // unless it parts the work off, what a part-off is for.
+    const bool tell = !run && m.motion != 0 && !m.cycle && !PartsOff(m, digits);
     const bool still = m.from.z == m.to.z && m.from.x == m.to.x;
     String fault, advice;
     // A rule's answer is kept only where it refuses: most are empty, and

@@ -59,6 +59,10 @@ public:
   // listing's unit. A drill no narrower than the stock leaves no wall
   // around its hole: the item's next read refuses it.
   void SetDrillDiameter(double diameter);
+  // The Z the next item parts the work off at (NaN: it parts nothing off),
+  // in the listing's unit: its plunge there is what the item is for, not a
+  // cut into the part, whether it leaves a pip or not.
+  void SetPartOffZ(double z) { FPartOffZ = z; }
 
   // The program's runs, a layer each call (its number; the span of it the
   // run walks: all of it unless a selection says less), with the item's
@@ -206,6 +210,14 @@ private:
   // Whether a feed reaches the axis, or the bore below it, where it ends:
   // it cuts the bar through.
   bool CutsThrough(const machining::Move& m, double digits) const;
+  // Whether a feed parts the work off: it cuts the bar through, or it
+  // plunges across the profile at the Z the item parts off at, down to the
+  // axis or to a pip left to break.
+  bool PartsOff(const machining::Move& m, double digits) const {
+    return CutsThrough(m, digits) || (!FFace && !std::isnan(FPartOffZ) && std::fabs(m.from.z - FPartOffZ) <= digits &&
+                                      std::fabs(m.to.z - FPartOffZ) <= digits);
+  }
+  double FPartOffZ = std::numeric_limits<double>::quiet_NaN();
   // A feed of the item being read (of tool A, or of the first tool) that
   // cuts into material below a later run's layer: the refusal (an empty
   // text where it does not) and what to change.

@@ -1267,6 +1267,8 @@ void TNCGenerator::CompileItem(const oITMItem& item, const PosMacro& macro, cons
   FItemOffset = macro.oci && VariableExists(u"ToolDiferenc") ? GetVariable(u"ToolDiferenc") : 0;
   // A drill's hole is as wide as the item says its drill is.
   FCheck->SetDrillDiameter(HasOwnValue(item, u"DrD") ? double(GetVariable(u"DrD")) : 0);
+  // A part-off's plunge at its Z is what it is for, a pip left or not.
+  FCheck->SetPartOffZ(HasOwnValue(item, u"PtZ") ? double(GetVariable(u"PtZ")) : std::numeric_limits<double>::quiet_NaN());
   if (macro.mtype == 0) RefuseInsideCycle(item);
   if (macro.mtype == 0)
     ExpandAndEmitLines(macro.body);

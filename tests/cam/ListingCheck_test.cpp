@@ -2307,8 +2307,9 @@ TEST(ListingCheck, AFeedInOpenAirOrOnAFaceOfThePartCutsNothingOfIt) {
 // into the drawn part, the item is told how deep and where, and the
 // listing goes out. On the Ø40 bar turned to the part's Ø30: a groove to
 // Ø10 at Z50 (10 into the part), and a plain feed of a post of one's own to
-// Z50 X12, are told; a groove to Ø30 before the bar is turned, a part-off through at Z50 (what it is
-// for) and a drill's hole are not. The drill meets the bar and is not told
+// Z50 X12, are told; a groove to Ø30 before the bar is turned, a part-off
+// at Z50, through or leaving a Ø4 pip (what it is for), and a drill's hole
+// are not. The drill meets the bar and is not told
 // it cuts nothing either. In both units; what compiles passes the
 // interpreter.
 TEST(ListingCheck, AGrooveOrAPlainMacroBelowThePartIsTold) {
@@ -2330,6 +2331,8 @@ TEST(ListingCheck, AGrooveOrAPlainMacroBelowThePartIsTold) {
        [](double k) { return FromCatalogue(u"Groove", {{u"GrZ", 50 * k}, {u"GrD", 30 * k}}); }, "", false},
       {"a part-off through", false,
        [](double k) { return FromCatalogue(u"Part off", {{u"PtZ", 50 * k}, {u"PtD", 0}}); }, ""},
+      {"a part-off leaving a pip", false,
+       [](double k) { return FromCatalogue(u"Part off", {{u"PtZ", 50 * k}, {u"PtD", 4 * k}}); }, ""},
       {"a drill", false, [](double k) { return DrillTo(30, 10, k, 102); }, ""},
       {"a plain feed of a post of one's own", true,
        [](double k) {
