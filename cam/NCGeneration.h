@@ -321,7 +321,10 @@ private:
   std::vector<String> FNotices;
   String FCurrentMacro;             // the definition file's macro being expanded
   const oITMItem* FCurrentItem = nullptr;   // its program item; none in start and end code
-  String FCurrentPart;              // "Start code" or "End code" outside the items
+  // Outside the items, the message that names the start or the end code
+  // (0: neither); read only when a refusal names it.
+  static constexpr Integer kStartCodePart = 724, kEndCodePart = 725;
+  Integer FCurrentPart = 0;
   TDrawingMode FMode;
   TMachinePoint FTool;              // where the listing so far leaves the tool
   TMachinePoint FHome;              // the reference point

@@ -240,10 +240,11 @@ TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const 
   if (result.Complete) result.Warnings.insert(result.Warnings.end(), generator.Notices().begin(), generator.Notices().end());
   const std::vector<String> kept = UnconvertedParameters(CamData.UserProgram);
   if (!kept.empty()) {
-    String text = u"Not converted to " + String(mode.Inch ? u"inches" : u"millimetres") +
-                  u" (their unit is unknown), check them: ";
-    for (size_t i = 0; i < kept.size(); ++i) text += (i ? u", " : u"") + kept[i];
-    result.Warnings.push_back(text);
+    String names;
+    for (size_t i = 0; i < kept.size(); ++i) names += (i ? u", " : u"") + kept[i];
+    result.Warnings.push_back(FormatMessageOr(
+        727, u"Not converted to %s (their unit is unknown), check them: %s",
+        {mode.Inch ? MessageOr(728, u"inches") : MessageOr(729, u"millimetres"), names}));
   }
   return result;
 }
@@ -909,12 +910,13 @@ String TNCGenerator::Refusal(const String& text) const {
   String subject;
   const oITMItems& items = CamData.UserProgram;
   if (FCurrentItem && !items.empty() && FCurrentItem >= items.data() && FCurrentItem < items.data() + items.size())
-    subject = u"Item " + IntToStr(static_cast<Integer>(FCurrentItem - items.data()) + 1) + u", " +
-              Trim(FCurrentItem->Caption) + u": ";
+    subject = FormatMessageOr(723, u"Item %d, %s",
+                              {static_cast<Integer>(FCurrentItem - items.data()) + 1, Trim(FCurrentItem->Caption)}) +
+              u": ";
   else if (FCurrentItem)
     subject = Trim(FCurrentItem->Caption) + u": ";
-  else if (!FCurrentPart.empty())
-    subject = FCurrentPart + u": ";
+  else if (FCurrentPart != 0)
+    subject = MessageOr(FCurrentPart, FCurrentPart == kStartCodePart ? u"Start code" : u"End code") + u": ";
   if (subject.empty() || reason.empty()) return subject + reason;
   // Mid-sentence a reason's first word is written small, unless it is a
   // name ("LayerX") or a caption ("Tool number: ...").
@@ -1056,7 +1058,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     StartSequenceNumbers();
     CheckParameterValues(items);
     PublishProgramValues(drawingPath, programNumber);
-    if (!EmitStartCode()) return {false, u"The postprocessor has no StartCode macro."};
+    if (!EmitStartCode()) return {false, MessageOr(730, u"The postprocessor has no StartCode macro.")};
 
     // A later item's parameter is no parameter of the items before it: its
     // value would take the place of the definition file's or of an earlier
@@ -1126,7 +1128,7 @@ void TNCGenerator::RefuseFaultyDefinitions() {
   const std::vector<String>& errors = CamData.PosErrors.empty() ? CamData.ItmErrors : CamData.PosErrors;
   Fail(u" - " + FormatMessageOr(370, u"The post-processor has errors and cannot compile: %s%s",
                                 {errors.front(), CamData.PosErrors.size() + CamData.ItmErrors.size() > 1
-                                                     ? String(u" (and more)")
+                                                     ? u" " + MessageOr(726, u"(and more)")
                                                      : String()}));
 }
 
@@ -1184,7 +1186,7 @@ bool TNCGenerator::EmitStartCode() {
   FNumbering = CamData.Setup.First;
   FCurrentMacro = macro.name;
   FCurrentItem = nullptr;
-  FCurrentPart = u"Start code";
+  FCurrentPart = kStartCodePart;
   // A program whose diameter word is 0 is for a control that reads X as
   // a diameter without being told: its listing has no G07, and is read
   // back as that control reads it.
@@ -1330,7 +1332,7 @@ void TNCGenerator::EmitEndCode(const oMyPoint& referencePoint) {
   const PosMacro& macro = CamData.Macros[static_cast<size_t>(end)];
   FCurrentMacro = macro.name;
   FCurrentItem = nullptr;
-  FCurrentPart = u"End code";
+  FCurrentPart = kEndCodePart;
   const Integer firstLine = FOutput.Count();
   FItemRun = false;
   FItemFirstLine = firstLine;

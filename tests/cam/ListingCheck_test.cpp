@@ -1599,6 +1599,81 @@ TEST(ListingCheck, ANewDrawingsContourCompilesBesideTheBar) {
   }
 }
 
+// The generator's own words around a refusal are the language's too: the
+// item it names, the start code, a parameter outside its range or not
+// whole, a division by zero in a template. A translated messages file
+// leaves no English word of the program's in them (what is left is the
+// catalogue's captions, the post's own texts and the lines).
+TEST(ListingCheck, TheGeneratorsOwnWordsComeFromTheMessagesFile) {
+  TCamTempFolder tmp;
+  const String saved = MessagesFile();
+  struct Restore {
+    String path;
+    ~Restore() { SetMessagesFile(path); }
+  } restore{saved};
+  const std::string post = kPost + "BeginMacro\nDivide\nG00 X<PosX>/<PosZ>\nEnd\n";
+  const std::string startRefused = [&] {
+    std::string p = post;
+    p.replace(p.find("G08\n"), 4, "#(<Inch>;=;0){! THE START REFUSES}\n");
+    return p;
+  }();
+  auto compile = [](const std::string& text, const std::vector<oITMItem>& program) {
+    LoadPos(text);
+    const Generated g = Generate(program, Layers(Flat(15)), u"/parts/p.dw1", u"1", {}, oMyPoint{130, 30},
+                                 {false, false, oWHCad{100, 40}});
+    EXPECT_FALSE(g.Result.Complete);
+    return ToUtf8(g.Result.ErrorText);
+  };
+  auto divide = [] {
+    oITMItem item = Item(u"Divide", {{u"PosZ", 0}, {u"PosX", 30}});
+    item.Caption = u"Halve";
+    return item;
+  };
+  auto tool = [](double number) {
+    oITMItem item = Item(u"Rapid", {{u"PosZ", 120}, {u"PosX", 50}, {u"Tool", number}});
+    item.Caption = u"Rapid";
+    for (oCLine& p : item.CL)
+      if (p.Name == u"Tool") {
+        p.Caption = u"Tool number";
+        p.NumberType = u"N";
+        p.Min = 1;
+        p.Max = 99;
+      }
+    return item;
+  };
+  const struct {
+    const char* what;
+    std::function<std::string()> refusal;
+    const char* english;
+    const char* translated;
+  } cases[] = {
+      {"a parameter outside its range", [&] { return compile(post, {tool(200)}); },
+       "Item 1, Rapid: Tool number: 200 is outside 1..99.", "Posten 1, Rapid: Tool number: 200 liegt nicht in 1..99."},
+      {"a parameter not whole", [&] { return compile(post, {tool(2.5)}); },
+       "Item 1, Rapid: Tool number: 2.5 is not a whole number.", "Posten 1, Rapid: Tool number: 2.5 ist nicht ganz."},
+      {"a division by zero", [&] { return compile(post, {divide()}); },
+       "Item 1, Halve: Division by zero in \"<POSX>/<POSZ>\" in the line \"G00 X<POSX>/<POSZ>\"",
+       "Posten 1, Halve: Division durch null: \"<POSX>/<POSZ>\", Zeile \"G00 X<POSX>/<POSZ>\""},
+      {"the start code", [&] { return compile(startRefused, {divide()}); }, "Start code: the start refuses",
+       "Startcode: the start refuses"},
+  };
+  for (bool translated : {false, true}) {
+    SetMessagesFile(translated ? tmp.Write("messages.msg",
+                                           "[Messages]\n"
+                                           "Message723=Posten %d, %s\n"
+                                           "Message724=Startcode\n"
+                                           "Message733=%s ist nicht ganz\n"
+                                           "Message734=%s liegt nicht in %s\n"
+                                           "Message736=Division durch null: \"%s\"\n"
+                                           "Message737=%s, Zeile \"%s\"\n")
+                               : String());
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (translated ? ", translated" : ""));
+      EXPECT_EQ(c.refusal(), translated ? c.translated : c.english);
+    }
+  }
+}
+
 // The refusals are the language's: a translated messages file gives each
 // refusal its words, the names of the mover, the solid and the unit, where
 // the move was and what to change; the same for refusing to save or send
