@@ -1303,7 +1303,7 @@ TEST(ListingCheck, ARapidToPointAfterRoughingIsHeldToTheMaterialAsCut) {
         continue;
       }
       ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
-      const ZX start = c.face ? ZX{home.y, home.x} : ZX{home.x, home.y};
+      const ZX start = c.face ? ZX{double(home.y), double(home.x)} : ZX{double(home.x), double(home.y)};
       interpreter::ExpectTheSameCut(g.Lines, machining::ReadListing(g.Lines, start, c.face),
                                     machining::Stock(c.face, 0, 100 * k, 20 * k, 0.01 * k), start, c.face,
                                     inch ? 5e-4 : 3e-4);
