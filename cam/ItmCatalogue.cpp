@@ -367,7 +367,7 @@ void ParseItmFile(oITMItems& items) {
   if (inItem) ItmError(itemStart, MessageOr(348, u"the item begun here has no \"End\""));
   if (inBreaks) ItmError(breaksStart, MessageOr(349, u"the separator list begun here has no \"EndBreaks\""));
   if (built.empty() && CamData.ItmErrors.empty())
-    CamData.ItmErrors.push_back(CamData.ItmFileName + u": the catalogue holds no item");
+    CamData.ItmErrors.push_back(CamData.ItmFileName + u": " + MessageOr(793, u"the catalogue holds no item"));
   items = std::move(built);
   CamData.Breaks = std::move(breaks);
 }
@@ -492,6 +492,6 @@ std::vector<String> UnconvertedParameters(const oITMItems& items) {
   std::vector<String> names;
   for (const oITMItem& item : items)
     for (const oCLine& p : item.CL)
-      if (p.Unconverted) names.push_back(p.Caption + u" of " + item.Caption);
+      if (p.Unconverted) names.push_back(FormatMessageOr(794, u"%s of %s", {p.Caption, item.Caption}));
   return names;
 }

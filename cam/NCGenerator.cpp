@@ -830,7 +830,7 @@ void TNCGenerator::CheckMoveValues(const PosMacro& macro, const String& moveTemp
     if (!real)
       Fail(u" - " + FormatMessageOr(366, u"%s of the macro \"%s\" has no value greater than 0 (%s).",
                                     {String(name), macro.name,
-                                     i < 0 ? String(u"none") : FormatVariable(CamData.Variables[i])}));
+                                     i < 0 ? MessageOr(795, u"none") : FormatVariable(CamData.Variables[i])}));
   }
 }
 

@@ -1759,9 +1759,11 @@ String TemplateExpressionFault(const String& line) {
     if (last == end) continue;
     const size_t blank = line.find(kBlank, last + 1);
     const String rest = line.substr(last + 1, (blank == String::npos ? line.size() : blank) - last - 1);
-    return u"the expression \"" + ShownInput(line.substr(lt, last - lt + 1)) + u"\" is followed by \"" +
-           ShownInput(rest) + u"\" within its word, so only \"" + ShownInput(line.substr(lt, end - lt + 1)) +
-           u"\" would be computed and the rest written as it stands; put a blank behind the expression";
+    return FormatMessageOr(792,
+                           u"the expression \"%s\" is followed by \"%s\" within its word, so only \"%s\" would be "
+                           u"computed and the rest written as it stands; put a blank behind the expression",
+                           {ShownInput(line.substr(lt, last - lt + 1)), ShownInput(rest),
+                            ShownInput(line.substr(lt, end - lt + 1))});
   }
   return String();
 }
