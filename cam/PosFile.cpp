@@ -287,7 +287,8 @@ void CheckWayFormats(const PosMacros& macros, std::vector<String>& errors) {
       if (!found && SameText(m.name, name)) found = &m;
     String fault;
     if (!found)
-      fault = FormatMessageOr(780, u"defines no macro \"%s\", the rapid move its ways are written with", {String(name)});
+      fault = FormatMessageOr(780, u"defines no macro \"%s\", the rapid move its ways are written with",
+                              {String(name)});
     else if (found->mtype != 0 || found->body.size() != 1 || Trim(found->body[0]).empty() ||
              WayLineOf(found->body[0]) != TWayLine::None)
       fault = FormatMessageOr(781, u"the macro \"%s\" must be one line, the rapid move its ways are written with",
@@ -507,7 +508,8 @@ void ParsePostProcessor() {
   // compilation misses its first macro.
   if (p.Macros.empty())
     p.Errors.push_back(CamData.PosFileName + u": " +
-                       (lines.empty() ? MessageOr(783, u"the file is empty") : MessageOr(784, u"the file defines no macro")));
+                       (lines.empty() ? MessageOr(783, u"the file is empty")
+                                      : MessageOr(784, u"the file defines no macro")));
   CheckWayFormats(p.Macros, p.Errors);
 
   CamData.Setup = p.Setup;
@@ -558,11 +560,12 @@ void CheckCatalogueMacros() {
   for (size_t i = 0; i < missing.size() && i < kNamed; ++i) names += (i ? u", " : u"") + ShownInput(missing[i]);
   if (missing.size() > kNamed)
     names = FormatMessageOr(785, u"%s and %d more", {names, static_cast<Integer>(missing.size() - kNamed)});
-  CamData.PosErrors.push_back(
-      CamData.PosFileName + u": " +
-      (missing.size() == 1
-           ? FormatMessageOr(786, u"the catalogue %s names a macro this file does not define: %s", {CamData.ItmFileName, names})
-           : FormatMessageOr(787, u"the catalogue %s names macros this file does not define: %s", {CamData.ItmFileName, names})));
+  const String said = missing.size() == 1
+                          ? FormatMessageOr(786, u"the catalogue %s names a macro this file does not define: %s",
+                                            {CamData.ItmFileName, names})
+                          : FormatMessageOr(787, u"the catalogue %s names macros this file does not define: %s",
+                                            {CamData.ItmFileName, names});
+  CamData.PosErrors.push_back(CamData.PosFileName + u": " + said);
 }
 
 }  // namespace

@@ -117,7 +117,8 @@ Extended ReadReal(TCustomIniFile& ini, const String& section, const String& key)
   const String s = ini.ReadString(section, key, u"0");
   const double v = TextToFloat(s);
   // "1.#QNAN" holds a digit, yet is no number: refused like "NaN".
-  if (SpellsNoNumber(s) || !std::isfinite(v)) Malformed(ini.FileName(), section, key, s, MessageOr(798, u"not a finite number"));
+  if (SpellsNoNumber(s) || !std::isfinite(v))
+    Malformed(ini.FileName(), section, key, s, MessageOr(798, u"not a finite number"));
   return v;
 }
 
