@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -548,6 +549,27 @@ TEST_F(ToolTest, ApproachPointsAreCheckedEachSideOnItsOwn) {
     }
     FreeObject(w);
   }
+}
+
+// The refusals of the approach points are texts of the language, so that a
+// translation replaces them.
+TEST_F(ToolTest, ApproachPointRefusalsComeFromTheMessagesFile) {
+  const std::string translated = dir + "/messages.msg";
+  {
+    std::ofstream out(translated, std::ios::binary);
+    out << "[Messages]\r\nMessage740=Links nein\r\nMessage741=Rechts nein\r\n";
+  }
+  SetMessagesFile(FromUtf8(translated));
+  TFCADMain* w = Open(100, 40);
+  messages.clear();
+  FPoints->KnifePointLeftx->SetText(u"100");
+  FPoints->KnifePointLefty->SetText(u"30");
+  FPoints->KnifePointRightx->SetText(u"0");
+  FPoints->KnifePointRighty->SetText(u"30");
+  EXPECT_FALSE(FPoints->SetKnifeClick());
+  SetMessagesFile(kEnglishMessages);
+  EXPECT_EQ(messages, (std::vector<std::u16string>{u"Links nein", u"Rechts nein"}));
+  FreeObject(w);
 }
 
 TEST_F(ToolTest, TypingTheReferencePointMarksTheDrawingModified) {
@@ -1159,7 +1181,7 @@ TEST_F(ToolTest, ATypedValueTheFieldCannotTakeStopsTheCommand) {
     std::function<String(const String& typed)> message;
   } refused[] = {
       {"an approach point out of its limits", [] { return FPoints->KnifePointRightx; }, nullptr, u"50",
-       [](const String&) { return String(u"The right approach point cannot take these values!"); }},
+       [](const String&) { return GetMessageText(741); }},
       {"a point that is no number", [] { return FPoints->RefPointx; }, nullptr, u"1.2.3",
        [](const String& t) { return NotANumberMessage(FPoints->Label5->Caption(), t); }},
       {"a feed of 0", [] { return FProperties->FeedReal; },
@@ -1202,7 +1224,9 @@ TEST_F(ToolTest, ATypedValueTheFieldCannotTakeStopsTheCommand) {
       Extended read = 0;
       EXPECT_FALSE(c.run(main, w, f, read)) << "the command went on";
       EXPECT_EQ(messages.size(), 1u);
-      if (!messages.empty()) EXPECT_EQ(messages[0], r.message(r.typed));
+      if (!messages.empty()) {
+        EXPECT_EQ(messages[0], r.message(r.typed));
+      }
       EXPECT_EQ(field->Text(), shown) << "the field shows what the drawing holds";
       EXPECT_EQ(ReadBytes(ToUtf8(w->Caption())), file) << "the file was saved over";
       EXPECT_EQ(drawingBytes(), drawing) << "the drawing changed";
