@@ -247,7 +247,7 @@ void ReportSettingsFaults(HWND Owner, const std::vector<TSettingsFault>& Faults)
     String part;
     for (const TSettingsFault& f : Faults) {
       if (f.Corrected != corrected) continue;
-      part += u"\r\r" + f.File + u": " + f.Why;
+      part += u"\r\r" + f.File + u": " + (f.Link ? GetMessageText(742) : f.Why);
       if (!f.KeptAs.empty()) part += u"\r" + GetMessageText(252) + u" " + f.KeptAs;
     }
     if (part.empty()) continue;
