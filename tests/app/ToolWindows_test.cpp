@@ -489,6 +489,56 @@ TEST_F(ToolTest, DefaultAndNoneMarkTheDrawingModifiedWhenTheyChangeIt) {
   EXPECT_FALSE(w->modified);
 }
 
+// A feed or speed of -1 is the default: typed under "Set" (also right after
+// choosing "Set" for an element at its default), it shows as "Default" once
+// it is taken, with its field closed, so that the choice shown is what the
+// element holds. Any other value stays "Set".
+TEST_F(ToolTest, ARateTypedAsMinusOneShowsAsTheDefault) {
+  TFCADMain* w = Open(100, 40);
+  oLCObjectR& e = w->DC->EditedLayer()[1];
+  struct Case {
+    const char* what;
+    TRadioGroup* TFProperties::*group;
+    TEdit* TFProperties::*edit;
+    Extended oLCObjectR::*field;
+    Extended before;
+    const char16_t* typed;
+    Extended held;
+    Integer shown;  // the choice: 0 "Default", 1 "Set"
+  } cases[] = {
+      {"feed 120 to -1", &TFProperties::Feed, &TFProperties::FeedReal, &oLCObjectR::Feed, 120, u"-1", -1, 0},
+      {"feed default, Set, -1", &TFProperties::Feed, &TFProperties::FeedReal, &oLCObjectR::Feed, -1, u"-1", -1, 0},
+      {"feed default, Set, -1.000", &TFProperties::Feed, &TFProperties::FeedReal, &oLCObjectR::Feed, -1, u"-1.000",
+       -1, 0},
+      {"speed default, Set, -1", &TFProperties::Speed, &TFProperties::SpeedReal, &oLCObjectR::Speed, -1, u"-1", -1,
+       0},
+      {"feed default, Set, 250", &TFProperties::Feed, &TFProperties::FeedReal, &oLCObjectR::Feed, -1, u"250", 250, 1},
+      {"feed 120 to -1.5", &TFProperties::Feed, &TFProperties::FeedReal, &oLCObjectR::Feed, 120, u"-1.5", -1.5, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    e.Feed = e.Speed = c.before;
+    FProperties->ComboBox1->SetItemIndex(0);
+    FProperties->ComboBox1Change();
+    TRadioGroup* group = FProperties->*c.group;
+    TEdit* edit = FProperties->*c.edit;
+    if (group->ItemIndex() == 0) {
+      group->SetItemIndex(1);
+      if (group == FProperties->Feed) FProperties->FeedClick(); else FProperties->SpeedClick();
+    }
+    ASSERT_FALSE(edit->ReadOnly());
+    edit->SetText(c.typed);
+    EXPECT_TRUE(FProperties->ApplyTyped());
+    EXPECT_EQ(e.*c.field, c.held);
+    EXPECT_EQ(group->ItemIndex(), c.shown);
+    EXPECT_EQ(edit->ReadOnly(), c.shown == 0);
+    // Shown again, the element reads the same.
+    FProperties->ComboBox1Change();
+    EXPECT_EQ(group->ItemIndex(), c.shown);
+  }
+  EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(ToolTest, ChoosingAnElementMarksItUnlessAConstructionIsPending) {
   TFCADMain* w = Open(100, 40);
   TDrawCurve& dc = *w->DC;
