@@ -436,9 +436,15 @@ void TFMain::AutoSaveTimer() {
   // of an earlier tick among them) would open another dialog inside it.
   if (Application->ModalLevel() > 0 || platform::ModalDialogDepth() > 0 || InMenuLoop()) return;
   TFCADMain* w = ActiveDrawing();
+  if (!w || !w->DC) return;
+  // A value typed into a tool window and not yet confirmed is part of the
+  // drawing the user sees: it is taken first, as leaving the field takes it.
+  // One the window would refuse stays in its field, untold, for the user to
+  // finish; the drawing is saved as it is.
+  ApplyToolWindowsTypedQuietly();
   // Only changes are saved: an unchanged drawing written back would undo
   // what another program or instance saved in its file meanwhile.
-  if (!w || !w->DC || !w->modified) return;
+  if (!w->modified) return;
   if (w->ulozeno && w->DC->FileChangedBehindBack(w->Caption())) {
     // Never written over behind the user's back; said once, not each tick.
     if (!w->toldOfOutsideChange) {

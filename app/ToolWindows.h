@@ -65,9 +65,14 @@ public:
   void Shown() { FTyped.clear(); }
   // Applies what was typed; true when nothing was, or all of it was taken.
   bool Apply();
+  // The same without a word, for work the user did not start (autosave):
+  // when a value is refused nobody is told, the fields keep the texts typed
+  // and stay typed, to be taken or refused when the user leaves them, and
+  // the drawing keeps what it held.
+  bool ApplyQuietly();
 
 private:
-  std::vector<const TEdit*> FTyped;
+  std::vector<TEdit*> FTyped;
   bool FApplying = false;
 };
 

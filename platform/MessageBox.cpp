@@ -47,6 +47,20 @@ public:
 };
 }  // namespace
 
+static QuietMessageBoxes* gQuiet = nullptr;
+
+struct QuietMessageBoxesAccess {
+  // Answers for the innermost scope; false when none lives.
+  static bool Counted() {
+    if (!gQuiet) return false;
+    ++gQuiet->FCount;
+    return true;
+  }
+};
+
+QuietMessageBoxes::QuietMessageBoxes() : FOuter(gQuiet) { gQuiet = this; }
+QuietMessageBoxes::~QuietMessageBoxes() { gQuiet = FOuter; }
+
 int ModalDialogDepth() { return gModalDialogDepth; }
 ModalDialogScope::ModalDialogScope() { ++gModalDialogDepth; }
 ModalDialogScope::~ModalDialogScope() { --gModalDialogDepth; }
@@ -58,6 +72,7 @@ bool InteractiveDialogs() {
 }
 
 MessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& caption, MessageBoxKind kind) {
+  if (QuietMessageBoxesAccess::Counted()) return kind == mbkQuestionYesNo ? mbaNo : mbaOk;
   ModalDialogScope modal;
   if (Handler()) {
     MessageBoxHandler h = Handler();
@@ -136,6 +151,7 @@ namespace {
 
 int ShowBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type, bool beside) {
   UINT buttons = type & 0xF;
+  if (platform::QuietMessageBoxesAccess::Counted()) return QuietAnswer(buttons);
   platform::ModalDialogScope modal;
   if (platform::Script()) {
     TMessageBoxScript s = platform::Script();

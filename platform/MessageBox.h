@@ -33,6 +33,25 @@ bool InteractiveDialogs();
 // asks this first.
 int ModalDialogDepth();
 
+// While one lives, every message box is answered at once with the answer
+// that changes nothing (as off screen), shown to nobody and counted: work
+// the user did not ask for (a timer's) finds out what would have been said
+// without saying it.
+class QuietMessageBoxes {
+public:
+  QuietMessageBoxes();
+  ~QuietMessageBoxes();
+  QuietMessageBoxes(const QuietMessageBoxes&) = delete;
+  QuietMessageBoxes& operator=(const QuietMessageBoxes&) = delete;
+  // The boxes answered so far.
+  int Count() const { return FCount; }
+
+private:
+  friend struct QuietMessageBoxesAccess;
+  int FCount = 0;
+  QuietMessageBoxes* FOuter = nullptr;
+};
+
 // Counts a modal dialog for as long as it lives.
 class ModalDialogScope {
 public:

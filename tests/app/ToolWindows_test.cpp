@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "AppTestSupport.h"
@@ -1216,6 +1217,52 @@ TEST_F(ToolTest, ATypedValueCountsOnceTheUserGoesElsewhere) {
       // The line confirmed replaces the element whose feed was typed.
       if (!(f.field() == FProperties->FeedReal && std::string(c.what) == "Confirm"))
         run(c.what, [&](TFCADMain* w, Extended& read) { return c.run(main, w, f, read); });
+  }
+}
+
+// Autosave takes a value typed into a tool window and not yet confirmed,
+// as leaving the field would: the file saved holds what the field shows. A
+// text the window would refuse (no number yet, or a value out of its
+// limits) is neither taken nor told while the user may still be typing: it
+// stays in its field, the drawing keeps what it held and is saved with it,
+// and leaving the field refuses it as ever.
+TEST_F(ToolTest, AutosaveTakesATypedValueAndLeavesOneTheWindowWouldRefuse) {
+  const std::map<std::string, const char16_t*> outOfLimits = {{"right approach point Z", u"50"}, {"feed", u"0"}};
+  for (const TTypedField& f : TypedFields()) {
+    std::vector<const char16_t*> refused = {u"1.2.3", u"-"};
+    if (outOfLimits.count(f.what)) refused.push_back(outOfLimits.at(f.what));
+    for (const char16_t* bad : refused) {
+      SCOPED_TRACE(std::string(f.what) + ", " + ToUtf8(bad));
+      TFCADMain* w = Open(100, 40);
+      const auto saved = [&] {
+        const TDrawingFileImage d = ReadDrawingFile(w->Caption());
+        return f.value(d.ReferencniBod, d.LCObjects);
+      };
+      if (f.prepare) f.prepare();
+      TEdit* field = f.field();
+      messages.clear();
+      field->SetText(u"112");
+      main->AutoSaveTimer();
+      EXPECT_EQ(saved(), 112.0L) << "the typed value was not saved";
+      EXPECT_FALSE(w->modified);
+
+      field->SetText(bad);
+      // Another change of the drawing is due to be saved meanwhile.
+      w->DC->ReferencniBod.x = f.field() == FPoints->RefPointy ? 3 : 4;
+      w->modified = true;
+      main->AutoSaveTimer();
+      EXPECT_TRUE(messages.empty()) << ToUtf8(messages.empty() ? u"" : messages[0]);
+      EXPECT_EQ(field->Text(), bad) << "the text typed was lost";
+      EXPECT_EQ(f.value(w->DC->ReferencniBod, w->DC->LCObjects), 112.0L);
+      EXPECT_EQ(saved(), 112.0L);
+      EXPECT_EQ(ReadDrawingFile(w->Caption()).ReferencniBod.x, w->DC->ReferencniBod.x) << "the drawing was not saved";
+      // Still typed: leaving the field refuses it, with its message.
+      EXPECT_FALSE(static_cast<TForm*>(field->Owner()) == FPoints ? FPoints->ApplyTyped()
+                                                                   : FProperties->ApplyTyped());
+      EXPECT_EQ(messages.size(), 1u);
+      EXPECT_EQ(f.value(w->DC->ReferencniBod, w->DC->LCObjects), 112.0L);
+      FreeObject(w);
+    }
   }
 }
 
