@@ -74,6 +74,9 @@ void TFMain::WndProc(TMessage& Message) {
   // changed); it gets no size message of its own.
   if (Message.Msg == WM_WINDOWPOSCHANGED && MDIChildCount() > 0) PostCheckDrawingInFront();
   TAdvToolBarForm::WndProc(Message);
+  // Moved, as when resized, the window's caption and ribbon may come to lie
+  // under a tool window, which then moves below them.
+  if (Message.Msg == WM_MOVE) KeepToolWindowsClear(false);
 }
 
 TMenuItem* TFMain::Item(const String& Name) const {
