@@ -78,9 +78,9 @@ void TFPoints::CreateComponents() {
     return b;
   };
   SetKnife = ok(TabSheet1, u"SetKnife", 104);
-  SetKnife->OnClick = [this](TObject*) { SetKnifeClick(); };
+  SetKnife->OnClick = [this](TObject*) { FTyped.Confirm([this] { SetKnifeClick(); }); };
   SetRef = ok(TabSheet2, u"SetRef", 104);
-  SetRef->OnClick = [this](TObject*) { SetRefClick(); };
+  SetRef->OnClick = [this](TObject*) { FTyped.Confirm([this] { SetRefClick(); }); };
 
   RadiusNote = CreateObject<TLabel>(this);
   RadiusNote->SetName(u"RadiusNote");

@@ -59,6 +59,17 @@ bool TTypedValues::Apply() {
   return ok;
 }
 
+void TTypedValues::Confirm(const std::function<void()>& Ok) {
+  if (FApplying) return Ok();
+  FApplying = true;
+  struct TDone {
+    bool& flag;
+    ~TDone() { flag = false; }
+  } done{FApplying};
+  Ok();
+  FTyped.clear();
+}
+
 bool TTypedValues::ApplyQuietly() {
   if (FApplying || FTyped.empty() || !OnApply) return true;
   std::vector<std::pair<TEdit*, String>> typed;

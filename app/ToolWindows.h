@@ -61,6 +61,10 @@ public:
   void WatchWindow(TCustomForm* Window);
   bool Typed(const TEdit* Edit) const;
   bool AnyTyped() const { return !FTyped.empty(); }
+  // Runs the window's own OK, which applies what was typed: the message box
+  // of a value it refuses takes the activation from the window, and leaving
+  // the window must not apply (and refuse) the same value a second time.
+  void Confirm(const std::function<void()>& Ok);
   // The window wrote its fields itself: nothing is typed any more.
   void Shown() { FTyped.clear(); }
   // Applies what was typed; true when nothing was, or all of it was taken.

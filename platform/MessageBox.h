@@ -52,6 +52,26 @@ private:
   QuietMessageBoxes* FOuter = nullptr;
 };
 
+// Taken before a box or a dialog is shown to the user: once it has closed,
+// the keyboard goes back to the window and the field it was in. The window
+// system hands the activation to the box's owner, which for a box opened
+// from a tool window is the main window, not the tool window the user was
+// typing in. Nothing is done when that window has gone, is hidden or
+// waits for another modal window.
+class KeyboardGoesBack {
+public:
+  // Owner: the window the box or dialog belongs to.
+  explicit KeyboardGoesBack(HWND Owner);
+  ~KeyboardGoesBack();
+  KeyboardGoesBack(const KeyboardGoesBack&) = delete;
+  KeyboardGoesBack& operator=(const KeyboardGoesBack&) = delete;
+  // The user went elsewhere meanwhile: nothing is given back.
+  void Forget() { FActive = nullptr; }
+
+private:
+  HWND FActive = nullptr, FFocus = nullptr, FOwner = nullptr;
+};
+
 // Counts a modal dialog for as long as it lives.
 class ModalDialogScope {
 public:
