@@ -13,6 +13,10 @@
 
 namespace {
 
+// A rapid move may touch the material (it leaves a surface a feed move has
+// just cut, or runs along it), never enter it: deeper than
+// machining::kMaterialTouch it runs through it.
+
 // A value that rounds to nothing is written without a sign: a point found
 // a rounding error behind Z0 stands at Z0.0000, not Z-0.0000.
 String Number(double v) { return FloatToStrF(std::fabs(v) < 0.00005 ? 0.0 : v, ffFixed, 15, 4); }
@@ -327,8 +331,6 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       FItemFeeds = true;
       FItemCuts = FItemCuts || v > digits;
     }
-    // A rapid move may touch the material (it leaves a surface a feed
-    // move has just cut, or runs along it), never enter it.
     if (move.motion == 0 && v > machining::kMaterialTouch) {
       fault = toolA ? FormatMessageOr(306, u"a rapid move of tool A runs %s deep through the material", {Length(v)})
                     : FormatMessageOr(302, u"a rapid move runs %s deep through the material", {Length(v)});
