@@ -288,6 +288,16 @@ std::vector<Drawing> Drawings() {
   oLCObject discBare = disc;
   discBare.back() = Line(50, 15.5, 55, 15.5);
   d.push_back({"stepped disc without a lead-out", true, 50, 20, discBare, Lifted(discBare, 0.5), 40, 60});
+  // The new drawings as the new-drawing dialog makes them: a Ø50 x 500
+  // shaft and a disc of 200 mm across and 50 thick, each layer lying on
+  // the stock's surface between its approach lines, the reference point
+  // where the dialog puts it (beside the disc, behind its face).
+  const double h = 50;
+  d.push_back({"the new drawing's shaft", false, 500, 25,
+               {Line(-5, 50, 0, 25), Line(0, 25, 500, 25), Line(500, 25, 505, 50)},
+               {Line(-5, 50, 0, 25), Line(0, 25, 500, 25), Line(500, 25, 505, 50)}, 520, std::sqrt(2 * (h / 2) * (h / 2))});
+  const oLCObject face = {Line(10, 55, 10, 50), Line(10, 50, 100, 50), Line(100, 50, 105, 55)};
+  d.push_back({"the new drawing's disc", true, 100, 50, face, face, std::sqrt(2 * (h / 2) * (h / 2)), 120});
   return d;
 }
 
@@ -335,17 +345,25 @@ std::vector<Job> OutsideRuns() {
   };
 }
 
+// The cycles on a shaft: a groove 2 mm deep 30 mm from its right end, a
+// part-off at Z3 to a Ø3 pip, both from 2 mm above the stock, and a thread
+// on the last 50 mm after the contour, its crest the part's diameter there.
 std::vector<Job> CycleRuns() {
   using V = std::vector<ItemSpec>;
+  auto crest = [](const Drawing& d) { return 2 * double(d.layer1[d.layer1.size() - 2].EndPoint.y); };
   return {
-      {"Groove", [](const Drawing&) { return V{{u"Groove", {{u"GrZ", 90}, {u"GrD", 26}, {u"GrClearD", 34}}}}; }},
-      {"Part off", [](const Drawing&) { return V{{u"Part off", {{u"PtZ", 3}, {u"PtD", 3}, {u"PtClearD", 34}}}}; }},
+      {"Groove",
+       [](const Drawing& d) {
+         return V{{u"Groove", {{u"GrZ", d.length - 30}, {u"GrD", 2 * d.top - 4}, {u"GrClearD", 2 * d.top + 4}}}};
+       }},
+      {"Part off",
+       [](const Drawing& d) { return V{{u"Part off", {{u"PtZ", 3}, {u"PtD", 3}, {u"PtClearD", 2 * d.top + 4}}}}; }},
       {"Contour right to left, then Thread",
-       [](const Drawing&) {
+       [crest](const Drawing& d) {
          return V{{u"Contour right to left", {}},
-                  {u"Thread", {{u"ThZ1", 128},
-                              {u"ThZ2", 70},
-                              {u"ThD", 26},
+                  {u"Thread", {{u"ThZ1", d.length + 8},
+                              {u"ThZ2", d.length - 50},
+                              {u"ThD", crest(d)},
                               {u"ThClear", 1},
                               {u"Pitch", 2.54},
                               {u"ThDepth", 0.92},
@@ -374,8 +392,8 @@ std::vector<Job> BoreRuns(double drill) {
 
 Job DiscDrill() {
   return {"Drill",
-          [](const Drawing&) {
-            return std::vector<ItemSpec>{{u"Drill", {{u"DrR", 22}, {u"DrZ", 10}, {u"DrD", 10}, {u"Peck", 3}}}};
+          [](const Drawing& d) {
+            return std::vector<ItemSpec>{{u"Drill", {{u"DrR", d.top + 2}, {u"DrZ", d.top - 10}, {u"DrD", 10}, {u"Peck", 3}}}};
           },
           10};
 }
@@ -581,7 +599,9 @@ Scene MakeScene(const Case& c, const Shipped& s) {
       m.lo.push_back(0);
       m.hi.push_back(d.top);
     }
-    sc.front = d.top;
+    // A reference point beside the disc, behind its face, is the user's:
+    // the ways to it may come down to its Z.
+    sc.front = std::min(d.top, d.refZ);
     for (const oLCObjectR& e : d.layer1)
       if (e.StartPoint.x <= d.length && e.EndPoint.x <= d.length)
         sc.front = std::min({sc.front, double(e.StartPoint.y), double(e.EndPoint.y)});
@@ -787,7 +807,8 @@ std::vector<Case> Product(const std::vector<Drawing>& drawings, const std::vecto
       for (bool inch : {false, true})
         for (const auto& [ch, tail] : inch ? inches : millimetres) {
           if (r.drill > 0 && tail >= 0) continue;
-          if (drawings[di].face && ch == collet) continue;
+          // The collet's nose takes Ø36 at most.
+          if (ch == collet && (drawings[di].face || drawings[di].top > 18)) continue;
           cases.push_back({"", &drawings[di], &r, ch, tail, inch});
           cases.back().name = Describe(cases.back(), s);
         }
@@ -1201,7 +1222,7 @@ TEST(WayFamily, EveryWayKeepsThePostsClearance) {
     } else {
       r = OutsideRuns();
       if (d.face) r.push_back(DiscDrill());
-      else if (d.name == "stepped shaft with a drawn lead-out")
+      else if (d.name == "stepped shaft with a drawn lead-out" || d.name == "the new drawing's shaft")
         for (Job& cy : CycleRuns()) r.push_back(cy);
     }
     runs.push_back(r);
