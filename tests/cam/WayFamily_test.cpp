@@ -25,7 +25,6 @@
 #include <fstream>
 #include <functional>
 #include <limits>
-#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -1254,7 +1253,6 @@ TEST(WayFamily, EveryWayKeepsThePostsClearance) {
     Interpret({batch.begin() + long(from), batch.begin() + long(std::min(batch.size(), from + 40))});
     if (HasFatalFailure() || (!batch.empty() && !batch[from]->read)) return;
   }
-  std::map<std::string, std::string> found;
   for (size_t i = 0; i < cases.size(); ++i) {
     if (!listings[i].read) continue;
     const Judgement j = Judge(listings[i], MakeScene(cases[i], s), s.clearance, cases[i].run->drill, cases[i].run->td);
