@@ -294,7 +294,8 @@ std::vector<Drawing> Drawings() {
   const double h = 50;
   d.push_back({"the new drawing's shaft", false, 500, 25,
                {Line(-5, 50, 0, 25), Line(0, 25, 500, 25), Line(500, 25, 505, 50)},
-               {Line(-5, 50, 0, 25), Line(0, 25, 500, 25), Line(500, 25, 505, 50)}, 520, std::sqrt(2 * (h / 2) * (h / 2))});
+               {Line(-5, 50, 0, 25), Line(0, 25, 500, 25), Line(500, 25, 505, 50)}, 520,
+               std::sqrt(2 * (h / 2) * (h / 2))});
   const oLCObject face = {Line(10, 55, 10, 50), Line(10, 50, 100, 50), Line(100, 50, 105, 55)};
   d.push_back({"the new drawing's disc", true, 100, 50, face, face, std::sqrt(2 * (h / 2) * (h / 2)), 120});
   return d;
@@ -392,7 +393,8 @@ std::vector<Job> BoreRuns(double drill) {
 Job DiscDrill() {
   return {"Drill",
           [](const Drawing& d) {
-            return std::vector<ItemSpec>{{u"Drill", {{u"DrR", d.top + 2}, {u"DrZ", d.top - 10}, {u"DrD", 10}, {u"Peck", 3}}}};
+            return std::vector<ItemSpec>{
+                {u"Drill", {{u"DrR", d.top + 2}, {u"DrZ", d.top - 10}, {u"DrD", 10}, {u"Peck", 3}}}};
           },
           10};
 }
@@ -795,7 +797,8 @@ std::vector<Case> Product(const std::vector<Drawing>& drawings, const std::vecto
     ADD_FAILURE() << "no tailstock " << name;
     return -1;
   };
-  const int small = chuck("Three-jaw chuck 160"), large = chuck("Three-jaw chuck 250"), collet = chuck("Collet chuck ER32");
+  const int small = chuck("Three-jaw chuck 160"), large = chuck("Three-jaw chuck 250");
+  const int collet = chuck("Collet chuck ER32");
   const int live = centre("Live centre MK4"), dead = centre("Dead centre MK3");
   const std::vector<std::pair<int, int>> millimetres = {{-1, -1},     {small, -1},   {large, -1}, {collet, -1},
                                                          {-1, live},   {-1, dead},    {small, live}, {large, dead}};
@@ -1124,12 +1127,12 @@ TEST(WayFamily, TheOracleCatchesARubbingRapid) {
     std::string caught;   // empty: clear
   } cases[] = {
       {"back along the finished surface", 0, -1,
-       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z0", u"G01 X20 Z0 F0.2", u"G01 X20 Z120", u"G00 X20 Z0", u"G00 X80",
-        u"G00 Z150", u"M30"},
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z0", u"G01 X20 Z0 F0.2", u"G01 X20 Z120", u"G00 X20 Z0",
+        u"G00 X80", u"G00 Z150", u"M30"},
        "the material left"},
       {"stepped off and back clear of it", 0, -1,
-       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z0", u"G01 X20 Z0 F0.2", u"G01 X20 Z120", u"G00 X22", u"G00 Z1.2",
-        u"G00 X80", u"G00 Z150", u"M30"},
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z0", u"G01 X20 Z0 F0.2", u"G01 X20 Z120", u"G00 X22",
+        u"G00 Z1.2", u"G00 X80", u"G00 Z150", u"M30"},
        ""},
       {"over the jaws at half the clearance", 0, 0,
        {u"G18 G90 G95 G21 G07", u"G00 X80 Z-5", u"G00 X161 Z-50", u"G00 X161 Z-100", u"G00 X80 Z-5", u"G00 Z150",
@@ -1144,7 +1147,7 @@ TEST(WayFamily, TheOracleCatchesARubbingRapid) {
     Case c{"", &d, &none, hc.chuck >= 0 ? chuck160 : -1, -1, false};
     Readout l;
     for (const char16_t* t : hc.lines) l.lines.push_back(t);
-    l.start = d.face ? P{d.refZ, d.refR} : P{d.refZ, d.refR};
+    l.start = {d.refZ, d.refR};
     Interpret({&l});
     if (!l.read) return;
     const Judgement j = Judge(l, MakeScene(c, s), s.clearance, 0, 0);
@@ -1240,7 +1243,8 @@ TEST(WayFamily, EveryWayKeepsThePostsClearance) {
       const std::string why = ToUtf8(g.Result.ErrorText);
       refused.push_back(c.name + ": " + why);
       const double unit = c.inch ? 25.4 : 1;
-      if (!NamesTheUsersInput(why, {c.drawing->refZ / unit, c.drawing->refR / unit})) failing.push_back(c.name + ": refused for no input of the user's: " + why);
+      if (!NamesTheUsersInput(why, {c.drawing->refZ / unit, c.drawing->refR / unit}))
+        failing.push_back(c.name + ": refused for no input of the user's: " + why);
       continue;
     }
     Readout& l = listings[i];
@@ -1261,7 +1265,8 @@ TEST(WayFamily, EveryWayKeepsThePostsClearance) {
     // KESTRANE_NC_DUMP names a folder for the listings of the failing cases.
     if (const char* dir = std::getenv("KESTRANE_NC_DUMP")) {
       std::string file = cases[i].name;
-      std::replace_if(file.begin(), file.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+      std::replace_if(
+          file.begin(), file.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
       std::ofstream out(std::string(dir) + "/" + file + ".ngc");
       for (const String& line : listings[i].lines) out << ToUtf8(line) << "\n";
     }
