@@ -342,6 +342,10 @@ std::vector<Job> OutsideRuns() {
        [](const Drawing&) { return V{{u"Two tools, X leading", {{u"LayerX", 1, false}, {u"LayerA", 2, false}}}}; }},
       {"Two tools, A leading",
        [](const Drawing&) { return V{{u"Two tools, A leading", {{u"LayerX", 1, false}, {u"LayerA", 2, false}}}}; }},
+      {"3-D contour",
+       [](const Drawing&) { return V{{u"3-D contour", {{u"Layer", 3, false}, {u"Screw", 2, false}}}}; }},
+      {"Screw from the right",
+       [](const Drawing&) { return V{{u"Screw from the right", {{u"Layer", 3, false}, {u"Screw", 2, false}}}}; }},
   };
 }
 
@@ -426,6 +430,9 @@ Generated Compile(const Case& c, const Shipped& s) {
   oLCObjects layers;
   for (auto& l : layers) l = InUnit(d.layer1, k);
   layers[1] = InUnit(d.layer2, k);
+  // Layer 3: the part's contour with a screw travel of 5 mm a turn along
+  // it, between its approach lines, for the runs that turn the C axis.
+  for (size_t i = 1; i + 1 < layers[2].size(); ++i) layers[2][i].ThreeD = 5 * k;
   TDrawingMode mode{c.inch, d.face, d.face ? oWHCad{d.length * k, d.top * k} : oWHCad{d.length * k, 2 * d.top * k}};
   if (c.chuck >= 0) mode.Spindle = GeneratorOutline("spindle.dat", s.chucks[size_t(c.chuck)].name);
   if (c.tailstock >= 0) mode.Tailstock = GeneratorOutline("tailstock.dat", s.tailstocks[size_t(c.tailstock)].name);
@@ -854,6 +861,17 @@ const std::set<std::string> kKnownFailures = {
     "blind bore | Contour right to left after a wide drill | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
     "blind bore | Contour right to left after a wide drill | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
     "blind bore | Contour right to left after a wide drill | no chuck | no tailstock | longitudinal | mm",
+    // stepped disc with a drawn lead-out, 3-D contour: "G00 Z0.98425" runs along the material left
+    "stepped disc with a drawn lead-out | 3-D contour | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
+    "stepped disc with a drawn lead-out | 3-D contour | no chuck | no tailstock | face turning | in",
+    // stepped disc with a drawn lead-out, 3-D contour: "G00 Z25" runs along the material left
+    "stepped disc with a drawn lead-out | 3-D contour | Three-jaw chuck 160 | Live centre MK4 | face turning | mm",
+    "stepped disc with a drawn lead-out | 3-D contour | Three-jaw chuck 160 | no tailstock | face turning | mm",
+    "stepped disc with a drawn lead-out | 3-D contour | Three-jaw chuck 250 | Dead centre MK3 | face turning | mm",
+    "stepped disc with a drawn lead-out | 3-D contour | Three-jaw chuck 250 | no tailstock | face turning | mm",
+    "stepped disc with a drawn lead-out | 3-D contour | no chuck | Dead centre MK3 | face turning | mm",
+    "stepped disc with a drawn lead-out | 3-D contour | no chuck | Live centre MK4 | face turning | mm",
+    "stepped disc with a drawn lead-out | 3-D contour | no chuck | no tailstock | face turning | mm",
     // stepped disc with a drawn lead-out, Contour between Z limits: "G00 Z0.98425" runs along the material left
     "stepped disc with a drawn lead-out | Contour between Z limits | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
     "stepped disc with a drawn lead-out | Contour between Z limits | no chuck | no tailstock | face turning | in",
@@ -876,6 +894,17 @@ const std::set<std::string> kKnownFailures = {
     "stepped disc with a drawn lead-out | Contour right to left | no chuck | Dead centre MK3 | face turning | mm",
     "stepped disc with a drawn lead-out | Contour right to left | no chuck | Live centre MK4 | face turning | mm",
     "stepped disc with a drawn lead-out | Contour right to left | no chuck | no tailstock | face turning | mm",
+    // stepped disc with a drawn lead-out, Screw from the right: "G00 Z0.98425" runs along the material left
+    "stepped disc with a drawn lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
+    "stepped disc with a drawn lead-out | Screw from the right | no chuck | no tailstock | face turning | in",
+    // stepped disc with a drawn lead-out, Screw from the right: "G00 Z25" runs along the material left
+    "stepped disc with a drawn lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | face turning | mm",
+    "stepped disc with a drawn lead-out | Screw from the right | Three-jaw chuck 160 | no tailstock | face turning | mm",
+    "stepped disc with a drawn lead-out | Screw from the right | Three-jaw chuck 250 | Dead centre MK3 | face turning | mm",
+    "stepped disc with a drawn lead-out | Screw from the right | Three-jaw chuck 250 | no tailstock | face turning | mm",
+    "stepped disc with a drawn lead-out | Screw from the right | no chuck | Dead centre MK3 | face turning | mm",
+    "stepped disc with a drawn lead-out | Screw from the right | no chuck | Live centre MK4 | face turning | mm",
+    "stepped disc with a drawn lead-out | Screw from the right | no chuck | no tailstock | face turning | mm",
     // stepped disc with a drawn lead-out, Two tools, A leading: "G00 Z0.98425 A0.98425" takes tool A along the
     // material left
     "stepped disc with a drawn lead-out | Two tools, A leading | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
@@ -901,6 +930,17 @@ const std::set<std::string> kKnownFailures = {
     "stepped disc with a drawn lead-out | passes from the other end, then Contour right to left | no chuck | Dead centre MK3 | face turning | mm",
     "stepped disc with a drawn lead-out | passes from the other end, then Contour right to left | no chuck | Live centre MK4 | face turning | mm",
     "stepped disc with a drawn lead-out | passes from the other end, then Contour right to left | no chuck | no tailstock | face turning | mm",
+    // stepped disc without a lead-out, 3-D contour: "G00 Z0.98425" runs along the material left
+    "stepped disc without a lead-out | 3-D contour | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
+    "stepped disc without a lead-out | 3-D contour | no chuck | no tailstock | face turning | in",
+    // stepped disc without a lead-out, 3-D contour: "G00 Z25" runs along the material left
+    "stepped disc without a lead-out | 3-D contour | Three-jaw chuck 160 | Live centre MK4 | face turning | mm",
+    "stepped disc without a lead-out | 3-D contour | Three-jaw chuck 160 | no tailstock | face turning | mm",
+    "stepped disc without a lead-out | 3-D contour | Three-jaw chuck 250 | Dead centre MK3 | face turning | mm",
+    "stepped disc without a lead-out | 3-D contour | Three-jaw chuck 250 | no tailstock | face turning | mm",
+    "stepped disc without a lead-out | 3-D contour | no chuck | Dead centre MK3 | face turning | mm",
+    "stepped disc without a lead-out | 3-D contour | no chuck | Live centre MK4 | face turning | mm",
+    "stepped disc without a lead-out | 3-D contour | no chuck | no tailstock | face turning | mm",
     // stepped disc without a lead-out, Contour between Z limits: "G00 Z0.98425" runs along the material left
     "stepped disc without a lead-out | Contour between Z limits | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
     "stepped disc without a lead-out | Contour between Z limits | no chuck | no tailstock | face turning | in",
@@ -923,6 +963,17 @@ const std::set<std::string> kKnownFailures = {
     "stepped disc without a lead-out | Contour right to left | no chuck | Dead centre MK3 | face turning | mm",
     "stepped disc without a lead-out | Contour right to left | no chuck | Live centre MK4 | face turning | mm",
     "stepped disc without a lead-out | Contour right to left | no chuck | no tailstock | face turning | mm",
+    // stepped disc without a lead-out, Screw from the right: "G00 Z0.98425" runs along the material left
+    "stepped disc without a lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
+    "stepped disc without a lead-out | Screw from the right | no chuck | no tailstock | face turning | in",
+    // stepped disc without a lead-out, Screw from the right: "G00 Z25" runs along the material left
+    "stepped disc without a lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | face turning | mm",
+    "stepped disc without a lead-out | Screw from the right | Three-jaw chuck 160 | no tailstock | face turning | mm",
+    "stepped disc without a lead-out | Screw from the right | Three-jaw chuck 250 | Dead centre MK3 | face turning | mm",
+    "stepped disc without a lead-out | Screw from the right | Three-jaw chuck 250 | no tailstock | face turning | mm",
+    "stepped disc without a lead-out | Screw from the right | no chuck | Dead centre MK3 | face turning | mm",
+    "stepped disc without a lead-out | Screw from the right | no chuck | Live centre MK4 | face turning | mm",
+    "stepped disc without a lead-out | Screw from the right | no chuck | no tailstock | face turning | mm",
     // stepped disc without a lead-out, Two tools, A leading: "G00 Z0.98425 A0.98425" takes tool A along the material
     // left
     "stepped disc without a lead-out | Two tools, A leading | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
@@ -948,6 +999,18 @@ const std::set<std::string> kKnownFailures = {
     "stepped disc without a lead-out | passes from the other end, then Contour right to left | no chuck | Dead centre MK3 | face turning | mm",
     "stepped disc without a lead-out | passes from the other end, then Contour right to left | no chuck | Live centre MK4 | face turning | mm",
     "stepped disc without a lead-out | passes from the other end, then Contour right to left | no chuck | no tailstock | face turning | mm",
+    // stepped shaft with a drawn lead-out, 3-D contour: "G00 X3.1496" runs along the material left
+    "stepped shaft with a drawn lead-out | 3-D contour | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
+    "stepped shaft with a drawn lead-out | 3-D contour | no chuck | no tailstock | longitudinal | in",
+    // stepped shaft with a drawn lead-out, 3-D contour: "G00 X80" runs along the material left
+    "stepped shaft with a drawn lead-out | 3-D contour | Collet chuck ER32 | no tailstock | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | 3-D contour | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | 3-D contour | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | 3-D contour | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | 3-D contour | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | 3-D contour | no chuck | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | 3-D contour | no chuck | Live centre MK4 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | 3-D contour | no chuck | no tailstock | longitudinal | mm",
     // stepped shaft with a drawn lead-out, Contour between Z limits: "G00 X3.1496" runs along the material left
     "stepped shaft with a drawn lead-out | Contour between Z limits | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
     "stepped shaft with a drawn lead-out | Contour between Z limits | no chuck | no tailstock | longitudinal | in",
@@ -995,6 +1058,18 @@ const std::set<std::string> kKnownFailures = {
     // stepped shaft with a drawn lead-out, Part off: "G00 X34" runs along Live centre MK4
     "stepped shaft with a drawn lead-out | Part off | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
     "stepped shaft with a drawn lead-out | Part off | no chuck | Live centre MK4 | longitudinal | mm",
+    // stepped shaft with a drawn lead-out, Screw from the right: "G00 X3.1496" runs along the material left
+    "stepped shaft with a drawn lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
+    "stepped shaft with a drawn lead-out | Screw from the right | no chuck | no tailstock | longitudinal | in",
+    // stepped shaft with a drawn lead-out, Screw from the right: "G00 X80" runs along the material left
+    "stepped shaft with a drawn lead-out | Screw from the right | Collet chuck ER32 | no tailstock | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Screw from the right | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Screw from the right | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Screw from the right | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Screw from the right | no chuck | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Screw from the right | no chuck | Live centre MK4 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Screw from the right | no chuck | no tailstock | longitudinal | mm",
     // stepped shaft with a drawn lead-out, Two tools, A leading: "G00 X3.1496 A3.1496" takes tool A along the material
     // left
     "stepped shaft with a drawn lead-out | Two tools, A leading | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
@@ -1022,6 +1097,18 @@ const std::set<std::string> kKnownFailures = {
     "stepped shaft with a drawn lead-out | passes from the other end, then Contour right to left | no chuck | Dead centre MK3 | longitudinal | mm",
     "stepped shaft with a drawn lead-out | passes from the other end, then Contour right to left | no chuck | Live centre MK4 | longitudinal | mm",
     "stepped shaft with a drawn lead-out | passes from the other end, then Contour right to left | no chuck | no tailstock | longitudinal | mm",
+    // stepped shaft without a lead-out, 3-D contour: "G00 X3.1496" runs along the material left
+    "stepped shaft without a lead-out | 3-D contour | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
+    "stepped shaft without a lead-out | 3-D contour | no chuck | no tailstock | longitudinal | in",
+    // stepped shaft without a lead-out, 3-D contour: "G00 X80" runs along the material left
+    "stepped shaft without a lead-out | 3-D contour | Collet chuck ER32 | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | 3-D contour | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
+    "stepped shaft without a lead-out | 3-D contour | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | 3-D contour | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft without a lead-out | 3-D contour | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | 3-D contour | no chuck | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft without a lead-out | 3-D contour | no chuck | Live centre MK4 | longitudinal | mm",
+    "stepped shaft without a lead-out | 3-D contour | no chuck | no tailstock | longitudinal | mm",
     // stepped shaft without a lead-out, Contour between Z limits: "G00 X3.1496" runs along the material left
     "stepped shaft without a lead-out | Contour between Z limits | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
     "stepped shaft without a lead-out | Contour between Z limits | no chuck | no tailstock | longitudinal | in",
@@ -1046,6 +1133,18 @@ const std::set<std::string> kKnownFailures = {
     "stepped shaft without a lead-out | Contour right to left | no chuck | Dead centre MK3 | longitudinal | mm",
     "stepped shaft without a lead-out | Contour right to left | no chuck | Live centre MK4 | longitudinal | mm",
     "stepped shaft without a lead-out | Contour right to left | no chuck | no tailstock | longitudinal | mm",
+    // stepped shaft without a lead-out, Screw from the right: "G00 X3.1496" runs along the material left
+    "stepped shaft without a lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
+    "stepped shaft without a lead-out | Screw from the right | no chuck | no tailstock | longitudinal | in",
+    // stepped shaft without a lead-out, Screw from the right: "G00 X80" runs along the material left
+    "stepped shaft without a lead-out | Screw from the right | Collet chuck ER32 | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
+    "stepped shaft without a lead-out | Screw from the right | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | Screw from the right | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft without a lead-out | Screw from the right | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | Screw from the right | no chuck | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft without a lead-out | Screw from the right | no chuck | Live centre MK4 | longitudinal | mm",
+    "stepped shaft without a lead-out | Screw from the right | no chuck | no tailstock | longitudinal | mm",
     // stepped shaft without a lead-out, Two tools, A leading: "G00 X3.1496 A3.1496" takes tool A along the material
     // left
     "stepped shaft without a lead-out | Two tools, A leading | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
