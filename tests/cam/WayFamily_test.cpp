@@ -1,9 +1,10 @@
 // Every way the generator plans keeps the post's clearance, read as a real
 // control reads the listing: a family of drawings (stepped shafts with a
 // drawn lead-out and without, blind and through bores after a narrow and a
-// wide drill, stepped discs) is turned by every run and cycle of the
-// shipped catalogue that serves it, with no chuck or each shipped chuck and
-// no tailstock or each shipped centre, in millimetres and in inches. Each
+// wide drill, stepped discs, and the new drawings' shaft and disc) is
+// turned by every run and cycle of the shipped catalogue that serves it,
+// with no chuck or each shipped chuck and no tailstock or each shipped
+// centre, in millimetres and in inches. Each
 // listing goes through the interpreter (`rs274 -g`), and an oracle of its
 // own, sharing nothing with the generator, follows the moves it prints
 // through a model of the stock, the bar held in the spindle and the
@@ -14,7 +15,10 @@
 // tailstock, and a face-turning way never goes behind the disc's front
 // toward the spindle. A job the generator refuses passes only where the
 // refusal names an input of the user's: an approach point, the reference
-// point or a clearance of the post.
+// point (not one that already lies where the refusal asks for it) or a
+// clearance of the post. The interpreter prints four decimals and the
+// model's columns stand 0.04 mm apart: a way is held to the clearance
+// within 0.03 mm.
 #include <gtest/gtest.h>
 
 #include <algorithm>
