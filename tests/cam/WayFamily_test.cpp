@@ -294,7 +294,9 @@ std::vector<Drawing> Drawings() {
   // The new drawings as the new-drawing dialog makes them: a Ø50 x 500
   // shaft and a disc of 200 mm across and 50 thick, each layer lying on
   // the stock's surface between its approach lines, the reference point
-  // where the dialog puts it (beside the disc, behind its face).
+  // where the dialog puts it (beside the disc, behind its face). The
+  // disc's 10 mm bore is left solid: the generator is handed no bore
+  // either, and a way that keeps clear of the solid keeps clear of it.
   const double h = 50;
   d.push_back({"the new drawing's shaft", false, 500, 25,
                {Line(-5, 50, 0, 25), Line(0, 25, 500, 25), Line(500, 25, 505, 50)},
