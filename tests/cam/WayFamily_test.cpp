@@ -561,7 +561,9 @@ void Interpret(std::vector<Readout*> batch) {
     }
     l.moves.push_back(m);
   }
-  ASSERT_TRUE(ended) << "the interpreter stopped before the end of the batch:\n" << out.substr(0, 4000);
+  // Where it stopped, it says why last.
+  ASSERT_TRUE(ended) << "the interpreter stopped before the end of the batch:\n"
+                     << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
   for (Readout* l : batch) l->read = true;
 }
 
