@@ -1056,16 +1056,6 @@ const std::set<std::string> kKnownFailures = {
     "stepped shaft with a drawn lead-out | Contour right to left, then Thread | no chuck | Dead centre MK3 | longitudinal | mm",
     "stepped shaft with a drawn lead-out | Contour right to left, then Thread | no chuck | Live centre MK4 | longitudinal | mm",
     "stepped shaft with a drawn lead-out | Contour right to left, then Thread | no chuck | no tailstock | longitudinal | mm",
-    // stepped shaft with a drawn lead-out, Groove: "G00 X1.33858" runs along Live centre MK4
-    "stepped shaft with a drawn lead-out | Groove | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
-    // stepped shaft with a drawn lead-out, Groove: "G00 X34" runs along Live centre MK4
-    "stepped shaft with a drawn lead-out | Groove | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Groove | no chuck | Live centre MK4 | longitudinal | mm",
-    // stepped shaft with a drawn lead-out, Part off: "G00 X1.33858" runs along Live centre MK4
-    "stepped shaft with a drawn lead-out | Part off | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
-    // stepped shaft with a drawn lead-out, Part off: "G00 X34" runs along Live centre MK4
-    "stepped shaft with a drawn lead-out | Part off | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Part off | no chuck | Live centre MK4 | longitudinal | mm",
     // stepped shaft with a drawn lead-out, Screw from the right: "G00 X3.1496" runs along the material left
     "stepped shaft with a drawn lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
     "stepped shaft with a drawn lead-out | Screw from the right | no chuck | no tailstock | longitudinal | in",
