@@ -838,7 +838,9 @@ TEST(Ways, AWayOutOfABoreLeavesAlongTheAxisWhateverTheDrill) {
       int out = 0;
       for (size_t i = lastFeed + 1; i < p.moves.size(); ++i) {
         const Move& m = p.moves[i];
-        if (m.from.z < 61 * k) EXPECT_LE(m.to.x, m.from.x) << m.line;
+        if (m.from.z < 61 * k) {
+          EXPECT_LE(m.to.x, m.from.x) << m.line;
+        }
         if (m.from.z < 61 * k && m.to.z > 61 * k) {
           EXPECT_EQ(m.from.x, m.to.x) << m.line;
           EXPECT_LT(m.to.x, 10 * k) << m.line;
