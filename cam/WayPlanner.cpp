@@ -212,8 +212,8 @@ bool TWayPlanner::LegAlongPart(const TWayPoint& a, const TWayPoint& b) const {
   if (length > 2 * hair) at.push_back(ua + sign * 2 * hair);
   // And at eighths of it: a leg that skims the part does so along a
   // stretch of the profile, and the eighths find any that spans an eighth
-  // of the leg. A shorter stretch is not looked for here: the check, which
-  // measures every rapid along its whole length, refuses what this misses.
+  // of the leg. A shorter stretch may be missed: there the leg touches the
+  // part at most, since the check refuses a rapid that enters it.
   for (int k = 1; k <= 8; ++k) at.push_back(ua + (ub - ua) * k / 8);
   for (const double u : at) {
     if (part.Height(u) == machining::kNone) continue;
