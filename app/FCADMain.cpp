@@ -195,10 +195,7 @@ void TFCADMain::CreateComponents() {
   UndoEngineStart();
   // A window without a place kept from an earlier run opens at a usable
   // size, cascaded from the active one.
-  {
-    TIniFile ini(FHost->PlacementIni());
-    if (!ini.ValueExists(Name(), u"Left")) SetPosition(poDefault);
-  }
+  if (!HasFormPlacement(FHost->PlacementIni(), this)) SetPosition(poDefault);
   RestoreFormPlacement(FHost->PlacementIni(), this);
 }
 

@@ -74,6 +74,9 @@ void TFMain::WndProc(TMessage& Message) {
   // changed); it gets no size message of its own.
   if (Message.Msg == WM_WINDOWPOSCHANGED && MDIChildCount() > 0) PostCheckDrawingInFront();
   TAdvToolBarForm::WndProc(Message);
+  // Moved, as when resized, the window's caption and ribbon may come to lie
+  // under a tool window, which then moves below them.
+  if (Message.Msg == WM_MOVE) KeepToolWindowsClear(false);
 }
 
 TMenuItem* TFMain::Item(const String& Name) const {
@@ -247,7 +250,7 @@ void ReportSettingsFaults(HWND Owner, const std::vector<TSettingsFault>& Faults)
     String part;
     for (const TSettingsFault& f : Faults) {
       if (f.Corrected != corrected) continue;
-      part += u"\r\r" + f.File + u": " + f.Why;
+      part += u"\r\r" + f.File + u": " + (f.Link ? GetMessageText(742) : f.Why);
       if (!f.KeptAs.empty()) part += u"\r" + GetMessageText(252) + u" " + f.KeptAs;
     }
     if (part.empty()) continue;
@@ -436,9 +439,15 @@ void TFMain::AutoSaveTimer() {
   // of an earlier tick among them) would open another dialog inside it.
   if (Application->ModalLevel() > 0 || platform::ModalDialogDepth() > 0 || InMenuLoop()) return;
   TFCADMain* w = ActiveDrawing();
+  if (!w || !w->DC) return;
+  // A value typed into a tool window and not yet confirmed is part of the
+  // drawing the user sees: it is taken first, as leaving the field takes it.
+  // One the window would refuse stays in its field, untold, for the user to
+  // finish; the drawing is saved as it is.
+  ApplyToolWindowsTypedQuietly();
   // Only changes are saved: an unchanged drawing written back would undo
   // what another program or instance saved in its file meanwhile.
-  if (!w || !w->DC || !w->modified) return;
+  if (!w->modified) return;
   if (w->ulozeno && w->DC->FileChangedBehindBack(w->Caption())) {
     // Never written over behind the user's back; said once, not each tick.
     if (!w->toldOfOutsideChange) {

@@ -253,6 +253,10 @@ public:
   // applied, before a command reads the drawing; false when a value was
   // refused (the user was told): the command then does nothing.
   bool ApplyToolWindowsTyped();
+  // The same without a word: a value a window would refuse is left in its
+  // field, typed, for the user to finish; nothing already in the drawing is
+  // lost.
+  void ApplyToolWindowsTypedQuietly();
   // The view commands: each tool window shows exactly while its button is down.
   void PropertiesBtnClick();
   void LayersBtnClick();

@@ -86,6 +86,12 @@ bool TFMain::ApplyToolWindowsTyped() {
   return ok;
 }
 
+void TFMain::ApplyToolWindowsTypedQuietly() {
+  if (FProportions) FProportions->ApplyTypedQuietly();
+  if (FPoints) FPoints->ApplyTypedQuietly();
+  if (FProperties) FProperties->ApplyTypedQuietly();
+}
+
 void TFMain::FreeToolWindows() {
   for (TForm* f : std::initializer_list<TForm*>{FProportions, FLayers, FPoints, FProperties})
     if (f && f->Owner() == this) FreeObject(f);

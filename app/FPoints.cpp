@@ -78,9 +78,9 @@ void TFPoints::CreateComponents() {
     return b;
   };
   SetKnife = ok(TabSheet1, u"SetKnife", 104);
-  SetKnife->OnClick = [this](TObject*) { SetKnifeClick(); };
+  SetKnife->OnClick = [this](TObject*) { FTyped.Confirm([this] { SetKnifeClick(); }); };
   SetRef = ok(TabSheet2, u"SetRef", 104);
-  SetRef->OnClick = [this](TObject*) { SetRefClick(); };
+  SetRef->OnClick = [this](TObject*) { FTyped.Confirm([this] { SetRefClick(); }); };
 
   RadiusNote = CreateObject<TLabel>(this);
   RadiusNote->SetName(u"RadiusNote");
@@ -196,7 +196,7 @@ bool TFPoints::SetKnifeClick() {
     for (oLCObject& layer : dc.LCObjects)
       if (!layer.empty()) layer.front().StartPoint = oMyPoint{a, b};
   } else {
-    ShowMessage(u"The left approach point cannot take these values!");
+    ShowMessage(GetMessageText(740));
     ok = false;
   }
   if (e > 0 && (free || (row(f) < dc.CenterLiney && e >= dc.WHCad.width))) {
@@ -204,7 +204,7 @@ bool TFPoints::SetKnifeClick() {
     for (oLCObject& layer : dc.LCObjects)
       if (!layer.empty()) layer.back().EndPoint = oMyPoint{e, f};
   } else {
-    ShowMessage(u"The right approach point cannot take these values!");
+    ShowMessage(GetMessageText(741));
     ok = false;
   }
   dc.DrawProduct();

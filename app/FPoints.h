@@ -47,6 +47,8 @@ public:
   // it was taken. Leaving a field, leaving the window, Confirm and the
   // commands that read the drawing apply it.
   bool ApplyTyped();
+  // The same without a word (ApplyQuietly): autosave keeps what was typed.
+  bool ApplyTypedQuietly() { return FTyped.ApplyQuietly(); }
   void PrehodLabely();
   // The key filter of the six edits: Key becomes 0 when it is discarded.
   void KnifePointLeftxKeyPress(Char& Key);

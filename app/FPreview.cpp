@@ -12,6 +12,7 @@
 #include "classlib/IniFiles.h"
 #include "classlib/SysUtils.h"
 #include "core/Language.h"
+#include "core/Enviroment.h"
 #include "core/Placement.h"
 #include "core/TextNum.h"
 #include "drawing/DrawCurve.h"
@@ -511,7 +512,8 @@ void TFPreview::SpeedButton3Click() {
 }
 
 void TFPreview::LoadFromIni() {
-  TIniFile ini(SettingsIni);
+  // A link planted at the settings name is not read: the defaults stand.
+  TIniFile ini(SettingsLinkAt(SettingsIni) ? String() : SettingsIni);
   TextureFile = ini.ReadString(u"Preview", u"Textura", String());
   cam1->SetFocalLength(Single(ini.ReadFloat(u"Preview", u"Focal", 80)));
   GLLightSource1->Ambient()->SetColor(0, 0, 0);

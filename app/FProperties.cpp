@@ -338,6 +338,13 @@ void TFProperties::ShowHeld(TEdit* Edit, Extended Value) {
   const bool set = Edit == Real3D ? Value != 0 : Value != -1;
   FShowing = true;
   Edit->SetText(set ? FloatToText(250, Value) : String());
+  // A rate of -1 is the default, also when it was typed under "Set": the
+  // choice shows what the element holds, and the field is closed as with
+  // "Default".
+  if (!set && Edit != Real3D) {
+    (Edit == FeedReal ? Feed : Speed)->SetItemIndex(0);
+    SetEditable(Edit, false);
+  }
   FShowing = false;
 }
 

@@ -59,6 +59,8 @@ public:
   // Leaving a field, leaving the window, Confirm and the commands that
   // read the drawing apply it.
   bool ApplyTyped();
+  // The same without a word (ApplyQuietly): autosave keeps what was typed.
+  bool ApplyTypedQuietly() { return FTyped.ApplyQuietly(); }
   void HideAll(const String& astr);
   void SetEnableAll(bool jak);
   // The caption names the window and the edited layer whose elements it

@@ -231,7 +231,7 @@ void TFProportions::CreateComponents() {
   BOK->SetCaption(u"OK");
   BOK->SetDefault(true);
   BOK->SetBounds(8, 0, 70, 25);
-  BOK->OnClick = [this](TObject*) { BOKClick(); };
+  BOK->OnClick = [this](TObject*) { FTyped.Confirm([this] { BOKClick(); }); };
   FindLeft = CreateObject<TSpeedButton>(this);
   FindLeft->SetName(u"FindLeft");
   FindLeft->SetParent(this);

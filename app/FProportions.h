@@ -34,6 +34,8 @@ public:
   // Leaving a field, leaving the window and Confirm apply it, so that the
   // value a field shows is the value the construction has.
   bool ApplyTyped();
+  // The same without a word (ApplyQuietly): autosave keeps what was typed.
+  bool ApplyTypedQuietly() { return FTyped.ApplyQuietly(); }
   void ProportionsLabels(bool celni);
   void HideAll(const String& astr);
   void SetEnableAll(bool jak);

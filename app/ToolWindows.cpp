@@ -5,6 +5,7 @@
 #include "classlib/StdCtrls.h"
 #include "classlib/SysUtils.h"
 #include "core/Language.h"
+#include "platform/MessageBox.h"
 
 #include <algorithm>
 
@@ -56,6 +57,36 @@ bool TTypedValues::Apply() {
   // Taken or refused, the fields now show what the drawing holds.
   FTyped.clear();
   return ok;
+}
+
+void TTypedValues::Confirm(const std::function<void()>& Ok) {
+  if (FApplying) return Ok();
+  FApplying = true;
+  struct TDone {
+    bool& flag;
+    ~TDone() { flag = false; }
+  } done{FApplying};
+  Ok();
+  FTyped.clear();
+}
+
+bool TTypedValues::ApplyQuietly() {
+  if (FApplying || FTyped.empty() || !OnApply) return true;
+  std::vector<std::pair<TEdit*, String>> typed;
+  for (TEdit* e : FTyped) typed.emplace_back(e, e->Text());
+  bool ok = false;
+  {
+    platform::QuietMessageBoxes quiet;
+    ok = Apply() && quiet.Count() == 0;
+  }
+  if (ok) return true;
+  // Setting a text marks its field as typed again.
+  for (auto& [edit, text] : typed)
+    if (edit->Text() != text || !Typed(edit)) {
+      edit->SetText(text);
+      if (!Typed(edit)) FTyped.push_back(edit);
+    }
+  return false;
 }
 
 String RadiusNoteText(const String& Axis) { return FormatMessageOr(470, u"%s: radius, not diameter", {Axis}); }

@@ -61,13 +61,22 @@ public:
   void WatchWindow(TCustomForm* Window);
   bool Typed(const TEdit* Edit) const;
   bool AnyTyped() const { return !FTyped.empty(); }
+  // Runs the window's own OK, which applies what was typed: the message box
+  // of a value it refuses takes the activation from the window, and leaving
+  // the window must not apply (and refuse) the same value a second time.
+  void Confirm(const std::function<void()>& Ok);
   // The window wrote its fields itself: nothing is typed any more.
   void Shown() { FTyped.clear(); }
   // Applies what was typed; true when nothing was, or all of it was taken.
   bool Apply();
+  // The same without a word, for work the user did not start (autosave):
+  // when a value is refused nobody is told, the fields keep the texts typed
+  // and stay typed, to be taken or refused when the user leaves them, and
+  // the drawing keeps what it held.
+  bool ApplyQuietly();
 
 private:
-  std::vector<const TEdit*> FTyped;
+  std::vector<TEdit*> FTyped;
   bool FApplying = false;
 };
 

@@ -72,7 +72,7 @@ String NoTextFileError(const String& file, const std::vector<String>& lines) {
     }
   }
   if (excerpt.size() > kMost) excerpt = excerpt.substr(0, kMost) + u"...";
-  return file + u": the file holds no text; it begins \"" + excerpt + u"\"";
+  return file + u": " + FormatMessageOr(788, u"the file holds no text; it begins \"%s\"", {excerpt});
 }
 
 String CamFileName(const String& path) {
@@ -98,10 +98,10 @@ String TemplateLineFault(const String& line) {
     const Char c = line[i];
     if (static_cast<Char>(c - u'{') > 2) continue;
     if (c == u'{') ++depth;
-    if (c == u'}' && --depth < 0) return u"a '}' that no '{' opens";
+    if (c == u'}' && --depth < 0) return MessageOr(789, u"a '}' that no '{' opens");
   }
-  if (open != String::npos) return u"a '<' that no '>' closes";
-  if (depth != 0) return u"a '{' that no '}' closes";
+  if (open != String::npos) return MessageOr(790, u"a '<' that no '>' closes");
+  if (depth != 0) return MessageOr(791, u"a '{' that no '}' closes");
   return TemplateExpressionFault(line);
 }
 

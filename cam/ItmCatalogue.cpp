@@ -367,7 +367,7 @@ void ParseItmFile(oITMItems& items) {
   if (inItem) ItmError(itemStart, MessageOr(348, u"the item begun here has no \"End\""));
   if (inBreaks) ItmError(breaksStart, MessageOr(349, u"the separator list begun here has no \"EndBreaks\""));
   if (built.empty() && CamData.ItmErrors.empty())
-    CamData.ItmErrors.push_back(CamData.ItmFileName + u": the catalogue holds no item");
+    CamData.ItmErrors.push_back(CamData.ItmFileName + u": " + MessageOr(793, u"the catalogue holds no item"));
   items = std::move(built);
   CamData.Breaks = std::move(breaks);
 }
@@ -410,11 +410,13 @@ bool OutsideRange(const oCLine& p, Extended v) {
 }  // namespace
 
 String ParameterFault(const oCLine& p) {
-  if (p.IsEmpty) return p.MustBe ? String(u"a value is required") : String();
-  if (!std::isfinite(static_cast<double>(p.Value))) return u"the value is no number";
-  if (p.NumberType == u"N" && !IsWhole(p.Value)) return NumberText(p.Value) + u" is not a whole number";
+  if (p.IsEmpty) return p.MustBe ? MessageOr(731, u"a value is required") : String();
+  if (!std::isfinite(static_cast<double>(p.Value))) return MessageOr(732, u"the value is no number");
+  if (p.NumberType == u"N" && !IsWhole(p.Value))
+    return FormatMessageOr(733, u"%s is not a whole number", {NumberText(p.Value)});
   const String range = ParameterRangeText(p);
-  if (!range.empty() && OutsideRange(p, p.Value)) return NumberText(p.Value) + u" is outside " + range;
+  if (!range.empty() && OutsideRange(p, p.Value))
+    return FormatMessageOr(734, u"%s is outside %s", {NumberText(p.Value), range});
   return String();
 }
 
@@ -423,16 +425,17 @@ String ParameterTextFault(const oCLine& p, const String& text, Extended& value) 
   const String range = ParameterRangeText(p);
   const String allowed = range.empty() ? String() : u" (" + range + u")";
   String t = Trim(text);
-  if (t.empty()) return p.MustBe ? u"a value is required" + allowed : String();
+  if (t.empty()) return p.MustBe ? MessageOr(731, u"a value is required") + allowed : String();
   const String shown = ShownInput(t, 20);
   if (t.find(u'.') == String::npos)
     for (Char& ch : t)
       if (ch == u',') ch = u'.';
   double v = 0;
-  if (!PlainTextToFloat(ToUtf8(t), v)) return u"\"" + shown + u"\" is not a number" + allowed;
+  if (!PlainTextToFloat(ToUtf8(t), v)) return FormatMessageOr(735, u"\"%s\" is not a number", {shown}) + allowed;
   // An integer parameter would be cut to its whole part by the listing.
-  if (p.NumberType == u"N" && !IsWhole(v)) return shown + u" is not a whole number" + allowed;
-  if (!range.empty() && OutsideRange(p, v)) return shown + u" is outside " + range;
+  if (p.NumberType == u"N" && !IsWhole(v))
+    return FormatMessageOr(733, u"%s is not a whole number", {shown}) + allowed;
+  if (!range.empty() && OutsideRange(p, v)) return FormatMessageOr(734, u"%s is outside %s", {shown, range});
   value = v;
   return String();
 }
@@ -489,6 +492,6 @@ std::vector<String> UnconvertedParameters(const oITMItems& items) {
   std::vector<String> names;
   for (const oITMItem& item : items)
     for (const oCLine& p : item.CL)
-      if (p.Unconverted) names.push_back(p.Caption + u" of " + item.Caption);
+      if (p.Unconverted) names.push_back(FormatMessageOr(794, u"%s of %s", {p.Caption, item.Caption}));
   return names;
 }

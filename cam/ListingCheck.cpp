@@ -41,6 +41,11 @@ String Value(double v) {
   return text == u"-0" ? String(u"0") : text;
 }
 
+// A value the user is told to enter, written with four decimals, rounded
+// down or up: towards the side where it works.
+double RoundedDown(double v) { return std::floor(v * 1e4 + 1e-6) / 1e4; }
+double RoundedUp(double v) { return std::ceil(v * 1e4 - 1e-6) / 1e4; }
+
 // The last digit the post writes a run's coordinates with (its fewest
 // decimals of EndX and EndZ; five where it declares neither): a move that
 // follows the part's contour lies within it, whatever the unit.
@@ -268,6 +273,38 @@ void TListingCheck::FollowToolA(const machining::Program& read, Extended secondO
     }
 }
 
+namespace {
+
+// A run's cuts too deep for the post, of both tools of a two-tool run:
+// the deepest, which the refusal names, and one level to take the
+// material to first that mends them all, not the first of several that
+// each need their own: the lowest bottom of those outside, the highest of
+// those in a bore.
+struct TDeepCuts {
+  double Deepest = 0;
+  String Fault, Advice;
+  bool Leveled = false, InBore = false;
+  double Lowest = machining::kNone, HighestInBore = machining::kNone;
+  // `level`: the cut's bottom (kNone where its advice names none).
+  void Add(double depth, String fault, const String& advice, double level, bool bore) {
+    if (level != machining::kNone) {
+      if (bore)
+        HighestInBore = std::max(HighestInBore, level);
+      else
+        Lowest = Lowest == machining::kNone ? level : std::min(Lowest, level);
+    }
+    if (depth <= Deepest) return;
+    Deepest = depth;
+    Fault = std::move(fault);
+    Advice = advice;
+    Leveled = level != machining::kNone;
+    InBore = bore;
+  }
+  double Level() const { return InBore ? HighestInBore : Lowest; }
+};
+
+}  // namespace
+
 String TListingCheck::Check(const TStrings& output, const machining::Move* first, const machining::Move* last,
                             bool run, Extended secondOffset, double tolerance, double digits,
                             const std::vector<machining::Program::ToolWord>& tools, size_t upTo) {
@@ -287,11 +324,15 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
   // `check`: the move may not enter the finished part; `bound`: it may cut
   // no deeper than the post allows; `tell`: where it enters the part, the
   // item is told so (the deepest such cut of the item).
-  // A run of one tool whose feed cuts too deep is judged on to the end of
-  // what was read: the refusal names its deepest cut, whose advice mends
-  // the others too, not the first of several that each need their own.
-  double deepCut = 0, deepest = 0;
-  String deepestFault;
+  // A run's feeds too deep, of both tools, are judged on to the end of
+  // what was read: one change then mends them all.
+  double deepCut = 0, cutLevel = machining::kNone;
+  bool cutInBore = false;
+  TDeepCuts deepCuts;
+  auto deepest = [&] {
+    const String advice = deepCuts.Leveled ? LevelAdvice(deepCuts.Level(), deepCuts.InBore) : deepCuts.Advice;
+    return advice.empty() ? deepCuts.Fault : deepCuts.Fault + u": " + advice;
+  };
   auto judgeCut = [&](const machining::Move& move, bool check, bool bound, bool tell, auto toolA, String& fault,
                       String& advice) {
     double into = 0;
@@ -313,9 +354,9 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       const double across = FStock->CutAcross(), along = FStock->CutAlong(FMaxDepth);
       double depth = std::max(across, along);
       if (depth > FMaxDepth + digits) {
-        advice = DeepCutAdvice(along > across, depth, digits);
+        advice = DeepCutAdvice(along > across, depth, digits, cutLevel, cutInBore);
         fault = toolA ? FormatMessageOr(308, u"tool A: %s", {DeeperThanAllowed(depth)}) : DeeperThanAllowed(depth);
-        deepCut = toolA ? 0 : depth;
+        deepCut = depth;
       }
     }
     if (fault.empty() && tell && into > tolerance + digits && into > FItemBelowPart) {
@@ -329,14 +370,14 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
     // A tool changed on the line of a move is changed before it moves.
     for (; tool != tools.end() && tool->index <= m.index; ++tool)
       if (String fault = ToolChangeTooClose(output, *tool); !fault.empty())
-        return deepestFault.empty() ? fault : deepestFault;
+        return deepCuts.Fault.empty() ? fault : deepest();
     const bool checkPart = run && m.motion != 0 && !m.cycle;
     // A threading cycle's passes are held to the post's depth of cut as a
     // run's feeds are; a drill's pecks make its hole, what it is for.
     const bool bound = m.motion != 0 && ((run && !m.cycle) || m.thread);
     // A plain macro's feed (a groove, say) that cuts into the part is told,
-    // unless it cuts the stock through (a part-off, what it is for).
-    const bool tell = !run && m.motion != 0 && !m.cycle && !CutsThrough(m, digits);
+    // unless it parts the work off, what a part-off is for.
+    const bool tell = !run && m.motion != 0 && !m.cycle && !PartsOff(m, digits);
     const bool still = m.from.z == m.to.z && m.from.x == m.to.x;
     String fault, advice;
     // A rule's answer is kept only where it refuses: most are empty, and
@@ -402,25 +443,24 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
     if (m.second) FAHeight = m.aTo;
     // The advice on a solid met follows where the move was.
     if (fault.empty()) continue;
-    String refusal = advice.empty() ? fault + where(m) : fault + where(m) + u": " + advice;
-    if (deepCut > 0 && run && !m.second && secondOffset == 0) {
-      if (deepCut > deepest) {
-        deepest = deepCut;
-        deepestFault = std::move(refusal);
-      }
+    if (deepCut > 0 && run) {
+      deepCuts.Add(deepCut, fault + where(m), advice, cutLevel, cutInBore);
       deepCut = 0;
       continue;
     }
-    return deepestFault.empty() ? refusal : deepestFault;
+    if (!deepCuts.Fault.empty()) break;
+    return advice.empty() ? fault + where(m) : fault + where(m) + u": " + advice;
   }
-  if (!deepestFault.empty()) return deepestFault;
+  if (!deepCuts.Fault.empty()) return deepest();
   for (; tool != tools.end() && tool->index < upTo; ++tool)
     if (String fault = ToolChangeTooClose(output, *tool); !fault.empty()) return fault;
   return String();
 }
 
-String TListingCheck::DeepCutAdvice(bool plunge, double& depth, double digits) const {
+String TListingCheck::DeepCutAdvice(bool plunge, double& depth, double digits, double& level, bool& bore) const {
   const machining::Stock::CutPlace& at = FStock->DeepestCut();
+  level = machining::kNone;
+  bore = false;
   // A move whose deepest cut lies at or beyond the part's far end (a
   // lead-in through the stub past the part's face on near-net stock) takes
   // that stub's whole height where it meets it: coming from the other end
@@ -456,13 +496,23 @@ String TListingCheck::DeepCutAdvice(bool plunge, double& depth, double digits) c
   }
   // What would leave no more than the bound for this move: the material
   // turned (faced, bored) to within it of the path first.
-  const double h = plunge ? FStock->PlungeBottom() : at.H;
-  if (at.Bore && !plunge)
+  level = plunge ? FStock->PlungeBottom() : at.H;
+  bore = at.Bore && !plunge;
+  return LevelAdvice(level, bore);
+}
+
+String TListingCheck::LevelAdvice(double level, bool bore) const {
+  // The value is written with four decimals, rounded towards the material
+  // (a hair more taken first), so that the cut after it keeps within the
+  // bound in inches too, where a rounded diameter is a larger step.
+  if (bore)
     return FormatMessageOr(382, u"bore the material out to Ø%s first (a wider drill or a boring pass), or raise MaxDepth",
-                           {Value(2 * std::max(h - FMaxDepth, 0.0))});
+                           {Value(RoundedUp(2 * std::max(level - FMaxDepth, 0.0)))});
   if (FFace)
-    return FormatMessageOr(381, u"add a facing pass to Z%s first, or raise MaxDepth", {Value(h + FMaxDepth)});
-  return FormatMessageOr(380, u"add a roughing pass to Ø%s first, or raise MaxDepth", {Value(2 * (h + FMaxDepth))});
+    return FormatMessageOr(381, u"add a facing pass to Z%s first, or raise MaxDepth",
+                           {Value(RoundedDown(level + FMaxDepth))});
+  return FormatMessageOr(380, u"add a roughing pass to Ø%s first, or raise MaxDepth",
+                         {Value(RoundedDown(2 * (level + FMaxDepth)))});
 }
 
 double TListingCheck::Retraced(const LastMove& last, const machining::Move& m) const {
@@ -605,6 +655,32 @@ String TListingCheck::ToolChangeTooClose(const TStrings& output, const machining
   if (first <= 0 && FToolChangeClearance > FDigit)
     return FormatMessageOr(643, u"the tool is changed at Z%s X%s, inside %s, in the line \"%s\": take the tool out of it, at least the post-processor's tool-change clearance of %s (ToolChangeClearance in its header) away, before the change; where it stands at the reference point, move that point (the Points window) clear of it",
                            {Number(tool.at.z), Number(2 * tool.at.x), what, line, Length(FToolChangeClearance)});
+  if (first < FToolChangeClearance - FDigit && FHasHome && std::fabs(tool.at.z - FHome.z) <= FDigit &&
+      std::fabs(tool.at.x - FHome.x) <= FDigit) {
+    // Already at the reference point: that point, or the clearance, must
+    // change. The point goes straight away from the material (up, or in
+    // front of a disc) until it keeps the clearance; its distance grows no
+    // faster than it moves, so no step goes farther than needed.
+    machining::ZX p = tool.at;
+    double d = first;
+    String met;
+    for (int k = 0; k < 200 && d < FToolChangeClearance - FDigit / 10; ++k) {
+      const double step = FToolChangeClearance - d;
+      (FFace ? p.z : p.x) += p.x < 0 && !FFace ? -step : step;
+      d = nearest(p, met);
+    }
+    const String clearance = Value(RoundedDown(first * FUnit));
+    const String z = Number(tool.at.z), x = Number(2 * tool.at.x), away = Length(first),
+                 bound = Length(FToolChangeClearance);
+    if (d < FToolChangeClearance - FDigit / 10)
+      return FormatMessageOr(722, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window farther from it, or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's header",
+                             {z, x, away, what, bound, line, clearance});
+    if (FFace)
+      return FormatMessageOr(721, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window to Z%s or further in front, or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's header",
+                             {z, x, away, what, bound, line, Value(RoundedUp(p.z)), clearance});
+    return FormatMessageOr(720, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window up to X%s (a diameter) or above, or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's header",
+                           {z, x, away, what, bound, line, Value(RoundedUp(2 * std::fabs(p.x))), clearance});
+  }
   if (first < FToolChangeClearance - FDigit)
     return FormatMessageOr(416, u"the tool is changed at Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": take the tool to the reference point or further away first",
                            {Number(tool.at.z), Number(2 * tool.at.x), Length(first), what, Length(FToolChangeClearance), line});

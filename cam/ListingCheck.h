@@ -59,6 +59,10 @@ public:
   // listing's unit. A drill no narrower than the stock leaves no wall
   // around its hole: the item's next read refuses it.
   void SetDrillDiameter(double diameter);
+  // The Z the next item parts the work off at (NaN: it parts nothing off),
+  // in the listing's unit: its plunge there is what the item is for, not a
+  // cut into the part, whether it leaves a pip or not.
+  void SetPartOffZ(double z) { FPartOffZ = z; }
 
   // The program's runs, a layer each call (its number; the span of it the
   // run walks: all of it unless a selection says less), with the item's
@@ -104,6 +108,13 @@ public:
   bool InsideABore(double a, double b, double radius) const;
   // The finished part the feeds keep out of (empty without a stock).
   const machining::Part& FinishedPart() const { return FPart; }
+  // The drawing's reference point (machine Z and radius): a tool changed
+  // there too close to the material or the fixtures is told to move that
+  // point, or to lower the post's clearance, rather than to go there.
+  void SetReferencePoint(const machining::ZX& p) {
+    FHome = p;
+    FHasHome = true;
+  }
 
 private:
   // Applies moves in order; answers the first fault.
@@ -116,7 +127,13 @@ private:
   // What to change about a feed deeper than the bound (its last plunge,
   // or its deepest layer across its path); `depth` becomes the depth the
   // move really takes where that differs from its layer across the path.
-  String DeepCutAdvice(bool plunge, double& depth, double digits) const;
+  // Where the advice is to take the material down (or, in a bore, out) to
+  // within the bound of the cut's bottom first, `level` receives that
+  // bottom and `bore` whether it lies in a bore; elsewhere `level` is
+  // kNone.
+  String DeepCutAdvice(bool plunge, double& depth, double digits, double& level, bool& bore) const;
+  // The advice to take the material to within the bound of `level` first.
+  String LevelAdvice(double level, bool bore) const;
   // Where a rapid through the material must start and end instead.
   String ClearOfRapid(const machining::Move& m) const;
   // Without a stock: only where tool A stands is kept.
@@ -231,6 +248,14 @@ private:
   // Whether a feed reaches the axis, or the bore below it, where it ends:
   // it cuts the bar through.
   bool CutsThrough(const machining::Move& m, double digits) const;
+  // Whether a feed parts the work off: it cuts the bar through, or it
+  // plunges across the profile at the Z the item parts off at, down to the
+  // axis or to a pip left to break.
+  bool PartsOff(const machining::Move& m, double digits) const {
+    return CutsThrough(m, digits) || (!FFace && !std::isnan(FPartOffZ) && std::fabs(m.from.z - FPartOffZ) <= digits &&
+                                      std::fabs(m.to.z - FPartOffZ) <= digits);
+  }
+  double FPartOffZ = std::numeric_limits<double>::quiet_NaN();
   // A feed of the item being read (of tool A, or of the first tool) that
   // cuts into material below a later run's layer: the refusal (an empty
   // text where it does not) and what to change.
@@ -266,4 +291,6 @@ private:
   // the tool on the T word alone).
   double FToolChangeClearance;
   bool FToolChangeByT = false;
+  machining::ZX FHome;
+  bool FHasHome = false;
 };

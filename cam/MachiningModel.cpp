@@ -1428,6 +1428,17 @@ bool Stock::PassesAboveWalk(double lo, double hi, double low, double high, const
   return low - margin > w.Top && w.Part - (low - margin) <= pass.Reach;
 }
 
+void Stock::ToFaces(const Pass& pass, double& lo, double& hi) const {
+  // The listing's digits decide where a face is: a feed that ends its last
+  // digit short of an end face (an inch listing's 2.40157 for a face at
+  // 61 mm) ends on it, and takes what stands between, as the same feed
+  // written in a unit whose digits land on the face takes it. Else a skin
+  // a rounding error thin stays on the face, and later moves find it.
+  if (pass.Rapid || pass.FaceOnly || !(FFaceTouch > 0)) return;
+  if (hi < FU1 && hi >= FU1 - FFaceTouch) hi = FU1;
+  if (pass.AxisIsFace && lo > FU0 && lo <= FU0 + FFaceTouch) lo = FU0;
+}
+
 void Stock::Walked(double lo, double hi, const Pass& pass, bool whole) {
   FWalk = {whole, lo, hi, pass.LeftTop, pass.LeftPart};
 }
@@ -1436,10 +1447,13 @@ void Stock::PassLine(const Move& m, Pass& pass) {
   const double ua = U(m.from), ub = U(m.to), ha = H(m.from), hb = H(m.to);
   const double lo = std::min(ua, ub), hi = std::max(ua, ub);
   pass.FaceOnly = pass.TouchesOnly(lo, hi);
+  // The positions walked; the heights stay those of the move's own span.
+  double wlo = lo, whi = hi;
+  ToFaces(pass, wlo, whi);
   // The second tool often runs over the span the first has just walked,
   // above all it left: it meets nothing. A plunge there is still one (its
   // bottom is asked), through no material.
-  if (PassesAboveWalk(lo, hi, std::min(ha, hb), std::max(ha, hb), pass)) {
+  if (PassesAboveWalk(wlo, whi, std::min(ha, hb), std::max(ha, hb), pass)) {
     const double du = ub - ua, dh = hb - ha;
     if (!pass.Rapid && !pass.FaceOnly && (ua == ub || std::fabs(dh) > std::fabs(du)))
       FPlunge = ua == ub ? PlungeOf(lo, hi, std::min(ha, hb), std::max(ha, hb), true, 1)
@@ -1450,12 +1464,12 @@ void Stock::PassLine(const Move& m, Pass& pass) {
     const double hLo = std::min(ha, hb), hHi = std::max(ha, hb);
     auto none = [] { return 0.0; };
     Plunge plunge = PlungeOf(lo, hi, hLo, hHi, !pass.Rapid && !pass.FaceOnly, 1);
-    ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) {
+    ForSamples(wlo, whi, [&](double u, double& top, double& inner, double& partTop) {
       plunge.Before(top, inner);
       pass.Visit(u, top, inner, partTop, hLo, hHi, none);
     });
     FPlunge = plunge;
-    Walked(lo, hi, pass, true);
+    Walked(wlo, whi, pass, true);
     return;
   }
   double across = -1;
@@ -1470,13 +1484,13 @@ void Stock::PassLine(const Move& m, Pass& pass) {
   // A feed steeper across the profile than along it plunges too.
   if (!pass.Rapid && !pass.FaceOnly && std::fabs(dh) > std::fabs(du)) {
     Plunge plunge = StraightPlungeOf(lo, hi, std::min(ha, hb), std::max(ha, hb), du, dh);
-    ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) {
+    ForSamples(wlo, whi, [&](double u, double& top, double& inner, double& partTop) {
       plunge.Before(top, inner);
       const double h = ha + (std::clamp(u, lo, hi) - ua) * dh / du;
       pass.Visit(u, top, inner, partTop, h, h, acrossLine);
     });
     FPlunge = plunge;
-    Walked(lo, hi, pass, true);
+    Walked(wlo, whi, pass, true);
     return;
   }
   // A block the move passes above all the material of (as far from the
@@ -1491,12 +1505,12 @@ void Stock::PassLine(const Move& m, Pass& pass) {
     skipped = skipped || low >= FBlockTop[b];
     return low >= FBlockTop[b];
   };
-  ForSamples(lo, hi, above, [&](double u, double& top, double& inner, double& partTop) {
+  ForSamples(wlo, whi, above, [&](double u, double& top, double& inner, double& partTop) {
     const double h = ha + (std::clamp(u, lo, hi) - ua) * dh / du;
     pass.Visit(u, top, inner, partTop, h, h, acrossLine);
   });
   // A block passed over by its summary was not seen sample by sample.
-  Walked(lo, hi, pass, !skipped);
+  Walked(wlo, whi, pass, !skipped);
 }
 
 void Stock::PassArc(const Move& m, Pass& pass) {
@@ -1532,14 +1546,16 @@ void Stock::PassArc(const Move& m, Pass& pass) {
       }
     }
     // A sample a rounding error past an end stands at that end.
-    ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) {
+    double wlo = lo, whi = hi;
+    ToFaces(pass, wlo, whi);
+    ForSamples(wlo, whi, [&](double u, double& top, double& inner, double& partTop) {
       plunge.Before(top, inner);
       const double v = std::clamp(u, lo, hi) - cu;
       const double h = ch + side * std::sqrt(std::max(0.0, r * r - v * v));
       pass.Visit(u, top, inner, partTop, h, h, [&] { return std::fabs(h - ch) / r; });
     });
     FPlunge = plunge;
-    Walked(lo, hi, pass, true);
+    Walked(wlo, whi, pass, true);
     return;
   }
   // Any other arc: the angles about the centre (atan2(x, z)) say where it
@@ -1587,8 +1603,19 @@ void Stock::PassArc(const Move& m, Pass& pass) {
   const bool oneHalf = lo == std::min(ua, ub) && hi == std::max(ua, ub) && r > 0 &&
                        std::fabs(ha - ch) > 1e-6 * r && std::fabs(hb - ch) > 1e-6 * r && (hb - ch > 0) == (half > 0);
   const double margin = 1e-9 * r;
-  ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) {
+  // Past its span (to a face it ends short of) it stands where it ends on
+  // that side: an end, or its circle's side.
+  double wlo = lo, whi = hi;
+  ToFaces(pass, wlo, whi);
+  const double hLoEnd = lo != std::min(ua, ub) ? ch : ua <= ub ? ha : hb;
+  const double hHiEnd = hi != std::max(ua, ub) ? ch : ua <= ub ? hb : ha;
+  ForSamples(wlo, whi, [&](double u, double& top, double& inner, double& partTop) {
     plunge.Before(top, inner);
+    if (u < lo || u > hi) {
+      const double h = u < lo ? hLoEnd : hHiEnd;
+      pass.Visit(u, top, inner, partTop, h, h, [&] { return r > 0 ? std::fabs(h - ch) / r : 0; });
+      return;
+    }
     const double w = std::sqrt(std::max(0.0, r * r - (u - cu) * (u - cu)));
     if (oneHalf && u > lo + margin && u < hi - margin) {
       const double h = half > 0 ? ch + w : ch - w;

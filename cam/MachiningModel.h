@@ -610,6 +610,9 @@ private:
   // Whether a line over [lo, hi] with heights low to high passes above
   // that walk's material and within reach of its part tops.
   bool PassesAboveWalk(double lo, double hi, double low, double high, const Pass& pass) const;
+  // The span [lo, hi] of a move's positions a feed walks: to an end face
+  // where it ends within the face touch short of it.
+  void ToFaces(const Pass& pass, double& lo, double& hi) const;
   const Part* FPart = nullptr;
   // How deep the heights lo to hi at u lie in the part, deeper than
   // `tolerance` only where they do within the face touch either side of u.

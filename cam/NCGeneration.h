@@ -140,8 +140,8 @@ private:
   // False where the post-processor has no start code.
   bool EmitStartCode();
   // The check over the part the runs follow, told the runs and the start
-  // code's lines.
-  void StartTheCheck(const oITMItems& items);
+  // code's lines; answers the layers of that part.
+  std::vector<const oLCObject*> StartTheCheck(const oITMItems& items);
   // The listing replaced by the refusal of an item whose macro is missing.
   TCompileResult RefuseMissingMacro(const oITMItem& item);
   // Writes one item with its macro and checks its lines.
@@ -324,7 +324,10 @@ private:
   std::vector<String> FNotices;
   String FCurrentMacro;             // the definition file's macro being expanded
   const oITMItem* FCurrentItem = nullptr;   // its program item; none in start and end code
-  String FCurrentPart;              // "Start code" or "End code" outside the items
+  // Outside the items, the message that names the start or the end code
+  // (0: neither); read only when a refusal names it.
+  static constexpr Integer kStartCodePart = 724, kEndCodePart = 725;
+  Integer FCurrentPart = 0;
   TDrawingMode FMode;
   TMachinePoint FTool;              // where the listing so far leaves the tool
   TMachinePoint FHome;              // the reference point

@@ -174,7 +174,9 @@ void LoadItemVariables(const oCLines& parameters) {
   }
 }
 
-TMaterialExtent MaterialExtent(const oLCObjects& layers, const TDrawingMode& mode) {
+namespace {
+
+TMaterialExtent ExtentOf(const std::vector<const oLCObject*>& layers, const TDrawingMode& mode) {
   // In drawing terms first: x along the profile, y its height.
   // The stock's width is its length, or its radius in face turning; its
   // height its diameter, or its length (the face at its end).
@@ -185,11 +187,11 @@ TMaterialExtent MaterialExtent(const oLCObjects& layers, const TDrawingMode& mod
     if (std::isfinite(p.x)) maxX = std::max(maxX, p.x);
     if (std::isfinite(p.y)) maxY = std::max(maxY, p.y);
   };
-  for (const oLCObject& layer : layers) {
+  for (const oLCObject* layer : layers) {
     // Elements 1 .. last - 1 are the profile; the approach lines lead to
     // points outside the part.
-    for (size_t k = 1; k + 1 < layer.size(); ++k) {
-      const oLCObjectR& e = layer[k];
+    for (size_t k = 1; k + 1 < layer->size(); ++k) {
+      const oLCObjectR& e = (*layer)[k];
       take(e.StartPoint);
       take(e.EndPoint);
       // An arc is highest over its centre when the centre lies between its
@@ -200,6 +202,14 @@ TMaterialExtent MaterialExtent(const oLCObjects& layers, const TDrawingMode& mod
   }
   // In face turning the drawing's x is the machine's radius and y its Z.
   return mode.FaceTurning ? TMaterialExtent{maxY, maxX, stockY, stockX} : TMaterialExtent{maxX, maxY, stockX, stockY};
+}
+
+}  // namespace
+
+TMaterialExtent MaterialExtent(const oLCObjects& layers, const TDrawingMode& mode) {
+  std::vector<const oLCObject*> all;
+  for (const oLCObject& layer : layers) all.push_back(&layer);
+  return ExtentOf(all, mode);
 }
 
 void CopyItmItem(oITMItem& target, const oITMItem& source) {
@@ -231,10 +241,11 @@ TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const 
   if (result.Complete) result.Warnings.insert(result.Warnings.end(), generator.Notices().begin(), generator.Notices().end());
   const std::vector<String> kept = UnconvertedParameters(CamData.UserProgram);
   if (!kept.empty()) {
-    String text = u"Not converted to " + String(mode.Inch ? u"inches" : u"millimetres") +
-                  u" (their unit is unknown), check them: ";
-    for (size_t i = 0; i < kept.size(); ++i) text += (i ? u", " : u"") + kept[i];
-    result.Warnings.push_back(text);
+    String names;
+    for (size_t i = 0; i < kept.size(); ++i) names += (i ? u", " : u"") + kept[i];
+    result.Warnings.push_back(FormatMessageOr(
+        727, u"Not converted to %s (their unit is unknown), check them: %s",
+        {mode.Inch ? MessageOr(728, u"inches") : MessageOr(729, u"millimetres"), names}));
   }
   return result;
 }
@@ -861,7 +872,7 @@ void TNCGenerator::CheckMoveValues(const PosMacro& macro, const String& moveTemp
     if (!real)
       Fail(u" - " + FormatMessageOr(366, u"%s of the macro \"%s\" has no value greater than 0 (%s).",
                                     {String(name), macro.name,
-                                     i < 0 ? String(u"none") : FormatVariable(CamData.Variables[i])}));
+                                     i < 0 ? MessageOr(795, u"none") : FormatVariable(CamData.Variables[i])}));
   }
 }
 
@@ -941,12 +952,13 @@ String TNCGenerator::Refusal(const String& text) const {
   String subject;
   const oITMItems& items = CamData.UserProgram;
   if (FCurrentItem && !items.empty() && FCurrentItem >= items.data() && FCurrentItem < items.data() + items.size())
-    subject = u"Item " + IntToStr(static_cast<Integer>(FCurrentItem - items.data()) + 1) + u", " +
-              Trim(FCurrentItem->Caption) + u": ";
+    subject = FormatMessageOr(723, u"Item %d, %s",
+                              {static_cast<Integer>(FCurrentItem - items.data()) + 1, Trim(FCurrentItem->Caption)}) +
+              u": ";
   else if (FCurrentItem)
     subject = Trim(FCurrentItem->Caption) + u": ";
-  else if (!FCurrentPart.empty())
-    subject = FCurrentPart + u": ";
+  else if (FCurrentPart != 0)
+    subject = MessageOr(FCurrentPart, FCurrentPart == kStartCodePart ? u"Start code" : u"End code") + u": ";
   if (subject.empty() || reason.empty()) return subject + reason;
   // Mid-sentence a reason's first word is written small, unless it is a
   // name ("LayerX") or a caption ("Tool number: ...").
@@ -1088,7 +1100,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     StartSequenceNumbers();
     CheckParameterValues(items);
     PublishProgramValues(drawingPath, programNumber);
-    if (!EmitStartCode()) return {false, u"The postprocessor has no StartCode macro."};
+    if (!EmitStartCode()) return {false, MessageOr(730, u"The postprocessor has no StartCode macro.")};
 
     // A later item's parameter is no parameter of the items before it: its
     // value would take the place of the definition file's or of an earlier
@@ -1096,8 +1108,10 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     ForgetParameters(parameterNames, beforeItems);
 
     BuildLayerCopies(layers);
-    const TMaterialExtent profiles = MaterialExtent(layers, TDrawingMode(mode.Inch, mode.FaceTurning));
-    StartTheCheck(items);
+    // Beside the material as cut the tool keeps clear of the part the runs
+    // follow; a layer no item follows (one a new drawing leaves at the
+    // stock's top, say) is no part.
+    const TMaterialExtent profiles = ExtentOf(StartTheCheck(items), TDrawingMode(mode.Inch, mode.FaceTurning));
     ShowProgress();
 
     for (const oITMItem& item : items) {
@@ -1156,7 +1170,7 @@ void TNCGenerator::RefuseFaultyDefinitions() {
   const std::vector<String>& errors = CamData.PosErrors.empty() ? CamData.ItmErrors : CamData.PosErrors;
   Fail(u" - " + FormatMessageOr(370, u"The post-processor has errors and cannot compile: %s%s",
                                 {errors.front(), CamData.PosErrors.size() + CamData.ItmErrors.size() > 1
-                                                     ? String(u" (and more)")
+                                                     ? u" " + MessageOr(726, u"(and more)")
                                                      : String()}));
 }
 
@@ -1214,7 +1228,7 @@ bool TNCGenerator::EmitStartCode() {
   FNumbering = CamData.Setup.First;
   FCurrentMacro = macro.name;
   FCurrentItem = nullptr;
-  FCurrentPart = u"Start code";
+  FCurrentPart = kStartCodePart;
   // A program whose diameter word is 0 is for a control that reads X as
   // a diameter without being told: its listing has no G07, and is read
   // back as that control reads it.
@@ -1225,7 +1239,7 @@ bool TNCGenerator::EmitStartCode() {
   return true;
 }
 
-void TNCGenerator::StartTheCheck(const oITMItems& items) {
+std::vector<const oLCObject*> TNCGenerator::StartTheCheck(const oITMItems& items) {
   // The finished part is the deepest of the profiles the runs follow: a
   // run follows a profile because the user wants it cut.
   std::vector<const oLCObject*> partLayers;
@@ -1239,9 +1253,11 @@ void TNCGenerator::StartTheCheck(const oITMItems& items) {
   }
   if (partLayers.empty()) partLayers.push_back(&LayerAt(0));
   FCheck = std::make_unique<TListingCheck>(FMode, partLayers);
+  FCheck->SetReferencePoint({double(FHome.Z), double(FHome.X)});
   FPlanner.SetModel(FCheck.get(), &FLayerHeights);
   TellTheCheckTheRuns(items);
   CheckListing(false, 0);
+  return partLayers;
 }
 
 TCompileResult TNCGenerator::RefuseMissingMacro(const oITMItem& item) {
@@ -1295,6 +1311,8 @@ void TNCGenerator::CompileItem(const oITMItem& item, const PosMacro& macro, cons
   FItemOffset = macro.oci && VariableExists(u"ToolDiferenc") ? GetVariable(u"ToolDiferenc") : 0;
   // A drill's hole is as wide as the item says its drill is.
   FCheck->SetDrillDiameter(HasOwnValue(item, u"DrD") ? double(GetVariable(u"DrD")) : 0);
+  // A part-off's plunge at its Z is what it is for, a pip left or not.
+  FCheck->SetPartOffZ(HasOwnValue(item, u"PtZ") ? double(GetVariable(u"PtZ")) : std::numeric_limits<double>::quiet_NaN());
   if (macro.mtype == 0) RefuseInsideCycle(item);
   if (macro.mtype == 0)
     ExpandAndEmitLines(macro.body);
@@ -1356,7 +1374,7 @@ void TNCGenerator::EmitEndCode(const oMyPoint& referencePoint) {
   const PosMacro& macro = CamData.Macros[static_cast<size_t>(end)];
   FCurrentMacro = macro.name;
   FCurrentItem = nullptr;
-  FCurrentPart = u"End code";
+  FCurrentPart = kEndCodePart;
   const Integer firstLine = FOutput.Count();
   FItemRun = false;
   FItemFirstLine = firstLine;

@@ -71,10 +71,11 @@ struct TDrawingMode {
   // Face turning: the drawing's x is the machine's X (distance from the
   // axis) and its y the machine's Z (published as Facing, 1 or 0).
   bool FaceTurning = false;
-  // The drawing's stock (zero when the caller has none). With the contours
-  // of every layer it bounds what a rapid move must keep clear of: the
-  // largest Z and radius of both are published as StockMaxZ and StockMaxX,
-  // the stock's own length and radius as StockLength and StockRadius.
+  // The drawing's stock (zero when the caller has none). As the listing so
+  // far has cut it, with the contours of the layers the runs follow, it
+  // bounds what a rapid move must keep clear of: the largest Z and radius
+  // of both are published as StockMaxZ and StockMaxX, the stock's own
+  // length and radius as StockLength and StockRadius.
   oWHCad Stock;
   // The spindle's chuck and the tailstock as the drawing shows them: the
   // outlines selected in the preferences, in whole millimetres, x along

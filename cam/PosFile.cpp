@@ -287,13 +287,15 @@ void CheckWayFormats(const PosMacros& macros, std::vector<String>& errors) {
       if (!found && SameText(m.name, name)) found = &m;
     String fault;
     if (!found)
-      fault = u"defines no macro \"" + String(name) + u"\", the rapid move its ways are written with";
+      fault = FormatMessageOr(780, u"defines no macro \"%s\", the rapid move its ways are written with",
+                              {String(name)});
     else if (found->mtype != 0 || found->body.size() != 1 || Trim(found->body[0]).empty() ||
              WayLineOf(found->body[0]) != TWayLine::None)
-      fault = u"the macro \"" + String(name) + u"\" must be one line, the rapid move its ways are written with";
+      fault = FormatMessageOr(781, u"the macro \"%s\" must be one line, the rapid move its ways are written with",
+                              {String(name)});
     if (!fault.empty())
       errors.push_back(CamData.PosFileName + u": " + fault +
-                       (String(name).ends_with(u"A") ? String(u" (tool A with tool X)") : String()));
+                       (String(name).ends_with(u"A") ? u" " + MessageOr(782, u"(tool A with tool X)") : String()));
   }
 }
 
@@ -506,8 +508,9 @@ void ParsePostProcessor() {
   // An empty file is no definition either: said at load, not only when a
   // compilation misses its first macro.
   if (p.Macros.empty())
-    p.Errors.push_back(CamData.PosFileName + (lines.empty() ? String(u": the file is empty")
-                                                            : String(u": the file defines no macro")));
+    p.Errors.push_back(CamData.PosFileName + u": " +
+                       (lines.empty() ? MessageOr(783, u"the file is empty")
+                                      : MessageOr(784, u"the file defines no macro")));
   CheckWayFormats(p.Macros, p.Errors);
 
   CamData.Setup = p.Setup;
@@ -556,11 +559,14 @@ void CheckCatalogueMacros() {
   constexpr size_t kNamed = 12;
   String names;
   for (size_t i = 0; i < missing.size() && i < kNamed; ++i) names += (i ? u", " : u"") + ShownInput(missing[i]);
-  if (missing.size() > kNamed) names += u" and " + IntToStr(static_cast<Integer>(missing.size() - kNamed)) + u" more";
-  CamData.PosErrors.push_back(CamData.PosFileName + u": the catalogue " + CamData.ItmFileName +
-                              (missing.size() == 1 ? String(u" names a macro this file does not define: ")
-                                                   : String(u" names macros this file does not define: ")) +
-                              names);
+  if (missing.size() > kNamed)
+    names = FormatMessageOr(785, u"%s and %d more", {names, static_cast<Integer>(missing.size() - kNamed)});
+  const String said = missing.size() == 1
+                          ? FormatMessageOr(786, u"the catalogue %s names a macro this file does not define: %s",
+                                            {CamData.ItmFileName, names})
+                          : FormatMessageOr(787, u"the catalogue %s names macros this file does not define: %s",
+                                            {CamData.ItmFileName, names});
+  CamData.PosErrors.push_back(CamData.PosFileName + u": " + said);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cam/CamData.h"
+#include "core/Language.h"
 #include "core/TextNum.h"
 
 std::function<bool(const String& name)> KnownVariableName;
@@ -51,7 +52,7 @@ void ReduceArithmetic(std::u16string_view text, std::u16string_view token, Strin
       case 0: term = v; break;
       case u'*': term *= v; break;
       default:
-        if (v == 0) throw EExpressionError(u"Division by zero in \"" + String(token) + u"\"");
+        if (v == 0) throw EExpressionError(FormatMessageOr(736, u"Division by zero in \"%s\"", {String(token)}));
         term /= v;
     }
     if (next == u'*' || next == u'/') {
@@ -911,7 +912,7 @@ double ReduceJoined(const double* operands, const std::vector<Char>& operators, 
       if (next == u'*') {
         term *= v;
       } else {
-        if (v == 0) throw EExpressionError(u"Division by zero in \"" + String(token) + u"\"");
+        if (v == 0) throw EExpressionError(FormatMessageOr(736, u"Division by zero in \"%s\"", {String(token)}));
         term /= v;
       }
       continue;
@@ -1587,7 +1588,7 @@ void RunTemplate(TCompiledTemplate& t, String& out) {
     try {
       EvaluateCompiled(line, token, buffers, value);
     } catch (const EExpressionError& e) {
-      throw EExpressionError(e.Message() + u" in the line \"" + ShownInput(line) + u"\"");
+      throw EExpressionError(FormatMessageOr(737, u"%s in the line \"%s\"", {e.Message(), ShownInput(line)}));
     }
     return value != cUndefinedResult;
   };
@@ -1758,9 +1759,11 @@ String TemplateExpressionFault(const String& line) {
     if (last == end) continue;
     const size_t blank = line.find(kBlank, last + 1);
     const String rest = line.substr(last + 1, (blank == String::npos ? line.size() : blank) - last - 1);
-    return u"the expression \"" + ShownInput(line.substr(lt, last - lt + 1)) + u"\" is followed by \"" +
-           ShownInput(rest) + u"\" within its word, so only \"" + ShownInput(line.substr(lt, end - lt + 1)) +
-           u"\" would be computed and the rest written as it stands; put a blank behind the expression";
+    return FormatMessageOr(792,
+                           u"the expression \"%s\" is followed by \"%s\" within its word, so only \"%s\" would be "
+                           u"computed and the rest written as it stands; put a blank behind the expression",
+                           {ShownInput(line.substr(lt, last - lt + 1)), ShownInput(rest),
+                            ShownInput(line.substr(lt, end - lt + 1))});
   }
   return String();
 }

@@ -11,6 +11,7 @@
 #include "classlib/IniFiles.h"
 #include "classlib/Lists.h"
 #include "classlib/TextFiles.h"
+#include "core/Language.h"
 #include "core/TextNum.h"
 #include "drawing/DrawFile.h"
 #include "platform/ProfileFile.h"
@@ -94,9 +95,8 @@ String MacroSection(Integer k, Integer i) { return ProgSection(k) + u"Macro" + I
 
 [[noreturn]] void Malformed(const String& path, const String& section, const String& key, const String& value,
                             const String& why) {
-  throw ECamFileError(u"Drawing file \"" + path + u"\", section [" + ShownInput(section) + u"], key " +
-                      ShownInput(key) + u"=" + ShownInput(value) +
-                      u": " + why);
+  throw ECamFileError(FormatMessageOr(796, u"Drawing file \"%s\", section [%s], key %s=%s: %s",
+                                      {path, ShownInput(section), ShownInput(key), ShownInput(value), why}));
 }
 
 // An integer key: missing or empty gives the default; otherwise it must be a
@@ -107,7 +107,7 @@ Integer ReadCount(TCustomIniFile& ini, const String& section, const String& key,
   if (s.empty()) return def;
   Integer v = 0;
   if (!TryStrToInt(s, v) || v < low || v > high)
-    Malformed(ini.FileName(), section, key, s, u"not a count in " + IntToStr(low) + u".." + IntToStr(high));
+    Malformed(ini.FileName(), section, key, s, FormatMessageOr(797, u"not a count in %d..%d", {low, high}));
   return v;
 }
 
@@ -117,7 +117,8 @@ Extended ReadReal(TCustomIniFile& ini, const String& section, const String& key)
   const String s = ini.ReadString(section, key, u"0");
   const double v = TextToFloat(s);
   // "1.#QNAN" holds a digit, yet is no number: refused like "NaN".
-  if (SpellsNoNumber(s) || !std::isfinite(v)) Malformed(ini.FileName(), section, key, s, u"not a finite number");
+  if (SpellsNoNumber(s) || !std::isfinite(v))
+    Malformed(ini.FileName(), section, key, s, MessageOr(798, u"not a finite number"));
   return v;
 }
 
@@ -152,7 +153,7 @@ Integer ReadBoundedCount(TCustomIniFile& ini, const String& section, const Strin
   const Integer count = ReadCount(ini, section, key, def, low, kMaxCount - offset);
   const Int64 items = Int64(count) + offset;
   if (items > KeysIn(ini, section))
-    Malformed(ini.FileName(), section, key, IntToStr(count), u"more entries than the section holds");
+    Malformed(ini.FileName(), section, key, IntToStr(count), MessageOr(799, u"more entries than the section holds"));
   return count;
 }
 
@@ -193,7 +194,7 @@ void ReadCLine(TCustomIniFile& ini, const String& section, const String& prefix,
   const String s = ini.ReadString(section, key, u"0");
   const double v = std::nearbyint(TextToFloat(s));
   if (!(v >= std::numeric_limits<Integer>::min() && v <= std::numeric_limits<Integer>::max()))
-    Malformed(ini.FileName(), section, key, s, u"not a 32-bit integer");
+    Malformed(ini.FileName(), section, key, s, MessageOr(738, u"not a 32-bit integer"));
   c.ValueLongint = static_cast<Integer>(v);
   c.MustBe = ini.ReadBool(section, prefix + u"MustBe", false);
   c.IsEmpty = ini.ReadBool(section, prefix + u"IsEmpty", false);
@@ -307,7 +308,7 @@ void LoadUserProg(Integer k, const String& path) {
     ini.ReadSections(&sections);
     if (macroCount + 1 > sections.Count())
       Malformed(ini.FileName(), ProgSection(k), u"MacroCount", IntToStr(macroCount),
-                u"more macros than the file has sections");
+                MessageOr(739, u"more macros than the file has sections"));
   }
   for (Integer i = 0; i <= macroCount; ++i) {
     const String section = MacroSection(k, i);

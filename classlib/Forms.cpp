@@ -486,6 +486,10 @@ TModalResult TCustomForm::ShowModal() {
     owner = main && main != this && main->HandleAllocated() ? main->Handle() : nullptr;
   }
   SetWindowLongPtr(FHandle, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+  // Opened from a tool window, the window belongs to the main window, which
+  // gets the activation back: the keyboard then goes on to the tool window's
+  // field it came from.
+  std::optional<platform::KeyboardGoesBack> back(std::in_place, owner);
   FFormState.Include(fsModal);
   // Every other window of the program waits.
   std::vector<std::pair<HWND, std::shared_ptr<bool>>> disabled;
@@ -549,6 +553,8 @@ TModalResult TCustomForm::ShowModal() {
   }
   if (giveBack && GetActiveWindow() != owner) SetActiveWindow(owner);
   KeepFocusInFrontChild();
+  if (!giveBack) back->Forget();
+  back.reset();
   return result;
 }
 

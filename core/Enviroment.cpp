@@ -265,6 +265,11 @@ Integer ReadIntegerIn(TIniFile& ini, const String& section, const String& key, I
 
 }  // namespace
 
+bool SettingsLinkAt(const String& File) {
+  struct stat st {};
+  return !File.empty() && ::lstat(ToUtf8(File).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 // ---- Folders ------------------------------------------------------------
 
 String SettingsPath(const String& Path) {
@@ -341,8 +346,16 @@ std::vector<TSettingsFault> LoadEnvironment(oEnviroment& Env, const String& IniN
   String name = IniName.empty() ? localFolder + kSettingsFile : IniName;
   Env.IniFileName = name;
 
-  if (!CheckSettingsFile(name, faults) && !faults.back().KeptAs.empty()) setAside = true;
-  TIniFile local(name);
+  // A settings file with no name reads as none: a link planted at a
+  // settings name stands for that.
+  const auto readable = [&faults](const String& file) {
+    if (!SettingsLinkAt(file)) return file;
+    faults.push_back(TSettingsFault{file, String(), String(), false, true});
+    return String();
+  };
+  const String localRead = readable(name);
+  if (!localRead.empty() && !CheckSettingsFile(name, faults) && !faults.back().KeptAs.empty()) setAside = true;
+  TIniFile local(localRead);
   String progPath = SettingsFolder(local.ReadString(u"Folders", u"ProgPath", String()));
   if (!progPath.empty()) Env.ProgPath = progPath;
 
@@ -354,9 +367,11 @@ std::vector<TSettingsFault> LoadEnvironment(oEnviroment& Env, const String& IniN
   // settings live in the user's folder because the program's cannot be written.
   String base = Env.ProgPath == localFolder ? programFolder : Env.ProgPath;
 
-  if (settingsName != name && !CheckSettingsFile(settingsName, faults) && !faults.back().KeptAs.empty())
+  const String settingsRead = settingsName != name ? readable(settingsName) : localRead;
+  if (settingsName != name && !settingsRead.empty() && !CheckSettingsFile(settingsName, faults) &&
+      !faults.back().KeptAs.empty())
     setAside = true;
-  TIniFile ini(settingsName);
+  TIniFile ini(settingsRead);
   Env.LastModiFilePath = ReadPath(ini, u"Common", u"LastModiFilePath", String());
   Env.File0 = ReadPath(ini, u"Files", u"File0", String());
   for (Integer i = 1; i <= 10; ++i) Env.Files[i - 1] = ReadPath(ini, u"Files", u"File" + IntToStr(i), String());

@@ -94,7 +94,17 @@ struct TSettingsFault {
   // A value of the file outside what its dialog accepts, held to it; Why
   // says which key and what it holds now. The file itself was read.
   bool Corrected = false;
+  // A link stood at the file's name: it was not followed, the settings are
+  // their defaults, and what it points to stays as it is (the next save
+  // puts a file of our own in its place). Why is empty: the window that
+  // reports it words it.
+  bool Link = false;
 };
+
+// Whether a link stands at a settings file's name. The settings files are
+// the program's own, often in a folder others may write to: a link there is
+// neither read nor written through.
+bool SettingsLinkAt(const String& File);
 
 // The grid steps the preferences take, in the drawing's unit: 0 (the mouse
 // moves freely) up to MostGridStep. A negative step would snap a point to

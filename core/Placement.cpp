@@ -53,7 +53,8 @@ void KeepWindowOnScreen(Integer& Left, Integer& Top, Integer& Width, Integer& He
 }
 
 bool HasFormPlacement(const String& IniFile, const TCustomForm* Form) {
-  return Form && TIniFile(IniFile).ReadInteger(Form->Name(), u"Left", -55) != -55;
+  // A link at the settings name is no placement of ours.
+  return Form && !SettingsLinkAt(IniFile) && TIniFile(IniFile).ReadInteger(Form->Name(), u"Left", -55) != -55;
 }
 
 void RestoreFormPlacement(const String& IniFile, TCustomForm* Form) {

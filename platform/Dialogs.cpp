@@ -118,6 +118,7 @@ bool RunCommonDialog(const DialogRequest& request, DialogReply& reply) {
   }
   // The windows that stay on top (the tool windows) would hide the dialog.
   TopmostWindowsGiveWay giveWay;
+  KeyboardGoesBack back(request.owner);
   if ((request.kind == dkOpenFile || request.kind == dkSaveFile) && FileHandler()) {
     FileDialogHandler handler = FileHandler();
     return handler(request, reply) && !reply.files.empty();

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "platform/internal/MessageBoxQt.h"
 #include "platform/TopmostWindows.h"
 #include "platform/internal/WindowQt.h"
+#include "platform/Window.h"
 
 namespace platform {
 
@@ -47,6 +49,56 @@ public:
 };
 }  // namespace
 
+static QuietMessageBoxes* gQuiet = nullptr;
+
+struct QuietMessageBoxesAccess {
+  // Answers for the innermost scope; false when none lives.
+  static bool Counted() {
+    if (!gQuiet) return false;
+    ++gQuiet->FCount;
+    return true;
+  }
+};
+
+QuietMessageBoxes::QuietMessageBoxes() : FOuter(gQuiet) { gQuiet = this; }
+QuietMessageBoxes::~QuietMessageBoxes() { gQuiet = FOuter; }
+
+namespace {
+
+// Gives the activation back to the window, and the focus to the control,
+// when both are still there to take it and the activation went to the box's
+// owner (or nowhere), not to a window the user or the program chose since.
+void GiveKeyboardBack(HWND active, HWND focus, HWND owner) {
+  if (!active || !IsWindow(active) || !IsWindowVisible(active) || !IsWindowEnabled(active)) return;
+  const HWND now = GetActiveWindow();
+  if (now && now != active && now != owner) return;
+  if (now != active) SetActiveWindow(active);
+  const HWND has = GetFocus();
+  if (focus && focus != has && !(has && IsChild(active, has) && now == active) && IsWindow(focus) &&
+      (focus == active || IsChild(active, focus)) && IsWindowVisible(focus) && IsWindowEnabled(focus))
+    SetFocus(focus);
+}
+
+}  // namespace
+
+KeyboardGoesBack::KeyboardGoesBack(HWND Owner)
+    : FActive(GetActiveWindow()), FFocus(GetFocus()), FOwner(Owner ? GetAncestor(Owner, GA_ROOT) : nullptr) {
+  // A box over the window the user is in gives the keyboard back by itself.
+  if (FActive == FOwner) FActive = nullptr;
+}
+
+KeyboardGoesBack::~KeyboardGoesBack() {
+  if (!FActive) return;
+  GiveKeyboardBack(FActive, FFocus, FOwner);
+  // The window manager may hand the activation to the box's owner a little
+  // after the box has gone, over the request made now: asked again once
+  // the events of the closing are through.
+  const HWND active = FActive, focus = FFocus, owner = FOwner;
+  QTimer::singleShot(0, qApp, [active, focus, owner] {
+    if (ModalDialogDepth() == 0) GiveKeyboardBack(active, focus, owner);
+  });
+}
+
 int ModalDialogDepth() { return gModalDialogDepth; }
 ModalDialogScope::ModalDialogScope() { ++gModalDialogDepth; }
 ModalDialogScope::~ModalDialogScope() { --gModalDialogDepth; }
@@ -58,6 +110,7 @@ bool InteractiveDialogs() {
 }
 
 MessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& caption, MessageBoxKind kind) {
+  if (QuietMessageBoxesAccess::Counted()) return kind == mbkQuestionYesNo ? mbaNo : mbaOk;
   ModalDialogScope modal;
   if (Handler()) {
     MessageBoxHandler h = Handler();
@@ -136,6 +189,7 @@ namespace {
 
 int ShowBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type, bool beside) {
   UINT buttons = type & 0xF;
+  if (platform::QuietMessageBoxesAccess::Counted()) return QuietAnswer(buttons);
   platform::ModalDialogScope modal;
   if (platform::Script()) {
     TMessageBoxScript s = platform::Script();
@@ -216,6 +270,7 @@ int ShowBox(HWND owner, const std::u16string& text, const std::u16string& captio
   // its buttons.
   TopmostWindowsGiveWay giveWay;
   platform::NoResizingOnShow fixed(box);
+  platform::KeyboardGoesBack back(owner);
   auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
   for (auto& b : list)
     if (b.qt == clicked) return b.id;

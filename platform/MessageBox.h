@@ -33,6 +33,45 @@ bool InteractiveDialogs();
 // asks this first.
 int ModalDialogDepth();
 
+// While one lives, every message box is answered at once with the answer
+// that changes nothing (as off screen), shown to nobody and counted: work
+// the user did not ask for (a timer's) finds out what would have been said
+// without saying it.
+class QuietMessageBoxes {
+public:
+  QuietMessageBoxes();
+  ~QuietMessageBoxes();
+  QuietMessageBoxes(const QuietMessageBoxes&) = delete;
+  QuietMessageBoxes& operator=(const QuietMessageBoxes&) = delete;
+  // The boxes answered so far.
+  int Count() const { return FCount; }
+
+private:
+  friend struct QuietMessageBoxesAccess;
+  int FCount = 0;
+  QuietMessageBoxes* FOuter = nullptr;
+};
+
+// Taken before a box or a dialog is shown to the user: once it has closed,
+// the keyboard goes back to the window and the field it was in. The window
+// system hands the activation to the box's owner, which for a box opened
+// from a tool window is the main window, not the tool window the user was
+// typing in. Nothing is done when that window has gone, is hidden or
+// waits for another modal window.
+class KeyboardGoesBack {
+public:
+  // Owner: the window the box or dialog belongs to.
+  explicit KeyboardGoesBack(HWND Owner);
+  ~KeyboardGoesBack();
+  KeyboardGoesBack(const KeyboardGoesBack&) = delete;
+  KeyboardGoesBack& operator=(const KeyboardGoesBack&) = delete;
+  // The user went elsewhere meanwhile: nothing is given back.
+  void Forget() { FActive = nullptr; }
+
+private:
+  HWND FActive = nullptr, FFocus = nullptr, FOwner = nullptr;
+};
+
 // Counts a modal dialog for as long as it lives.
 class ModalDialogScope {
 public:

@@ -1328,6 +1328,45 @@ TEST_F(MainTest, ANarrowerFrameKeepsTheDrawingWindowsInside) {
   main->SetBounds(saved.Left, saved.Top, saved.Width(), saved.Height());
 }
 
+// A tool window that the main window's caption or ribbon comes to lie under
+// moves down below them, whether the main window was moved or resized;
+// one that stays clear of them stays where it is.
+TEST_F(MainTest, AToolWindowMovesClearOfTheControlsWhenTheMainWindowMovesOrResizes) {
+  const TRect saved = main->BoundsRect();
+  const auto settle = [] {
+    for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+  };
+  struct Case {
+    const char* what;
+    TRect to;        // the main window's bounds after the change
+    bool covered;    // its controls then lie over the tool window
+  } cases[] = {
+      {"moved down", Rect(40, 300, 1040, 1000), true},
+      {"moved aside", Rect(400, 40, 1400, 740), false},
+      {"resized from the top", Rect(40, 300, 1040, 740), true},
+  };
+  TForm* tool = FProportions;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    main->SetBounds(40, 40, 1000, 700);
+    settle();
+    const TRect room = main->ToolRoom();
+    // Well below the controls, in the drawing area.
+    tool->SetBounds(room.Left + 300, room.Top + 150, tool->Width(), tool->Height());
+    const TPoint before = Point(tool->Left(), tool->Top());
+    main->SetBounds(c.to.Left, c.to.Top, c.to.Width(), c.to.Height());
+    settle();
+    const TRect after = main->ToolRoom();
+    if (c.covered) {
+      EXPECT_GE(tool->Top() - 30, after.Top) << "the tool window's caption is under the main window's controls";
+      EXPECT_EQ(tool->Left(), before.X);
+    } else {
+      EXPECT_EQ(Point(tool->Left(), tool->Top()), before);
+    }
+  }
+  main->SetBounds(saved.Left, saved.Top, saved.Width(), saved.Height());
+}
+
 // A drawing whose path holds an '&' shows it as it is in the Window menu and
 // is still found from its item.
 TEST_F(MainTest, TheWindowMenuShowsAndFindsCaptionsWithAnAmpersand) {

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "AppTestSupport.h"
@@ -488,6 +490,56 @@ TEST_F(ToolTest, DefaultAndNoneMarkTheDrawingModifiedWhenTheyChangeIt) {
   EXPECT_FALSE(w->modified);
 }
 
+// A feed or speed of -1 is the default: typed under "Set" (also right after
+// choosing "Set" for an element at its default), it shows as "Default" once
+// it is taken, with its field closed, so that the choice shown is what the
+// element holds. Any other value stays "Set".
+TEST_F(ToolTest, ARateTypedAsMinusOneShowsAsTheDefault) {
+  TFCADMain* w = Open(100, 40);
+  oLCObjectR& e = w->DC->EditedLayer()[1];
+  struct Case {
+    const char* what;
+    TRadioGroup* TFProperties::*group;
+    TEdit* TFProperties::*edit;
+    Extended oLCObjectR::*field;
+    Extended before;
+    const char16_t* typed;
+    Extended held;
+    Integer shown;  // the choice: 0 "Default", 1 "Set"
+  } cases[] = {
+      {"feed 120 to -1", &TFProperties::Feed, &TFProperties::FeedReal, &oLCObjectR::Feed, 120, u"-1", -1, 0},
+      {"feed default, Set, -1", &TFProperties::Feed, &TFProperties::FeedReal, &oLCObjectR::Feed, -1, u"-1", -1, 0},
+      {"feed default, Set, -1.000", &TFProperties::Feed, &TFProperties::FeedReal, &oLCObjectR::Feed, -1, u"-1.000",
+       -1, 0},
+      {"speed default, Set, -1", &TFProperties::Speed, &TFProperties::SpeedReal, &oLCObjectR::Speed, -1, u"-1", -1,
+       0},
+      {"feed default, Set, 250", &TFProperties::Feed, &TFProperties::FeedReal, &oLCObjectR::Feed, -1, u"250", 250, 1},
+      {"feed 120 to -1.5", &TFProperties::Feed, &TFProperties::FeedReal, &oLCObjectR::Feed, 120, u"-1.5", -1.5, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    e.Feed = e.Speed = c.before;
+    FProperties->ComboBox1->SetItemIndex(0);
+    FProperties->ComboBox1Change();
+    TRadioGroup* group = FProperties->*c.group;
+    TEdit* edit = FProperties->*c.edit;
+    if (group->ItemIndex() == 0) {
+      group->SetItemIndex(1);
+      if (group == FProperties->Feed) FProperties->FeedClick(); else FProperties->SpeedClick();
+    }
+    ASSERT_FALSE(edit->ReadOnly());
+    edit->SetText(c.typed);
+    EXPECT_TRUE(FProperties->ApplyTyped());
+    EXPECT_EQ(e.*c.field, c.held);
+    EXPECT_EQ(group->ItemIndex(), c.shown);
+    EXPECT_EQ(edit->ReadOnly(), c.shown == 0);
+    // Shown again, the element reads the same.
+    FProperties->ComboBox1Change();
+    EXPECT_EQ(group->ItemIndex(), c.shown);
+  }
+  EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(ToolTest, ChoosingAnElementMarksItUnlessAConstructionIsPending) {
   TFCADMain* w = Open(100, 40);
   TDrawCurve& dc = *w->DC;
@@ -548,6 +600,27 @@ TEST_F(ToolTest, ApproachPointsAreCheckedEachSideOnItsOwn) {
     }
     FreeObject(w);
   }
+}
+
+// The refusals of the approach points are texts of the language, so that a
+// translation replaces them.
+TEST_F(ToolTest, ApproachPointRefusalsComeFromTheMessagesFile) {
+  const std::string translated = dir + "/messages.msg";
+  {
+    std::ofstream out(translated, std::ios::binary);
+    out << "[Messages]\r\nMessage740=Links nein\r\nMessage741=Rechts nein\r\n";
+  }
+  SetMessagesFile(FromUtf8(translated));
+  TFCADMain* w = Open(100, 40);
+  messages.clear();
+  FPoints->KnifePointLeftx->SetText(u"100");
+  FPoints->KnifePointLefty->SetText(u"30");
+  FPoints->KnifePointRightx->SetText(u"0");
+  FPoints->KnifePointRighty->SetText(u"30");
+  EXPECT_FALSE(FPoints->SetKnifeClick());
+  SetMessagesFile(kEnglishMessages);
+  EXPECT_EQ(messages, (std::vector<std::u16string>{u"Links nein", u"Rechts nein"}));
+  FreeObject(w);
 }
 
 TEST_F(ToolTest, TypingTheReferencePointMarksTheDrawingModified) {
@@ -1147,6 +1220,52 @@ TEST_F(ToolTest, ATypedValueCountsOnceTheUserGoesElsewhere) {
   }
 }
 
+// Autosave takes a value typed into a tool window and not yet confirmed,
+// as leaving the field would: the file saved holds what the field shows. A
+// text the window would refuse (no number yet, or a value out of its
+// limits) is neither taken nor told while the user may still be typing: it
+// stays in its field, the drawing keeps what it held and is saved with it,
+// and leaving the field refuses it as ever.
+TEST_F(ToolTest, AutosaveTakesATypedValueAndLeavesOneTheWindowWouldRefuse) {
+  const std::map<std::string, const char16_t*> outOfLimits = {{"right approach point Z", u"50"}, {"feed", u"0"}};
+  for (const TTypedField& f : TypedFields()) {
+    std::vector<const char16_t*> refused = {u"1.2.3", u"-"};
+    if (outOfLimits.count(f.what)) refused.push_back(outOfLimits.at(f.what));
+    for (const char16_t* bad : refused) {
+      SCOPED_TRACE(std::string(f.what) + ", " + ToUtf8(bad));
+      TFCADMain* w = Open(100, 40);
+      const auto saved = [&] {
+        const TDrawingFileImage d = ReadDrawingFile(w->Caption());
+        return f.value(d.ReferencniBod, d.LCObjects);
+      };
+      if (f.prepare) f.prepare();
+      TEdit* field = f.field();
+      messages.clear();
+      field->SetText(u"112");
+      main->AutoSaveTimer();
+      EXPECT_EQ(saved(), 112.0L) << "the typed value was not saved";
+      EXPECT_FALSE(w->modified);
+
+      field->SetText(bad);
+      // Another change of the drawing is due to be saved meanwhile.
+      w->DC->ReferencniBod.x = f.field() == FPoints->RefPointy ? 3 : 4;
+      w->modified = true;
+      main->AutoSaveTimer();
+      EXPECT_TRUE(messages.empty()) << ToUtf8(messages.empty() ? u"" : messages[0]);
+      EXPECT_EQ(field->Text(), bad) << "the text typed was lost";
+      EXPECT_EQ(f.value(w->DC->ReferencniBod, w->DC->LCObjects), 112.0L);
+      EXPECT_EQ(saved(), 112.0L);
+      EXPECT_EQ(ReadDrawingFile(w->Caption()).ReferencniBod.x, w->DC->ReferencniBod.x) << "the drawing was not saved";
+      // Still typed: leaving the field refuses it, with its message.
+      EXPECT_FALSE(static_cast<TForm*>(field->Owner()) == FPoints ? FPoints->ApplyTyped()
+                                                                   : FProperties->ApplyTyped());
+      EXPECT_EQ(messages.size(), 1u);
+      EXPECT_EQ(f.value(w->DC->ReferencniBod, w->DC->LCObjects), 112.0L);
+      FreeObject(w);
+    }
+  }
+}
+
 // A typed value the field cannot take is refused with its message, the
 // field shows again what the drawing holds, and the command that would read
 // the drawing does nothing: no file is saved over, no window opens.
@@ -1159,7 +1278,7 @@ TEST_F(ToolTest, ATypedValueTheFieldCannotTakeStopsTheCommand) {
     std::function<String(const String& typed)> message;
   } refused[] = {
       {"an approach point out of its limits", [] { return FPoints->KnifePointRightx; }, nullptr, u"50",
-       [](const String&) { return String(u"The right approach point cannot take these values!"); }},
+       [](const String&) { return GetMessageText(741); }},
       {"a point that is no number", [] { return FPoints->RefPointx; }, nullptr, u"1.2.3",
        [](const String& t) { return NotANumberMessage(FPoints->Label5->Caption(), t); }},
       {"a feed of 0", [] { return FProperties->FeedReal; },
@@ -1202,7 +1321,9 @@ TEST_F(ToolTest, ATypedValueTheFieldCannotTakeStopsTheCommand) {
       Extended read = 0;
       EXPECT_FALSE(c.run(main, w, f, read)) << "the command went on";
       EXPECT_EQ(messages.size(), 1u);
-      if (!messages.empty()) EXPECT_EQ(messages[0], r.message(r.typed));
+      if (!messages.empty()) {
+        EXPECT_EQ(messages[0], r.message(r.typed));
+      }
       EXPECT_EQ(field->Text(), shown) << "the field shows what the drawing holds";
       EXPECT_EQ(ReadBytes(ToUtf8(w->Caption())), file) << "the file was saved over";
       EXPECT_EQ(drawingBytes(), drawing) << "the drawing changed";

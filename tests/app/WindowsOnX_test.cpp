@@ -1299,3 +1299,45 @@ TEST(WindowsOnX, DialogsOpenedFromAToolWindowBelongToTheMainWindow) {
   EXPECT_TRUE(drv.WaitGone("About"));
   fs::remove_all(work);
 }
+
+// A text the coordinate window refuses is told once, in a box of the main
+// window; closed, the box gives the keyboard back to the field it came
+// from, not to the main window: typed on, the keys reach the field again.
+TEST(WindowsOnX, ABoxOpenedFromAToolWindowGivesTheKeyboardBackToItsField) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  Driver drv;
+  drv.withWindowManager = true;
+  drv.KeepShotsIn("windows-on-x-keyboard-back-to-the-tool-window");
+  app_test::ForgetProgramSettings();
+  const fs::path work = app_test::NewWorkFolder("kestrane-windows-x12");
+  ASSERT_NO_FATAL_FAILURE(drv.Start({Sample(work, "a.dw1").string()}));
+  ASSERT_TRUE(drv.WaitTitle("Proportions")) << "the coordinate window did not open";
+  const unsigned long tool = WindowNamed(drv, "Proportions");
+  ASSERT_NE(tool, 0u);
+  Window child = 0;
+  int cx = 0, cy = 0;
+  XTranslateCoordinates(drv.d, tool, DefaultRootWindow(drv.d), 0, 0, &cx, &cy, &child);
+  drv.Click(cx + 146, cy + 15);  // the first field
+  ASSERT_TRUE(Eventually([&] { return ActiveTitle(drv) == "Proportions"; })) << ActiveTitle(drv);
+  const auto boxes = [&] { return WindowsNamed(drv, "Kestrane$").size(); };
+  for (const char* typed : {"abc", "xyz"}) {
+    SCOPED_TRACE(typed);
+    drv.Run("key ctrl+a");
+    drv.Run(std::string("type --delay 40 ") + typed);
+    drv.Run("key Return");
+    ASSERT_TRUE(Eventually([&] { return boxes() > 0; })) << "no refusal: the keys did not reach the field";
+    Driver::Pause(800);
+    drv.Shot(std::string("refused-") + typed);
+    EXPECT_EQ(boxes(), 1u) << "the refusal was told more than once";
+    drv.Run("key Return");
+    ASSERT_TRUE(Eventually([&] { return boxes() == 0; })) << "the box did not close";
+    EXPECT_TRUE(Eventually([&] { return ActiveTitle(drv) == "Proportions"; }))
+        << "the keyboard went to " << ActiveTitle(drv);
+    // Closing a second box, if one came, leaves nothing open for the next round.
+    while (boxes() > 0) {
+      drv.Run("key Return");
+      Driver::Pause(500);
+    }
+  }
+  fs::remove_all(work);
+}

@@ -7,6 +7,7 @@
 
 #include "cam/CamData.h"
 #include "cam/ItmCatalogue.h"
+#include "core/Language.h"
 #include "core/TextNum.h"
 #include "CamTestFiles.h"
 
@@ -382,6 +383,15 @@ TEST(ItmCatalogue, ParameterUnitsAreReadAndConverted) {
   EXPECT_EQ(in[6].Value, 1);
   EXPECT_FALSE(in[6].Unconverted);
   EXPECT_EQ(UnconvertedParameters(items), (std::vector<String>{u"Old length of Groove", u"Odd [length] caption of Groove"}));
+  {
+    // Named in the language's words, as the warning that lists them is.
+    TCamTempFolder dir;
+    const String saved = MessagesFile();
+    SetMessagesFile(dir.Write("messages.msg", "[Messages]\nMessage794=%s von %s\n"));
+    const std::vector<String> names = UnconvertedParameters(items);
+    SetMessagesFile(saved);
+    EXPECT_EQ(names, (std::vector<String>{u"Old length von Groove", u"Odd [length] caption von Groove"}));
+  }
 
   // And back: the values and ranges read as the catalogue gives them.
   ConvertParameterUnits(items, true, false);

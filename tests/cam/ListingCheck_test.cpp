@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <map>
@@ -1267,6 +1268,54 @@ TEST(ListingCheck, ARapidToPointBehindTheFaceKeepsOverTheJaws) {
   }
 }
 
+// "Rapid to point" after roughing passes have turned a Ø40 bar (Z0 to
+// 100) down to Ø32 is held to the material as cut and to the part the runs
+// follow, not to the layers no item follows (drawn at the stock's top, as
+// a new drawing leaves them): Z60 Ø37 compiles and its way passes the
+// interpreter; Ø31 lies in the material and is refused in the user's
+// words, naming the diameter the material reaches. In face turning the
+// disc (radius 100, 20 thick) faced down to Z16: Z18 is clear, Z15 is
+// refused. In both units.
+TEST(ListingCheck, ARapidToPointAfterRoughingIsHeldToTheMaterialAsCut) {
+  struct Case {
+    bool face;
+    double z, x;   // PosZ, PosX (a diameter), in millimetres
+    std::string refusal, inches;
+  };
+  const Case cases[] = {
+      {false, 60, 37, "", ""},
+      {false, 60, 31, "the X (diameter) 31 must lie above the stock and the part, above diameter 32",
+       "the X (diameter) 1.22047 must lie above the stock and the part, above diameter 1.25984"},
+      {true, 18, 150, "", ""},
+      {true, 15, 150, "the Z 15 must lie in front of the stock and the part, beyond Z16",
+       "the Z 0.59055 must lie in front of the stock and the part, beyond Z0.62992"},
+  };
+  for (const Case& c : cases)
+    for (const bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.face ? "face turning, Z" : "Z") + std::to_string(c.z) + " X" + std::to_string(c.x) +
+                   (inch ? ", inches" : ""));
+      const double k = inch ? 1 / 25.4 : 1;
+      const TDrawingMode mode{inch, c.face, c.face ? oWHCad{100 * k, 20 * k} : oWHCad{100 * k, 40 * k}};
+      const oMyPoint home{130 * k, 30 * k};
+      oLCObjects layers = Layers(Scaled(Flat(15), k), Scaled(Flat(16), k));
+      for (size_t n = 2; n < layers.size(); ++n) layers[n] = Scaled(Flat(20), k);
+      LoadDefaultPost();
+      std::vector<oITMItem> program = RoughingPasses(layers[1], 20 * k, 2 * k, c.face);
+      program.push_back(FromCatalogue(u"Rapid to point", {{u"PosZ", c.z * k}, {u"PosX", c.x * k}}));
+      const Generated g = Generate(program, layers, u"/parts/p.dw1", u"1", {}, home, mode);
+      if (!c.refusal.empty()) {
+        EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
+        EXPECT_EQ(ToUtf8(g.Result.ErrorText), "Item 3, Rapid to point: " + (inch ? c.inches : c.refusal));
+        continue;
+      }
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      const ZX start = c.face ? ZX{double(home.y), double(home.x)} : ZX{double(home.x), double(home.y)};
+      interpreter::ExpectTheSameCut(g.Lines, machining::ReadListing(g.Lines, start, c.face),
+                                    machining::Stock(c.face, 0, 100 * k, 20 * k, 0.01 * k), start, c.face,
+                                    inch ? 5e-4 : 3e-4);
+    }
+}
+
 // A part-off through to the axis (or a cut to the axis of a disc's face)
 // while a centre holds the part's end would leave the part hanging on the
 // centre: refused, naming the centre; a part-off that leaves a stub, or
@@ -1421,6 +1470,78 @@ TEST(ListingCheck, ToolsAreChangedClearOfThePart) {
     }
 }
 
+// A tool changed at the reference point too close to the material is not
+// told to go to the reference point, where it stands: it names that point
+// (the Points window) and the post's ToolChangeClearance, each with a
+// value that works. A tiny bar (Ø10 x 20) with the reference point 1 mm
+// above it and 4 beyond its end: up to X16, or a clearance of 4.1231 mm;
+// a tiny disc (radius 10, 4 thick) with it 1 in front of the face and 2
+// beyond the rim: to Z8.5826, or 2.236 mm. Done either way, the job
+// compiles. In both units (the clearance in millimetres in either).
+TEST(ListingCheck, AToolChangedAtTheReferencePointNamesThatPointAndTheClearance) {
+  struct Case {
+    bool face;
+    oWHCad stock;
+    oLCObject part;
+    oMyPoint home;                  // in drawing terms
+    std::string pointMark;          // the text before the point's value
+    double point;                   // X as a diameter, or Z, in millimetres
+    double clearance;               // in millimetres
+  };
+  const Case cases[] = {
+      {false, {20, 10}, {Line(0, 7, 0, 4), Line(0, 4, 20, 4), Line(20, 4, 22, 7)}, {24, 6}, "up to X", 16, 4.1231},
+      {true, {10, 4}, {Line(0, 6, 0, 3), Line(0, 3, 10, 3), Line(10, 3, 12, 6)}, {12, 5}, "to Z", 8.5826, 2.236},
+  };
+  std::ifstream in(KESTRANE_SOURCE_DIR "/program/Debug/ISOLathe/ISOLathe.pos", std::ios::binary);
+  const std::string pos(std::istreambuf_iterator<char>(in), {});
+  const size_t stated = pos.find("\nToolChangeClearance 5");
+  ASSERT_NE(stated, std::string::npos);
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.face ? "the disc" : "the bar") + (inch ? ", inches" : ""));
+      const double k = inch ? 1 / 25.4 : 1;
+      const TDrawingMode mode{inch, c.face, oWHCad{c.stock.width * k, c.stock.height * k}};
+      auto compile = [&](const oMyPoint& home) {
+        return Generate({FromCatalogue(u"Tool change")}, Layers(Scaled(c.part, k)), u"/parts/p.dw1", u"1", {}, home,
+                        mode);
+      };
+      const oMyPoint home{c.home.x * k, c.home.y * k};
+      LoadDefaultPost();
+      const Generated g = compile(home);
+      ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+      const std::string why = ToUtf8(g.Result.ErrorText);
+      EXPECT_EQ(why.rfind("Item 1, Tool change: the tool is changed at the reference point", 0), 0u) << why;
+      const size_t pointAt = why.find("reference point in the Points window " + c.pointMark);
+      ASSERT_NE(pointAt, std::string::npos) << why;
+      const double point = std::atof(why.c_str() + pointAt + 37 + c.pointMark.size());
+      // In inches the model's grid (a hundredth of a millimetre) shows.
+      EXPECT_NEAR(point / k, c.point, inch ? 0.03 : 1e-4) << why;
+      const std::string clearanceMark = "state a ToolChangeClearance of ";
+      const size_t clearanceAt = why.find(clearanceMark);
+      ASSERT_NE(clearanceAt, std::string::npos) << why;
+      const size_t from = clearanceAt + clearanceMark.size();
+      const std::string clearance = why.substr(from, why.find(" or less", from) - from);
+      EXPECT_NEAR(std::atof(clearance.c_str()), c.clearance, inch ? 0.02 : 1e-4) << why;
+      // The point moved as told: X is a diameter (the drawing holds its
+      // radius); in face turning the drawing's y is Z.
+      oMyPoint moved = home;
+      moved.y = c.face ? point : point / 2;
+      LoadDefaultPost();
+      const Generated there = compile(moved);
+      EXPECT_TRUE(there.Result.Complete) << ToUtf8(there.Result.ErrorText);
+      // Or the clearance lowered as told.
+      TCamTempFolder dir;
+      std::string lowered = pos;
+      lowered.replace(stated, 22, "\nToolChangeClearance " + clearance);
+      LoadDefaultPost();
+      LoadPostProcessorFile(dir.Write("t.pos", lowered));
+      ParsePostProcessor();
+      ASSERT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
+      const Generated closer = compile(home);
+      EXPECT_TRUE(closer.Result.Complete) << ToUtf8(closer.Result.ErrorText);
+    }
+}
+
 // The disc is a solid of revolution as the shaft is: a move beyond the
 // axis meets it as its mirror image does, a rapid as a feed.
 TEST(ListingCheck, TheDiscLiesOnBothSidesOfTheAxis) {
@@ -1480,6 +1601,81 @@ TEST(ListingCheck, ANewDrawingsContourCompilesBesideTheBar) {
                               : ZX{double(dc.ReferencniBod.x), double(dc.ReferencniBod.y)};
       const interpreter::Result r = interpreter::Run(g.Lines, start);
       EXPECT_TRUE(r.ok) << r.error << Listing(g.Lines);
+    }
+  }
+}
+
+// The generator's own words around a refusal are the language's too: the
+// item it names, the start code, a parameter outside its range or not
+// whole, a division by zero in a template. A translated messages file
+// leaves no English word of the program's in them (what is left is the
+// catalogue's captions, the post's own texts and the lines).
+TEST(ListingCheck, TheGeneratorsOwnWordsComeFromTheMessagesFile) {
+  TCamTempFolder tmp;
+  const String saved = MessagesFile();
+  struct Restore {
+    String path;
+    ~Restore() { SetMessagesFile(path); }
+  } restore{saved};
+  const std::string post = kPost + "BeginMacro\nDivide\nG00 X<PosX>/<PosZ>\nEnd\n";
+  const std::string startRefused = [&] {
+    std::string p = post;
+    p.replace(p.find("G08\n"), 4, "#(<Inch>;=;0){! THE START REFUSES}\n");
+    return p;
+  }();
+  auto compile = [](const std::string& text, const std::vector<oITMItem>& program) {
+    LoadPos(text);
+    const Generated g = Generate(program, Layers(Flat(15)), u"/parts/p.dw1", u"1", {}, oMyPoint{130, 30},
+                                 {false, false, oWHCad{100, 40}});
+    EXPECT_FALSE(g.Result.Complete);
+    return ToUtf8(g.Result.ErrorText);
+  };
+  auto divide = [] {
+    oITMItem item = Item(u"Divide", {{u"PosZ", 0}, {u"PosX", 30}});
+    item.Caption = u"Halve";
+    return item;
+  };
+  auto tool = [](double number) {
+    oITMItem item = Item(u"Rapid", {{u"PosZ", 120}, {u"PosX", 50}, {u"Tool", number}});
+    item.Caption = u"Rapid";
+    for (oCLine& p : item.CL)
+      if (p.Name == u"Tool") {
+        p.Caption = u"Tool number";
+        p.NumberType = u"N";
+        p.Min = 1;
+        p.Max = 99;
+      }
+    return item;
+  };
+  const struct {
+    const char* what;
+    std::function<std::string()> refusal;
+    const char* english;
+    const char* translated;
+  } cases[] = {
+      {"a parameter outside its range", [&] { return compile(post, {tool(200)}); },
+       "Item 1, Rapid: Tool number: 200 is outside 1..99.", "Posten 1, Rapid: Tool number: 200 liegt nicht in 1..99."},
+      {"a parameter not whole", [&] { return compile(post, {tool(2.5)}); },
+       "Item 1, Rapid: Tool number: 2.5 is not a whole number.", "Posten 1, Rapid: Tool number: 2.5 ist nicht ganz."},
+      {"a division by zero", [&] { return compile(post, {divide()}); },
+       "Item 1, Halve: Division by zero in \"<POSX>/<POSZ>\" in the line \"G00 X<POSX>/<POSZ>\"",
+       "Posten 1, Halve: Division durch null: \"<POSX>/<POSZ>\", Zeile \"G00 X<POSX>/<POSZ>\""},
+      {"the start code", [&] { return compile(startRefused, {divide()}); }, "Start code: the start refuses",
+       "Startcode: the start refuses"},
+  };
+  for (bool translated : {false, true}) {
+    SetMessagesFile(translated ? tmp.Write("messages.msg",
+                                           "[Messages]\n"
+                                           "Message723=Posten %d, %s\n"
+                                           "Message724=Startcode\n"
+                                           "Message733=%s ist nicht ganz\n"
+                                           "Message734=%s liegt nicht in %s\n"
+                                           "Message736=Division durch null: \"%s\"\n"
+                                           "Message737=%s, Zeile \"%s\"\n")
+                               : String());
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (translated ? ", translated" : ""));
+      EXPECT_EQ(c.refusal(), translated ? c.translated : c.english);
     }
   }
 }
@@ -2192,8 +2388,9 @@ TEST(ListingCheck, AFeedInOpenAirOrOnAFaceOfThePartCutsNothingOfIt) {
 // into the drawn part, the item is told how deep and where, and the
 // listing goes out. On the Ø40 bar turned to the part's Ø30: a groove to
 // Ø10 at Z50 (10 into the part), and a plain feed of a post of one's own to
-// Z50 X12, are told; a groove to Ø30 before the bar is turned, a part-off through at Z50 (what it is
-// for) and a drill's hole are not. The drill meets the bar and is not told
+// Z50 X12, are told; a groove to Ø30 before the bar is turned, a part-off
+// at Z50, through or leaving a Ø4 pip (what it is for), and a drill's hole
+// are not. The drill meets the bar and is not told
 // it cuts nothing either. In both units; what compiles passes the
 // interpreter.
 TEST(ListingCheck, AGrooveOrAPlainMacroBelowThePartIsTold) {
@@ -2215,6 +2412,8 @@ TEST(ListingCheck, AGrooveOrAPlainMacroBelowThePartIsTold) {
        [](double k) { return FromCatalogue(u"Groove", {{u"GrZ", 50 * k}, {u"GrD", 30 * k}}); }, "", false},
       {"a part-off through", false,
        [](double k) { return FromCatalogue(u"Part off", {{u"PtZ", 50 * k}, {u"PtD", 0}}); }, ""},
+      {"a part-off leaving a pip", false,
+       [](double k) { return FromCatalogue(u"Part off", {{u"PtZ", 50 * k}, {u"PtD", 4 * k}}); }, ""},
       {"a drill", false, [](double k) { return DrillTo(30, 10, k, 102); }, ""},
       {"a plain feed of a post of one's own", true,
        [](double k) {
@@ -2418,6 +2617,64 @@ TEST(ListingCheck, AnUnroughedCornerAtThePartsEndIsNamedAsSuch) {
       job.program = RoughingPasses(Scaled(chamfered, k), 20 * k, 5 * k, false);
       job.program.push_back(FromCatalogue(run));
       ExpectCompiledJob(CompileJob(job, false, inch), job, false, inch);
+    }
+}
+
+// A two-tool run too deep for the post is told one level to rough the
+// bar to first that mends the cuts of both tools, whichever cuts first:
+// on the Ø40 bar, tool X along Ø17 and tool A along Ø18 (or the other way
+// round, or 28 and 17, where tool A trailing tool X cuts below it), 10 mm
+// apart either way, 5 allowed. Done as the refusal says (roughing passes
+// along a layer at that diameter), the job compiles and passes the
+// interpreter. In both units.
+TEST(ListingCheck, ATwoToolRunTooDeepIsToldOneLevelForBothTools) {
+  struct Case {
+    const char16_t* run;
+    double x, a, distance;   // the tools' diameters and the distance between them, in millimetres
+    double level;            // the diameter the refusal asks for
+  };
+  const Case cases[] = {
+      {u"Two tools, X leading", 17, 18, 10, 27},
+      {u"Two tools, X leading", 18, 17, -10, 28},
+      {u"Two tools, X leading", 28, 17, -10, 27},
+      {u"Two tools, A leading", 17, 18, 10, 27},
+      {u"Two tools, A leading", 18, 17, -10, 27},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(ToUtf8(c.run) + " X" + std::to_string(c.x) + " A" + std::to_string(c.a) + " " +
+                   std::to_string(c.distance) + (inch ? ", inches" : ""));
+      const double k = inch ? 1 / 25.4 : 1;
+      oLCObjects layers = Layers(Scaled(Flat(c.x / 2), k), Scaled(Flat(c.a / 2), k));
+      LoadDefaultPost();
+      const oITMItem twoTools =
+          FromCatalogue(c.run, {{u"LayerX", 1}, {u"LayerA", 2}, {u"ToolDiferenc", c.distance * k}});
+      double level = 0;
+      for (const bool roughed : {false, true}) {
+        LoadDefaultPost();
+        std::vector<oITMItem> program;
+        if (roughed) {
+          layers[2] = Scaled(Flat(level / 2), k);
+          program = RoughingPasses(layers[2], 20 * k, 5 * k, false);
+          for (oITMItem& pass : program)
+            for (oCLine& p : pass.CL)
+              if (p.Name == u"LayerX" || p.Name == u"LayerA") p.Value = 3;
+        }
+        program.push_back(twoTools);
+        const Generated g = Generate(program, layers, u"/parts/p.dw1", u"1", {}, oMyPoint{130 * k, 30 * k},
+                                     {inch, false, oWHCad{100 * k, 40 * k}});
+        if (roughed) {
+          ExpectOutcome(g, false, inch, "", "");
+          continue;
+        }
+        ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+        const std::string why = ToUtf8(g.Result.ErrorText);
+        const std::string asked = "add a roughing pass to \u00d8";
+        const size_t at = why.find(asked);
+        ASSERT_NE(at, std::string::npos) << why;
+        level = std::atof(why.c_str() + at + asked.size()) / k;
+        EXPECT_NEAR(level, c.level, 3e-3) << why;   // four decimals of an inch
+      }
     }
 }
 

@@ -945,3 +945,74 @@ TEST(Machining, APartOfSharedProfilesAnswersAsOneBuiltFromItsLayers) {
       }
     }
 }
+
+// Stock::Apply, Stock::SetFaceTouch:
+// The same cuts read in millimetres and in inches (each coordinate written
+// to the inch listing's five decimals, as the post writes it) leave the
+// same material, to that last digit. An inch listing's end face is mostly
+// a rounding error short of the drawing's (2.40157 for 61 mm): a feed that
+// starts or ends there cuts to the face, as the millimetre listing's does,
+// and leaves no skin a rounding error thin on it for a later way to meet.
+TEST(ListingCheck, TheSameCutsReadInEitherUnitLeaveTheSameMaterial) {
+  struct Cut {
+    int motion;
+    double u0, h0, u1, h1, r;
+  };
+  struct Case {
+    const char* name;
+    bool face;
+    double u0, u1, top;
+    double drill;   // a drill's radius fed along the axis by the first cut (0: none)
+    std::vector<Cut> cuts;
+  };
+  const Case cases[] = {
+      {"a bore over a drill's hole, begun at the face", false, 0, 61, 20, 5,
+       {{1, 63, 0, 26, 0, 0}, {1, 63, 7, 61, 10, 0}, {1, 61, 10, 30, 10, 0}, {1, 30, 10, 30, 6, 0}}},
+      {"an outside pass begun at the face", false, 0, 61, 20, 0,
+       {{1, 63, 15, 61, 15, 0}, {1, 61, 15, 20, 15, 0}, {1, 20, 15, 20, 21, 0}}},
+      {"an arc that ends on the face", false, 0, 61, 20, 0, {{1, 38, 21, 41, 18, 0}, {2, 41, 18, 61, 15, 40}}},
+      {"a pass that ends on the face by the chuck", false, 3.5, 61, 20, 0,
+       {{1, 63, 15, 40, 15, 0}, {1, 40, 15, 3.5, 15, 0}, {1, 3.5, 15, 3.5, 21, 0}}},
+      {"a facing pass begun at the rim of a disc", true, 0, 50, 20, 0,
+       {{1, 52, 18, 50, 18, 0}, {1, 50, 18, 0, 18, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto read = [&](bool inch) {
+      const double k = inch ? 1 / 25.4 : 1, digit = inch ? 1e-5 : 1e-3;
+      auto written = [&](double v) { return std::nearbyint(v * k / digit) * digit; };
+      auto at = [&](double u, double h) { return c.face ? ZX{written(h), written(u)} : ZX{written(u), written(h)}; };
+      machining::Stock stock(c.face, c.u0 * k, c.u1 * k, c.top * k, 0.01 * k);
+      stock.SetFaceTouch(digit);
+      for (const Cut& cut : c.cuts) {
+        Move m;
+        m.motion = cut.motion;
+        m.from = at(cut.u0, cut.h0);
+        m.to = at(cut.u1, cut.h1);
+        m.r = written(cut.r);
+        stock.Apply(m);
+        if (c.drill > 0 && &cut == &c.cuts.front()) stock.Drill(m, c.drill * k);
+      }
+      // The material at the faces and between the cuts' ends, in millimetres.
+      std::vector<std::array<double, 2>> bounds;
+      std::vector<double> probes = {c.u0, c.u1};
+      for (double u = c.u0 + 0.25; u < c.u1; u += 0.5) probes.push_back(u);
+      for (double u : probes) {
+        double top = 0, inner = 0;
+        stock.Bounds(u * k, top, inner);
+        bounds.push_back({top == machining::kNone ? top : top / k, inner == machining::kNone ? inner : inner / k});
+      }
+      return std::make_pair(probes, bounds);
+    };
+    const auto [probes, mm] = read(false);
+    const auto inch = read(true).second;
+    for (size_t j = 0; j < probes.size(); ++j)
+      for (size_t b : {0, 1}) {
+        SCOPED_TRACE(std::string(b == 0 ? "top" : "bore") + " at " + std::to_string(probes[j]));
+        if (mm[j][b] == machining::kNone || inch[j][b] == machining::kNone)
+          EXPECT_EQ(mm[j][b], inch[j][b]);
+        else
+          EXPECT_NEAR(mm[j][b], inch[j][b], 25.4e-5);
+      }
+  }
+}

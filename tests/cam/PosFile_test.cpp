@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -704,6 +705,137 @@ TEST(TemplateLineFaultTest, TellsTheFirstFaultOfAnglesAndBraces) {
     for (Char& ch : c) ch = alphabet[rng() % alphabet.size()];
     const String plain = AngleOrBraceFault(c);
     ASSERT_EQ(TemplateLineFault(c), plain.empty() ? TemplateExpressionFault(c) : plain) << ToUtf8(c);
+  }
+}
+
+
+// The English words of the readers' own load errors: none of them may be
+// left in a load error once the messages file is translated.
+std::vector<std::string> EnglishWordsIn(const String& text) {
+  static const char* const kWords[] = {
+      "and",    "behind",  "begins", "blank",      "catalogue", "closes", "computed", "define", "defines",
+      "does",    "empty",  "expression", "file", "followed",  "holds",     "item",   "line",     "macro",  "macros",
+      "more",    "move",   "must",    "names",  "no",         "not",       "of",     "one",      "only",   "opens",
+      "put",     "rapid",  "rest",    "stands",       "that",      "the",    "tool",     "ways",   "with",
+      "within",  "word",   "would",   "written"};
+  std::vector<std::string> found;
+  std::string lower = ToUtf8(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* w : kWords) {
+    const std::string word(w);
+    for (size_t at = lower.find(word); at != std::string::npos; at = lower.find(word, at + 1)) {
+      const bool startsWord = at == 0 || !std::isalnum(static_cast<unsigned char>(lower[at - 1]));
+      const size_t end = at + word.size();
+      const bool endsWord = end == lower.size() || !std::isalnum(static_cast<unsigned char>(lower[end]));
+      if (startsWord && endsWord) {
+        found.push_back(word);
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+// A load error of the definition file or the catalogue is the language's
+// throughout: the faults of the rapid macros a way is written with, an
+// empty or binary file, the braces and angles of a template line, a word
+// run on behind an expression, a catalogue without items or naming macros
+// the file lacks. Translated, none of the program's English words is left
+// in the error, nor in the refusal that carries it to the user.
+TEST_F(PosFileTest, ATranslatedLoadErrorCarriesNoEnglishWord) {
+  const String saved = MessagesFile();
+  struct Restore {
+    String path;
+    ~Restore() { SetMessagesFile(path); }
+  } restore{saved};
+  const String translated = Files.Write(
+      "messages.msg",
+      "[Messages]\n"
+      "Message310=%s, Zeile %d: %s\n"
+      "Message316=%s in \"%s\" im Makro \"%s\"\n"
+      "Message370=Der Postprozessor hat Fehler: %s%s\n"
+      "Message726=(und weitere)\n"
+      "Message780=kein Makro \"%s\" für den Eilgang der Wege\n"
+      "Message781=das Makro \"%s\" muss einzeilig sein, für den Eilgang der Wege\n"
+      "Message782=(Werkzeug A mit Werkzeug X)\n"
+      "Message783=die Datei ist leer\n"
+      "Message784=die Datei hat kein Makro\n"
+      "Message785=%s und %d weitere\n"
+      "Message786=der Katalog %s nennt ein Makro, das hier fehlt: %s\n"
+      "Message787=der Katalog %s nennt Makros, die hier fehlen: %s\n"
+      "Message788=die Datei enthält keinen Text; Anfang \"%s\"\n"
+      "Message789=ein '}' ohne '{'\n"
+      "Message790=ein '<' ohne '>'\n"
+      "Message791=ein '{' ohne '}'\n"
+      "Message792=dem Ausdruck \"%s\" folgt \"%s\" im selben Wort, gerechnet würde nur \"%s\": ein Leerzeichen dahinter\n"
+      "Message793=der Katalog hat keinen Posten\n");
+  const std::string rapids = "BeginMacro\nGoHome\n<WayHome>\nEnd\nBeginMacro\nRapidX\nG00 X<WayX>\nEnd\n";
+  const std::string twoTools =
+      "BeginMacro\nBoth OCI RUN\n<StartSection>\n<Approach>\n<EndOfStartSection>\n<OCI>\nG01 X<EndX> Z<EndZ> "
+      "A<EndA>\n<FinalizeSection>\n<WayHome>\n<EndOfFinalize>\nEnd\n"
+      "BeginMacro\nRapidZ\nG00 Z<WayZ>\nEnd\nBeginMacro\nRapidXA\nG00 X<WayX>\nG00 A<WayX>\nEnd\n"
+      "BeginMacro\nRapidZA\nG00 Z<WayZ> A<WayZ>\nEnd\n";
+  const std::string endItem = "BeginItem\nCaption Ende\nMacro EndCode\nEnd\n";
+  std::string fourteen;
+  for (int i = 1; i <= 14; ++i) fourteen += "BeginItem\nCaption P" + std::to_string(i) + "\nMacro P" + std::to_string(i) + "\nEnd\n";
+  const struct {
+    const char* what;
+    std::string itm, pos;
+    const char16_t *english, *german;
+  } cases[] = {
+      {"a way without RapidZ", endItem, kSoundPos + rapids,
+       u"lathe.pos: defines no macro \"RapidZ\", the rapid move its ways are written with",
+       u"lathe.pos: kein Makro \"RapidZ\" für den Eilgang der Wege"},
+      {"tool A's rapid of two lines", endItem, kSoundPos + rapids + twoTools,
+       u"lathe.pos: the macro \"RapidXA\" must be one line, the rapid move its ways are written with (tool A with tool X)",
+       u"lathe.pos: das Makro \"RapidXA\" muss einzeilig sein, für den Eilgang der Wege (Werkzeug A mit Werkzeug X)"},
+      {"an empty file", endItem, "", u"lathe.pos: the file is empty", u"lathe.pos: die Datei ist leer"},
+      {"blank lines only", endItem, "\r\n\r\n", u"lathe.pos: the file defines no macro", u"lathe.pos: die Datei hat kein Makro"},
+      {"no text", endItem, "\x01\x02garbage\xff\n", u"lathe.pos: the file holds no text; it begins \"??garbage?\"",
+       u"lathe.pos: die Datei enthält keinen Text; Anfang \"??garbage?\""},
+      {"a stray '}'", endItem, "BeginMacro\nPlan\nG00 Z5}\nEnd\n" + kSoundPos,
+       u"lathe.pos, line 3: a '}' that no '{' opens in \"G00 Z5}\" of the macro \"Plan\"",
+       u"lathe.pos, Zeile 3: ein '}' ohne '{' in \"G00 Z5}\" im Makro \"Plan\""},
+      {"an open '<'", endItem, "BeginMacro\nPlan\nT<WZ M06\nEnd\n" + kSoundPos,
+       u"lathe.pos, line 3: a '<' that no '>' closes in \"T<WZ M06\" of the macro \"Plan\"",
+       u"lathe.pos, Zeile 3: ein '<' ohne '>' in \"T<WZ M06\" im Makro \"Plan\""},
+      {"an open '{'", endItem, "BeginMacro\nPlan\n#(<Facing>;=;1){G00 Z5\nEnd\n" + kSoundPos,
+       u"lathe.pos, line 3: a '{' that no '}' closes in \"#(<Facing>;=;1){G00 Z5\" of the macro \"Plan\"",
+       u"lathe.pos, Zeile 3: ein '{' ohne '}' in \"#(<Facing>;=;1){G00 Z5\" im Makro \"Plan\""},
+      {"a word run on behind an expression", endItem, "BeginMacro\nPlan\n(X<HomeX>*<2>-<1>)\nEnd\n" + kSoundPos,
+       u"lathe.pos, line 3: the expression \"<HomeX>*<2>-<1>\" is followed by \")\" within its word, so only "
+       u"\"<HomeX>\" would be computed and the rest written as it stands; put a blank behind the expression in "
+       u"\"(X<HomeX>*<2>-<1>)\" of the macro \"Plan\"",
+       u"lathe.pos, Zeile 3: dem Ausdruck \"<HomeX>*<2>-<1>\" folgt \")\" im selben Wort, gerechnet würde nur "
+       u"\"<HomeX>\": ein Leerzeichen dahinter in \"(X<HomeX>*<2>-<1>)\" im Makro \"Plan\""},
+      {"a catalogue without items", "", kSoundPos, u"lathe.itm: the catalogue holds no item",
+       u"lathe.itm: der Katalog hat keinen Posten"},
+      {"one macro the file lacks", endItem + "BeginItem\nCaption Bohren\nMacro Bore\nEnd\n", kSoundPos,
+       u"lathe.pos: the catalogue lathe.itm names a macro this file does not define: Bore",
+       u"lathe.pos: der Katalog lathe.itm nennt ein Makro, das hier fehlt: Bore"},
+      {"fourteen macros the file lacks", fourteen, kSoundPos,
+       u"lathe.pos: the catalogue lathe.itm names macros this file does not define: "
+       u"P1, P2, P3, P4, P5, P6, P7, P8, P9, P10, P11, P12 and 2 more",
+       u"lathe.pos: der Katalog lathe.itm nennt Makros, die hier fehlen: "
+       u"P1, P2, P3, P4, P5, P6, P7, P8, P9, P10, P11, P12 und 2 weitere"},
+  };
+  for (bool german : {false, true}) {
+    SetMessagesFile(german ? translated : String());
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (german ? ", translated" : ""));
+      CamData = TCamData();
+      LoadPostProcessor(Files.Write("lathe.itm", c.itm), Files.Write("lathe.pos", c.pos));
+      const std::vector<String>& errors = CamData.ItmErrors.empty() ? CamData.PosErrors : CamData.ItmErrors;
+      ASSERT_FALSE(errors.empty());
+      EXPECT_EQ(ToUtf8(errors.front()), ToUtf8(german ? c.german : c.english));
+      // What the user reads: the refusal of every compilation.
+      const String refusal = CompileOneMacro().Result.ErrorText;
+      EXPECT_NE(refusal.find(errors.front()), String::npos) << ToUtf8(refusal);
+      if (german) {
+        for (const std::string& w : EnglishWordsIn(errors.front())) ADD_FAILURE() << "\"" << w << "\" in the error";
+        for (const std::string& w : EnglishWordsIn(refusal)) ADD_FAILURE() << "\"" << w << "\" in " << ToUtf8(refusal);
+      }
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include "cam/UserPrograms.h"
 #include "classlib/IniFiles.h"
 #include "classlib/Lists.h"
+#include "core/Language.h"
 #include "drawing/DrawCurve.h"
 #include "CamTestFiles.h"
 
@@ -383,6 +384,59 @@ TEST_F(UserProgramsTest, DamagedCountsAreErrorsThatLoadNothing) {
       EXPECT_TRUE(CamData.ProgNames->empty());
     else
       EXPECT_TRUE(CamData.UserProgram.empty());
+  }
+}
+
+// A damaged count or value is told in the language's words: the frame that
+// names the file, section and key, and each reason.
+TEST_F(UserProgramsTest, ADamagedKeyIsToldInTheLanguagesWords) {
+  const String saved = MessagesFile();
+  struct Restore {
+    String path;
+    ~Restore() { SetMessagesFile(path); }
+  } restore{saved};
+  const String translated = Files.Write("messages.msg",
+                                        "[Messages]\n"
+                                        "Message738=keine 32-Bit-Ganzzahl\n"
+                                        "Message739=mehr Makros als Abschnitte\n"
+                                        "Message796=Zeichnung \"%s\", Abschnitt [%s], Schlüssel %s=%s: %s\n"
+                                        "Message797=keine Anzahl in %d..%d\n"
+                                        "Message798=keine endliche Zahl\n"
+                                        "Message799=mehr Einträge, als der Abschnitt hält\n");
+  const struct {
+    const char16_t *section, *key, *value;
+    bool list;
+    const char16_t *english, *german;   // the reason, after "key=value: "
+  } cases[] = {
+      {u"UserProgs", u"count", u"many", true, u"count=many: not a count in 0..10000", u"count=many: keine Anzahl in 0..10000"},
+      {u"PrgNo0Macro0", u"CL0Value", u"1.#QNAN", false, u"CL0Value=1.#QNAN: not a finite number",
+       u"CL0Value=1.#QNAN: keine endliche Zahl"},
+      {u"PrgNo0Macro0", u"Helpcount", u"500", false, u"Helpcount=500: more entries than the section holds",
+       u"Helpcount=500: mehr Einträge, als der Abschnitt hält"},
+      {u"PrgNo0Macro0", u"CL0ValueLongint", u"99999999999", false, u"CL0ValueLongint=99999999999: not a 32-bit integer",
+       u"CL0ValueLongint=99999999999: keine 32-Bit-Ganzzahl"},
+      {u"PrgNo0", u"MacroCount", u"9999", false, u"MacroCount=9999: more macros than the file has sections",
+       u"MacroCount=9999: mehr Makros als Abschnitte"},
+  };
+  for (bool german : {false, true}) {
+    SetMessagesFile(german ? translated : String());
+    for (const auto& c : cases) {
+      SCOPED_TRACE(ToUtf8(String(c.key) + (german ? u", translated" : u"")));
+      std::filesystem::remove(ToUtf8(Drawing));
+      std::filesystem::copy_file(KESTRANE_FIXTURES "/cam/shaft.dw1", ToUtf8(Drawing));
+      TIniFile(Drawing).WriteString(c.section, c.key, c.value);
+      try {
+        if (c.list)
+          LoadUserProgList(Drawing);
+        else
+          LoadUserProg(0, Drawing);
+        ADD_FAILURE() << "no error";
+      } catch (const ECamFileError& e) {
+        const String frame = german ? u"Zeichnung \"" + Drawing + u"\", Abschnitt [" + c.section + u"], Schlüssel "
+                                    : u"Drawing file \"" + Drawing + u"\", section [" + c.section + u"], key ";
+        EXPECT_EQ(ToUtf8(e.Message()), ToUtf8(frame + (german ? c.german : c.english)));
+      }
+    }
   }
 }
 

@@ -838,7 +838,9 @@ TEST(Ways, AWayOutOfABoreLeavesAlongTheAxisWhateverTheDrill) {
       int out = 0;
       for (size_t i = lastFeed + 1; i < p.moves.size(); ++i) {
         const Move& m = p.moves[i];
-        if (m.from.z < 61 * k) EXPECT_LE(m.to.x, m.from.x) << m.line;
+        if (m.from.z < 61 * k) {
+          EXPECT_LE(m.to.x, m.from.x) << m.line;
+        }
         if (m.from.z < 61 * k && m.to.z > 61 * k) {
           EXPECT_EQ(m.from.x, m.to.x) << m.line;
           EXPECT_LT(m.to.x, 10 * k) << m.line;
@@ -847,6 +849,45 @@ TEST(Ways, AWayOutOfABoreLeavesAlongTheAxisWhateverTheDrill) {
       }
       EXPECT_EQ(out, 1) << Listing(g.Lines);
     }
+}
+
+// The same bore as above, drilled Ø10: the inch listing's face lies a
+// rounding error short of the drawing's (2.40157 for 61 mm), and its way
+// home is the millimetre listing's, move for move, to the last digit: off
+// the floor's end straight out along the axis, not first down into the hole
+// around a skin the bore's first feed left on the face.
+TEST(Ways, AWayOutOfABoreIsTheSameInEitherUnit) {
+  std::vector<Move> ways[2];
+  for (bool inch : {false, true}) {
+    const double k = inch ? 1 / 25.4 : 1;
+    Drawing d;
+    d.unit = inch ? 25.4 : 1;
+    d.stock = {61 * k, 40 * k};
+    d.reference = {100 * k, 30 * k};
+    const oLCObject outer = {Line(-5, 25, 0, 20), Line(0, 20, 61, 20), Line(61, 20, 66, 25)};
+    const oLCObject bore = {Line(30, 3, 30, 6), Line(30, 6, 30, 10), Line(30, 10, 61, 10), Line(61, 10, 63, 7)};
+    d.layers = Layers(Scaled(outer, k), Scaled(bore, k));
+    LoadDefaultPost();
+    const Generated g = Compile(
+        d, {FromCatalogue(u"Drill", {{u"DrR", 63 * k}, {u"DrZ", 26 * k}, {u"Peck", 3 * k}, {u"DrD", 10 * k}}),
+            FromCatalogue(u"Contour right to left", {{u"Layer", 2}})});
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    const machining::Program p = machining::ReadListing(g.Lines, d.Home(), false);
+    size_t lastFeed = 0;
+    for (size_t i = 0; i < p.moves.size(); ++i)
+      if (p.moves[i].motion != 0) lastFeed = i;
+    for (size_t i = lastFeed + 1; i < p.moves.size(); ++i) {
+      Move m = p.moves[i];
+      for (ZX* q : {&m.from, &m.to}) *q = {q->z / k, q->x / k};
+      ways[inch].push_back(m);
+    }
+  }
+  ASSERT_EQ(ways[0].size(), ways[1].size()) << ways[1].front().line;
+  for (size_t i = 0; i < ways[0].size(); ++i) {
+    SCOPED_TRACE(ways[0][i].line + " / " + ways[1][i].line);
+    EXPECT_NEAR(ways[0][i].to.z, ways[1][i].to.z, 25.4e-5);
+    EXPECT_NEAR(ways[0][i].to.x, ways[1][i].to.x, 25.4e-5);
+  }
 }
 
 // TWayPlanner::WallClear:

@@ -557,3 +557,67 @@ TEST_F(EnviromentTest, ALinkPlantedAtTheSettingsFileIsReplaced) {
   else
     EXPECT_EQ(result, 0);
 }
+
+// A link planted at a settings name (the program folder's file, or the file
+// of the settings folder it names) is not read either: the settings start
+// from their defaults, the file it points to stays as it is, and the answer
+// names the link, so that the user hears nothing was lost. Also for a user
+// without rights over the file the link points to.
+TEST_F(EnviromentTest, ALinkPlantedAtTheSettingsFileIsNotRead) {
+  const std::string victim = dir_ + "/victim.ini", local = dir_ + "/bin/Kestrane.ini",
+                    shared = dir_ + "/shared/Kestrane.ini";
+  const std::vector<std::string> theirs = {"[General]", "AutoSaveTime=3", "Language=Theirs",
+                                           "[Folders]", "ProgPath=" + dir_ + "/theirs/"};
+  const std::string theirBytes = "[General]\r\nAutoSaveTime=3\r\nLanguage=Theirs\r\n[Folders]\r\nProgPath=" + dir_ +
+                                 "/theirs/\r\n";
+  struct Case {
+    const char* what;
+    std::string link;
+    std::vector<std::string> localLines;  // the local file, when the link is elsewhere
+  } cases[] = {
+      {"the program folder's file", local, {}},
+      {"the settings folder's file", shared, {"[Folders]", "ProgPath=" + dir_ + "/shared/"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(local);
+    std::filesystem::remove_all(dir_ + "/shared");
+    std::filesystem::create_directories(dir_ + "/shared");
+    if (!c.localLines.empty()) Write(local, c.localLines);
+    Write(victim, theirs);
+    std::filesystem::create_symlink(victim, c.link);
+    const auto load = [&](oEnviroment& env) { return LoadEnvironment(env, u"", prog_ + u"kestrane"); };
+    const auto check = [&](const oEnviroment& env, const std::vector<TSettingsFault>& faults) {
+      oEnviroment expected = Defaults();
+      if (!c.localLines.empty()) {
+        expected = oEnviroment{};
+        expected.ProgPath = expected.RootFolder = U(dir_ + "/shared/");
+        expected.IniFileName = prog_ + u"Kestrane.ini";
+        for (auto [f, n] : {std::pair{&oEnviroment::SystemFolder, "System/"}, {&oEnviroment::DebugFolder, "Debug/"},
+                            {&oEnviroment::DrawingsFolder, "Drawing/"}, {&oEnviroment::RecycledFolder, "Recycled/"}})
+          expected.*f = U(dir_ + "/shared/" + n);
+      }
+      return Differences(env, expected) + (faults.size() == 1 && faults[0].Link && faults[0].File == U(c.link)
+                                               ? ""
+                                               : "the link is not reported") +
+             (Read(victim) == theirBytes && std::filesystem::is_symlink(c.link) ? "" : "the linked file changed");
+    };
+    oEnviroment env;
+    const std::vector<TSettingsFault> faults = load(env);
+    EXPECT_EQ(check(env, faults), "");
+
+    ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod((dir_ + "/bin").c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(victim.c_str(), 0644), 0);
+    const int result = kestrane_test::RunAsNobody([&] {
+      oEnviroment e;
+      const std::vector<TSettingsFault> f = load(e);
+      return check(e, f).empty() ? 0 : 11;
+    });
+    if (result < 0)
+      std::cout << "[  SKIPPED ] the unprivileged case: the process is not root or could not give its rights up\n";
+    else
+      EXPECT_EQ(result, 0);
+    std::filesystem::remove(c.link);
+  }
+}

@@ -100,6 +100,21 @@ TEST_F(PlacementTest, ASectionWithoutLeftLeavesTheWindowAlone) {
   RestoreFormPlacement(Ini({"[FTool]", "Left=5"}), nullptr);
 }
 
+// A link planted at the settings name is not followed: the file it points
+// to places no window.
+TEST_F(PlacementTest, ALinkAtTheSettingsNamePlacesNothing) {
+  const std::string victim = dir_ + "/victim.ini";
+  {
+    std::ofstream out(victim, std::ios::binary);
+    out << "[FTool]\r\nLeft=55\r\nTop=66\r\nWidth=500\r\nHeight=400\r\n";
+  }
+  std::filesystem::create_symlink(victim, dir_ + "/Kestrane.ini");
+  const String path = U(dir_ + "/Kestrane.ini");
+  EXPECT_FALSE(HasFormPlacement(path, form_));
+  RestoreFormPlacement(path, form_);
+  EXPECT_EQ((std::vector<Integer>{10, 20, 300, 200}), Bounds());
+}
+
 TEST_F(PlacementTest, MissingOrUnusableSizesKeepTheWindowsOwn) {
   RestoreFormPlacement(Ini({"[FTool]", "Left=15", "Width=abc", "Height=0"}), form_);
   EXPECT_EQ((std::vector<Integer>{15, 20, 300, 200}), Bounds());

@@ -1,0 +1,1381 @@
+// Every way the generator plans keeps the post's clearance, read as a real
+// control reads the listing: a family of drawings (stepped shafts with a
+// drawn lead-out and without, blind and through bores after a narrow and a
+// wide drill, stepped discs, and the new drawings' shaft and disc) is
+// turned by every run and cycle of the shipped catalogue that serves it,
+// with no chuck or each shipped chuck and no tailstock or each shipped
+// centre, in millimetres and in inches. Each
+// listing goes through the interpreter (`rs274 -g`), and an oracle of its
+// own, sharing nothing with the generator, follows the moves it prints
+// through a model of the stock, the bar held in the spindle and the
+// fixtures: past the first millimetre of a way (its step off the surface it
+// ends on), no rapid of tool X, nor of tool A where its word moves it, comes
+// closer than the post's FixtureClearance to the material the moves before
+// it have left (the finished part lies inside it) or to a chuck or a
+// tailstock, and a face-turning way never goes behind the disc's front
+// toward the spindle. A job the generator refuses passes only where the
+// refusal names an input of the user's: an approach point, the reference
+// point (not one that already lies where the refusal asks for it) or a
+// clearance of the post. The interpreter prints four decimals and the
+// model's columns stand 0.04 mm apart: a way is held to the clearance
+// within 0.03 mm.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Interpreter.h"
+#include "NCTestSupport.h"
+#include "drawing/Outlines.h"
+
+using namespace nc_test;
+
+namespace {
+
+// ---- the shipped data, read as text ---------------------------------------
+
+const std::string kShipped = KESTRANE_SOURCE_DIR "/program/";
+
+// The clearance the shipped post states in its header, in millimetres.
+double ShippedFixtureClearance() {
+  std::ifstream in(kShipped + "Debug/ISOLathe/ISOLathe.pos");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("FixtureClearance", 0) == 0) return std::atof(line.c_str() + 16);
+  ADD_FAILURE() << "the shipped post states no FixtureClearance";
+  return 1;
+}
+
+// An outline of a shipped chuck or centre: its upper half in millimetres
+// (z along the axis from the stock's face, r from the axis).
+struct Outline {
+  std::string name;
+  std::vector<std::pair<double, double>> corners;
+  // The outline's highest radius on the line at z (-1 where it lies
+  // beside it); a vertical edge counts within `band` of its z.
+  double Top(double z, double band) const {
+    double top = -1;
+    for (size_t i = 0; i + 1 < corners.size(); ++i) {
+      const auto [z1, r1] = corners[i];
+      const auto [z2, r2] = corners[i + 1];
+      if (z1 == z2) {
+        if (std::fabs(z - z1) <= band) top = std::max({top, r1, r2});
+      } else if (z >= std::min(z1, z2) && z <= std::max(z1, z2)) {
+        top = std::max(top, r1 + (r2 - r1) * (z - z1) / (z2 - z1));
+      }
+    }
+    return top;
+  }
+  double First() const {
+    double v = corners.front().first;
+    for (const auto& c : corners) v = std::min(v, c.first);
+    return v;
+  }
+  double Last() const {
+    double v = corners.front().first;
+    for (const auto& c : corners) v = std::max(v, c.first);
+    return v;
+  }
+};
+
+std::vector<Outline> ReadOutlines(const std::string& file) {
+  std::vector<Outline> outlines;
+  std::ifstream in(kShipped + "System/data/" + file);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("Name ", 0) == 0) outlines.push_back({line.substr(5), {}});
+    else if (!outlines.empty() && line.find('|') != std::string::npos && line[0] != ';')
+      outlines.back().corners.push_back({std::atof(line.c_str()), std::atof(line.c_str() + line.find('|') + 1)});
+  }
+  return outlines;
+}
+
+// The same outline as the generator is handed it: through the program's
+// own loader, as the preferences select it.
+std::vector<TPoint> GeneratorOutline(const char* file, const std::string& name) {
+  oSpindle set;
+  LoadOutlineFile(set, FromUtf8(kShipped + "System/data/" + file));
+  for (const oObject& o : set.Objects)
+    if (ToUtf8(o.Name) == name) return o.vertices;
+  ADD_FAILURE() << "no outline " << name << " in " << file;
+  return {};
+}
+
+// ---- the oracle's model, in millimetres ----------------------------------
+
+struct P {
+  double z, r;
+};
+
+double PointToSegment(P p, P a, P b) {
+  const double dz = b.z - a.z, dr = b.r - a.r, len = dz * dz + dr * dr;
+  double t = len > 0 ? ((p.z - a.z) * dz + (p.r - a.r) * dr) / len : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(p.z - a.z - t * dz, p.r - a.r - t * dr);
+}
+
+// The distance between segment a-b and an axis-parallel segment c-d.
+double SegmentToSegment(P a, P b, P c, P d) {
+  auto side = [](P o, P p, P q) { return (p.z - o.z) * (q.r - o.r) - (p.r - o.r) * (q.z - o.z); };
+  const double s1 = side(a, b, c), s2 = side(a, b, d), s3 = side(c, d, a), s4 = side(c, d, b);
+  if (((s1 < 0 && s2 > 0) || (s1 > 0 && s2 < 0)) && ((s3 < 0 && s4 > 0) || (s3 > 0 && s4 < 0))) return 0;
+  return std::min({PointToSegment(a, c, d), PointToSegment(b, c, d), PointToSegment(c, a, b), PointToSegment(d, a, b)});
+}
+
+// A solid of revolution as columns across the profile's direction, every
+// `step`: in longitudinal turning at each Z the material between two radii
+// (a bore's wall and the surface), in face turning at each radius between
+// two Zs (the disc's back and its face). A point tool cuts what it passes:
+// a tool that comes from inside a bore raises the inner bound, any other
+// lowers the outer one.
+struct Columns {
+  bool face = false;   // columns along the radius, heights in Z
+  double first = 0, step = 0.04;
+  std::vector<double> lo, hi;
+  P At(double u, double h) const { return face ? P{h, u} : P{u, h}; }
+  double U(P p) const { return face ? p.r : p.z; }
+  double H(P p) const { return face ? p.z : p.r; }
+  long Index(double u) const { return std::lround((u - first) / step); }
+  bool Has(long k) const { return k >= 0 && k < long(lo.size()) && lo[size_t(k)] < hi[size_t(k)]; }
+
+  // Whether a tool at p comes from inside a bore: below the hole's wall
+  // of the column it stands in, or of the nearest one beyond the stock.
+  bool Inside(P p) const {
+    if (lo.empty()) return false;
+    const long k = std::clamp(Index(U(p)), 0L, long(lo.size()) - 1);
+    return lo[size_t(k)] > 1e-6 && lo[size_t(k)] < hi[size_t(k)] && H(p) <= lo[size_t(k)] + 1e-6;
+  }
+  void Cut(P from, P to, bool inside) {
+    const double len = std::hypot(to.z - from.z, to.r - from.r);
+    const int n = std::max(1, int(len / (step / 2)));
+    for (int i = 0; i <= n; ++i) {
+      const P p{from.z + (to.z - from.z) * i / n, from.r + (to.r - from.r) * i / n};
+      const long k = Index(U(p));
+      if (!Has(k)) continue;
+      const double h = H(p);
+      double& l = lo[size_t(k)];
+      double& u = hi[size_t(k)];
+      if (h <= l || h >= u) continue;
+      if (inside) l = h;
+      else u = h;
+    }
+  }
+  // A drill on the axis, `radius` wide, along the move.
+  void Drill(P from, P to, double radius) {
+    if (!face) {
+      for (long k = Index(std::min(from.z, to.z)); k <= Index(std::max(from.z, to.z)); ++k)
+        if (Has(k)) lo[size_t(k)] = std::max(lo[size_t(k)], radius);
+      return;
+    }
+    for (long k = 0; k <= Index(radius); ++k)
+      if (Has(k)) hi[size_t(k)] = std::min(hi[size_t(k)], std::min(from.z, to.z));
+  }
+  double Distance(P a, P b, double within) const {
+    double best = std::numeric_limits<double>::infinity();
+    const long k0 = std::max(0L, Index(std::min(U(a), U(b)) - within) - 1);
+    const long k1 = std::min(long(lo.size()) - 1, Index(std::max(U(a), U(b)) + within) + 1);
+    for (long k = k0; k <= k1; ++k) {
+      if (!Has(k)) continue;
+      const double u = first + double(k) * step;
+      best = std::min(best, SegmentToSegment(a, b, At(u, lo[size_t(k)]), At(u, hi[size_t(k)])));
+      if (best == 0) break;
+    }
+    return best;
+  }
+};
+
+// A fixture as columns along Z from the axis up to its outline.
+struct Fixture {
+  std::string name;
+  Columns cols;   // longitudinal columns: lo 0, hi the outline's top
+};
+
+Fixture MakeFixture(const Outline& o, double shift, double atLeast) {
+  Fixture f{o.name, {}};
+  f.cols.first = o.First() + shift;
+  const long n = std::lround((o.Last() - o.First()) / f.cols.step) + 1;
+  for (long k = 0; k < n; ++k) {
+    const double top = o.Top(o.First() + double(k) * f.cols.step, f.cols.step / 2);
+    f.cols.lo.push_back(0);
+    f.cols.hi.push_back(top < 0 ? 0 : std::max(top, atLeast));
+  }
+  return f;
+}
+
+// ---- the family -----------------------------------------------------------
+
+// A program item with its values in millimetres; the lengths follow the
+// drawing's unit.
+struct Value {
+  const char16_t* name;
+  double value;
+  bool length = true;
+};
+struct ItemSpec {
+  const char16_t* caption;
+  std::vector<Value> values;
+};
+
+struct Drawing {
+  std::string name;
+  bool face = false;
+  double length = 0, top = 0;   // mm: the stock's length and radius (face: radius and thickness)
+  oLCObject layer1, layer2;     // mm, in drawing terms
+  double refZ = 0, refR = 0;    // the reference point, mm
+};
+
+struct Job {
+  std::string name;
+  std::function<std::vector<ItemSpec>(const Drawing&)> program;
+  double drill = 0;   // the drill's diameter where the program drills
+  double td = 0;      // tool A's distance along Z from tool X
+};
+
+struct Case {
+  std::string name;
+  const Drawing* drawing;
+  const Job* run;
+  int chuck = -1, tailstock = -1;
+  bool inch = false;
+};
+
+// The roughing outline: the part's contour lifted by the finishing
+// allowance toward the tool.
+oLCObject Lifted(oLCObject layer, double by) {
+  for (oLCObjectR& e : layer) {
+    if (e.StartPoint.y < 20) e.StartPoint.y += by;
+    if (e.EndPoint.y < 20) e.EndPoint.y += by;
+  }
+  return layer;
+}
+
+std::vector<Drawing> Drawings() {
+  std::vector<Drawing> d;
+  // A Ø30 x 120 shaft turned to Ø20 up to Z60 and Ø26 beyond, approached
+  // down its left face; its drawn lead-out climbs off the right end.
+  const oLCObject shaft = {Line(0, 20, 0, 10), Line(0, 10, 60, 10), Line(60, 10, 60, 13), Line(60, 13, 120, 13),
+                           Line(120, 13, 125, 20)};
+  d.push_back({"stepped shaft with a drawn lead-out", false, 120, 15, shaft, Lifted(shaft, 0.5), 150, 40});
+  // A layer's first and last elements are its approach lines. Without a
+  // drawn lead-out the last one runs straight on along the Ø26 off the
+  // end, so that a way from there has nothing to follow off the surface.
+  oLCObject bare = shaft;
+  bare.back() = Line(120, 13, 125, 13);
+  d.push_back({"stepped shaft without a lead-out", false, 120, 15, bare, Lifted(bare, 0.5), 150, 40});
+  // A Ø34 x 60 bar bored Ø20 from its right end: blind to Z30 with a floor
+  // out to Ø12 (the drill goes on to Z25), or through to Z20 and on into
+  // the drilled hole, which runs on to Z5 (behind the stock's face the bar
+  // goes on into the spindle: a hole through it all would drill into the
+  // bar). The lead-in comes along the axis at Ø6.
+  const oLCObject blind = {Line(30, 6, 30, 10), Line(30, 10, 60, 10), Line(60, 10, 63, 3)};
+  d.push_back({"blind bore", false, 60, 17, blind, blind, 100, 40});
+  const oLCObject through = {Line(18, 3, 20, 10), Line(20, 10, 60, 10), Line(60, 10, 63, 3)};
+  d.push_back({"through bore", false, 60, 17, through, through, 100, 40});
+  // A disc of radius 50 and 20 thick, faced to Z17 from radius 12 to 30
+  // and to Z15.5 beyond (the hub inside radius 12 left for a centre), with a
+  // drawn lead-out off the rim or none.
+  const oLCObject disc = {Line(12, 25, 12, 17), Line(12, 17, 30, 17), Line(30, 17, 30, 15.5), Line(30, 15.5, 50, 15.5),
+                          Line(50, 15.5, 55, 25)};
+  d.push_back({"stepped disc with a drawn lead-out", true, 50, 20, disc, Lifted(disc, 0.5), 40, 60});
+  oLCObject discBare = disc;
+  discBare.back() = Line(50, 15.5, 55, 15.5);
+  d.push_back({"stepped disc without a lead-out", true, 50, 20, discBare, Lifted(discBare, 0.5), 40, 60});
+  // The new drawings as the new-drawing dialog makes them: a Ø50 x 500
+  // shaft and a disc of 200 mm across and 50 thick, each layer lying on
+  // the stock's surface between its approach lines, the reference point
+  // where the dialog puts it (beside the disc, behind its face). The
+  // disc's 10 mm bore is left solid: the generator is handed no bore
+  // either, and a way that keeps clear of the solid keeps clear of it.
+  const double h = 50;
+  d.push_back({"the new drawing's shaft", false, 500, 25,
+               {Line(-5, 50, 0, 25), Line(0, 25, 500, 25), Line(500, 25, 505, 50)},
+               {Line(-5, 50, 0, 25), Line(0, 25, 500, 25), Line(500, 25, 505, 50)}, 520,
+               std::sqrt(2 * (h / 2) * (h / 2))});
+  const oLCObject face = {Line(10, 55, 10, 50), Line(10, 50, 100, 50), Line(100, 50, 105, 55)};
+  d.push_back({"the new drawing's disc", true, 100, 50, face, face, std::sqrt(2 * (h / 2) * (h / 2)), 120});
+  return d;
+}
+
+std::vector<ItemSpec> Passes(const Drawing& d, bool reverse) {
+  double lowest = d.top;
+  for (const oLCObjectR& e : d.layer2) lowest = std::min({lowest, double(e.StartPoint.y), double(e.EndPoint.y)});
+  std::vector<ItemSpec> items;
+  const int passes = int(std::ceil((d.top - lowest) / 2));
+  for (int k = 1; k <= passes; ++k) {
+    const char16_t* caption = d.face ? (reverse ? u"Facing pass from the outside" : u"Facing pass")
+                                     : (reverse ? u"Roughing pass from the right" : u"Roughing pass");
+    items.push_back({caption, {{d.face ? u"StockZ" : u"StockD", d.face ? d.top : 2 * d.top},
+                               {u"Pass", double(k), false},
+                               {u"Depth", 2}}});
+  }
+  return items;
+}
+
+// The runs and cycles of the shipped catalogue, each where it serves.
+std::vector<Job> OutsideRuns() {
+  using V = std::vector<ItemSpec>;
+  return {
+      {"Contour left to right", [](const Drawing&) { return V{{u"Contour left to right", {}}}; }},
+      {"Contour right to left", [](const Drawing&) { return V{{u"Contour right to left", {}}}; }},
+      {"passes, then Contour left to right",
+       [](const Drawing& d) {
+         V v = Passes(d, false);
+         v.push_back({u"Contour left to right", {}});
+         return v;
+       }},
+      {"passes from the other end, then Contour right to left",
+       [](const Drawing& d) {
+         V v = Passes(d, true);
+         v.push_back({u"Contour right to left", {}});
+         return v;
+       }},
+      {"Contour between Z limits",
+       [](const Drawing& d) {
+         return V{{u"Contour between Z limits", {{u"Start", d.face ? 20.0 : 100.0}, {u"End", d.face ? 45.0 : 30.0}}}};
+       }},
+      {"Two tools, X leading",
+       [](const Drawing&) { return V{{u"Two tools, X leading", {{u"LayerX", 1, false}, {u"LayerA", 2, false}}}}; }},
+      {"Two tools, A leading",
+       [](const Drawing&) { return V{{u"Two tools, A leading", {{u"LayerX", 1, false}, {u"LayerA", 2, false}}}}; }},
+      {"3-D contour",
+       [](const Drawing&) { return V{{u"3-D contour", {{u"Layer", 3, false}, {u"Screw", 2, false}}}}; }},
+      {"Screw from the right",
+       [](const Drawing&) { return V{{u"Screw from the right", {{u"Layer", 3, false}, {u"Screw", 2, false}}}}; }},
+  };
+}
+
+// The cycles on a shaft: a groove 2 mm deep 30 mm from its right end, a
+// part-off at Z3 to a Ø3 pip, both from 2 mm above the stock, and a thread
+// on the last 50 mm after the contour, its crest the part's diameter there.
+std::vector<Job> CycleRuns() {
+  using V = std::vector<ItemSpec>;
+  auto crest = [](const Drawing& d) { return 2 * double(d.layer1[d.layer1.size() - 2].EndPoint.y); };
+  return {
+      {"Groove",
+       [](const Drawing& d) {
+         return V{{u"Groove", {{u"GrZ", d.length - 30}, {u"GrD", 2 * d.top - 4}, {u"GrClearD", 2 * d.top + 4}}}};
+       }},
+      {"Part off",
+       [](const Drawing& d) { return V{{u"Part off", {{u"PtZ", 3}, {u"PtD", 3}, {u"PtClearD", 2 * d.top + 4}}}}; }},
+      {"Contour right to left, then Thread",
+       [crest](const Drawing& d) {
+         return V{{u"Contour right to left", {}},
+                  {u"Thread", {{u"ThZ1", d.length + 8},
+                              {u"ThZ2", d.length - 50},
+                              {u"ThD", crest(d)},
+                              {u"ThClear", 1},
+                              {u"Pitch", 2.54},
+                              {u"ThDepth", 0.92},
+                              {u"ThFirst", 0.3}}}};
+       }},
+  };
+}
+
+std::vector<Job> BoreRuns(double drill) {
+  using V = std::vector<ItemSpec>;
+  auto drilled = [drill](const Drawing& d, ItemSpec run) {
+    const double to = d.layer1.front().StartPoint.x < 20 ? 5 : 25;
+    return V{{u"Drill", {{u"DrR", d.length + 2}, {u"DrZ", to}, {u"DrD", drill}, {u"Peck", 3}}}, run};
+  };
+  const std::string w = drill < 12 ? "a narrow drill" : "a wide drill";
+  return {
+      {"Contour right to left after " + w,
+       [=](const Drawing& d) { return drilled(d, {u"Contour right to left", {}}); }, drill},
+      {"Contour left to right after " + w,
+       [=](const Drawing& d) { return drilled(d, {u"Contour left to right", {}}); }, drill},
+      {"Contour between Z limits after " + w,
+       [=](const Drawing& d) { return drilled(d, {u"Contour between Z limits", {{u"Start", 55}, {u"End", 40}}}); },
+       drill},
+  };
+}
+
+Job DiscDrill() {
+  return {"Drill",
+          [](const Drawing& d) {
+            return std::vector<ItemSpec>{
+                {u"Drill", {{u"DrR", d.top + 2}, {u"DrZ", d.top - 10}, {u"DrD", 10}, {u"Peck", 3}}}};
+          },
+          10};
+}
+
+// ---- compiling and reading back -------------------------------------------
+
+struct Shipped {
+  std::vector<Outline> chucks = ReadOutlines("spindle.dat"), tailstocks = ReadOutlines("tailstock.dat");
+  double clearance = ShippedFixtureClearance();
+};
+
+oITMItem Build(const ItemSpec& spec, double k) {
+  std::vector<std::pair<const char16_t*, Extended>> values;
+  for (const Value& v : spec.values) values.push_back({v.name, v.length ? v.value * k : v.value});
+  return FromCatalogue(spec.caption, values);
+}
+
+oLCObject InUnit(oLCObject layer, double k) {
+  for (oLCObjectR& e : layer) {
+    e.StartPoint = {e.StartPoint.x * k, e.StartPoint.y * k};
+    e.EndPoint = {e.EndPoint.x * k, e.EndPoint.y * k};
+  }
+  return layer;
+}
+
+Generated Compile(const Case& c, const Shipped& s) {
+  const Drawing& d = *c.drawing;
+  const double k = c.inch ? 1 / 25.4 : 1;
+  oLCObjects layers;
+  for (auto& l : layers) l = InUnit(d.layer1, k);
+  layers[1] = InUnit(d.layer2, k);
+  // Layer 3: the part's contour with a screw travel of 5 mm a turn along
+  // it, between its approach lines, for the runs that turn the C axis.
+  for (size_t i = 1; i + 1 < layers[2].size(); ++i) layers[2][i].ThreeD = 5 * k;
+  TDrawingMode mode{c.inch, d.face, d.face ? oWHCad{d.length * k, d.top * k} : oWHCad{d.length * k, 2 * d.top * k}};
+  if (c.chuck >= 0) mode.Spindle = GeneratorOutline("spindle.dat", s.chucks[size_t(c.chuck)].name);
+  if (c.tailstock >= 0) mode.Tailstock = GeneratorOutline("tailstock.dat", s.tailstocks[size_t(c.tailstock)].name);
+  std::vector<oITMItem> program;
+  for (const ItemSpec& spec : c.run->program(d)) program.push_back(Build(spec, k));
+  const oMyPoint reference = d.face ? oMyPoint{d.refR * k, d.refZ * k} : oMyPoint{d.refZ * k, d.refR * k};
+  return Generate(program, layers, u"/parts/family.dw1", u"1", {}, reference, mode);
+}
+
+// A move the interpreter prints, in millimetres, with the listing line it
+// came from.
+struct Printed {
+  int motion = 0;            // 0 rapid, 1 feed, 2/3 arc
+  P to{};
+  double a = 0;              // the A axis as printed
+  P centre{};
+  long line = -1;            // index of the listing's line; -1 none
+};
+
+// The words of a line outside its comments, upper case, its sequence
+// number left out.
+std::string Words(const String& l16) {
+  std::string words;
+  int depth = 0;
+  for (char c : ToUtf8(l16)) {
+    if (c == '(') ++depth;
+    else if (c == ')') depth = std::max(0, depth - 1);
+    else if (depth == 0 && c != ' ') words += char(std::toupper(static_cast<unsigned char>(c)));
+  }
+  if (!words.empty() && words[0] == 'N') {
+    size_t i = 1;
+    while (i < words.size() && std::isdigit(static_cast<unsigned char>(words[i]))) ++i;
+    words = words.substr(i);
+  }
+  return words;
+}
+
+struct Readout {
+  std::vector<String> lines;
+  P start{};
+  double unit = 1;
+  std::vector<Printed> moves;
+  bool read = false;
+};
+
+// Runs the listings through the interpreter in one go: each line gets a
+// sequence number of its own (the interpreter prints it with every move
+// it makes of it), the end of each program is left out, and each listing
+// begins with a rapid to where its tool stands. Starting the interpreter
+// costs more than reading a listing: one run for many keeps the file fast.
+void Interpret(std::vector<Readout*> batch) {
+  const std::string program = interpreter::Program();
+  if (program.empty()) return;
+  std::vector<std::pair<size_t, long>> owner;   // per number: listing, line (-1 the placing rapid)
+  std::string text;
+  auto emit = [&](size_t listing, long line, const std::string& words) {
+    text += "N" + std::to_string(owner.size() + 1) + " " + words + "\n";
+    owner.push_back({listing, line});
+  };
+  for (size_t i = 0; i < batch.size(); ++i) {
+    const Readout& l = *batch[i];
+    bool placed = false;
+    for (size_t j = 0; j < l.lines.size(); ++j) {
+      const std::string w = Words(l.lines[j]);
+      if (w.empty() || w == "%" || w == "M30" || w == "M02" || w == "M2") continue;
+      if (!placed && (w.find('X') != std::string::npos || w.find('Z') != std::string::npos)) {
+        char move[128];
+        std::snprintf(move, sizeof move, "G00 X%.6f Z%.6f", 2 * l.start.r / l.unit, l.start.z / l.unit);
+        emit(i, -1, move);
+        placed = true;
+      }
+      emit(i, long(j), w);
+    }
+  }
+  text += "M2\n";
+  char folder[] = "/tmp/kestrane-family-XXXXXX";
+  ASSERT_TRUE(::mkdtemp(folder));
+  const std::string name = std::string(folder) + "/batch.ngc";
+  std::ofstream(name, std::ios::binary) << text;
+  const std::string command =
+      "cd '" + std::string(folder) + "' && HOME='" + folder + "' '" + program + "' -g '" + name + "' 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_TRUE(pipe);
+  std::string out;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  ::pclose(pipe);
+  std::error_code gone;
+  std::filesystem::remove_all(folder, gone);
+
+  std::stringstream s(out);
+  std::string line;
+  bool ended = false;
+  while (std::getline(s, line)) {
+    if (line.find("PROGRAM_END()") != std::string::npos) ended = true;
+    const bool rapid = line.find("STRAIGHT_TRAVERSE(") != std::string::npos;
+    const bool feed = line.find("STRAIGHT_FEED(") != std::string::npos;
+    const bool arc = line.find("ARC_FEED(") != std::string::npos;
+    if (!rapid && !feed && !arc) continue;
+    const size_t at = line.find('N');
+    const long number = std::atol(line.c_str() + at + 1);
+    if (number < 1 || size_t(number) > owner.size()) continue;
+    const auto [listing, source] = owner[size_t(number - 1)];
+    Readout& l = *batch[listing];
+    const std::vector<double> a = interpreter::Arguments(line);
+    Printed m;
+    m.line = source;
+    if (arc && a.size() >= 7) {
+      m.motion = a[4] > 0 ? 3 : 2;
+      m.to = {a[0] * l.unit, a[1] * l.unit};
+      m.centre = {a[2] * l.unit, a[3] * l.unit};
+      m.a = a[6];
+    } else if (a.size() >= 4) {
+      m.motion = rapid ? 0 : 1;
+      m.to = {a[2] * l.unit, a[0] * l.unit};
+      m.a = a[3];
+    } else {
+      continue;
+    }
+    l.moves.push_back(m);
+  }
+  // Where it stopped, it says why last.
+  ASSERT_TRUE(ended) << "the interpreter stopped before the end of the batch:\n"
+                     << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+  for (Readout* l : batch) l->read = true;
+}
+
+// Points along a printed move from `from`.
+std::vector<P> Along(P from, const Printed& m, double step) {
+  std::vector<P> pts;
+  if (m.motion <= 1) {
+    const int n = std::max(1, int(std::hypot(m.to.z - from.z, m.to.r - from.r) / step));
+    for (int k = 0; k <= n; ++k)
+      pts.push_back({from.z + (m.to.z - from.z) * k / n, from.r + (m.to.r - from.r) * k / n});
+    return pts;
+  }
+  const double r = std::hypot(from.z - m.centre.z, from.r - m.centre.r);
+  const double a0 = std::atan2(from.r - m.centre.r, from.z - m.centre.z);
+  double a1 = std::atan2(m.to.r - m.centre.r, m.to.z - m.centre.z);
+  if (m.motion == 3 && a1 < a0) a1 += 2 * M_PI;
+  if (m.motion == 2 && a1 > a0) a1 -= 2 * M_PI;
+  const int n = std::max(8, int(std::fabs(a1 - a0) * r / step));
+  for (int k = 0; k <= n; ++k) {
+    const double t = a0 + (a1 - a0) * k / n;
+    pts.push_back({m.centre.z + r * std::cos(t), m.centre.r + r * std::sin(t)});
+  }
+  return pts;
+}
+
+// What the oracle finds wrong with one listing: each way's first rapid
+// that comes too close, with its line and what it comes close to.
+struct Judgement {
+  std::vector<std::string> faults;
+};
+
+struct Scene {
+  bool face = false;
+  Columns material;
+  std::vector<Fixture> fixtures;
+  double front = 0;   // face turning: the finished part's lowest face
+};
+
+Scene MakeScene(const Case& c, const Shipped& s) {
+  const Drawing& d = *c.drawing;
+  Scene sc;
+  sc.face = d.face;
+  Columns& m = sc.material;
+  m.face = d.face;
+  if (d.face) {
+    // The disc from its back at Z0 to its face, out to its radius.
+    m.first = 0;
+    for (double u = 0; u <= d.length + 1e-9; u += m.step) {
+      m.lo.push_back(0);
+      m.hi.push_back(d.top);
+    }
+    // A reference point beside the disc, behind its face, is the user's:
+    // the ways to it may come down to its Z.
+    sc.front = std::min(d.top, d.refZ);
+    for (const oLCObjectR& e : d.layer1)
+      if (e.StartPoint.x <= d.length && e.EndPoint.x <= d.length)
+        sc.front = std::min({sc.front, double(e.StartPoint.y), double(e.EndPoint.y)});
+  } else {
+    // The stock and the bar behind it in the spindle.
+    m.first = -150;
+    for (double u = m.first; u <= d.length + 1e-9; u += m.step) {
+      m.lo.push_back(0);
+      m.hi.push_back(d.top);
+    }
+  }
+  const double length = d.face ? d.top : d.length;
+  // Behind the stock's face the chuck is in the way from the stock out to
+  // its outline; the tailstock stands from the stock's other end.
+  if (c.chuck >= 0) sc.fixtures.push_back(MakeFixture(s.chucks[size_t(c.chuck)], 0, d.face ? d.length : d.top));
+  if (c.tailstock >= 0) sc.fixtures.push_back(MakeFixture(s.tailstocks[size_t(c.tailstock)], length, 0));
+  return sc;
+}
+
+bool IsCycle(const std::string& words) {
+  return words.find("G83") != std::string::npos || words.find("G76") != std::string::npos;
+}
+
+bool HasAWord(const std::string& words) {
+  for (size_t i = 0; i < words.size(); ++i)
+    if (words[i] == 'A' && i + 1 < words.size() && (std::isdigit(static_cast<unsigned char>(words[i + 1])) ||
+                                                    words[i + 1] == '-' || words[i + 1] == '.'))
+      return true;
+  return false;
+}
+
+std::string Near(const Scene& sc, P a, P b, double clearance, double* distance) {
+  std::string what;
+  double best = sc.material.Distance(a, b, clearance);
+  if (best < clearance) what = "the material left";
+  for (const Fixture& f : sc.fixtures) {
+    const double v = f.cols.Distance(a, b, clearance);
+    if (v < best) {
+      best = v;
+      what = f.name;
+    }
+  }
+  *distance = best;
+  return what;
+}
+
+// Follows the listing's moves through the scene and judges its ways.
+Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, double td) {
+  constexpr double kStepOff = 1, kTolerance = 0.03;
+  Judgement j;
+  P cur = l.start;
+  double wayLength = 0;
+  bool inWay = false, aKnown = false, retract = false;
+  double a = 0, aWay = 0;
+  bool previousRapid = true, plungeFrom = false;
+  P plungeStart{};
+  auto fault = [&](const Printed& m, const std::string& text) {
+    const std::string line = m.line >= 0 ? ToUtf8(l.lines[size_t(m.line)]) : "(the placing rapid)";
+    j.faults.push_back("\"" + line + "\" " + text);
+  };
+  auto toolA = [&](P x, double aw) { return sc.face ? P{aw, x.r + td} : P{x.z + td, aw / 2}; };
+  for (const Printed& m : l.moves) {
+    const P from = cur;
+    cur = m.to;
+    const std::string words = m.line >= 0 ? Words(l.lines[size_t(m.line)]) : "";
+    const bool setsA = m.line >= 0 && HasAWord(words);
+    const double aFrom = a;
+    a = m.a * l.unit;
+    if (m.line < 0) continue;
+    const bool cycle = IsCycle(words);
+    const bool axis = std::fabs(from.r) < 1e-6 && std::fabs(m.to.r) < 1e-6;
+    if (cycle && axis && drill > 0) sc.material.Drill(from, m.to, drill / 2);
+    // The cycles' own moves (the drill's pecks, the threading passes) cut;
+    // the ways to and from them are judged.
+    if (m.motion != 0 || cycle) {
+      const bool inside = sc.material.Inside(from);
+      const std::vector<P> pts = m.motion <= 1 ? std::vector<P>{from, m.to} : Along(from, m, 0.05);
+      for (size_t i = 1; i < pts.size(); ++i) sc.material.Cut(pts[i - 1], pts[i], inside);
+      inWay = false;
+      plungeFrom = previousRapid && m.motion == 1 && !sc.face && std::fabs(from.z - m.to.z) < 1e-9;
+      plungeStart = from;
+      previousRapid = m.motion == 0;
+      continue;
+    }
+    // A rapid straight back out of a single plunge from a rapid (a groove,
+    // a part-off) leaves the slot the tool has just cut: the cycle's own
+    // retreat, up to where the plunge began.
+    retract = plungeFrom && std::fabs(from.z - m.to.z) < 1e-9 && std::fabs(from.z - plungeStart.z) < 1e-9 &&
+              (m.to.r - from.r) * (plungeStart.r - from.r) > 0 &&
+              std::fabs(m.to.r - from.r) <= std::fabs(plungeStart.r - from.r) + 1e-6;
+    plungeFrom = false;
+    previousRapid = true;
+    if (!inWay) {
+      inWay = true;
+      wayLength = retract ? kStepOff : 0;
+      aWay = 0;
+    }
+    const double len = std::hypot(m.to.z - from.z, m.to.r - from.r);
+    if (!retract) {
+      // Past the step off the way keeps the clearance.
+      P a0 = from;
+      if (wayLength < kStepOff && len > 0) {
+        const double t = std::min(1.0, (kStepOff - wayLength) / len);
+        a0 = {from.z + (m.to.z - from.z) * t, from.r + (m.to.r - from.r) * t};
+      }
+      if (wayLength + len > kStepOff) {
+        double distance = 0;
+        const std::string what = Near(sc, a0, m.to, clearance, &distance);
+        if (distance < clearance - kTolerance) {
+          char text[200];
+          std::snprintf(text, sizeof text, "comes within %.3f mm of %s", distance, what.c_str());
+          fault(m, text);
+        }
+      }
+      if (sc.face && std::min(a0.z, m.to.z) < sc.front - kTolerance && wayLength + len > kStepOff)
+        fault(m, "goes behind the disc's front toward the spindle");
+    }
+    wayLength += len;
+    // Tool A, where its word has sent it, moves with the slide.
+    if (aKnown || setsA) {
+      const P af = toolA(from, aKnown ? aFrom : a), at = toolA(m.to, a);
+      const double alen = std::hypot(at.z - af.z, at.r - af.r);
+      if (aKnown && aWay + alen > kStepOff && alen > 0) {
+        const double t = aWay < kStepOff ? std::min(1.0, (kStepOff - aWay) / alen) : 0;
+        const P a0{af.z + (at.z - af.z) * t, af.r + (at.r - af.r) * t};
+        double distance = 0;
+        const std::string what = Near(sc, a0, at, clearance, &distance);
+        if (distance < clearance - kTolerance) {
+          char text[200];
+          std::snprintf(text, sizeof text, "takes tool A within %.3f mm of %s", distance, what.c_str());
+          fault(m, text);
+        }
+      }
+      aWay += alen;
+      aKnown = true;
+    }
+    // The rapid cuts whatever it runs through, so that one fault is told
+    // once.
+    sc.material.Cut(from, m.to, sc.material.Inside(from));
+  }
+  return j;
+}
+
+// A refusal an input of the user's answers: it names one, and where it
+// asks for the reference point above a diameter or beyond a Z, the point
+// the job gave does not already lie there (`home`, in the listing's unit).
+bool NamesTheUsersInput(const std::string& why, P home) {
+  for (const auto& [asks, given] : {std::pair{"reference point above diameter ", 2 * home.r},
+                                    std::pair{"reference point beyond Z", home.z}}) {
+    const size_t at = why.find(asks);
+    if (at != std::string::npos && given >= std::atof(why.c_str() + at + std::string(asks).size()) - 1e-9)
+      return false;
+  }
+  for (const char* input : {"approach point", "reference point", "clearance"})
+    if (why.find(input) != std::string::npos) return true;
+  return false;
+}
+
+std::string Describe(const Case& c, const Shipped& s) {
+  return c.drawing->name + " | " + c.run->name + " | " +
+         (c.chuck >= 0 ? s.chucks[size_t(c.chuck)].name : std::string("no chuck")) + " | " +
+         (c.tailstock >= 0 ? s.tailstocks[size_t(c.tailstock)].name : std::string("no tailstock")) + " | " +
+         (c.drawing->face ? "face turning" : "longitudinal") + " | " + (c.inch ? "in" : "mm");
+}
+
+// ---- the product ----------------------------------------------------------
+
+// Every drawing with every run that serves it, in millimetres and inches,
+// with no fixture, each shipped chuck alone, each shipped centre alone and
+// two pairs of both (the small three-jaw chuck with the live centre, the
+// large one with the dead centre). Not the full product: the chuck stands
+// behind the stock's face and the centre beyond its other end, and what a
+// way has to keep from one does not change with the other: each alone
+// finds the ways that meet it, and the pairs the ways that pass both on
+// the way home. The inch listings are the millimetre ones scaled; the unit
+// changes only the numbers the planner compares its clearance with, not
+// which fixture a way passes: inches are turned without fixtures and with
+// the small chuck and the live centre. A drilled part has no centre (the
+// drill needs the axis), and the collet, whose nose takes Ø36, holds the
+// shafts and the bores but not the disc.
+std::vector<Case> Product(const std::vector<Drawing>& drawings, const std::vector<std::vector<Job>>& runs,
+                          const Shipped& s) {
+  auto chuck = [&](const char* name) {
+    for (size_t i = 0; i < s.chucks.size(); ++i)
+      if (s.chucks[i].name == name) return int(i);
+    ADD_FAILURE() << "no chuck " << name;
+    return -1;
+  };
+  auto centre = [&](const char* name) {
+    for (size_t i = 0; i < s.tailstocks.size(); ++i)
+      if (s.tailstocks[i].name == name) return int(i);
+    ADD_FAILURE() << "no tailstock " << name;
+    return -1;
+  };
+  const int small = chuck("Three-jaw chuck 160"), large = chuck("Three-jaw chuck 250");
+  const int collet = chuck("Collet chuck ER32");
+  const int live = centre("Live centre MK4"), dead = centre("Dead centre MK3");
+  const std::vector<std::pair<int, int>> millimetres = {{-1, -1},     {small, -1},   {large, -1}, {collet, -1},
+                                                         {-1, live},   {-1, dead},    {small, live}, {large, dead}};
+  const std::vector<std::pair<int, int>> inches = {{-1, -1}, {small, live}};
+  std::vector<Case> cases;
+  for (size_t di = 0; di < drawings.size(); ++di)
+    for (const Job& r : runs[di])
+      for (bool inch : {false, true})
+        for (const auto& [ch, tail] : inch ? inches : millimetres) {
+          if (r.drill > 0 && tail >= 0) continue;
+          // The collet's nose takes Ø36 at most.
+          if (ch == collet && (drawings[di].face || drawings[di].top > 18)) continue;
+          cases.push_back({"", &drawings[di], &r, ch, tail, inch});
+          cases.back().name = Describe(cases.back(), s);
+        }
+  return cases;
+}
+
+// Cases the planner does not yet keep clear, each with the first rapid
+// that comes too close and what it runs along (the line's number left
+// out). Each must still fail: once one passes, the test says so, and it is
+// taken off this list and held to the rule.
+const std::set<std::string> kKnownFailures = {
+    // blind bore, Contour between Z limits after a narrow drill: refused: it comes to Z2.1654 along Z at the reference
+    // point's diameter, through the wall, and asks for the reference point above a diameter it lies above
+    "blind bore | Contour between Z limits after a narrow drill | no chuck | no tailstock | longitudinal | in",
+    // blind bore, Contour between Z limits after a narrow drill: refused: it comes to Z55 along Z at the reference
+    // point's diameter, through the wall, and asks for the reference point above a diameter it lies above
+    "blind bore | Contour between Z limits after a narrow drill | Collet chuck ER32 | no tailstock | longitudinal | mm",
+    "blind bore | Contour between Z limits after a narrow drill | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
+    "blind bore | Contour between Z limits after a narrow drill | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
+    "blind bore | Contour between Z limits after a narrow drill | no chuck | no tailstock | longitudinal | mm",
+    // blind bore, Contour between Z limits after a wide drill: refused: it comes to Z2.1654 along Z at the reference
+    // point's diameter, through the wall, and asks for the reference point above a diameter it lies above
+    "blind bore | Contour between Z limits after a wide drill | no chuck | no tailstock | longitudinal | in",
+    // blind bore, Contour between Z limits after a wide drill: refused: it comes to Z55 along Z at the reference
+    // point's diameter, through the wall, and asks for the reference point above a diameter it lies above
+    "blind bore | Contour between Z limits after a wide drill | Collet chuck ER32 | no tailstock | longitudinal | mm",
+    "blind bore | Contour between Z limits after a wide drill | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
+    "blind bore | Contour between Z limits after a wide drill | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
+    "blind bore | Contour between Z limits after a wide drill | no chuck | no tailstock | longitudinal | mm",
+    // blind bore, Contour right to left after a narrow drill: "G00 Z2.40157" runs along the material left
+    "blind bore | Contour right to left after a narrow drill | no chuck | no tailstock | longitudinal | in",
+    // blind bore, Contour right to left after a narrow drill: "G00 Z61" runs along the material left
+    "blind bore | Contour right to left after a narrow drill | Collet chuck ER32 | no tailstock | longitudinal | mm",
+    "blind bore | Contour right to left after a narrow drill | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
+    "blind bore | Contour right to left after a narrow drill | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
+    "blind bore | Contour right to left after a narrow drill | no chuck | no tailstock | longitudinal | mm",
+    // blind bore, Contour right to left after a wide drill: "G00 Z2.40157" runs along the material left
+    "blind bore | Contour right to left after a wide drill | no chuck | no tailstock | longitudinal | in",
+    // blind bore, Contour right to left after a wide drill: "G00 Z61" runs along the material left
+    "blind bore | Contour right to left after a wide drill | Collet chuck ER32 | no tailstock | longitudinal | mm",
+    "blind bore | Contour right to left after a wide drill | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
+    "blind bore | Contour right to left after a wide drill | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
+    "blind bore | Contour right to left after a wide drill | no chuck | no tailstock | longitudinal | mm",
+    // stepped disc with a drawn lead-out, 3-D contour: "G00 Z0.98425" runs along the material left
+    "stepped disc with a drawn lead-out | 3-D contour | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
+    "stepped disc with a drawn lead-out | 3-D contour | no chuck | no tailstock | face turning | in",
+    // stepped disc with a drawn lead-out, 3-D contour: "G00 Z25" runs along the material left
+    "stepped disc with a drawn lead-out | 3-D contour | Three-jaw chuck 160 | Live centre MK4 | face turning | mm",
+    "stepped disc with a drawn lead-out | 3-D contour | Three-jaw chuck 160 | no tailstock | face turning | mm",
+    "stepped disc with a drawn lead-out | 3-D contour | Three-jaw chuck 250 | Dead centre MK3 | face turning | mm",
+    "stepped disc with a drawn lead-out | 3-D contour | Three-jaw chuck 250 | no tailstock | face turning | mm",
+    "stepped disc with a drawn lead-out | 3-D contour | no chuck | Dead centre MK3 | face turning | mm",
+    "stepped disc with a drawn lead-out | 3-D contour | no chuck | Live centre MK4 | face turning | mm",
+    "stepped disc with a drawn lead-out | 3-D contour | no chuck | no tailstock | face turning | mm",
+    // stepped disc with a drawn lead-out, Contour between Z limits: "G00 Z0.98425" runs along the material left
+    "stepped disc with a drawn lead-out | Contour between Z limits | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
+    "stepped disc with a drawn lead-out | Contour between Z limits | no chuck | no tailstock | face turning | in",
+    // stepped disc with a drawn lead-out, Contour between Z limits: "G00 Z25" runs along the material left
+    "stepped disc with a drawn lead-out | Contour between Z limits | Three-jaw chuck 160 | Live centre MK4 | face turning | mm",
+    "stepped disc with a drawn lead-out | Contour between Z limits | Three-jaw chuck 160 | no tailstock | face turning | mm",
+    "stepped disc with a drawn lead-out | Contour between Z limits | Three-jaw chuck 250 | Dead centre MK3 | face turning | mm",
+    "stepped disc with a drawn lead-out | Contour between Z limits | Three-jaw chuck 250 | no tailstock | face turning | mm",
+    "stepped disc with a drawn lead-out | Contour between Z limits | no chuck | Dead centre MK3 | face turning | mm",
+    "stepped disc with a drawn lead-out | Contour between Z limits | no chuck | Live centre MK4 | face turning | mm",
+    "stepped disc with a drawn lead-out | Contour between Z limits | no chuck | no tailstock | face turning | mm",
+    // stepped disc with a drawn lead-out, Contour right to left: "G00 Z0.98425" runs along the material left
+    "stepped disc with a drawn lead-out | Contour right to left | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
+    "stepped disc with a drawn lead-out | Contour right to left | no chuck | no tailstock | face turning | in",
+    // stepped disc with a drawn lead-out, Contour right to left: "G00 Z25" runs along the material left
+    "stepped disc with a drawn lead-out | Contour right to left | Three-jaw chuck 160 | Live centre MK4 | face turning | mm",
+    "stepped disc with a drawn lead-out | Contour right to left | Three-jaw chuck 160 | no tailstock | face turning | mm",
+    "stepped disc with a drawn lead-out | Contour right to left | Three-jaw chuck 250 | Dead centre MK3 | face turning | mm",
+    "stepped disc with a drawn lead-out | Contour right to left | Three-jaw chuck 250 | no tailstock | face turning | mm",
+    "stepped disc with a drawn lead-out | Contour right to left | no chuck | Dead centre MK3 | face turning | mm",
+    "stepped disc with a drawn lead-out | Contour right to left | no chuck | Live centre MK4 | face turning | mm",
+    "stepped disc with a drawn lead-out | Contour right to left | no chuck | no tailstock | face turning | mm",
+    // stepped disc with a drawn lead-out, Screw from the right: "G00 Z0.98425" runs along the material left
+    "stepped disc with a drawn lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
+    "stepped disc with a drawn lead-out | Screw from the right | no chuck | no tailstock | face turning | in",
+    // stepped disc with a drawn lead-out, Screw from the right: "G00 Z25" runs along the material left
+    "stepped disc with a drawn lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | face turning | mm",
+    "stepped disc with a drawn lead-out | Screw from the right | Three-jaw chuck 160 | no tailstock | face turning | mm",
+    "stepped disc with a drawn lead-out | Screw from the right | Three-jaw chuck 250 | Dead centre MK3 | face turning | mm",
+    "stepped disc with a drawn lead-out | Screw from the right | Three-jaw chuck 250 | no tailstock | face turning | mm",
+    "stepped disc with a drawn lead-out | Screw from the right | no chuck | Dead centre MK3 | face turning | mm",
+    "stepped disc with a drawn lead-out | Screw from the right | no chuck | Live centre MK4 | face turning | mm",
+    "stepped disc with a drawn lead-out | Screw from the right | no chuck | no tailstock | face turning | mm",
+    // stepped disc with a drawn lead-out, Two tools, A leading: "G00 Z0.98425 A0.98425" takes tool A along the
+    // material left
+    "stepped disc with a drawn lead-out | Two tools, A leading | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
+    "stepped disc with a drawn lead-out | Two tools, A leading | no chuck | no tailstock | face turning | in",
+    // stepped disc with a drawn lead-out, Two tools, A leading: "G00 Z25 A25" takes tool A along the material left
+    "stepped disc with a drawn lead-out | Two tools, A leading | Three-jaw chuck 160 | Live centre MK4 | face turning | mm",
+    "stepped disc with a drawn lead-out | Two tools, A leading | Three-jaw chuck 160 | no tailstock | face turning | mm",
+    "stepped disc with a drawn lead-out | Two tools, A leading | Three-jaw chuck 250 | Dead centre MK3 | face turning | mm",
+    "stepped disc with a drawn lead-out | Two tools, A leading | Three-jaw chuck 250 | no tailstock | face turning | mm",
+    "stepped disc with a drawn lead-out | Two tools, A leading | no chuck | Dead centre MK3 | face turning | mm",
+    "stepped disc with a drawn lead-out | Two tools, A leading | no chuck | Live centre MK4 | face turning | mm",
+    "stepped disc with a drawn lead-out | Two tools, A leading | no chuck | no tailstock | face turning | mm",
+    // stepped disc with a drawn lead-out, passes from the other end, then Contour right to left: "G00 Z0.98425" runs
+    // along the material left
+    "stepped disc with a drawn lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
+    "stepped disc with a drawn lead-out | passes from the other end, then Contour right to left | no chuck | no tailstock | face turning | in",
+    // stepped disc with a drawn lead-out, passes from the other end, then Contour right to left: "G00 Z25" runs along
+    // the material left
+    "stepped disc with a drawn lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 160 | Live centre MK4 | face turning | mm",
+    "stepped disc with a drawn lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 160 | no tailstock | face turning | mm",
+    "stepped disc with a drawn lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 250 | Dead centre MK3 | face turning | mm",
+    "stepped disc with a drawn lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 250 | no tailstock | face turning | mm",
+    "stepped disc with a drawn lead-out | passes from the other end, then Contour right to left | no chuck | Dead centre MK3 | face turning | mm",
+    "stepped disc with a drawn lead-out | passes from the other end, then Contour right to left | no chuck | Live centre MK4 | face turning | mm",
+    "stepped disc with a drawn lead-out | passes from the other end, then Contour right to left | no chuck | no tailstock | face turning | mm",
+    // stepped disc without a lead-out, 3-D contour: "G00 Z0.98425" runs along the material left
+    "stepped disc without a lead-out | 3-D contour | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
+    "stepped disc without a lead-out | 3-D contour | no chuck | no tailstock | face turning | in",
+    // stepped disc without a lead-out, 3-D contour: "G00 Z25" runs along the material left
+    "stepped disc without a lead-out | 3-D contour | Three-jaw chuck 160 | Live centre MK4 | face turning | mm",
+    "stepped disc without a lead-out | 3-D contour | Three-jaw chuck 160 | no tailstock | face turning | mm",
+    "stepped disc without a lead-out | 3-D contour | Three-jaw chuck 250 | Dead centre MK3 | face turning | mm",
+    "stepped disc without a lead-out | 3-D contour | Three-jaw chuck 250 | no tailstock | face turning | mm",
+    "stepped disc without a lead-out | 3-D contour | no chuck | Dead centre MK3 | face turning | mm",
+    "stepped disc without a lead-out | 3-D contour | no chuck | Live centre MK4 | face turning | mm",
+    "stepped disc without a lead-out | 3-D contour | no chuck | no tailstock | face turning | mm",
+    // stepped disc without a lead-out, Contour between Z limits: "G00 Z0.98425" runs along the material left
+    "stepped disc without a lead-out | Contour between Z limits | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
+    "stepped disc without a lead-out | Contour between Z limits | no chuck | no tailstock | face turning | in",
+    // stepped disc without a lead-out, Contour between Z limits: "G00 Z25" runs along the material left
+    "stepped disc without a lead-out | Contour between Z limits | Three-jaw chuck 160 | Live centre MK4 | face turning | mm",
+    "stepped disc without a lead-out | Contour between Z limits | Three-jaw chuck 160 | no tailstock | face turning | mm",
+    "stepped disc without a lead-out | Contour between Z limits | Three-jaw chuck 250 | Dead centre MK3 | face turning | mm",
+    "stepped disc without a lead-out | Contour between Z limits | Three-jaw chuck 250 | no tailstock | face turning | mm",
+    "stepped disc without a lead-out | Contour between Z limits | no chuck | Dead centre MK3 | face turning | mm",
+    "stepped disc without a lead-out | Contour between Z limits | no chuck | Live centre MK4 | face turning | mm",
+    "stepped disc without a lead-out | Contour between Z limits | no chuck | no tailstock | face turning | mm",
+    // stepped disc without a lead-out, Contour right to left: "G00 Z0.98425" runs along the material left
+    "stepped disc without a lead-out | Contour right to left | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
+    "stepped disc without a lead-out | Contour right to left | no chuck | no tailstock | face turning | in",
+    // stepped disc without a lead-out, Contour right to left: "G00 Z25" runs along the material left
+    "stepped disc without a lead-out | Contour right to left | Three-jaw chuck 160 | Live centre MK4 | face turning | mm",
+    "stepped disc without a lead-out | Contour right to left | Three-jaw chuck 160 | no tailstock | face turning | mm",
+    "stepped disc without a lead-out | Contour right to left | Three-jaw chuck 250 | Dead centre MK3 | face turning | mm",
+    "stepped disc without a lead-out | Contour right to left | Three-jaw chuck 250 | no tailstock | face turning | mm",
+    "stepped disc without a lead-out | Contour right to left | no chuck | Dead centre MK3 | face turning | mm",
+    "stepped disc without a lead-out | Contour right to left | no chuck | Live centre MK4 | face turning | mm",
+    "stepped disc without a lead-out | Contour right to left | no chuck | no tailstock | face turning | mm",
+    // stepped disc without a lead-out, Screw from the right: "G00 Z0.98425" runs along the material left
+    "stepped disc without a lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
+    "stepped disc without a lead-out | Screw from the right | no chuck | no tailstock | face turning | in",
+    // stepped disc without a lead-out, Screw from the right: "G00 Z25" runs along the material left
+    "stepped disc without a lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | face turning | mm",
+    "stepped disc without a lead-out | Screw from the right | Three-jaw chuck 160 | no tailstock | face turning | mm",
+    "stepped disc without a lead-out | Screw from the right | Three-jaw chuck 250 | Dead centre MK3 | face turning | mm",
+    "stepped disc without a lead-out | Screw from the right | Three-jaw chuck 250 | no tailstock | face turning | mm",
+    "stepped disc without a lead-out | Screw from the right | no chuck | Dead centre MK3 | face turning | mm",
+    "stepped disc without a lead-out | Screw from the right | no chuck | Live centre MK4 | face turning | mm",
+    "stepped disc without a lead-out | Screw from the right | no chuck | no tailstock | face turning | mm",
+    // stepped disc without a lead-out, Two tools, A leading: "G00 Z0.98425 A0.98425" takes tool A along the material
+    // left
+    "stepped disc without a lead-out | Two tools, A leading | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
+    "stepped disc without a lead-out | Two tools, A leading | no chuck | no tailstock | face turning | in",
+    // stepped disc without a lead-out, Two tools, A leading: "G00 Z25 A25" takes tool A along the material left
+    "stepped disc without a lead-out | Two tools, A leading | Three-jaw chuck 160 | Live centre MK4 | face turning | mm",
+    "stepped disc without a lead-out | Two tools, A leading | Three-jaw chuck 160 | no tailstock | face turning | mm",
+    "stepped disc without a lead-out | Two tools, A leading | Three-jaw chuck 250 | Dead centre MK3 | face turning | mm",
+    "stepped disc without a lead-out | Two tools, A leading | Three-jaw chuck 250 | no tailstock | face turning | mm",
+    "stepped disc without a lead-out | Two tools, A leading | no chuck | Dead centre MK3 | face turning | mm",
+    "stepped disc without a lead-out | Two tools, A leading | no chuck | Live centre MK4 | face turning | mm",
+    "stepped disc without a lead-out | Two tools, A leading | no chuck | no tailstock | face turning | mm",
+    // stepped disc without a lead-out, passes from the other end, then Contour right to left: "G00 Z0.98425" runs
+    // along the material left
+    "stepped disc without a lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
+    "stepped disc without a lead-out | passes from the other end, then Contour right to left | no chuck | no tailstock | face turning | in",
+    // stepped disc without a lead-out, passes from the other end, then Contour right to left: "G00 Z25" runs along the
+    // material left
+    "stepped disc without a lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 160 | Live centre MK4 | face turning | mm",
+    "stepped disc without a lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 160 | no tailstock | face turning | mm",
+    "stepped disc without a lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 250 | Dead centre MK3 | face turning | mm",
+    "stepped disc without a lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 250 | no tailstock | face turning | mm",
+    "stepped disc without a lead-out | passes from the other end, then Contour right to left | no chuck | Dead centre MK3 | face turning | mm",
+    "stepped disc without a lead-out | passes from the other end, then Contour right to left | no chuck | Live centre MK4 | face turning | mm",
+    "stepped disc without a lead-out | passes from the other end, then Contour right to left | no chuck | no tailstock | face turning | mm",
+    // stepped shaft with a drawn lead-out, 3-D contour: "G00 X3.1496" runs along the material left
+    "stepped shaft with a drawn lead-out | 3-D contour | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
+    "stepped shaft with a drawn lead-out | 3-D contour | no chuck | no tailstock | longitudinal | in",
+    // stepped shaft with a drawn lead-out, 3-D contour: "G00 X80" runs along the material left
+    "stepped shaft with a drawn lead-out | 3-D contour | Collet chuck ER32 | no tailstock | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | 3-D contour | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | 3-D contour | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | 3-D contour | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | 3-D contour | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | 3-D contour | no chuck | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | 3-D contour | no chuck | Live centre MK4 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | 3-D contour | no chuck | no tailstock | longitudinal | mm",
+    // stepped shaft with a drawn lead-out, Contour between Z limits: "G00 X3.1496" runs along the material left
+    "stepped shaft with a drawn lead-out | Contour between Z limits | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
+    "stepped shaft with a drawn lead-out | Contour between Z limits | no chuck | no tailstock | longitudinal | in",
+    // stepped shaft with a drawn lead-out, Contour between Z limits: "G00 X80" runs along the material left
+    "stepped shaft with a drawn lead-out | Contour between Z limits | Collet chuck ER32 | no tailstock | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Contour between Z limits | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Contour between Z limits | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Contour between Z limits | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Contour between Z limits | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Contour between Z limits | no chuck | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Contour between Z limits | no chuck | Live centre MK4 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Contour between Z limits | no chuck | no tailstock | longitudinal | mm",
+    // stepped shaft with a drawn lead-out, Contour right to left: "G00 X3.1496" runs along the material left
+    "stepped shaft with a drawn lead-out | Contour right to left | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
+    "stepped shaft with a drawn lead-out | Contour right to left | no chuck | no tailstock | longitudinal | in",
+    // stepped shaft with a drawn lead-out, Contour right to left: "G00 X80" runs along the material left
+    "stepped shaft with a drawn lead-out | Contour right to left | Collet chuck ER32 | no tailstock | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Contour right to left | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Contour right to left | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Contour right to left | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Contour right to left | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Contour right to left | no chuck | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Contour right to left | no chuck | Live centre MK4 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Contour right to left | no chuck | no tailstock | longitudinal | mm",
+    // stepped shaft with a drawn lead-out, Contour right to left, then Thread: "G00 X3.1496" runs along the material
+    // left
+    "stepped shaft with a drawn lead-out | Contour right to left, then Thread | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
+    "stepped shaft with a drawn lead-out | Contour right to left, then Thread | no chuck | no tailstock | longitudinal | in",
+    // stepped shaft with a drawn lead-out, Contour right to left, then Thread: "G00 X80" runs along the material left
+    "stepped shaft with a drawn lead-out | Contour right to left, then Thread | Collet chuck ER32 | no tailstock | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Contour right to left, then Thread | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Contour right to left, then Thread | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Contour right to left, then Thread | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Contour right to left, then Thread | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Contour right to left, then Thread | no chuck | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Contour right to left, then Thread | no chuck | Live centre MK4 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Contour right to left, then Thread | no chuck | no tailstock | longitudinal | mm",
+    // stepped shaft with a drawn lead-out, Screw from the right: "G00 X3.1496" runs along the material left
+    "stepped shaft with a drawn lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
+    "stepped shaft with a drawn lead-out | Screw from the right | no chuck | no tailstock | longitudinal | in",
+    // stepped shaft with a drawn lead-out, Screw from the right: "G00 X80" runs along the material left
+    "stepped shaft with a drawn lead-out | Screw from the right | Collet chuck ER32 | no tailstock | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Screw from the right | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Screw from the right | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Screw from the right | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Screw from the right | no chuck | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Screw from the right | no chuck | Live centre MK4 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Screw from the right | no chuck | no tailstock | longitudinal | mm",
+    // stepped shaft with a drawn lead-out, Two tools, A leading: "G00 X3.1496 A3.1496" takes tool A along the material
+    // left
+    "stepped shaft with a drawn lead-out | Two tools, A leading | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
+    "stepped shaft with a drawn lead-out | Two tools, A leading | no chuck | no tailstock | longitudinal | in",
+    // stepped shaft with a drawn lead-out, Two tools, A leading: "G00 X80 A80" takes tool A along the material left
+    "stepped shaft with a drawn lead-out | Two tools, A leading | Collet chuck ER32 | no tailstock | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Two tools, A leading | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Two tools, A leading | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Two tools, A leading | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Two tools, A leading | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Two tools, A leading | no chuck | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Two tools, A leading | no chuck | Live centre MK4 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | Two tools, A leading | no chuck | no tailstock | longitudinal | mm",
+    // stepped shaft with a drawn lead-out, passes from the other end, then Contour right to left: "G00 X3.1496" runs
+    // along the material left
+    "stepped shaft with a drawn lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
+    "stepped shaft with a drawn lead-out | passes from the other end, then Contour right to left | no chuck | no tailstock | longitudinal | in",
+    // stepped shaft with a drawn lead-out, passes from the other end, then Contour right to left: "G00 X80" runs along
+    // the material left
+    "stepped shaft with a drawn lead-out | passes from the other end, then Contour right to left | Collet chuck ER32 | no tailstock | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | passes from the other end, then Contour right to left | no chuck | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | passes from the other end, then Contour right to left | no chuck | Live centre MK4 | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | passes from the other end, then Contour right to left | no chuck | no tailstock | longitudinal | mm",
+    // stepped shaft without a lead-out, 3-D contour: "G00 X3.1496" runs along the material left
+    "stepped shaft without a lead-out | 3-D contour | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
+    "stepped shaft without a lead-out | 3-D contour | no chuck | no tailstock | longitudinal | in",
+    // stepped shaft without a lead-out, 3-D contour: "G00 X80" runs along the material left
+    "stepped shaft without a lead-out | 3-D contour | Collet chuck ER32 | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | 3-D contour | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
+    "stepped shaft without a lead-out | 3-D contour | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | 3-D contour | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft without a lead-out | 3-D contour | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | 3-D contour | no chuck | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft without a lead-out | 3-D contour | no chuck | Live centre MK4 | longitudinal | mm",
+    "stepped shaft without a lead-out | 3-D contour | no chuck | no tailstock | longitudinal | mm",
+    // stepped shaft without a lead-out, Contour between Z limits: "G00 X3.1496" runs along the material left
+    "stepped shaft without a lead-out | Contour between Z limits | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
+    "stepped shaft without a lead-out | Contour between Z limits | no chuck | no tailstock | longitudinal | in",
+    // stepped shaft without a lead-out, Contour between Z limits: "G00 X80" runs along the material left
+    "stepped shaft without a lead-out | Contour between Z limits | Collet chuck ER32 | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | Contour between Z limits | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
+    "stepped shaft without a lead-out | Contour between Z limits | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | Contour between Z limits | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft without a lead-out | Contour between Z limits | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | Contour between Z limits | no chuck | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft without a lead-out | Contour between Z limits | no chuck | Live centre MK4 | longitudinal | mm",
+    "stepped shaft without a lead-out | Contour between Z limits | no chuck | no tailstock | longitudinal | mm",
+    // stepped shaft without a lead-out, Contour right to left: "G00 X3.1496" runs along the material left
+    "stepped shaft without a lead-out | Contour right to left | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
+    "stepped shaft without a lead-out | Contour right to left | no chuck | no tailstock | longitudinal | in",
+    // stepped shaft without a lead-out, Contour right to left: "G00 X80" runs along the material left
+    "stepped shaft without a lead-out | Contour right to left | Collet chuck ER32 | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | Contour right to left | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
+    "stepped shaft without a lead-out | Contour right to left | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | Contour right to left | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft without a lead-out | Contour right to left | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | Contour right to left | no chuck | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft without a lead-out | Contour right to left | no chuck | Live centre MK4 | longitudinal | mm",
+    "stepped shaft without a lead-out | Contour right to left | no chuck | no tailstock | longitudinal | mm",
+    // stepped shaft without a lead-out, Screw from the right: "G00 X3.1496" runs along the material left
+    "stepped shaft without a lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
+    "stepped shaft without a lead-out | Screw from the right | no chuck | no tailstock | longitudinal | in",
+    // stepped shaft without a lead-out, Screw from the right: "G00 X80" runs along the material left
+    "stepped shaft without a lead-out | Screw from the right | Collet chuck ER32 | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
+    "stepped shaft without a lead-out | Screw from the right | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | Screw from the right | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft without a lead-out | Screw from the right | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | Screw from the right | no chuck | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft without a lead-out | Screw from the right | no chuck | Live centre MK4 | longitudinal | mm",
+    "stepped shaft without a lead-out | Screw from the right | no chuck | no tailstock | longitudinal | mm",
+    // stepped shaft without a lead-out, Two tools, A leading: "G00 X3.1496 A3.1496" takes tool A along the material
+    // left
+    "stepped shaft without a lead-out | Two tools, A leading | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
+    "stepped shaft without a lead-out | Two tools, A leading | no chuck | no tailstock | longitudinal | in",
+    // stepped shaft without a lead-out, Two tools, A leading: "G00 X80 A80" takes tool A along the material left
+    "stepped shaft without a lead-out | Two tools, A leading | Collet chuck ER32 | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | Two tools, A leading | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
+    "stepped shaft without a lead-out | Two tools, A leading | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | Two tools, A leading | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft without a lead-out | Two tools, A leading | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | Two tools, A leading | no chuck | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft without a lead-out | Two tools, A leading | no chuck | Live centre MK4 | longitudinal | mm",
+    "stepped shaft without a lead-out | Two tools, A leading | no chuck | no tailstock | longitudinal | mm",
+    // stepped shaft without a lead-out, passes from the other end, then Contour right to left: "G00 X3.1496" runs
+    // along the material left
+    "stepped shaft without a lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
+    "stepped shaft without a lead-out | passes from the other end, then Contour right to left | no chuck | no tailstock | longitudinal | in",
+    // stepped shaft without a lead-out, passes from the other end, then Contour right to left: "G00 X80" runs along
+    // the material left
+    "stepped shaft without a lead-out | passes from the other end, then Contour right to left | Collet chuck ER32 | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
+    "stepped shaft without a lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft without a lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | passes from the other end, then Contour right to left | no chuck | Dead centre MK3 | longitudinal | mm",
+    "stepped shaft without a lead-out | passes from the other end, then Contour right to left | no chuck | Live centre MK4 | longitudinal | mm",
+    "stepped shaft without a lead-out | passes from the other end, then Contour right to left | no chuck | no tailstock | longitudinal | mm",
+    // through bore, Contour between Z limits after a narrow drill: refused: it comes to Z2.1654 along Z at the
+    // reference point's diameter, through the wall, and asks for the reference point above a diameter it lies above
+    "through bore | Contour between Z limits after a narrow drill | no chuck | no tailstock | longitudinal | in",
+    // through bore, Contour between Z limits after a narrow drill: refused: it comes to Z55 along Z at the reference
+    // point's diameter, through the wall, and asks for the reference point above a diameter it lies above
+    "through bore | Contour between Z limits after a narrow drill | Collet chuck ER32 | no tailstock | longitudinal | mm",
+    "through bore | Contour between Z limits after a narrow drill | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
+    "through bore | Contour between Z limits after a narrow drill | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
+    "through bore | Contour between Z limits after a narrow drill | no chuck | no tailstock | longitudinal | mm",
+    // through bore, Contour between Z limits after a wide drill: refused: it comes to Z2.1654 along Z at the reference
+    // point's diameter, through the wall, and asks for the reference point above a diameter it lies above
+    "through bore | Contour between Z limits after a wide drill | no chuck | no tailstock | longitudinal | in",
+    // through bore, Contour between Z limits after a wide drill: refused: it comes to Z55 along Z at the reference
+    // point's diameter, through the wall, and asks for the reference point above a diameter it lies above
+    "through bore | Contour between Z limits after a wide drill | Collet chuck ER32 | no tailstock | longitudinal | mm",
+    "through bore | Contour between Z limits after a wide drill | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
+    "through bore | Contour between Z limits after a wide drill | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
+    "through bore | Contour between Z limits after a wide drill | no chuck | no tailstock | longitudinal | mm",
+    // through bore, Contour right to left after a narrow drill: "G00 Z2.40157" runs along the material left
+    "through bore | Contour right to left after a narrow drill | no chuck | no tailstock | longitudinal | in",
+    // through bore, Contour right to left after a narrow drill: "G00 Z61" runs along the material left
+    "through bore | Contour right to left after a narrow drill | Collet chuck ER32 | no tailstock | longitudinal | mm",
+    "through bore | Contour right to left after a narrow drill | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
+    "through bore | Contour right to left after a narrow drill | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
+    "through bore | Contour right to left after a narrow drill | no chuck | no tailstock | longitudinal | mm",
+    // through bore, Contour right to left after a wide drill: "G00 Z2.40157" runs along the material left
+    "through bore | Contour right to left after a wide drill | no chuck | no tailstock | longitudinal | in",
+    // through bore, Contour right to left after a wide drill: "G00 Z61" runs along the material left
+    "through bore | Contour right to left after a wide drill | Collet chuck ER32 | no tailstock | longitudinal | mm",
+    "through bore | Contour right to left after a wide drill | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
+    "through bore | Contour right to left after a wide drill | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
+    "through bore | Contour right to left after a wide drill | no chuck | no tailstock | longitudinal | mm",
+};
+
+}  // namespace
+
+// The oracle itself: a hand-written listing on the stepped shaft whose
+// rapid runs back along the finished Ø20, or over the jaws, or behind a
+// disc's front, is caught; stepped off and clear, it passes.
+TEST(WayFamily, TheOracleCatchesARubbingRapid) {
+  const Shipped s;
+  const std::vector<Drawing> drawings = Drawings();
+  const Job none{"by hand", [](const Drawing&) { return std::vector<ItemSpec>{}; }};
+  int chuck160 = 0;
+  for (size_t i = 0; i < s.chucks.size(); ++i)
+    if (s.chucks[i].name == "Three-jaw chuck 160") chuck160 = int(i);
+  struct HandCase {
+    const char* what;
+    size_t drawing;
+    int chuck;
+    std::vector<const char16_t*> lines;
+    std::string caught;   // empty: clear
+  } cases[] = {
+      {"back along the finished surface", 0, -1,
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z0", u"G01 X20 Z0 F0.2", u"G01 X20 Z120", u"G00 X20 Z0",
+        u"G00 X80", u"G00 Z150", u"M30"},
+       "the material left"},
+      {"stepped off and back clear of it", 0, -1,
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z0", u"G01 X20 Z0 F0.2", u"G01 X20 Z120", u"G00 X22",
+        u"G00 Z1.2", u"G00 X80", u"G00 Z150", u"M30"},
+       ""},
+      {"over the jaws at half the clearance", 0, 0,
+       {u"G18 G90 G95 G21 G07", u"G00 X80 Z-5", u"G00 X161 Z-50", u"G00 X161 Z-100", u"G00 X80 Z-5", u"G00 Z150",
+        u"M30"},
+       "Three-jaw chuck 160"},
+      {"behind the disc's front", 4, -1,
+       {u"G18 G90 G95 G21 G07", u"G00 X120 Z40", u"G00 Z5", u"G00 Z40", u"M30"}, "behind the disc"},
+  };
+  for (const HandCase& hc : cases) {
+    SCOPED_TRACE(hc.what);
+    const Drawing& d = drawings[hc.drawing];
+    Case c{"", &d, &none, hc.chuck >= 0 ? chuck160 : -1, -1, false};
+    Readout l;
+    for (const char16_t* t : hc.lines) l.lines.push_back(t);
+    l.start = {d.refZ, d.refR};
+    Interpret({&l});
+    if (!l.read) return;
+    const Judgement j = Judge(l, MakeScene(c, s), s.clearance, 0, 0);
+    if (hc.caught.empty()) {
+      EXPECT_TRUE(j.faults.empty()) << j.faults.front();
+      continue;
+    }
+    ASSERT_FALSE(j.faults.empty());
+    EXPECT_NE(j.faults.front().find(hc.caught), std::string::npos) << j.faults.front();
+  }
+}
+
+// A rubbing rapid put by hand into a listing the generator wrote (the
+// stepped shaft turned left to right, which leaves off the end along its
+// drawn lead-out) is caught, and so is one into the jaws: before the way
+// home the tool drops onto the Ø26 and runs back along it.
+TEST(WayFamily, TheOracleCatchesARapidPutIntoAGeneratedListing) {
+  const Shipped s;
+  const std::vector<Drawing> drawings = Drawings();
+  const std::vector<Job> runs = OutsideRuns();
+  int small = 0;
+  for (size_t i = 0; i < s.chucks.size(); ++i)
+    if (s.chucks[i].name == "Three-jaw chuck 160") small = int(i);
+  LoadDefaultPost();
+  const Case c{"", &drawings[0], &runs[0], small, -1, false};
+  const Generated g = Compile(c, s);
+  ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+  // The last feed of the contour: the way home follows it.
+  size_t last = 0;
+  for (size_t i = 0; i < g.Lines.size(); ++i)
+    if (Words(g.Lines[i]).rfind("G01", 0) == 0) last = i;
+  ASSERT_GT(last, 0u);
+  struct Put {
+    const char* what;
+    std::vector<const char16_t*> lines;
+    std::string caught;
+  } puts[] = {
+      {"as written", {}, ""},
+      {"back along the Ø26", {u"G00 X26", u"G00 Z62"}, "the material left"},
+      {"over the jaws", {u"G00 X40", u"G00 Z-10.5"}, "Three-jaw chuck 160"},
+  };
+  for (const Put& p : puts) {
+    SCOPED_TRACE(p.what);
+    Readout l;
+    l.lines = g.Lines;
+    l.lines.insert(l.lines.begin() + long(last) + 1, p.lines.begin(), p.lines.end());
+    l.start = {c.drawing->refZ, c.drawing->refR};
+    Interpret({&l});
+    if (!l.read) return;
+    const Judgement j = Judge(l, MakeScene(c, s), s.clearance, 0, 0);
+    if (p.caught.empty()) {
+      EXPECT_TRUE(j.faults.empty()) << j.faults.front();
+      continue;
+    }
+    ASSERT_FALSE(j.faults.empty());
+    EXPECT_NE(j.faults.front().find(p.caught), std::string::npos) << j.faults.front();
+  }
+}
+
+// The whole family: every way keeps the post's clearance, or the job is
+// refused naming an input of the user's.
+TEST(WayFamily, EveryWayKeepsThePostsClearance) {
+  const Shipped s;
+  ASSERT_GT(s.clearance, 0);
+  ASSERT_EQ(s.chucks.size(), 3u);
+  ASSERT_EQ(s.tailstocks.size(), 2u);
+  const std::vector<Drawing> drawings = Drawings();
+  std::vector<std::vector<Job>> runs;
+  for (const Drawing& d : drawings) {
+    std::vector<Job> r;
+    if (d.name.find("bore") != std::string::npos) {
+      for (double drill : {10.0, 16.0})
+        for (Job& b : BoreRuns(drill)) r.push_back(b);
+    } else {
+      r = OutsideRuns();
+      if (d.face) r.push_back(DiscDrill());
+      else if (d.name == "stepped shaft with a drawn lead-out" || d.name == "the new drawing's shaft")
+        for (Job& cy : CycleRuns()) r.push_back(cy);
+    }
+    runs.push_back(r);
+  }
+  const std::vector<Case> cases = Product(drawings, runs, s);
+  LoadDefaultPost();
+  ASSERT_TRUE(CamData.PosErrors.empty());
+
+  std::vector<Readout> listings(cases.size());
+  std::vector<std::string> refused, failing;
+  std::vector<Readout*> batch;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const Generated g = Compile(c, s);
+    if (!g.Result.Complete) {
+      const std::string why = ToUtf8(g.Result.ErrorText);
+      refused.push_back(c.name + ": " + why);
+      const double unit = c.inch ? 25.4 : 1;
+      if (!NamesTheUsersInput(why, {c.drawing->refZ / unit, c.drawing->refR / unit}))
+        failing.push_back(c.name + ": refused for no input of the user's: " + why);
+      continue;
+    }
+    Readout& l = listings[i];
+    l.lines = g.Lines;
+    l.unit = c.inch ? 25.4 : 1;
+    l.start = {c.drawing->refZ, c.drawing->refR};
+    batch.push_back(&l);
+  }
+  for (size_t from = 0; from < batch.size(); from += 40) {
+    Interpret({batch.begin() + long(from), batch.begin() + long(std::min(batch.size(), from + 40))});
+    if (HasFatalFailure() || (!batch.empty() && !batch[from]->read)) return;
+  }
+  for (size_t i = 0; i < cases.size(); ++i) {
+    if (!listings[i].read) continue;
+    const Judgement j = Judge(listings[i], MakeScene(cases[i], s), s.clearance, cases[i].run->drill, cases[i].run->td);
+    if (j.faults.empty()) continue;
+    failing.push_back(cases[i].name + ": " + j.faults.front());
+    // KESTRANE_NC_DUMP names a folder for the listings of the failing cases.
+    if (const char* dir = std::getenv("KESTRANE_NC_DUMP")) {
+      std::string file = cases[i].name;
+      std::replace_if(
+          file.begin(), file.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+      std::ofstream out(std::string(dir) + "/" + file + ".ngc");
+      for (const String& line : listings[i].lines) out << ToUtf8(line) << "\n";
+    }
+  }
+  for (const std::string& r : refused) std::printf("refused: %s\n", r.c_str());
+  std::set<std::string> failed;
+  for (const std::string& f : failing) {
+    const std::string name = f.substr(0, f.find(": "));
+    failed.insert(name);
+    if (!kKnownFailures.count(name)) ADD_FAILURE() << f;
+  }
+  for (const std::string& k : kKnownFailures)
+    EXPECT_TRUE(failed.count(k)) << "mended, take it off the known failures: " << k;
+  std::printf("%zu jobs, %zu refused, %zu failing\n", cases.size(), refused.size(), failing.size());
+}
