@@ -42,6 +42,7 @@
 #include "platform/Touch.h"
 #include "platform/internal/FrameHints.h"
 #include "platform/internal/GdiQt.h"
+#include "platform/internal/KeySource.h"
 #include "platform/internal/MenusInternal.h"
 #include "platform/internal/MessageQueue.h"
 #include "platform/internal/WindowQt.h"
@@ -1306,6 +1307,15 @@ class KeyForwarder : public QObject {
 public:
   bool eventFilter(QObject* o, QEvent* e) override {
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+    // A key for a window already hidden (Qt missed the window manager giving
+    // the keyboard on) goes to the window the window system sent it to.
+    if (auto* window = qobject_cast<QWindow*>(o); window && !window->isVisible()) {
+      QWidget* source = KeySourceWindow();
+      QWindow* to = source ? source->windowHandle() : nullptr;
+      if (!to || to == window) return false;
+      QApplication::sendEvent(to, e);
+      return true;
+    }
     if (!qobject_cast<QMdiSubWindow*>(o) && !qobject_cast<QMdiArea*>(o)) return false;
     WindowRecord* r = Live(gFocus);
     if (!r || r->destroying || !IsWindowVisible(gFocus)) r = Live(HandleOf(static_cast<QWidget*>(o)->window()));
@@ -1329,6 +1339,7 @@ void EnsureApplication() {
     DeleteObject(icon);
   }
   app->installEventFilter(new KeyForwarder);
+  NoteKeySources();
   // The program gaining or losing the activation: every top-level window
   // hears of it.
   QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {

@@ -2,6 +2,7 @@
 // the last line, the published names, the layer copies and how a generation
 // reports that it did not complete.
 #include "NCTestSupport.h"
+#include "core/Language.h"
 
 #include "cam/Variables.h"
 
@@ -238,6 +239,57 @@ TEST(NCFrame, GapsBetweenElementsBecomeStraightMoves) {
   // (10,0)-(10,1) closes the gap with the first element's feed.
   EXPECT_EQ(g.Lines, Lines({u"G90", u"G01 X0 Z10 F0.25", u"G01 X1 Z10 F0.25", u"G01 X1 Z20 F0.5"}))
       << Listing(g.Lines);
+}
+
+// A feed or speed that a run's moves would write as nothing or less is
+// refused, naming the variable, the macro and the value as the post would
+// write it (-1 where neither the item nor the post gives one), in the words
+// of the messages file.
+TEST(NCFrame, ARunsFeedThatIsNoFeedIsRefusedInTheLanguagesWords) {
+  TCamTempFolder tmp;
+  const String saved = MessagesFile();
+  struct Restore {
+    String path;
+    ~Restore() { SetMessagesFile(path); }
+  } restore{saved};
+  const std::string declared = "Number N\nBeginVar\nFeed>1.2\nEnd\nBeginMacro\nStartCode\nG90\nEnd\n"
+                               "BeginMacro\nRun RUN\n<line>\nG01 X<EndX> Z<EndZ> F<Feed>\nEnd\n";
+  const std::string undeclared = "Number N\nBeginMacro\nStartCode\nG90\nEnd\n"
+                                 "BeginMacro\nRun RUN\n<line>\nG01 X<EndX> Z<EndZ> F<Feed>\nEnd\n";
+  const oLCObject layer = {Line(0, 0, 10, 0), Line(10, 0, 20, 5)};
+  const struct {
+    const char* what;
+    const std::string* post;
+    std::vector<oITMItem> program;
+    const char* english;  // what the refusal holds
+    const char* translated;
+  } cases[] = {
+      {"a feed of 0", &declared, {Item(u"Run RUN", {{u"Feed", 0}})}, "Feed of the macro \"Run RUN\" has no value greater than 0 (0.00)",
+       "Feed im Makro \"Run RUN\" ist nicht gr\xc3\xb6\xc3\x9f" "er als 0 (0.00)"},
+      {"a negative feed", &declared, {Item(u"Run RUN", {{u"Feed", -1.5}})},
+       "Feed of the macro \"Run RUN\" has no value greater than 0 (-1.50)",
+       "Feed im Makro \"Run RUN\" ist nicht gr\xc3\xb6\xc3\x9f" "er als 0 (-1.50)"},
+      {"a feed that rounds to nothing", &declared, {Item(u"Run RUN", {{u"Feed", 0.004}})},
+       "Feed of the macro \"Run RUN\" has no value greater than 0 (0.00)",
+       "Feed im Makro \"Run RUN\" ist nicht gr\xc3\xb6\xc3\x9f" "er als 0 (0.00)"},
+      {"no feed given", &undeclared, {Item(u"Run RUN")},
+       "Feed of the macro \"Run RUN\" has no value greater than 0 (-1)",
+       "Feed im Makro \"Run RUN\" ist nicht gr\xc3\xb6\xc3\x9f" "er als 0 (-1)"},
+  };
+  for (bool translated : {false, true}) {
+    SetMessagesFile(translated ? tmp.Write("messages.msg",
+                                           "[Messages]\n"
+                                           "Message366=%s im Makro \"%s\" ist nicht gr\xc3\xb6\xc3\x9f" "er als 0 (%s).\n")
+                               : String());
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (translated ? ", translated" : ""));
+      LoadPos(*c.post);
+      const Generated g = Generate(c.program, Layers(layer));
+      EXPECT_FALSE(g.Result.Complete);
+      const std::string why = ToUtf8(g.Result.ErrorText);
+      EXPECT_NE(why.find(translated ? c.translated : c.english), std::string::npos) << why;
+    }
+  }
 }
 
 TEST(NCFrame, IncompleteGenerationsSayWhy) {
