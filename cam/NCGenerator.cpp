@@ -516,6 +516,9 @@ void TNCGenerator::PlanApproach(const PosMacro& macro, const TWayPoint& from, TW
       target.U = GetVariable(u"StartX");
     else
       target = {GetVariable(u"StartZ"), inside ? GetVariable(u"StartX") : FPlanner.Home().H};
+    // Along the axis the way keeps the post's clearance below the bore's
+    // wall (or comes inside the drill's hole); the run feeds out from there.
+    if (TWayPoint entry; inside && FPlanner.BoreEntry(target, entry)) target = entry;
     levels = {inside ? FPlanner.Home().H : target.H};
   } else if (macro.TwoTools && macro.mrunway == 1 && VariableExists(u"StartZ")) {
     if (face)
