@@ -725,6 +725,10 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
         if (const String fault = LeadInFault(); !fault.empty()) Fail(u" - " + fault + u".");
       Fail(u" - " + FPlanner.FixtureBlocked(way, from, to, toName, levels) + u".");
     }
+    // An inside selection comes along the axis into a bore: where the
+    // stock has none yet, a hole is what it needs.
+    if (way == TWayLine::Approach)
+      if (const String bore = SelectionBoreFault(to); !bore.empty()) Fail(u" - " + bore + u".");
     // A selection (and a two-tool run led from the right) comes along Z
     // at the reference point's diameter.
     const bool atHomeLevel =

@@ -1375,6 +1375,36 @@ TEST(Ways, ASelectionLeavesItsEndClearOfTheStockBesideIt) {
     }
 }
 
+// An inside selection with no hole to come into along the axis is refused
+// for what it lacks, a drill (no reference point would mend it), with a
+// depth and a diameter that work: drilled so, the same job compiles.
+TEST(Ways, AnInsideSelectionWithNoHoleAsksForADrillThatWorks) {
+  const oLCObject bore = {Line(30, 6, 30, 10), Line(30, 10, 60, 10), Line(60, 10, 63, 3)};
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    const double k = inch ? 1 / 25.4 : 1;
+    Drawing d;
+    d.unit = inch ? 25.4 : 1;
+    d.stock = {60 * k, 34 * k};
+    d.reference = {100 * k, 40 * k};
+    d.layers = Layers(Scaled(bore, k));
+    LoadDefaultPost();
+    const oITMItem selection = FromCatalogue(u"Contour between Z limits", {{u"Start", 55 * k}, {u"End", 40 * k}});
+    const Generated refused = Compile(d, {selection});
+    ASSERT_FALSE(refused.Result.Complete);
+    const std::string why = ToUtf8(refused.Result.ErrorText);
+    EXPECT_EQ(why.find("reference point"), std::string::npos) << why;
+    // MaxDepth 5 mm: the feed out to the Ø20 wall starts in a hole of Ø10.
+    const std::string depth = "to Z" + Shown(40 * k) + " or deeper", width = "at least \u00d8" + Shown(10 * k);
+    EXPECT_NE(why.find("drill it first"), std::string::npos) << why;
+    EXPECT_NE(why.find(depth), std::string::npos) << why;
+    EXPECT_NE(why.find(width), std::string::npos) << why;
+    const Generated g = Compile(
+        d, {FromCatalogue(u"Drill", {{u"DrR", 62 * k}, {u"DrZ", 40 * k}, {u"Peck", 3 * k}, {u"DrD", 10 * k}}), selection});
+    EXPECT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+  }
+}
+
 // A way keeps the post's clearance (1 mm) from the finished part: a run
 // that ends on the part's surface (a shaft finished right to left, ending
 // at its left end; a disc's face finished from its rim in, ending on the
