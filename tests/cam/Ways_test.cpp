@@ -1269,8 +1269,9 @@ TEST(Ways, AnInsideSelectionComesInAlongTheAxis) {
 
 // A selection stops where the contour goes on, so the stock it has not cut
 // stands beside its end: a shaft's from Z100 to Z30 ends at the foot of
-// the Ø30 stock's face, a disc's from radius 20 to 45 beside its uncut rim,
-// a bore's from Z55 to Z40 (Ø20, cut out of a Ø10 or Ø16 drilled hole)
+// the Ø30 stock's face, a finished shaft's from Z60 to Z30 at the foot of
+// its shoulder, a disc's from radius 20 to 45 beside its uncut rim, a
+// bore's from Z55 to Z40 (Ø20, cut out of a Ø10 or Ø16 drilled hole)
 // under the hole's uncut wall. Read as the control reads the listing, no
 // rapid of the way home, past its first millimetre, comes closer than the
 // post's clearance (1 mm) to the material the run leaves (given here as
@@ -1285,7 +1286,7 @@ TEST(Ways, ASelectionLeavesItsEndClearOfTheStockBesideIt) {
     bool face;
     double stockU, stockH;      // the stock's length and radius (face: radius and thickness)
     oLCObject layer;
-    double start, end, drill;   // drill 0: none
+    double start, end, drill;   // drill 0: none; -1: the part finished first
     oMyPoint reference;         // drawing terms
     oMyPoint last;              // where the selection ends
     std::vector<Box> left;      // the material after the run
@@ -1295,6 +1296,8 @@ TEST(Ways, ASelectionLeavesItsEndClearOfTheStockBesideIt) {
   const oLCObject disc = {Line(12, 25, 12, 17), Line(12, 17, 30, 17), Line(30, 17, 30, 15.5),
                           Line(30, 15.5, 50, 15.5), Line(50, 15.5, 55, 25)};
   const oLCObject bore = {Line(30, 6, 30, 10), Line(30, 10, 60, 10), Line(60, 10, 63, 3)};
+  const oLCObject shoulder = {Line(0, 25, 0, 20), Line(0, 20, 30, 20), Line(30, 20, 30, 15), Line(30, 15, 100, 15),
+                              Line(100, 15, 105, 25)};
   auto bored = [](double r) {
     return std::vector<Box>{{-50, 25, 0, 17}, {25, 40, r, 17}, {40, 55, 10, 17}, {55, 60, r, 17}};
   };
@@ -1303,6 +1306,8 @@ TEST(Ways, ASelectionLeavesItsEndClearOfTheStockBesideIt) {
        {{-50, 30, 0, 15}, {30, 60, 0, 10}, {60, 100, 0, 13}, {100, 120, 0, 15}}},
       {"disc", true, 50, 20, disc, 20, 45, 0, {60, 40}, {45, 15.5},
        {{0, 20, 0, 20}, {20, 30, 0, 17}, {30, 45, 0, 15.5}, {45, 50, 0, 20}}},
+      {"shaft finished, then again from Z60 to the foot of its shoulder", false, 100, 20, shoulder, 60, 30, -1,
+       {130, 40}, {30, 15}, {{-50, 30, 0, 20}, {30, 100, 0, 15}}},
       {"bore after a narrow drill", false, 60, 17, bore, 55, 40, 10, {100, 40}, {40, 10}, bored(5)},
       {"bore after a wide drill", false, 60, 17, bore, 55, 40, 16, {100, 40}, {40, 10}, bored(8)},
   };
@@ -1320,6 +1325,7 @@ TEST(Ways, ASelectionLeavesItsEndClearOfTheStockBesideIt) {
       LoadDefaultPost();
       CamData.Setup.FixtureClearance = kClearance;
       std::vector<oITMItem> program;
+      if (c.drill < 0) program.push_back(FromCatalogue(u"Contour right to left"));
       if (c.drill > 0)
         program.push_back(FromCatalogue(
             u"Drill", {{u"DrR", (c.stockU + 2) * k}, {u"DrZ", 25 * k}, {u"Peck", 3 * k}, {u"DrD", c.drill * k}}));
