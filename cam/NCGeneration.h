@@ -259,7 +259,7 @@ private:
   // Where an inside selection's start can be come to along the axis by
   // no way at all (the stock is closed in front of it), what to do first:
   // empty where a way exists or the selection is no inside one.
-  String SelectionBoreFault(const TWayPoint& start) const;
+  String SelectionBoreFault() const;
 
   // Reads what the output gained since the last check into the material
   // model; a faulty move takes the current item's lines (from firstLine)

@@ -728,7 +728,7 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
     // An inside selection comes along the axis into a bore: where the
     // stock has none yet, a hole is what it needs.
     if (way == TWayLine::Approach)
-      if (const String bore = SelectionBoreFault(to); !bore.empty()) Fail(u" - " + bore + u".");
+      if (const String bore = SelectionBoreFault(); !bore.empty()) Fail(u" - " + bore + u".");
     // A selection (and a two-tool run led from the right) comes along Z
     // at the reference point's diameter.
     const bool atHomeLevel =

@@ -160,9 +160,10 @@ void TNCGenerator::LeadOutOfSelection(const PosMacro& macro, const oLCObjectR& l
   EmitElementMove(macro, lead, true);
 }
 
-String TNCGenerator::SelectionBoreFault(const TWayPoint& start) const {
+String TNCGenerator::SelectionBoreFault() const {
   if (FMode.FaceTurning || !FRunMacro || !FRunMacro->SelectionRun() || FMacroLayer < 1 || FMacroLayer > 10) return {};
   if (!machining::Part(LayerAt(static_cast<size_t>(FMacroLayer - 1))).Inside()) return {};
+  const TWayPoint start{GetVariable(u"StartZ"), GetVariable(u"StartX")};
   if (TWayPoint entry; FPlanner.BoreEntry(start, entry)) return {};
   // No reference point mends it: the tool comes along the axis into a
   // hole that is not there yet. A drill as deep as the selection reaches,
@@ -170,8 +171,8 @@ String TNCGenerator::SelectionBoreFault(const TWayPoint& start) const {
   // post allows.
   const Extended unit = FMode.Inch ? 25.4L : 1;
   const Extended deepest = std::min(GetVariable(u"Start"), GetVariable(u"End"));
-  const Extended widest = CamData.Setup.MaxDepth > 0 ? std::max<Extended>(2 * (start.H - CamData.Setup.MaxDepth / unit), 0) : 0;
+  const Extended narrowest = CamData.Setup.MaxDepth > 0 ? std::max<Extended>(2 * (start.H - CamData.Setup.MaxDepth / unit), 0) : 0;
   return FormatMessageOr(806, u"the %s Z%s X%s (X as a diameter) lies in a bore the stock is not yet open to along the axis: drill it first (the Drill item, to Z%s or deeper, its drill diameter DrD at least Ø%s)",
                          {MessageOr(387, u"start of the selection"), RefusalCoordinate(start.U), RefusalCoordinate(2 * start.H),
-                          RefusalCoordinate(deepest), RefusalCoordinate(widest)});
+                          RefusalCoordinate(deepest), RefusalCoordinate(narrowest)});
 }
