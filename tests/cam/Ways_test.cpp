@@ -1304,6 +1304,8 @@ TEST(Ways, ASelectionLeavesItsEndClearOfTheStockBesideIt) {
   const Case cases[] = {
       {"shaft", false, 120, 15, shaft, 100, 30, 0, {150, 40}, {30, 10},
        {{-50, 30, 0, 15}, {30, 60, 0, 10}, {60, 100, 0, 13}, {100, 120, 0, 15}}},
+      {"shaft the other way", false, 120, 15, shaft, 30, 100, 0, {150, 40}, {100, 13},
+       {{-50, 30, 0, 15}, {30, 60, 0, 10}, {60, 100, 0, 13}, {100, 120, 0, 15}}},
       {"disc", true, 50, 20, disc, 20, 45, 0, {60, 40}, {45, 15.5},
        {{0, 20, 0, 20}, {20, 30, 0, 17}, {30, 45, 0, 15.5}, {45, 50, 0, 20}}},
       {"shaft finished, then again from Z60 to the foot of its shoulder", false, 100, 20, shoulder, 60, 30, -1,
