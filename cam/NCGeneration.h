@@ -253,6 +253,13 @@ private:
   // Publishes StartZ and StartX, the contour point at the selection's start.
   void PublishSelectionStart(Extended s, Extended e);
   void PublishSelectionMove(const oLCObjectR& working, bool toEnd);
+  // Feeds off the selection's end where the material beside it would
+  // hem in the way home.
+  void LeadOutOfSelection(const PosMacro& macro, const oLCObjectR& last, bool forward, bool inside);
+  // Where an inside selection's start can be come to along the axis by
+  // no way at all (the stock is closed in front of it), what to do first:
+  // empty where a way exists or the selection is no inside one.
+  String SelectionBoreFault() const;
 
   // Reads what the output gained since the last check into the material
   // model; a faulty move takes the current item's lines (from firstLine)

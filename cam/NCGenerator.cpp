@@ -516,6 +516,9 @@ void TNCGenerator::PlanApproach(const PosMacro& macro, const TWayPoint& from, TW
       target.U = GetVariable(u"StartX");
     else
       target = {GetVariable(u"StartZ"), inside ? GetVariable(u"StartX") : FPlanner.Home().H};
+    // Along the axis the way keeps the post's clearance below the bore's
+    // wall (or comes inside the drill's hole); the run feeds out from there.
+    if (TWayPoint entry; inside && FPlanner.BoreEntry(target, entry)) target = entry;
     levels = {inside ? FPlanner.Home().H : target.H};
   } else if (macro.TwoTools && macro.mrunway == 1 && VariableExists(u"StartZ")) {
     if (face)
@@ -722,6 +725,10 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
         if (const String fault = LeadInFault(); !fault.empty()) Fail(u" - " + fault + u".");
       Fail(u" - " + FPlanner.FixtureBlocked(way, from, to, toName, levels) + u".");
     }
+    // An inside selection comes along the axis into a bore: where the
+    // stock has none yet, a hole is what it needs.
+    if (way == TWayLine::Approach)
+      if (const String bore = SelectionBoreFault(); !bore.empty()) Fail(u" - " + bore + u".");
     // A selection (and a two-tool run led from the right) comes along Z
     // at the reference point's diameter.
     const bool atHomeLevel =

@@ -115,11 +115,14 @@ void TNCGenerator::RunSelection(const PosMacro& macro, Extended s, Extended e) {
   // way has brought the tool there along the axis already.
   const oMyPoint start = forward ? working.StartPoint : working.EndPoint;
   const bool inside = !FMode.FaceTurning && machining::Part(layer).Inside();
+  // Where the way stopped below the bore's wall, the run feeds out to it.
+  TWayPoint entry;
+  const bool below = inside && FPlanner.BoreEntry({start.x, start.y}, entry) && !(entry == TWayPoint{start.x, start.y});
   PublishSelectionMove(working, !forward);
-  ExpandAndEmitMove(macro, macro.LineStr, u"<line>", inside ? &start : nullptr);
+  ExpandAndEmitMove(macro, macro.LineStr, u"<line>", inside && !below ? &start : nullptr);
   PublishSelectionMove(working, forward);
   EmitElementMove(macro, working, forward);
-  if (si == ei) return;
+  if (si == ei) return LeadOutOfSelection(macro, working, forward, inside);
 
   if (forward) {
     for (Integer k = si + 1; k < ei; ++k) {
@@ -135,4 +138,41 @@ void TNCGenerator::RunSelection(const PosMacro& macro, Extended s, Extended e) {
   working = ClipAtZ(layer[ei], far, e);
   PublishSelectionMove(working, forward);
   EmitElementMove(macro, working, forward);
+  LeadOutOfSelection(macro, working, forward, inside);
+}
+
+void TNCGenerator::LeadOutOfSelection(const PosMacro& macro, const oLCObjectR& last, bool forward, bool inside) {
+  // A selection stops where the contour goes on: the stock it has not cut
+  // (or a shoulder of the part) stands beside its end, and a way up from
+  // there would rub that face with the tool a hair from the floor it has
+  // just finished. The run feeds off at 45 degrees, back over its cut and
+  // away from the material, to where the way home keeps the post's
+  // clearance from both.
+  CheckItemSoFar();
+  const oMyPoint end = forward ? last.EndPoint : last.StartPoint;
+  TWayPoint out;
+  if (!FPlanner.LeadOut({end.x, end.y}, forward ? -1 : 1, inside ? -1 : 1, out)) return;
+  oLCObjectR lead = last;
+  lead.ObjType = 0;
+  lead.StartPoint = end;
+  lead.EndPoint = {out.U, out.H};
+  PublishSelectionMove(lead, true);
+  EmitElementMove(macro, lead, true);
+}
+
+String TNCGenerator::SelectionBoreFault() const {
+  if (FMode.FaceTurning || !FRunMacro || !FRunMacro->SelectionRun() || FMacroLayer < 1 || FMacroLayer > 10) return {};
+  if (!machining::Part(LayerAt(static_cast<size_t>(FMacroLayer - 1))).Inside()) return {};
+  const TWayPoint start{GetVariable(u"StartZ"), GetVariable(u"StartX")};
+  if (TWayPoint entry; FPlanner.BoreEntry(start, entry)) return {};
+  // No reference point mends it: the tool comes along the axis into a
+  // hole that is not there yet. A drill as deep as the selection reaches,
+  // wide enough that the feed out to the wall cuts no deeper than the
+  // post allows.
+  const Extended unit = FMode.Inch ? 25.4L : 1;
+  const Extended deepest = std::min(GetVariable(u"Start"), GetVariable(u"End"));
+  const Extended narrowest = CamData.Setup.MaxDepth > 0 ? std::max<Extended>(2 * (start.H - CamData.Setup.MaxDepth / unit), 0) : 0;
+  return FormatMessageOr(806, u"the %s Z%s X%s (X as a diameter) lies in a bore the stock is not yet open to along the axis: drill it first (the Drill item, to Z%s or deeper, its drill diameter DrD at least Ø%s)",
+                         {MessageOr(387, u"start of the selection"), RefusalCoordinate(start.U), RefusalCoordinate(2 * start.H),
+                          RefusalCoordinate(deepest), RefusalCoordinate(narrowest)});
 }

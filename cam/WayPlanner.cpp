@@ -170,6 +170,39 @@ bool TWayPlanner::StepAway(const TWayPoint& p, TWayPoint& step) const {
   return false;
 }
 
+bool TWayPlanner::BoreEntry(const TWayPoint& p, TWayPoint& entry) const {
+  if (FFace || !Active()) return false;
+  const Extended grid = machining::GridStep(FInch ? 25.4 : 1);
+  const Extended out = FMaxAlong + FaceStep();
+  // Down from the clearance below the wall in tenths of a step, until the
+  // way in along the axis is open and keeps the clearance from the wall
+  // over it (the drill's hole where the bore is not cut yet).
+  const Extended top = p.H - FClearance, step = FaceStep() / 10;
+  for (int k = 0; top - (k - 1) * step > 0; ++k) {
+    const Extended h = std::max<Extended>(top - k * step, 0);
+    if (FModel->DepthAlong(Machine({p.U, h}), Machine({out, h})) > kRoom) continue;
+    if (h > 0 && !WallClear(p, out, h, grid)) continue;
+    entry = {p.U, h};
+    return true;
+  }
+  return false;
+}
+
+bool TWayPlanner::LeadOut(const TWayPoint& p, Extended back, Extended away, TWayPoint& out) const {
+  if (!Active()) return false;
+  // Only where a climb off p runs along a face: elsewhere the way steps
+  // off as it does after any run.
+  const Extended step = FaceStep();
+  if (!Rubs(p, {p.U, p.H + away * 2 * step})) return false;
+  out = {p.U + back * step, p.H + away * step};
+  // Back over what the run cut, no deeper into the stock than the tool
+  // stands (the model keeps the floor at its samples beside it), and
+  // clear of everything at its end.
+  const double standing = FModel->DepthAlong(Machine(p), Machine(p));
+  if (FModel->DepthAlong(Machine(p), Machine(out)) > standing + kRoom) return false;
+  return !FModel->PassesWithin(Machine(out), Machine(out), double(FClearance - 2 * kRoom));
+}
+
 Extended TWayPlanner::FaceStep() const {
   return std::max<Extended>(FClearance, FInch ? 1 / 25.4L : 1);
 }

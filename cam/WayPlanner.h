@@ -110,6 +110,19 @@ public:
   // The length of a step off a face: the post's clearance, at least a
   // millimetre.
   Extended FaceStep() const;
+  // In longitudinal turning, where p lies on the wall of a bore: the point
+  // at p's place along the profile that a way along the axis from in front
+  // of the stock's end reaches with the post's clearance from the wall
+  // above it: that far below p, or lower, inside the drill's hole (at worst
+  // on the axis). A run feeds from there to p. False where the stock is
+  // closed along the axis below p.
+  bool BoreEntry(const TWayPoint& p, TWayPoint& entry) const;
+  // Where a run ends at p with material standing beside it, so that a way
+  // leaving p would run up along that face: the point a feed reaches off p
+  // at 45 degrees, a step `back` along the profile (-1, 1) and a step
+  // `away` from the material (-1 towards the axis in a bore, else 1), clear
+  // of the material and the fixtures by the post's clearance.
+  bool LeadOut(const TWayPoint& p, Extended back, Extended away, TWayPoint& out) const;
 
   // What to change where a way is blocked by the material: the reference
   // point or the run's first point (`toName`) lies in it, or the way

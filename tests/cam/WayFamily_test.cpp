@@ -837,24 +837,6 @@ std::vector<Case> Product(const std::vector<Drawing>& drawings, const std::vecto
 // out). Each must still fail: once one passes, the test says so, and it is
 // taken off this list and held to the rule.
 const std::set<std::string> kKnownFailures = {
-    // blind bore, Contour between Z limits after a narrow drill: refused: it comes to Z2.1654 along Z at the reference
-    // point's diameter, through the wall, and asks for the reference point above a diameter it lies above
-    "blind bore | Contour between Z limits after a narrow drill | no chuck | no tailstock | longitudinal | in",
-    // blind bore, Contour between Z limits after a narrow drill: refused: it comes to Z55 along Z at the reference
-    // point's diameter, through the wall, and asks for the reference point above a diameter it lies above
-    "blind bore | Contour between Z limits after a narrow drill | Collet chuck ER32 | no tailstock | longitudinal | mm",
-    "blind bore | Contour between Z limits after a narrow drill | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
-    "blind bore | Contour between Z limits after a narrow drill | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
-    "blind bore | Contour between Z limits after a narrow drill | no chuck | no tailstock | longitudinal | mm",
-    // blind bore, Contour between Z limits after a wide drill: refused: it comes to Z2.1654 along Z at the reference
-    // point's diameter, through the wall, and asks for the reference point above a diameter it lies above
-    "blind bore | Contour between Z limits after a wide drill | no chuck | no tailstock | longitudinal | in",
-    // blind bore, Contour between Z limits after a wide drill: refused: it comes to Z55 along Z at the reference
-    // point's diameter, through the wall, and asks for the reference point above a diameter it lies above
-    "blind bore | Contour between Z limits after a wide drill | Collet chuck ER32 | no tailstock | longitudinal | mm",
-    "blind bore | Contour between Z limits after a wide drill | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
-    "blind bore | Contour between Z limits after a wide drill | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
-    "blind bore | Contour between Z limits after a wide drill | no chuck | no tailstock | longitudinal | mm",
     // blind bore, Contour right to left after a narrow drill: "G00 Z2.40157" runs along the material left
     "blind bore | Contour right to left after a narrow drill | no chuck | no tailstock | longitudinal | in",
     // blind bore, Contour right to left after a narrow drill: "G00 Z61" runs along the material left
@@ -880,17 +862,6 @@ const std::set<std::string> kKnownFailures = {
     "stepped disc with a drawn lead-out | 3-D contour | no chuck | Dead centre MK3 | face turning | mm",
     "stepped disc with a drawn lead-out | 3-D contour | no chuck | Live centre MK4 | face turning | mm",
     "stepped disc with a drawn lead-out | 3-D contour | no chuck | no tailstock | face turning | mm",
-    // stepped disc with a drawn lead-out, Contour between Z limits: "G00 Z0.98425" runs along the material left
-    "stepped disc with a drawn lead-out | Contour between Z limits | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
-    "stepped disc with a drawn lead-out | Contour between Z limits | no chuck | no tailstock | face turning | in",
-    // stepped disc with a drawn lead-out, Contour between Z limits: "G00 Z25" runs along the material left
-    "stepped disc with a drawn lead-out | Contour between Z limits | Three-jaw chuck 160 | Live centre MK4 | face turning | mm",
-    "stepped disc with a drawn lead-out | Contour between Z limits | Three-jaw chuck 160 | no tailstock | face turning | mm",
-    "stepped disc with a drawn lead-out | Contour between Z limits | Three-jaw chuck 250 | Dead centre MK3 | face turning | mm",
-    "stepped disc with a drawn lead-out | Contour between Z limits | Three-jaw chuck 250 | no tailstock | face turning | mm",
-    "stepped disc with a drawn lead-out | Contour between Z limits | no chuck | Dead centre MK3 | face turning | mm",
-    "stepped disc with a drawn lead-out | Contour between Z limits | no chuck | Live centre MK4 | face turning | mm",
-    "stepped disc with a drawn lead-out | Contour between Z limits | no chuck | no tailstock | face turning | mm",
     // stepped disc with a drawn lead-out, Contour right to left: "G00 Z0.98425" runs along the material left
     "stepped disc with a drawn lead-out | Contour right to left | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
     "stepped disc with a drawn lead-out | Contour right to left | no chuck | no tailstock | face turning | in",
@@ -949,17 +920,6 @@ const std::set<std::string> kKnownFailures = {
     "stepped disc without a lead-out | 3-D contour | no chuck | Dead centre MK3 | face turning | mm",
     "stepped disc without a lead-out | 3-D contour | no chuck | Live centre MK4 | face turning | mm",
     "stepped disc without a lead-out | 3-D contour | no chuck | no tailstock | face turning | mm",
-    // stepped disc without a lead-out, Contour between Z limits: "G00 Z0.98425" runs along the material left
-    "stepped disc without a lead-out | Contour between Z limits | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
-    "stepped disc without a lead-out | Contour between Z limits | no chuck | no tailstock | face turning | in",
-    // stepped disc without a lead-out, Contour between Z limits: "G00 Z25" runs along the material left
-    "stepped disc without a lead-out | Contour between Z limits | Three-jaw chuck 160 | Live centre MK4 | face turning | mm",
-    "stepped disc without a lead-out | Contour between Z limits | Three-jaw chuck 160 | no tailstock | face turning | mm",
-    "stepped disc without a lead-out | Contour between Z limits | Three-jaw chuck 250 | Dead centre MK3 | face turning | mm",
-    "stepped disc without a lead-out | Contour between Z limits | Three-jaw chuck 250 | no tailstock | face turning | mm",
-    "stepped disc without a lead-out | Contour between Z limits | no chuck | Dead centre MK3 | face turning | mm",
-    "stepped disc without a lead-out | Contour between Z limits | no chuck | Live centre MK4 | face turning | mm",
-    "stepped disc without a lead-out | Contour between Z limits | no chuck | no tailstock | face turning | mm",
     // stepped disc without a lead-out, Contour right to left: "G00 Z0.98425" runs along the material left
     "stepped disc without a lead-out | Contour right to left | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
     "stepped disc without a lead-out | Contour right to left | no chuck | no tailstock | face turning | in",
@@ -1019,18 +979,6 @@ const std::set<std::string> kKnownFailures = {
     "stepped shaft with a drawn lead-out | 3-D contour | no chuck | Dead centre MK3 | longitudinal | mm",
     "stepped shaft with a drawn lead-out | 3-D contour | no chuck | Live centre MK4 | longitudinal | mm",
     "stepped shaft with a drawn lead-out | 3-D contour | no chuck | no tailstock | longitudinal | mm",
-    // stepped shaft with a drawn lead-out, Contour between Z limits: "G00 X3.1496" runs along the material left
-    "stepped shaft with a drawn lead-out | Contour between Z limits | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
-    "stepped shaft with a drawn lead-out | Contour between Z limits | no chuck | no tailstock | longitudinal | in",
-    // stepped shaft with a drawn lead-out, Contour between Z limits: "G00 X80" runs along the material left
-    "stepped shaft with a drawn lead-out | Contour between Z limits | Collet chuck ER32 | no tailstock | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Contour between Z limits | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Contour between Z limits | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Contour between Z limits | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Contour between Z limits | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Contour between Z limits | no chuck | Dead centre MK3 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Contour between Z limits | no chuck | Live centre MK4 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Contour between Z limits | no chuck | no tailstock | longitudinal | mm",
     // stepped shaft with a drawn lead-out, Contour right to left: "G00 X3.1496" runs along the material left
     "stepped shaft with a drawn lead-out | Contour right to left | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
     "stepped shaft with a drawn lead-out | Contour right to left | no chuck | no tailstock | longitudinal | in",
@@ -1107,18 +1055,6 @@ const std::set<std::string> kKnownFailures = {
     "stepped shaft without a lead-out | 3-D contour | no chuck | Dead centre MK3 | longitudinal | mm",
     "stepped shaft without a lead-out | 3-D contour | no chuck | Live centre MK4 | longitudinal | mm",
     "stepped shaft without a lead-out | 3-D contour | no chuck | no tailstock | longitudinal | mm",
-    // stepped shaft without a lead-out, Contour between Z limits: "G00 X3.1496" runs along the material left
-    "stepped shaft without a lead-out | Contour between Z limits | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
-    "stepped shaft without a lead-out | Contour between Z limits | no chuck | no tailstock | longitudinal | in",
-    // stepped shaft without a lead-out, Contour between Z limits: "G00 X80" runs along the material left
-    "stepped shaft without a lead-out | Contour between Z limits | Collet chuck ER32 | no tailstock | longitudinal | mm",
-    "stepped shaft without a lead-out | Contour between Z limits | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
-    "stepped shaft without a lead-out | Contour between Z limits | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
-    "stepped shaft without a lead-out | Contour between Z limits | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
-    "stepped shaft without a lead-out | Contour between Z limits | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
-    "stepped shaft without a lead-out | Contour between Z limits | no chuck | Dead centre MK3 | longitudinal | mm",
-    "stepped shaft without a lead-out | Contour between Z limits | no chuck | Live centre MK4 | longitudinal | mm",
-    "stepped shaft without a lead-out | Contour between Z limits | no chuck | no tailstock | longitudinal | mm",
     // stepped shaft without a lead-out, Contour right to left: "G00 X3.1496" runs along the material left
     "stepped shaft without a lead-out | Contour right to left | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
     "stepped shaft without a lead-out | Contour right to left | no chuck | no tailstock | longitudinal | in",
@@ -1170,24 +1106,6 @@ const std::set<std::string> kKnownFailures = {
     "stepped shaft without a lead-out | passes from the other end, then Contour right to left | no chuck | Dead centre MK3 | longitudinal | mm",
     "stepped shaft without a lead-out | passes from the other end, then Contour right to left | no chuck | Live centre MK4 | longitudinal | mm",
     "stepped shaft without a lead-out | passes from the other end, then Contour right to left | no chuck | no tailstock | longitudinal | mm",
-    // through bore, Contour between Z limits after a narrow drill: refused: it comes to Z2.1654 along Z at the
-    // reference point's diameter, through the wall, and asks for the reference point above a diameter it lies above
-    "through bore | Contour between Z limits after a narrow drill | no chuck | no tailstock | longitudinal | in",
-    // through bore, Contour between Z limits after a narrow drill: refused: it comes to Z55 along Z at the reference
-    // point's diameter, through the wall, and asks for the reference point above a diameter it lies above
-    "through bore | Contour between Z limits after a narrow drill | Collet chuck ER32 | no tailstock | longitudinal | mm",
-    "through bore | Contour between Z limits after a narrow drill | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
-    "through bore | Contour between Z limits after a narrow drill | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
-    "through bore | Contour between Z limits after a narrow drill | no chuck | no tailstock | longitudinal | mm",
-    // through bore, Contour between Z limits after a wide drill: refused: it comes to Z2.1654 along Z at the reference
-    // point's diameter, through the wall, and asks for the reference point above a diameter it lies above
-    "through bore | Contour between Z limits after a wide drill | no chuck | no tailstock | longitudinal | in",
-    // through bore, Contour between Z limits after a wide drill: refused: it comes to Z55 along Z at the reference
-    // point's diameter, through the wall, and asks for the reference point above a diameter it lies above
-    "through bore | Contour between Z limits after a wide drill | Collet chuck ER32 | no tailstock | longitudinal | mm",
-    "through bore | Contour between Z limits after a wide drill | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
-    "through bore | Contour between Z limits after a wide drill | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
-    "through bore | Contour between Z limits after a wide drill | no chuck | no tailstock | longitudinal | mm",
     // through bore, Contour right to left after a narrow drill: "G00 Z2.40157" runs along the material left
     "through bore | Contour right to left after a narrow drill | no chuck | no tailstock | longitudinal | in",
     // through bore, Contour right to left after a narrow drill: "G00 Z61" runs along the material left

@@ -1239,22 +1239,177 @@ TEST(Ways, AnInsideSelectionComesInAlongTheAxis) {
       if (ToUtf8(g.Lines[i]).find("(LAYER 2 FROM") != std::string::npos) selection = i;
     ASSERT_GT(selection, 0u) << Listing(g.Lines);
     const Move* lastRapid = nullptr;
+    const Move* firstFeed = nullptr;
     for (const Move& m : p.moves) {
       if (m.index < selection) continue;
-      if (m.motion != 0) break;
+      if (m.motion != 0) {
+        firstFeed = &m;
+        break;
+      }
       lastRapid = &m;
     }
     ASSERT_NE(lastRapid, nullptr) << Listing(g.Lines);
+    ASSERT_NE(firstFeed, nullptr) << Listing(g.Lines);
+    // Along the axis the post's clearance (1 mm) below the Ø26 wall, not
+    // along the wall itself, then a feed out to the selection's start.
     EXPECT_EQ(lastRapid->from.x, lastRapid->to.x) << lastRapid->line;
-    EXPECT_NEAR(lastRapid->to.x, 13 * k, 1e-4) << lastRapid->line;
+    EXPECT_NEAR(lastRapid->to.x, 12 * k, 1e-4) << lastRapid->line;
     EXPECT_GT(lastRapid->from.z, 60 * k) << lastRapid->line;
     EXPECT_NEAR(lastRapid->to.z, 59 * k, 1e-4) << lastRapid->line;
+    EXPECT_NEAR(firstFeed->to.x, 13 * k, 1e-4) << firstFeed->line;
+    EXPECT_NEAR(firstFeed->to.z, 59 * k, 1e-4) << firstFeed->line;
     for (const Move& m : p.moves) {
       if (m.index > selection && m.from.z < 60 * k && m.to.z < 60 * k) {
         EXPECT_FALSE(std::min(m.from.x, m.to.x) < 13 * k - 1e-3 && std::max(m.from.x, m.to.x) > 13 * k + 1e-3)
             << "across the wall: " << m.line;
       }
     }
+  }
+}
+
+// A selection stops where the contour goes on, so the stock it has not cut
+// stands beside its end: a shaft's from Z100 to Z30 ends at the foot of
+// the Ø30 stock's face, a finished shaft's from Z60 to Z30 at the foot of
+// its shoulder, a disc's from radius 20 to 45 beside its uncut rim, a
+// bore's from Z55 to Z40 (Ø20, cut out of a Ø10 or Ø16 drilled hole)
+// under the hole's uncut wall. Read as the control reads the listing, no
+// rapid of the way home, past its first millimetre, comes closer than the
+// post's clearance (1 mm) to the material the run leaves (given here as
+// rectangles in the profile's terms), and the run still cuts to its end.
+// The bore is come into along the axis inside the drill's hole.
+TEST(Ways, ASelectionLeavesItsEndClearOfTheStockBesideIt) {
+  struct Box {
+    double u0, u1, h0, h1;
+  };
+  struct Case {
+    const char* name;
+    bool face;
+    double stockU, stockH;      // the stock's length and radius (face: radius and thickness)
+    oLCObject layer;
+    double start, end, drill;   // drill 0: none; -1: the part finished first
+    oMyPoint reference;         // drawing terms
+    oMyPoint last;              // where the selection ends
+    std::vector<Box> left;      // the material after the run
+  };
+  const oLCObject shaft = {Line(0, 20, 0, 10), Line(0, 10, 60, 10), Line(60, 10, 60, 13), Line(60, 13, 120, 13),
+                           Line(120, 13, 125, 20)};
+  const oLCObject disc = {Line(12, 25, 12, 17), Line(12, 17, 30, 17), Line(30, 17, 30, 15.5),
+                          Line(30, 15.5, 50, 15.5), Line(50, 15.5, 55, 25)};
+  const oLCObject bore = {Line(30, 6, 30, 10), Line(30, 10, 60, 10), Line(60, 10, 63, 3)};
+  const oLCObject shoulder = {Line(0, 25, 0, 20), Line(0, 20, 30, 20), Line(30, 20, 30, 15), Line(30, 15, 100, 15),
+                              Line(100, 15, 105, 25)};
+  auto bored = [](double r) {
+    return std::vector<Box>{{-50, 25, 0, 17}, {25, 40, r, 17}, {40, 55, 10, 17}, {55, 60, r, 17}};
+  };
+  const Case cases[] = {
+      {"shaft", false, 120, 15, shaft, 100, 30, 0, {150, 40}, {30, 10},
+       {{-50, 30, 0, 15}, {30, 60, 0, 10}, {60, 100, 0, 13}, {100, 120, 0, 15}}},
+      {"shaft the other way", false, 120, 15, shaft, 30, 100, 0, {150, 40}, {100, 13},
+       {{-50, 30, 0, 15}, {30, 60, 0, 10}, {60, 100, 0, 13}, {100, 120, 0, 15}}},
+      {"disc", true, 50, 20, disc, 20, 45, 0, {60, 40}, {45, 15.5},
+       {{0, 20, 0, 20}, {20, 30, 0, 17}, {30, 45, 0, 15.5}, {45, 50, 0, 20}}},
+      {"shaft finished, then again from Z60 to the foot of its shoulder", false, 100, 20, shoulder, 60, 30, -1,
+       {130, 40}, {30, 15}, {{-50, 30, 0, 20}, {30, 100, 0, 15}}},
+      {"bore after a narrow drill", false, 60, 17, bore, 55, 40, 10, {100, 40}, {40, 10}, bored(5)},
+      {"bore after a wide drill", false, 60, 17, bore, 55, 40, 16, {100, 40}, {40, 10}, bored(8)},
+  };
+  constexpr double kClearance = 1, kStepOff = 1, kTolerance = 0.03;
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (inch ? ", inches" : ", millimetres"));
+      const double k = inch ? 1 / 25.4 : 1;
+      Drawing d;
+      d.face = c.face;
+      d.unit = inch ? 25.4 : 1;
+      d.stock = c.face ? oWHCad{c.stockU * k, c.stockH * k} : oWHCad{c.stockU * k, 2 * c.stockH * k};
+      d.reference = {c.reference.x * k, c.reference.y * k};
+      d.layers = Layers(Scaled(c.layer, k));
+      LoadDefaultPost();
+      CamData.Setup.FixtureClearance = kClearance;
+      std::vector<oITMItem> program;
+      if (c.drill < 0) program.push_back(FromCatalogue(u"Contour right to left"));
+      if (c.drill > 0)
+        program.push_back(FromCatalogue(
+            u"Drill", {{u"DrR", (c.stockU + 2) * k}, {u"DrZ", 25 * k}, {u"Peck", 3 * k}, {u"DrD", c.drill * k}}));
+      program.push_back(FromCatalogue(u"Contour between Z limits", {{u"Start", c.start * k}, {u"End", c.end * k}}));
+      const Generated g = Compile(d, program);
+      if (!g.Result.Complete) {
+        ADD_FAILURE() << ToUtf8(g.Result.ErrorText);
+        continue;
+      }
+      if (interpreter::Program().empty()) continue;
+      const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
+      if (!r.ok) {
+        ADD_FAILURE() << r.error;
+        continue;
+      }
+      // In the profile's terms, millimetres.
+      auto u = [&](const ZX& p) { return (c.face ? p.x : p.z) * d.unit; };
+      auto h = [&](const ZX& p) { return (c.face ? p.z : p.x) * d.unit; };
+      auto distance = [&](double ua, double ha, double ub, double hb) {
+        double best = 1e9;
+        for (const Box& b : c.left)
+          for (int i = 0; i <= 200; ++i) {
+            const double pu = ua + (ub - ua) * i / 200, ph = ha + (hb - ha) * i / 200;
+            const double du = std::max({b.u0 - pu, 0.0, pu - b.u1}), dh = std::max({b.h0 - ph, 0.0, ph - b.h1});
+            best = std::min(best, std::hypot(du, dh));
+          }
+        return best;
+      };
+      // From the selection's first feed off the axis (the drill's own
+      // moves stay on it).
+      bool cutting = false, reachedEnd = false;
+      double way = 0;
+      for (const Move& m : r.moves) {
+        if (m.motion != 0) {
+          cutting = cutting || c.face || m.from.x != 0 || m.to.x != 0;
+          reachedEnd = reachedEnd || (cutting && std::fabs(u(m.to) - c.last.x) < 0.01 &&
+                                      std::fabs(h(m.to) - c.last.y) < 0.01);
+          way = 0;
+          continue;
+        }
+        if (!cutting) continue;
+        double ua = u(m.from), ha = h(m.from);
+        const double ub = u(m.to), hb = h(m.to), length = std::hypot(ub - ua, hb - ha);
+        if (way + length > kStepOff) {
+          const double t = way < kStepOff ? (kStepOff - way) / length : 0;
+          ua += (ub - ua) * t;
+          ha += (hb - ha) * t;
+          EXPECT_GE(distance(ua, ha, ub, hb), kClearance - kTolerance) << m.line << "\n" << Listing(g.Lines);
+        }
+        way += length;
+      }
+      EXPECT_TRUE(reachedEnd) << Listing(g.Lines);
+    }
+}
+
+// An inside selection with no hole to come into along the axis is refused
+// for what it lacks, a drill (no reference point would mend it), with a
+// depth and a diameter that work: drilled so, the same job compiles.
+TEST(Ways, AnInsideSelectionWithNoHoleAsksForADrillThatWorks) {
+  const oLCObject bore = {Line(30, 6, 30, 10), Line(30, 10, 60, 10), Line(60, 10, 63, 3)};
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    const double k = inch ? 1 / 25.4 : 1;
+    Drawing d;
+    d.unit = inch ? 25.4 : 1;
+    d.stock = {60 * k, 34 * k};
+    d.reference = {100 * k, 40 * k};
+    d.layers = Layers(Scaled(bore, k));
+    LoadDefaultPost();
+    const oITMItem selection = FromCatalogue(u"Contour between Z limits", {{u"Start", 55 * k}, {u"End", 40 * k}});
+    const Generated refused = Compile(d, {selection});
+    ASSERT_FALSE(refused.Result.Complete);
+    const std::string why = ToUtf8(refused.Result.ErrorText);
+    EXPECT_EQ(why.find("reference point"), std::string::npos) << why;
+    // MaxDepth 5 mm: the feed out to the Ø20 wall starts in a hole of Ø10.
+    const std::string depth = "to Z" + Shown(40 * k) + " or deeper", width = "at least \u00d8" + Shown(10 * k);
+    EXPECT_NE(why.find("drill it first"), std::string::npos) << why;
+    EXPECT_NE(why.find(depth), std::string::npos) << why;
+    EXPECT_NE(why.find(width), std::string::npos) << why;
+    const Generated g = Compile(
+        d, {FromCatalogue(u"Drill", {{u"DrR", 62 * k}, {u"DrZ", 40 * k}, {u"Peck", 3 * k}, {u"DrD", 10 * k}}), selection});
+    EXPECT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
   }
 }
 
