@@ -1379,3 +1379,53 @@ TEST(WayFamily, EveryWayKeepsThePostsClearance) {
     EXPECT_TRUE(failed.count(k)) << "mended, take it off the known failures: " << k;
   std::printf("%zu jobs, %zu refused, %zu failing\n", cases.size(), refused.size(), failing.size());
 }
+
+// A screw run from the right ends each pass where the part begins: on the
+// shaft at the foot of the bar's face, on the disc at the foot of the hub.
+// The way to the next pass leaves from there as the way home after the
+// last pass does, stepping off before it climbs, instead of rising
+// straight up along the face; the check would refuse the job otherwise.
+TEST(WayFamily, AScrewFromTheRightLeavesEachPassAsItLeavesTheLast) {
+  const Shipped s;
+  const std::vector<Drawing> drawings = Drawings();
+  const std::vector<Job> runs = OutsideRuns();
+  const Job* screw = nullptr;
+  for (const Job& r : runs)
+    if (r.name == "Screw from the right") screw = &r;
+  ASSERT_TRUE(screw);
+  LoadDefaultPost();
+  for (const char* name : {"stepped shaft with a drawn lead-out", "stepped disc with a drawn lead-out"}) {
+    for (bool inch : {false, true}) {
+      const Drawing* d = nullptr;
+      for (const Drawing& x : drawings)
+        if (x.name == name) d = &x;
+      ASSERT_TRUE(d);
+      const Case c{"", d, screw, -1, -1, inch};
+      SCOPED_TRACE(Describe(c, s));
+      const Generated g = Compile(c, s);
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      // The rapids after each pass's last feed, up to the next feed or the
+      // end of the run.
+      std::vector<std::vector<std::string>> ways;
+      bool fed = false;
+      for (const String& line : g.Lines) {
+        const std::string w = Words(line);
+        if (w == "G95") break;
+        if (w.rfind("G01", 0) == 0) fed = true;
+        if (w.rfind("G00", 0) != 0) continue;
+        if (fed) ways.push_back({});
+        fed = false;
+        if (!ways.empty()) ways.back().push_back(w);
+      }
+      ASSERT_EQ(ways.size(), 2u) << ToUtf8(g.Lines.back());
+      // Between the passes the way goes on to where the first pass began:
+      // its leaving part is the last pass's way home.
+      ASSERT_GE(ways[0].size(), ways[1].size());
+      for (size_t i = 0; i < ways[1].size(); ++i) EXPECT_EQ(ways[0][i], ways[1][i]);
+      // It steps off before it climbs, not up the face to the reference
+      // point's height (the front of the approach point in face turning).
+      const std::string climb = d->face ? (inch ? "G00Z0.98425" : "G00Z25") : (inch ? "G00X3.1496" : "G00X80");
+      EXPECT_NE(ways[0].front(), climb);
+    }
+  }
+}
