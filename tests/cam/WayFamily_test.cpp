@@ -1418,14 +1418,14 @@ TEST(WayFamily, AScrewFromTheRightLeavesEachPassAsItLeavesTheLast) {
         if (!ways.empty()) ways.back().push_back(w);
       }
       ASSERT_EQ(ways.size(), 2u) << ToUtf8(g.Lines.back());
-      // Between the passes the way goes on to where the first pass began:
-      // its leaving part is the last pass's way home.
-      ASSERT_GE(ways[0].size(), ways[1].size());
-      for (size_t i = 0; i < ways[1].size(); ++i) EXPECT_EQ(ways[0][i], ways[1][i]);
-      // It steps off before it climbs, not up the face to the reference
-      // point's height (the front of the approach point in face turning).
+      // Between the passes the tool steps off as it does after the last
+      // one, before it climbs to the reference point's height (in face
+      // turning to the front at the left approach point's Z), not straight
+      // up along the face.
       const std::string climb = d->face ? (inch ? "G00Z0.98425" : "G00Z25") : (inch ? "G00X3.1496" : "G00X80");
       EXPECT_NE(ways[0].front(), climb);
+      EXPECT_EQ(ways[0].front(), ways[1].front());
+      EXPECT_NE(std::find(ways[0].begin(), ways[0].end(), climb), ways[0].end());
     }
   }
 }
