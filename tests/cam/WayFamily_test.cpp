@@ -1381,7 +1381,8 @@ TEST(WayFamily, EveryWayKeepsThePostsClearance) {
 }
 
 // A screw run from the right ends each pass where the part begins: on the
-// shaft at the foot of the bar's face, on the disc at the foot of the hub.
+// shaft at the foot of the bar's face, on the disc at the foot of the hub,
+// in a bore (an inside thread) deep inside at its wall.
 // The way to the next pass leaves from there as the way home after the
 // last pass does, stepping off before it climbs, instead of rising
 // straight up along the face; the check would refuse the job otherwise.
@@ -1394,16 +1395,27 @@ TEST(WayFamily, AScrewFromTheRightLeavesEachPassAsItLeavesTheLast) {
     if (r.name == "Screw from the right") screw = &r;
   ASSERT_TRUE(screw);
   LoadDefaultPost();
-  for (const char* name : {"stepped shaft with a drawn lead-out", "stepped disc with a drawn lead-out"}) {
+  // An inside thread: the bore drilled Ø16 first, the screw run along its
+  // wall from the mouth in.
+  const Job drilled{"Drill, then Screw from the right", [&](const Drawing& d) {
+                      std::vector<ItemSpec> v = {
+                          {u"Drill", {{u"DrR", d.length + 2}, {u"DrZ", 5}, {u"DrD", 16}, {u"Peck", 3}}}};
+                      for (const ItemSpec& i : screw->program(d)) v.push_back(i);
+                      return v;
+                    }, 16};
+  for (const char* name : {"stepped shaft with a drawn lead-out", "stepped disc with a drawn lead-out", "through bore"}) {
     for (bool inch : {false, true}) {
       const Drawing* d = nullptr;
       for (const Drawing& x : drawings)
         if (x.name == name) d = &x;
       ASSERT_TRUE(d);
-      const Case c{"", d, screw, -1, -1, inch};
+      const Case c{"", d, d->name == "through bore" ? &drilled : screw, -1, -1, inch};
       SCOPED_TRACE(Describe(c, s));
       const Generated g = Compile(c, s);
-      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      if (!g.Result.Complete) {
+        ADD_FAILURE() << ToUtf8(g.Result.ErrorText);
+        continue;
+      }
       // The rapids after each pass's last feed, up to the next feed or the
       // end of the run.
       std::vector<std::vector<std::string>> ways;
