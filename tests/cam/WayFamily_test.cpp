@@ -1297,3 +1297,138 @@ TEST(WayFamily, EveryWayKeepsThePostsClearance) {
     EXPECT_TRUE(failed.count(k)) << "mended, take it off the known failures: " << k;
   std::printf("%zu jobs, %zu refused, %zu failing\n", cases.size(), refused.size(), failing.size());
 }
+
+// A screw run from the right ends each pass where the part begins: on the
+// shaft at the foot of the bar's face, on the disc at the foot of the hub,
+// in a bore (an inside thread) deep inside at its wall.
+// The way to the next pass leaves from there as the way home after the
+// last pass does, stepping off before it climbs, instead of rising
+// straight up along the face; the check would refuse the job otherwise.
+TEST(WayFamily, AScrewFromTheRightLeavesEachPassAsItLeavesTheLast) {
+  const Shipped s;
+  const std::vector<Drawing> drawings = Drawings();
+  const std::vector<Job> runs = OutsideRuns();
+  const Job* screw = nullptr;
+  for (const Job& r : runs)
+    if (r.name == "Screw from the right") screw = &r;
+  ASSERT_TRUE(screw);
+  LoadDefaultPost();
+  // An inside thread: the bore drilled Ø16 first, the screw run along its
+  // wall from the mouth in.
+  const Job drilled{"Drill, then Screw from the right", [&](const Drawing& d) {
+                      std::vector<ItemSpec> v = {
+                          {u"Drill", {{u"DrR", d.length + 2}, {u"DrZ", 5}, {u"DrD", 16}, {u"Peck", 3}}}};
+                      for (const ItemSpec& i : screw->program(d)) v.push_back(i);
+                      return v;
+                    }, 16};
+  for (const char* name : {"stepped shaft with a drawn lead-out", "stepped disc with a drawn lead-out", "through bore"}) {
+    for (bool inch : {false, true}) {
+      const Drawing* d = nullptr;
+      for (const Drawing& x : drawings)
+        if (x.name == name) d = &x;
+      ASSERT_TRUE(d);
+      const Case c{"", d, d->name == "through bore" ? &drilled : screw, -1, -1, inch};
+      SCOPED_TRACE(Describe(c, s));
+      const Generated g = Compile(c, s);
+      if (!g.Result.Complete) {
+        ADD_FAILURE() << ToUtf8(g.Result.ErrorText);
+        continue;
+      }
+      // The rapids after each pass's last feed, up to the next feed or the
+      // end of the run.
+      std::vector<std::vector<std::string>> ways;
+      bool fed = false;
+      for (const String& line : g.Lines) {
+        const std::string w = Words(line);
+        if (w == "G95") break;
+        if (w.rfind("G01", 0) == 0) fed = true;
+        if (w.rfind("G00", 0) != 0) continue;
+        if (fed) ways.push_back({});
+        fed = false;
+        if (!ways.empty()) ways.back().push_back(w);
+      }
+      ASSERT_EQ(ways.size(), 2u) << ToUtf8(g.Lines.back());
+      // Between the passes the tool steps off as it does after the last
+      // one, before it climbs to the reference point's height (in face
+      // turning to the front at the left approach point's Z), not straight
+      // up along the face.
+      const std::string climb = d->face ? (inch ? "G00Z0.98425" : "G00Z25") : (inch ? "G00X3.1496" : "G00X80");
+      EXPECT_NE(ways[0].front(), climb);
+      EXPECT_EQ(ways[0].front(), ways[1].front());
+      EXPECT_NE(std::find(ways[0].begin(), ways[0].end(), climb), ways[0].end());
+    }
+  }
+}
+
+// The cycles come over the chuck and the tailstock and down at their own
+// Z (a drill across to the axis at its clear Z in front of the part), and
+// leave the way they came: read back through the interpreter, every way
+// keeps the post's clearance from the material and the fixtures, in both
+// units, with no fixture or a chuck and a centre. The shaft's reference
+// point stands over the live centre's body, so that a cycle coming down at
+// the reference point's Z would drop into it; the groove lies beside the
+// centre's point, the part-off beside the jaws. Grooving, parting and
+// threading serve longitudinal turning only: a disc is refused, saying so.
+TEST(WayFamily, TheCyclesComeAndGoClearOfTheFixtures) {
+  const Shipped s;
+  const oLCObject bar = {Line(-5, 25, 0, 20), Line(0, 20, 200, 20), Line(200, 20, 205, 25)};
+  const oLCObject face = {Line(10, 55, 10, 50), Line(10, 50, 100, 50), Line(100, 50, 105, 55)};
+  const Drawing shaft{"a Ø40 x 200 shaft", false, 200, 20, bar, bar, 240, 40};
+  const Drawing disc{"a disc 200 across and 50 thick", true, 100, 50, face, face, 60, 120};
+  using V = std::vector<ItemSpec>;
+  const std::vector<Job> cycles = {
+      {"Groove",
+       [](const Drawing&) { return V{{u"Groove", {{u"GrZ", 190}, {u"GrD", 36}, {u"GrClearD", 44}}}}; }},
+      {"Part off", [](const Drawing&) { return V{{u"Part off", {{u"PtZ", 3}, {u"PtD", 3}, {u"PtClearD", 44}}}}; }},
+      {"Thread",
+       [](const Drawing&) {
+         return V{{u"Thread", {{u"ThZ1", 208}, {u"ThZ2", 150}, {u"ThD", 40}, {u"ThClear", 1}, {u"Pitch", 2.54},
+                               {u"ThDepth", 0.92}, {u"ThFirst", 0.3}}}};
+       }},
+      {"Drill",
+       [](const Drawing& d) {
+         return V{{u"Drill", {{u"DrR", d.face ? 52.0 : 202.0}, {u"DrZ", d.face ? 40.0 : 170.0}, {u"DrD", 10},
+                              {u"Peck", 3}}}};
+       },
+       10},
+  };
+  auto find = [](const std::vector<Outline>& list, const char* name) {
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i].name == name) return int(i);
+    ADD_FAILURE() << "no outline " << name;
+    return -1;
+  };
+  const std::vector<std::pair<int, int>> fixtures = {
+      {-1, -1},
+      {find(s.chucks, "Three-jaw chuck 160"), find(s.tailstocks, "Live centre MK4")},
+      {find(s.chucks, "Three-jaw chuck 250"), find(s.tailstocks, "Dead centre MK3")}};
+  LoadDefaultPost();
+  ASSERT_TRUE(CamData.PosErrors.empty());
+  int judged = 0;
+  for (const Drawing* d : {&shaft, &disc})
+    for (const Job& cycle : cycles)
+      for (bool inch : {false, true})
+        for (const auto& [chuck, tailstock] : fixtures) {
+          // The drill needs the axis: no centre stands on it.
+          const Case c{"", d, &cycle, chuck, cycle.drill > 0 ? -1 : tailstock, inch};
+          SCOPED_TRACE(Describe(c, s));
+          const Generated g = Compile(c, s);
+          if (d->face && cycle.drill == 0) {
+            ASSERT_FALSE(g.Result.Complete);
+            EXPECT_NE(ToUtf8(g.Result.ErrorText).find("longitudinal turning; this drawing is face turned"), std::string::npos)
+                << ToUtf8(g.Result.ErrorText);
+            continue;
+          }
+          ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+          Readout l;
+          l.lines = g.Lines;
+          l.unit = inch ? 25.4 : 1;
+          l.start = {d->refZ, d->refR};
+          Interpret({&l});
+          ASSERT_TRUE(l.read);
+          const Judgement j = Judge(l, MakeScene(c, s), s.clearance, cycle.drill, 0);
+          for (const std::string& f : j.faults) ADD_FAILURE() << f;
+          ++judged;
+        }
+  EXPECT_EQ(judged, 2 * 3 * 3 + 2 * 3 + 2 * 3);
+}
