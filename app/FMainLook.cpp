@@ -6,6 +6,7 @@
 #include "app/FPreview.h"
 #include "classlib/IniFiles.h"
 #include "classlib/Menus.h"
+#include "core/Language.h"
 #include "ui/foundation/menus/AdvMenus.h"
 #include "platform/Resources.h"
 #include "ui/controls/AdvOfficeHint.h"
@@ -67,7 +68,7 @@ void TFMain::CreateLook() {
 
 void TFMain::LocalizePopupMenu1(const String& Path) {
   if (!PopupMenu1) return;
-  TIniFile ini(Path);
+  TIniFile ini(LanguageFileToRead(Path));
   TMenuItem* items = PopupMenu1->Items();
   for (Integer i = 0; i < items->Count(); ++i) {
     TMenuItem* item = items->Items(i);

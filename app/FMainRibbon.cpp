@@ -11,6 +11,7 @@
 #include "classlib/Graphics.h"
 #include "classlib/IniFiles.h"
 #include "classlib/Menus.h"
+#include "core/Language.h"
 #include "platform/Resources.h"
 #include "ui/controls/AdvGlowButton.h"
 #include "ui/foundation/style/AdvHintInfo.h"
@@ -426,7 +427,7 @@ void TFMain::LoadKeyTips(const String& Path) {
   // letters typed after Alt. Pages, glow buttons, toolbar buttons and the
   // application button take them as their key tip, a ribbon group as the
   // key tip of the button it collapses into.
-  TIniFile ini(Path);
+  TIniFile ini(LanguageFileToRead(Path));
   TStringList names;
   ini.ReadSection(u"KeyTips", &names);
   for (Integer i = 0; i < names.Count(); ++i) {

@@ -262,28 +262,37 @@ void TFProperties::SpeedClick() {
 }
 
 void TFProperties::FeedRealChange() {
-  if (FShowing || Feed->ItemIndex() != 1 || FeedReal->Text().empty()) return;
-  oLCObjectR* e = Element();
-  if (!e) return;
-  // A text on its way to a number ("-", "1.2.") is stored only once it
-  // is one; leaving the field with no number refuses it.
-  double x = 0;
-  if (!TypedTextToFloat(FeedReal->Text(), x) || x == 0) return;
-  if (e->Feed != x) FStepDue = true;
-  e->Feed = x;
-  FHost->ToolDrawing()->modified = true;
+  if (FShowing || Feed->ItemIndex() != 1) return;
+  StoreTyped(FeedReal);
 }
 
 void TFProperties::SpeedRealChange() {
-  if (FShowing || Speed->ItemIndex() != 1 || SpeedReal->Text().empty()) return;
+  if (FShowing || Speed->ItemIndex() != 1) return;
+  StoreTyped(SpeedReal);
+}
+
+bool TFProperties::Takes(const TEdit* Edit, double Value) const {
+  // A value of 0 is never stored. A feed or speed is a rate above 0, or -1,
+  // the marker of the default that drawings store: another value below 0
+  // would be written into the listing as it stands.
+  if (Value == 0) return false;
+  return Edit == Real3D || Value > 0 || Value == -1;
+}
+
+void TFProperties::StoreTyped(TEdit* Edit) {
+  if (Edit->Text().empty()) return;
   oLCObjectR* e = Element();
   if (!e) return;
   // A text on its way to a number ("-", "1.2.") is stored only once it
-  // is one; leaving the field with no number refuses it.
+  // is one, and a number only once the element can take it; leaving the
+  // field refuses the rest.
   double x = 0;
-  if (!TypedTextToFloat(SpeedReal->Text(), x) || x == 0) return;
-  if (e->Speed != x) FStepDue = true;
-  e->Speed = x;
+  if (!TypedTextToFloat(Edit->Text(), x) || !Takes(Edit, x)) return;
+  Extended& held = Held(*e, Edit);
+  // The same value again changes nothing: no mark, no undo step.
+  if (held == x) return;
+  held = x;
+  FStepDue = true;
   FHost->ToolDrawing()->modified = true;
 }
 
@@ -299,25 +308,31 @@ void TFProperties::Custom3DClick() {
 }
 
 void TFProperties::Real3DChange() {
-  if (FShowing || !Custom3D->Checked() || Real3D->Text().empty()) return;
-  oLCObjectR* e = Element();
-  if (!e) return;
-  double x = 0;
-  if (!TypedTextToFloat(Real3D->Text(), x) || x == 0) return;
-  if (e->ThreeD != x) FStepDue = true;
-  e->ThreeD = x;
-  FHost->ToolDrawing()->modified = true;
+  if (FShowing || !Custom3D->Checked()) return;
+  StoreTyped(Real3D);
 }
 
 void TFProperties::RefuseNoNumber(TEdit* Edit, const String& Field) {
+  oLCObjectR* e = Element();
+  if (FShowing || !e || Edit->ReadOnly()) {
+    FEnteredEdit = nullptr;
+    return;
+  }
+  double x = 0;
+  if (TypedTextToFloat(Edit->Text(), x)) {
+    FEnteredEdit = nullptr;
+    return;
+  }
+  const String typed = Edit->Text();
+  TakeBack(Edit, *e);
+  // An emptied field only goes back; a text that is no number is refused.
+  if (!Trim(typed).empty()) ShowMessage(NotANumberMessage(Field, typed));
+}
+
+void TFProperties::TakeBack(TEdit* Edit, oLCObjectR& Element) {
   const bool entered = FEnteredEdit == Edit;
   FEnteredEdit = nullptr;
-  oLCObjectR* e = Element();
-  if (FShowing || !e || Edit->ReadOnly()) return;
-  double x = 0;
-  if (TypedTextToFloat(Edit->Text(), x)) return;
-  const String typed = Edit->Text();
-  Extended& held = Held(*e, Edit);
+  Extended& held = Held(Element, Edit);
   if (entered) {
     held = FEntered;
     FHost->ToolDrawing()->modified = FEnteredModified;
@@ -326,8 +341,6 @@ void TFProperties::RefuseNoNumber(TEdit* Edit, const String& Field) {
   // The field goes back to what the element holds: nothing was taken from
   // the text, and the field should not claim otherwise.
   ShowHeld(Edit, held);
-  // An emptied field only goes back; a text that is no number is refused.
-  if (!Trim(typed).empty()) ShowMessage(NotANumberMessage(Field, typed));
 }
 
 Extended& TFProperties::Held(oLCObjectR& Element, const TEdit* Edit) const {
@@ -363,16 +376,28 @@ bool TFProperties::TakeTyped(TEdit* Edit) {
     RefuseNoNumber(Edit, field);
     return emptied;
   }
-  FEnteredEdit = nullptr;
-  // A value of 0 is never stored: the element keeps its value, and so the
-  // field shows it again instead of a 0 nothing holds.
-  if (x == 0) {
+  // A value the element cannot take leaves it as it was when the field was
+  // entered (not with a number met on the way, "10" of "0" or "-1" of
+  // "-1.5"), and the field shows that value again.
+  if (!Takes(Edit, x)) {
     const String typed = Edit->Text();
-    ShowHeld(Edit, Held(*e, Edit));
-    ShowMessage(RefusedValueMessage(field, typed, MessageOr(481, u"is not taken: a value of 0 leaves the element as it was.")));
+    TakeBack(Edit, *e);
+    ShowMessage(RefusedValueMessage(
+        field, typed,
+        x == 0 ? MessageOr(481, u"is not taken: a value of 0 leaves the element as it was.")
+               : MessageOr(482, u"is not taken: a feed or speed is greater than 0, or -1 for the default; the "
+                                u"element keeps its value.")));
     return false;
   }
-  ShowHeld(Edit, Held(*e, Edit));
+  // A field that ends as it was entered changed nothing, whatever was on
+  // the way: the drawing is as modified as it was and owes no undo step.
+  Extended& held = Held(*e, Edit);
+  if (FEnteredEdit == Edit && held == FEntered) {
+    FHost->ToolDrawing()->modified = FEnteredModified;
+    FStepDue = FEnteredStepDue;
+  }
+  FEnteredEdit = nullptr;
+  ShowHeld(Edit, held);
   return true;
 }
 

@@ -54,8 +54,10 @@ public:
   void RefuseNoNumber(TEdit* Edit, const String& Field);
   // Takes what was typed into the feed, speed and 3-D fields since they
   // last showed the element: a field the element cannot take from its text
-  // (no number, or 0) is refused with a message and shows the element's
-  // value again (false); a value taken is an undo step of the drawing.
+  // (no number, 0, or a feed or speed below 0 other than the default -1)
+  // is refused with a message and shows again the value the element had
+  // when the field was entered (false); a value taken that changed the
+  // element is an undo step of the drawing.
   // Leaving a field, leaving the window, Confirm and the commands that
   // read the drawing apply it.
   bool ApplyTyped();
@@ -81,6 +83,14 @@ private:
   void SetEditable(TEdit* Edit, bool On);
   // One typed field: false when it was refused.
   bool TakeTyped(TEdit* Edit);
+  // Whether the element takes Value typed into Edit.
+  bool Takes(const TEdit* Edit, double Value) const;
+  // Stores a number typed into Edit that the element takes and that
+  // changes it.
+  void StoreTyped(TEdit* Edit);
+  // Puts back the value, the drawing's modified mark and the undo step due
+  // from when Edit was entered (when it was), and shows the value held.
+  void TakeBack(TEdit* Edit, oLCObjectR& Element);
   // The element's value a field edits.
   Extended& Held(oLCObjectR& Element, const TEdit* Edit) const;
   void ShowHeld(TEdit* Edit, Extended Value);

@@ -952,6 +952,27 @@ void TNCGenerator::Fail(const String& text) {
   throw EGenerationStop(said);
 }
 
+namespace {
+
+// A reason's first word as it is written after the item's name. Which words
+// are written small there, and how, is the language's to say: its messages
+// file lists them as pairs ("The/the"), and any other word, a name
+// ("LayerX"), a caption ("Tool number: ...") or a word of a language that
+// keeps its capital, stays as it is. Without a messages file every text is
+// the program's own English.
+String MidSentenceWord(const String& first) {
+  const String pairs =
+      MessagesFile().empty() ? String(u"The/the It/it A/a An/an No/no Its/its") : GetMessageText(719);
+  for (const String& pair : SplitString(pairs, u" ")) {
+    const size_t slash = pair.find(u'/');
+    if (slash != String::npos && slash > 0 && slash + 1 < pair.size() && pair.compare(0, slash, first) == 0)
+      return pair.substr(slash + 1);
+  }
+  return first;
+}
+
+}  // namespace
+
 String TNCGenerator::Refusal(const String& text) const {
   String reason = Trim(text.starts_with(u" - ") ? text.substr(3) : text);
   // The user finds the item by its place in the program and its caption:
@@ -967,13 +988,8 @@ String TNCGenerator::Refusal(const String& text) const {
   else if (FCurrentPart != 0)
     subject = MessageOr(FCurrentPart, FCurrentPart == kStartCodePart ? u"Start code" : u"End code") + u": ";
   if (subject.empty() || reason.empty()) return subject + reason;
-  // Mid-sentence a reason's first word is written small, unless it is a
-  // name ("LayerX") or a caption ("Tool number: ...").
   const size_t blank = reason.find(u' ');
-  const String first = reason.substr(0, blank);
-  if (first == u"The" || first == u"It" || first == u"A" || first == u"An" || first == u"No" || first == u"Its")
-    reason[0] = static_cast<Char>(reason[0] + 32);
-  return subject + reason;
+  return subject + MidSentenceWord(reason.substr(0, blank)) + (blank == String::npos ? String() : reason.substr(blank));
 }
 
 void TNCGenerator::PublishPoint(const String& zName, const String& xName, const oMyPoint& p) {

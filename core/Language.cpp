@@ -1,5 +1,7 @@
 #include "core/Language.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -19,17 +21,30 @@ String LanguageFolder(const oEnviroment& Env) {
   return IncludeTrailingPathDelimiter(Env.SystemFolder) + u"Localization/" + Env.Language + u"/";
 }
 
+String LanguageFileToRead(const String& Path) {
+  const size_t slash = Path.rfind(u'/');
+  if (Path.empty() || slash == String::npos || slash + 1 == Path.size()) return String();
+  // Neither name is followed: a link at the file's name or at its folder's
+  // is no file of the language's.
+  const auto is = [](const String& name, bool folder) {
+    struct stat st {};
+    if (::lstat(ToUtf8(name).c_str(), &st) != 0) return false;
+    return folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
+  };
+  return is(Path.substr(0, slash), true) && is(Path, false) ? Path : String();
+}
+
 // ---- The main menu ------------------------------------------------------
 
 namespace language_detail {
 
 bool MenuFileFits(const String& Path) {
-  return TIniFile(Path).ReadString(u"Info", u"VerStr", String()) == LanguageVersionText;
+  return TIniFile(LanguageFileToRead(Path)).ReadString(u"Info", u"VerStr", String()) == LanguageVersionText;
 }
 
 String ReadMenuText(const String& Path, const String& Section, const String& Key) {
   if (Section.empty() || Key.empty()) return String();
-  return TIniFile(Path).ReadString(Section, Key, String());
+  return TIniFile(LanguageFileToRead(Path)).ReadString(Section, Key, String());
 }
 
 String MenuName(const String& Name, bool DropBlanks) {
@@ -49,7 +64,7 @@ const String& MessagesFile() { return gMessagesFile; }
 
 String GetMessageText(Integer N) {
   if (gMessagesFile.empty()) return String();
-  return TIniFile(gMessagesFile).ReadString(u"Messages", u"Message" + IntToStr(N), String());
+  return TIniFile(LanguageFileToRead(gMessagesFile)).ReadString(u"Messages", u"Message" + IntToStr(N), String());
 }
 
 String MessageOr(Integer N, const String& Fallback) {

@@ -34,6 +34,15 @@ inline const String LanguageVersionText = u"KS0.9.0.1";
 // The chosen language's folder, with a trailing '/'.
 String LanguageFolder(const oEnviroment& Env);
 
+// The language file at Path as the readers take it: Path when a regular
+// file stands at that name and its folder (the language's) is a folder of
+// its own; otherwise an empty name, which reads as an empty file, so the
+// built-in English texts stand. A link at either name is not followed: the
+// language folders are the program's own, and a link placed there must not
+// make the program read some other file as its texts. Every reader of a
+// window, menu or messages file goes through it.
+String LanguageFileToRead(const String& Path);
+
 // Applies the window file at Path to Window and its components. A file
 // that is missing or of another version changes nothing.
 void ImportFormTexts(TComponent* Window, const String& Path);

@@ -185,7 +185,7 @@ void SelectFirstEntry(TComponent* c, bool onlyWithoutText) {
 
 void ImportFormTexts(TComponent* Window, const String& Path) {
   if (!Window) return;
-  TIniFile ini(Path);
+  TIniFile ini(LanguageFileToRead(Path));
   if (ini.ReadString(u"Form", u"VerStr", String()) != LanguageVersionText) return;
   String caption = ini.ReadString(u"Form", u"Caption", String());
   if (!caption.empty()) SetText(Window, u"Caption", caption);

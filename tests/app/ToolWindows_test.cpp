@@ -514,7 +514,6 @@ TEST_F(ToolTest, ARateTypedAsMinusOneShowsAsTheDefault) {
       {"speed default, Set, -1", &TFProperties::Speed, &TFProperties::SpeedReal, &oLCObjectR::Speed, -1, u"-1", -1,
        0},
       {"feed default, Set, 250", &TFProperties::Feed, &TFProperties::FeedReal, &oLCObjectR::Feed, -1, u"250", 250, 1},
-      {"feed 120 to -1.5", &TFProperties::Feed, &TFProperties::FeedReal, &oLCObjectR::Feed, 120, u"-1.5", -1.5, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -536,6 +535,99 @@ TEST_F(ToolTest, ARateTypedAsMinusOneShowsAsTheDefault) {
     // Shown again, the element reads the same.
     FProperties->ComboBox1Change();
     EXPECT_EQ(group->ItemIndex(), c.shown);
+  }
+  EXPECT_TRUE(messages.empty());
+}
+
+// A feed or speed is a rate above 0, or the default's -1: any other value
+// below 0 (and 0) is refused with its message when the field is applied,
+// and the element, the drawing's modified mark and the undo history stay
+// as they were when the field was entered, also when the keys on the way
+// passed a value the element takes ("-1" of "-1.5", "10" on the way to
+// "0").
+TEST_F(ToolTest, AFeedOrSpeedBelowZeroOtherThanTheDefaultIsRefused) {
+  TFCADMain* w = Open(100, 40);
+  oLCObjectR& e = w->DC->EditedLayer()[1];
+  ASSERT_FALSE(GetMessageText(482).empty());
+  struct Case {
+    const char* what;
+    bool speed;
+    std::vector<const char16_t*> keys;  // the field's texts as typed, the last one applied
+    Integer message;
+  } cases[] = {
+      {"feed -1.5 at once", false, {u"-1.5"}, 482},
+      {"speed -0.5", true, {u"-0.5"}, 482},
+      {"feed -250", false, {u"-250"}, 482},
+      {"feed -1.5 key by key, past the default", false, {u"-", u"-1", u"-1.", u"-1.5"}, 482},
+      {"speed -10 key by key", true, {u"-", u"-1", u"-10"}, 482},
+      {"feed 0 after 10", false, {u"1", u"10", u"0"}, 481},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    e.Feed = e.Speed = 120;
+    FProperties->ComboBox1->SetItemIndex(0);
+    FProperties->ComboBox1Change();
+    TEdit* edit = c.speed ? FProperties->SpeedReal : FProperties->FeedReal;
+    TRadioGroup* group = c.speed ? FProperties->Speed : FProperties->Feed;
+    w->modified = false;
+    const Integer step = w->Undo().UCurrent;
+    messages.clear();
+    edit->OnEnter(edit);
+    for (const char16_t* k : c.keys) edit->SetText(k);
+    EXPECT_FALSE(FProperties->ApplyTyped());
+    EXPECT_EQ(c.speed ? e.Speed : e.Feed, 120);
+    EXPECT_FALSE(w->modified);
+    EXPECT_EQ(w->Undo().UCurrent, step) << "no undo step";
+    EXPECT_EQ(edit->Text(), u"120.0");
+    EXPECT_EQ(group->ItemIndex(), 1);
+    EXPECT_EQ(messages, (std::vector<std::u16string>{
+                            RefusedValueMessage(group->Caption(), c.keys.back(), GetMessageText(c.message))}));
+  }
+}
+
+// A value typed into a field that leaves the element as it was when the
+// field was entered changes nothing: the drawing keeps its modified mark as
+// it was, and the history gets no undo step. A value that differs is a
+// change and a step.
+TEST_F(ToolTest, AnUnchangedValueTypedIntoAFieldChangesNothing) {
+  TFCADMain* w = Open(100, 40);
+  oLCObjectR& e = w->DC->EditedLayer()[1];
+  struct Case {
+    const char* what;
+    TEdit* TFProperties::*edit;
+    std::vector<const char16_t*> keys;  // the field's texts as typed
+    bool modifiedBefore;
+    bool changes;
+    bool entered = true;  // the field had the focus first
+  } cases[] = {
+      {"feed, the same text", &TFProperties::FeedReal, {u"250"}, false, false},
+      {"feed, the same text, the field not entered", &TFProperties::FeedReal, {u"250"}, false, false, false},
+      {"feed, another form", &TFProperties::FeedReal, {u"250.000"}, false, false},
+      {"feed, key by key", &TFProperties::FeedReal, {u"2", u"25", u"250"}, false, false},
+      {"speed, key by key", &TFProperties::SpeedReal, {u"9", u"90", u"900"}, false, false},
+      {"3-D, key by key", &TFProperties::Real3D, {u"2", u"2.", u"2.5"}, false, false},
+      {"feed, already modified", &TFProperties::FeedReal, {u"2", u"250"}, true, false},
+      {"feed, another value", &TFProperties::FeedReal, {u"2", u"26", u"260"}, false, true},
+      {"3-D, another value", &TFProperties::Real3D, {u"3"}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    e.Feed = 250;
+    e.Speed = 900;
+    e.ThreeD = 2.5;
+    FProperties->ComboBox1->SetItemIndex(0);
+    FProperties->ComboBox1Change();
+    TEdit* edit = FProperties->*c.edit;
+    const Extended before = c.edit == &TFProperties::FeedReal ? e.Feed : c.edit == &TFProperties::SpeedReal ? e.Speed : e.ThreeD;
+    w->modified = c.modifiedBefore;
+    const Integer step = w->Undo().UCurrent;
+    if (c.entered) edit->OnEnter(edit);
+    for (const char16_t* k : c.keys) edit->SetText(k);
+    EXPECT_TRUE(FProperties->ApplyTyped());
+    const Extended after = c.edit == &TFProperties::FeedReal ? e.Feed : c.edit == &TFProperties::SpeedReal ? e.Speed : e.ThreeD;
+    EXPECT_EQ(after, c.changes ? TextToFloat(c.keys.back()) : before);
+    EXPECT_EQ(w->modified, c.modifiedBefore || c.changes);
+    EXPECT_EQ(w->Undo().UCurrent, step + (c.changes ? 1 : 0));
   }
   EXPECT_TRUE(messages.empty());
 }
@@ -1289,6 +1381,15 @@ TEST_F(ToolTest, ATypedValueTheFieldCannotTakeStopsTheCommand) {
        u"0",
        [](const String& t) {
          return RefusedValueMessage(FProperties->Feed->Caption(), t, GetMessageText(481));
+       }},
+      {"a speed below 0", [] { return FProperties->SpeedReal; },
+       [] {
+         FProperties->Speed->SetItemIndex(1);
+         FProperties->SpeedClick();
+       },
+       u"-1.5",
+       [](const String& t) {
+         return RefusedValueMessage(FProperties->Speed->Caption(), t, GetMessageText(482));
        }},
       {"a feed that is no number", [] { return FProperties->FeedReal; },
        [] {

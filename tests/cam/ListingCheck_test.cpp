@@ -1680,6 +1680,48 @@ TEST(ListingCheck, TheGeneratorsOwnWordsComeFromTheMessagesFile) {
   }
 }
 
+// After the item's name a reason's first word is written small only where
+// the language's messages file lists it, in the form it gives: a language
+// may keep its capitals, and a capital beyond ASCII takes the small form the
+// file gives.
+TEST(ListingCheck, AReasonsFirstWordTakesTheFormTheMessagesFileGives) {
+  TCamTempFolder tmp;
+  const String saved = MessagesFile();
+  struct Restore {
+    String path;
+    ~Restore() { SetMessagesFile(path); }
+  } restore{saved};
+  const std::string post = kPost + "BeginMacro\nDivide\nG00 X<PosX>/<PosZ>\nEnd\n";
+  oITMItem divide = Item(u"Divide", {{u"PosZ", 0}, {u"PosX", 30}});
+  divide.Caption = u"Halve";
+  const struct {
+    const char* what;
+    const char* list;  // nullptr: the file has no list
+    const char* reason;
+    const char* said;
+  } cases[] = {
+      {"no list: the capital stays", nullptr, "No se divide por cero: \"%s\"", "No se divide por cero"},
+      {"listed", "Die/die", "Die Division durch null: \"%s\"", "die Division durch null"},
+      {"a capital beyond ASCII", "Die/die \xc3\x9c" "ber/\xc3\xbc" "ber", "\xc3\x9c" "ber null geteilt: \"%s\"",
+       "\xc3\xbc" "ber null geteilt"},
+      {"only a whole word", "Die/die", "Dieses Teilen durch null: \"%s\"", "Dieses Teilen durch null"},
+      {"a malformed pair changes nothing", "Die/ /die Die", "Die Division durch null: \"%s\"",
+       "Die Division durch null"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetMessagesFile(tmp.Write("messages.msg", std::string("[Messages]\nMessage723=Posten %d, %s\n") +
+                                                  (c.list ? std::string("Message719=") + c.list + "\n" : "") +
+                                                  "Message736=" + c.reason + "\n"));
+    LoadPos(post);
+    const Generated g = Generate({divide}, Layers(Flat(15)), u"/parts/p.dw1", u"1", {}, oMyPoint{130, 30},
+                                 {false, false, oWHCad{100, 40}});
+    ASSERT_FALSE(g.Result.Complete);
+    const std::string text = ToUtf8(g.Result.ErrorText);
+    EXPECT_EQ(text.rfind(std::string("Posten 1, Halve: ") + c.said + ": \"<POSX>/<POSZ>\"", 0), 0u) << text;
+  }
+}
+
 // The refusals are the language's: a translated messages file gives each
 // refusal its words, the names of the mover, the solid and the unit, where
 // the move was and what to change; the same for refusing to save or send

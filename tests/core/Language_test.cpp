@@ -355,6 +355,64 @@ TEST_F(LanguageTest, MessagesByNumber) {
   EXPECT_EQ(u"", GetMessageText(2));
 }
 
+// The language files are read only where they are regular files of the
+// language's own folder: a link at a file's name, or a language folder that
+// is a link, is not followed, and the built-in texts stand.
+TEST_F(LanguageTest, ALinkInTheLanguageFoldersIsNotFollowed) {
+  namespace fs = std::filesystem;
+  const fs::path elsewhere = fs::path(dir_) / "elsewhere";
+  const fs::path localization = fs::path(dir_) / "System" / "Localization";
+  fs::create_directories(elsewhere);
+  const auto write = [](const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; };
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"FTest.frm", "[Form]\r\nVerStr=KS0.9.0.1\r\nCaption=Read\r\n"},
+      {"menu.mnu", "[Info]\r\nVerStr=KS0.9.0.1\r\n[File1]\r\nmnu=Read\r\nOpen1=Read\r\n"},
+      {"messages.msg", "[Messages]\r\nMessage2=Read\r\n"}};
+  for (const auto& [name, text] : files) write(elsewhere / name, text);
+  // A language of regular files, one whose files are links to them, one
+  // that is itself a link to their folder.
+  fs::create_directories(localization / "Plain");
+  fs::create_directories(localization / "Linked");
+  for (const auto& [name, text] : files) {
+    write(localization / "Plain" / name, text);
+    fs::create_symlink(elsewhere / name, localization / "Linked" / name);
+  }
+  fs::create_directory_symlink(elsewhere, localization / "Folder");
+
+  const struct {
+    const char* language;
+    bool read;
+  } cases[] = {{"Plain", true}, {"Linked", false}, {"Folder", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    oEnviroment env;
+    env.SystemFolder = U(dir_ + "/System/");
+    env.Language = U(c.language);
+    const String folder = LanguageFolder(env);
+    const String expected = c.read ? u"Read" : u"built-in";
+
+    std::unique_ptr<TComponent, void (*)(TComponent*)> window(Make<TTextComponent>(nullptr, u"FTest"),
+                                                              [](TComponent* w) { FreeObject(w); });
+    auto* form = static_cast<TTextComponent*>(window.get());
+    form->SetCaption(u"built-in");
+    ImportFormTexts(form, folder + u"FTest.frm");
+    EXPECT_EQ(form->Caption(), expected);
+
+    MainMenu mm;
+    MenuItem* file = mm.root.Add(u"File1");
+    MenuItem* open = file->Add(u"Open1");
+    file->caption = open->caption = u"built-in";
+    LocalizeMainMenu(&mm, folder + u"menu.mnu");
+    EXPECT_EQ(file->caption, expected);
+    EXPECT_EQ(open->caption, expected);
+
+    SetMessagesFile(folder + u"messages.msg");
+    EXPECT_EQ(MessageOr(2, u"built-in"), expected);
+    EXPECT_EQ(LanguageFileToRead(folder + u"messages.msg"), c.read ? folder + u"messages.msg" : String());
+  }
+  SetMessagesFile(u"");
+}
+
 // A message's parts are filled into the file's text; where a translator's
 // text does not fit its parts (a number asked for where a text is given, or
 // the other way round, a part left out or one asked for that is not there)
