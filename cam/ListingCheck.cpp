@@ -722,6 +722,18 @@ std::shared_ptr<const machining::Part> TListingCheck::Profile(const oLCObject& l
   return FLayerProfiles.back().second;
 }
 
+void TListingCheck::SetLayers(const std::vector<const oLCObject*>& layers) {
+  FLayers.clear();
+  for (const oLCObject* layer : layers)
+    if (layer) FLayers.push_back(Profile(*layer));
+}
+
+Extended TListingCheck::LayersHighest(Extended lo, Extended hi, Extended none) const {
+  Extended top = none;
+  for (const auto& layer : FLayers) top = std::max(top, layer->Highest(lo, hi, top));
+  return top;
+}
+
 void TListingCheck::BeginItem(size_t item) {
   FItem = item;
   FItemFeeds = FItemCuts = false;

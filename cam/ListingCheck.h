@@ -108,6 +108,13 @@ public:
   bool InsideABore(double a, double b, double radius) const;
   // The finished part the feeds keep out of (empty without a stock).
   const machining::Part& FinishedPart() const { return FPart; }
+  // The drawing's layers, all of them whether a run follows them or not
+  // (each profile built once, shared with the part's and the runs'), and
+  // the highest they reach over [lo, hi] along the profile, at least
+  // `none`: what a way keeps clear of besides the stock. The layers must
+  // stay as they are while the check is asked.
+  void SetLayers(const std::vector<const oLCObject*>& layers);
+  Extended LayersHighest(Extended lo, Extended hi, Extended none) const;
   // The drawing's reference point (machine Z and radius): a tool changed
   // there too close to the material or the fixtures is told to move that
   // point, or to lower the post's clearance, rather than to go there.
@@ -239,6 +246,7 @@ private:
   // are read from, and the one of a layer, built when first asked.
   std::vector<std::pair<const oLCObject*, std::shared_ptr<const machining::Part>>> FLayerProfiles;
   std::shared_ptr<const machining::Part> Profile(const oLCObject& layer);
+  std::vector<std::shared_ptr<const machining::Part>> FLayers;   // SetLayers'
   size_t FItem = static_cast<size_t>(-1);  // none yet: the start code
   bool FItemFeeds = false, FItemCuts = false;
   // The deepest a plain macro's feed of the item cut into the part, and

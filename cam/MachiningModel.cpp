@@ -53,7 +53,7 @@ double Part::Element::FarthestAlong(double a, double ha, double b, double hb) co
   return std::max({R - nearest, da - R, db - R});
 }
 
-Part::Part(const oLCObject& layer, bool bores) {
+Part::Part(const oLCObject& layer, bool bores) : FLayer(&layer) {
   // The side the approach elements come from: each from its free end (the
   // first element's start, the last one's end) to the profile.
   if (bores && layer.size() >= 3) {
@@ -107,6 +107,82 @@ Part::Part(const oLCObject& layer, bool bores) {
       }
     }
   }
+}
+
+Extended Part::LineHeightAtZ(const oLCObjectR& element, Extended z) {
+  const oMyPoint& s = element.StartPoint;
+  const oMyPoint& e = element.EndPoint;
+  if (e.x == s.x) return e.y;
+  return s.y + (z - s.x) * (e.y - s.y) / (e.x - s.x);
+}
+
+Extended Part::ArcHeightAtZ(const oLCObjectR& element, Extended z) {
+  const oMyPoint& s = element.StartPoint;
+  const oMyPoint& c = element.Center;
+  return ArcHeightAtZ(element, z, std::sqrt((s.x - c.x) * (s.x - c.x) + (s.y - c.y) * (s.y - c.y)));
+}
+
+Extended Part::ElementHeightWithin(const oLCObjectR& e, Extended lo, Extended hi, Extended none) {
+  const Extended a = std::max(lo, std::min(e.StartPoint.x, e.EndPoint.x));
+  const Extended b = std::min(hi, std::max(e.StartPoint.x, e.EndPoint.x));
+  if (!(a <= b)) return none;
+  if (e.StartPoint.x == e.EndPoint.x) return std::max(e.StartPoint.y, e.EndPoint.y);
+  if (e.ObjType == 0) return std::max(LineHeightAtZ(e, a), LineHeightAtZ(e, b));
+  // An arc is highest over its centre where that lies between the ends
+  // asked (elements run left to right, one height over each Z).
+  Extended top = std::max(ArcHeightAtZ(e, a), ArcHeightAtZ(e, b));
+  if (a < e.Center.x && e.Center.x < b) top = std::max(top, ArcHeightAtZ(e, e.Center.x));
+  return top;
+}
+
+bool Part::LayerHeightAtZ(const oLCObject& layer, oMyPoint& point) {
+  for (const oLCObjectR& e : layer) {
+    if (e.StartPoint.x <= point.x && point.x <= e.EndPoint.x) {
+      point.y = e.ObjType == 0 ? LineHeightAtZ(e, point.x) : ArcHeightAtZ(e, point.x);
+      return true;
+    }
+  }
+  return false;
+}
+
+void Part::MakeRuns() const {
+  FRunsMade = true;
+  const oLCObject& layer = *FLayer;
+  // Whole runs only: the elements behind the last one are asked one by one.
+  for (size_t first = 1; first + kRun + 1 <= layer.size(); first += kRun) {
+    Run run{std::numeric_limits<Extended>::infinity(), -std::numeric_limits<Extended>::infinity(),
+            -std::numeric_limits<Extended>::infinity()};
+    for (size_t k = first; k < first + kRun; ++k) {
+      const oLCObjectR& e = layer[k];
+      const Extended a = std::min(e.StartPoint.x, e.EndPoint.x), b = std::max(e.StartPoint.x, e.EndPoint.x);
+      run.Lo = std::min(run.Lo, a);
+      run.Hi = std::max(run.Hi, b);
+      // Wholly within the span asked, an element is asked over its own.
+      run.Top = std::max(run.Top, ElementHeightWithin(e, a, b, run.Top));
+    }
+    FRuns.push_back(run);
+  }
+}
+
+Extended Part::Highest(Extended lo, Extended hi, Extended none) const {
+  Extended top = none;
+  for (const auto& profile : FProfiles) top = std::max(top, profile->Highest(lo, hi, top));
+  if (!FProfiles.empty() || !FLayer) return top;
+  if (!FRunsMade) MakeRuns();
+  const oLCObject& layer = *FLayer;
+  for (size_t k = 1; k + 1 < layer.size(); ++k) {
+    if ((k - 1) % kRun == 0 && (k - 1) / kRun < FRuns.size()) {
+      const Run& run = FRuns[(k - 1) / kRun];
+      const bool outside = !(lo <= hi) || run.Hi < lo || run.Lo > hi;
+      if (outside || (lo <= run.Lo && run.Hi <= hi)) {
+        if (!outside) top = std::max(top, run.Top);
+        k += kRun - 1;
+        continue;
+      }
+    }
+    top = std::max(top, ElementHeightWithin(layer[k], lo, hi, top));
+  }
+  return top;
 }
 
 size_t Part::SearchReaching(double u) const {

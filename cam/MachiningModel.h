@@ -133,6 +133,39 @@ public:
   // the profile): the part is a band there, between the bores below and
   // the outside profiles above.
   double Penetration(double u, double lo, double hi) const;
+  // ---- the layer's heights in the drawing's own numbers ----
+  // The runs step along a layer and write the heights these give, and a
+  // way keeps clear of each layer's: they are worked in the drawing's
+  // precision from the layer itself, not from the elements kept below for
+  // the check.
+  //
+  // X (the height) of a straight element at Z, linear through its ends. A
+  // vertical element has no single height: it gives its end point's, where
+  // the contour goes on from.
+  static Extended LineHeightAtZ(const oLCObjectR& element, Extended z);
+  // X of an arc element at Z on the side of its centre its radius sign
+  // names (0 or more: above), r being its start's distance from the
+  // centre. A Z a rounding error off the circle gives the centre's height,
+  // not a NaN.
+  static Extended ArcHeightAtZ(const oLCObjectR& element, Extended z, Extended r) {
+    Extended d = r * r - (z - element.Center.x) * (z - element.Center.x);
+    if (d < 0) d = 0;
+    return element.Radius >= 0 ? element.Center.y + std::sqrt(d) : element.Center.y - std::sqrt(d);
+  }
+  static Extended ArcHeightAtZ(const oLCObjectR& element, Extended z);
+  // The highest an element reaches over the part of [lo, hi] it spans (a
+  // vertical one its higher end); `none` where it spans none of it.
+  static Extended ElementHeightWithin(const oLCObjectR& element, Extended lo, Extended hi, Extended none);
+  // Replaces point.y by the X of the first element of the layer (from
+  // element 0) whose Z range holds point.x. False, with the point
+  // unchanged, where none does.
+  static bool LayerHeightAtZ(const oLCObject& layer, oMyPoint& point);
+  // The highest the elements of the layer the part was built from (its
+  // approach elements left out) reach over [lo, hi], at least `none`; of
+  // several layers the highest of them. The layer is read where it stands:
+  // it must stay as it is while the part is asked.
+  Extended Highest(Extended lo, Extended hi, Extended none) const;
+
   // Calls f(lo, hi, element) for each element of one profile, in order of lo.
   template <class F> void ForEach(F f) const {
     for (const Element& e : FElements) f(e.Lo, e.Hi, e);
@@ -218,6 +251,20 @@ private:
   double FFirst = 0, FLast = 0;
   bool FInside = false;
   std::vector<std::shared_ptr<const Part>> FProfiles;
+  // The layer itself, for its heights in its own numbers. Its elements are
+  // summed up in runs of kRun, in the layer's order: the span along Z a run
+  // covers and the highest its elements reach each over its own span. A run
+  // wholly within a span asked answers at once, one wholly outside it is
+  // passed over; the elements behind the last whole run are asked one by
+  // one. Worked out when first asked: most parts never are.
+  const oLCObject* FLayer = nullptr;
+  static constexpr size_t kRun = 32;
+  struct Run {
+    Extended Lo, Hi, Top;
+  };
+  mutable std::vector<Run> FRuns;
+  mutable bool FRunsMade = false;
+  void MakeRuns() const;
 };
 
 // A solid no tool may enter, feed or rapid: the chuck, the tailstock, the

@@ -316,7 +316,6 @@ private:
   const oLCObject& LayerAt(size_t index) const { return *FLayerOf[index]; }
   std::array<const oLCObject*, 10> FLayerOf{};
   oLCObjects FClosedLayers;
-  std::array<TLayerHeights, 10> FLayerHeights;   // over those layers
   // Whether the move template checked last writes the feed and the speed.
   struct {
     const String* Template = nullptr;

@@ -197,7 +197,8 @@ TMaterialExtent ExtentOf(const std::vector<const oLCObject*>& layers, const TDra
       // An arc is highest over its centre when the centre lies between its
       // ends (elements run left to right, one height over each x).
       const Extended lo = std::min(e.StartPoint.x, e.EndPoint.x), hi = std::max(e.StartPoint.x, e.EndPoint.x);
-      if (e.ObjType != 0 && lo <= e.Center.x && e.Center.x <= hi) take({e.Center.x, ArcHeightAtZ(e, e.Center.x)});
+      if (e.ObjType != 0 && lo <= e.Center.x && e.Center.x <= hi)
+        take({e.Center.x, machining::Part::ArcHeightAtZ(e, e.Center.x)});
     }
   }
   // In face turning the drawing's x is the machine's radius and y its Z.
@@ -403,55 +404,6 @@ void TNCGenerator::TrackToolPosition() {
   FBodyMoves.refused.clear();
   FBodyMoves.toolWords.clear();
   FTool = {FBodyReader->Position().z, FBodyReader->Position().x};
-}
-
-Extended ElementHeightWithin(const oLCObjectR& e, Extended lo, Extended hi, Extended none) {
-  const Extended a = std::max(lo, std::min(e.StartPoint.x, e.EndPoint.x));
-  const Extended b = std::min(hi, std::max(e.StartPoint.x, e.EndPoint.x));
-  if (!(a <= b)) return none;
-  if (e.StartPoint.x == e.EndPoint.x) return std::max(e.StartPoint.y, e.EndPoint.y);
-  if (e.ObjType == 0) return std::max(LineHeightAtZ(e, a), LineHeightAtZ(e, b));
-  Extended top = std::max(ArcHeightAtZ(e, a), ArcHeightAtZ(e, b));
-  if (a < e.Center.x && e.Center.x < b) top = std::max(top, ArcHeightAtZ(e, e.Center.x));
-  return top;
-}
-
-void TLayerHeights::Build(const oLCObject& layer) {
-  FLayer = &layer;
-  FRuns.clear();
-  // Whole runs only: the elements behind the last one are asked one by one.
-  for (size_t first = 1; first + kRun + 1 <= layer.size(); first += kRun) {
-    TRun run{std::numeric_limits<Extended>::infinity(), -std::numeric_limits<Extended>::infinity(),
-             -std::numeric_limits<Extended>::infinity()};
-    for (size_t k = first; k < first + kRun; ++k) {
-      const oLCObjectR& e = layer[k];
-      const Extended a = std::min(e.StartPoint.x, e.EndPoint.x), b = std::max(e.StartPoint.x, e.EndPoint.x);
-      run.Lo = std::min(run.Lo, a);
-      run.Hi = std::max(run.Hi, b);
-      // Wholly within the span asked, an element is asked over its own.
-      run.Top = std::max(run.Top, ElementHeightWithin(e, a, b, run.Top));
-    }
-    FRuns.push_back(run);
-  }
-}
-
-Extended TLayerHeights::Highest(Extended lo, Extended hi, Extended none) const {
-  Extended top = none;
-  if (!FLayer) return top;
-  const oLCObject& layer = *FLayer;
-  for (size_t k = 1; k + 1 < layer.size(); ++k) {
-    if ((k - 1) % kRun == 0 && (k - 1) / kRun < FRuns.size()) {
-      const TRun& run = FRuns[(k - 1) / kRun];
-      const bool outside = !(lo <= hi) || run.Hi < lo || run.Lo > hi;
-      if (outside || (lo <= run.Lo && run.Hi <= hi)) {
-        if (!outside) top = std::max(top, run.Top);
-        k += kRun - 1;
-        continue;
-      }
-    }
-    top = std::max(top, ElementHeightWithin(layer[k], lo, hi, top));
-  }
-  return top;
 }
 
 std::vector<Extended> TNCGenerator::ApproachLevels() const {
@@ -1028,7 +980,6 @@ void TNCGenerator::BuildLayerCopies(const oLCObjects& layers) {
     }
     dst.push_back(src.back());
   }
-  for (size_t n = 0; n < FLayerOf.size(); ++n) FLayerHeights[n].Build(LayerAt(n));
 }
 
 const oLCObject& TNCGenerator::UsableLayer(Integer n, const String& variable) {
@@ -1277,7 +1228,9 @@ std::vector<const oLCObject*> TNCGenerator::StartTheCheck(const oITMItems& items
   if (partLayers.empty()) partLayers.push_back(&LayerAt(0));
   FCheck = std::make_unique<TListingCheck>(FMode, partLayers);
   FCheck->SetReferencePoint({double(FHome.Z), double(FHome.X)});
-  FPlanner.SetModel(FCheck.get(), &FLayerHeights);
+  // A way keeps clear of every layer, whether a run follows it or not.
+  FCheck->SetLayers(std::vector<const oLCObject*>(FLayerOf.begin(), FLayerOf.end()));
+  FPlanner.SetModel(FCheck.get());
   TellTheCheckTheRuns(items);
   CheckListing(false, 0);
   return partLayers;

@@ -146,38 +146,6 @@ void CopyContourElement(oLCObjectR& target, const oLCObjectR& source);
 // x (in double precision) rounded to a whole number, halves away from zero:
 // the number a text with no decimals writes.
 Extended RoundHalfAway(Extended x);
-// X of a straight element at Z (linear through its ends; a vertical element
-// gives its end point's X).
-Extended LineHeightAtZ(const oLCObjectR& element, Extended z);
-// X of an arc element at Z, on the side of its centre its radius sign names.
-Extended ArcHeightAtZ(const oLCObjectR& element, Extended z);
-// The highest an element reaches over the part of [lo, hi] it spans; `none`
-// where it spans none.
-Extended ElementHeightWithin(const oLCObjectR& element, Extended lo, Extended hi, Extended none);
-
-// The highest a layer's elements (its first and last, the approach, left
-// out) reach over [lo, hi], at least `none`: what ElementHeightWithin gives
-// element by element. The elements are kept in runs with the span along x
-// a run covers and the highest its elements reach each over its own span: a
-// run wholly within [lo, hi] answers at once, one wholly outside is passed
-// over. A way's clearance asks over the whole part.
-class TLayerHeights {
-public:
-  static constexpr size_t kRun = 32;
-  // The layer must stay as it is while asked.
-  void Build(const oLCObject& layer);
-  Extended Highest(Extended lo, Extended hi, Extended none) const;
-
-private:
-  struct TRun {
-    Extended Lo, Hi, Top;
-  };
-  const oLCObject* FLayer = nullptr;
-  std::vector<TRun> FRuns;
-};
-// Replaces point.y by the X of the first element (from element 0) whose Z
-// range holds point.x. False, with the point unchanged, when none does.
-bool LayerHeightAtZ(const oLCObject& layer, oMyPoint& point);
 // The point at Z on the straight line through start and end.
 oMyPoint PointOnLineAtZ(const oMyPoint& start, const oMyPoint& end, Extended z);
 // The arc's central angle in degrees, at most 180.

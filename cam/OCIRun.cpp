@@ -77,29 +77,6 @@ Extended RoundHalfAway(Extended x) {
   return std::fabs(d - whole) >= 0.5 ? whole + (d < 0 ? -1.0 : 1.0) : whole;
 }
 
-Extended LineHeightAtZ(const oLCObjectR& element, Extended z) {
-  const oMyPoint& s = element.StartPoint;
-  const oMyPoint& e = element.EndPoint;
-  // A vertical element has no single height; the contour goes on from its
-  // end point.
-  if (e.x == s.x) return e.y;
-  return s.y + (z - s.x) * (e.y - s.y) / (e.x - s.x);
-}
-
-Extended ArcHeightAtZ(const oLCObjectR& element, Extended z) {
-  return ArcHeightAtZ(element, z, PointDistance(element.StartPoint, element.Center));
-}
-
-bool LayerHeightAtZ(const oLCObject& layer, oMyPoint& point) {
-  for (const oLCObjectR& e : layer) {
-    if (e.StartPoint.x <= point.x && point.x <= e.EndPoint.x) {
-      point.y = e.ObjType == 0 ? LineHeightAtZ(e, point.x) : ArcHeightAtZ(e, point.x);
-      return true;
-    }
-  }
-  return false;
-}
-
 oMyPoint PointOnLineAtZ(const oMyPoint& start, const oMyPoint& end, Extended z) {
   if (start == end) return start;
   if (end.x == start.x) return {z, end.y};

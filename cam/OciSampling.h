@@ -12,19 +12,12 @@
 #include <numbers>
 #include <vector>
 
+#include "cam/MachiningModel.h"
 #include "cam/NCGenerator.h"
 
 // Whether a straight element runs along Z at all; an arc always does.
 inline bool HasZExtent(const oLCObjectR& e, Extended slack) {
   return e.ObjType != 0 || std::fabs(e.EndPoint.x - e.StartPoint.x) > slack;
-}
-
-// The height of an arc of radius r (its start's distance from its centre)
-// at z: ArcHeightAtZ with the radius given.
-inline Extended ArcHeightAtZ(const oLCObjectR& element, Extended z, Extended r) {
-  Extended d = r * r - (z - element.Center.x) * (z - element.Center.x);
-  if (d < 0) d = 0;   // a Z a rounding error outside the circle
-  return element.Radius >= 0 ? element.Center.y + std::sqrt(d) : element.Center.y - std::sqrt(d);
 }
 
 // The cosine and sine of the angles a run turns its points by. A
@@ -126,7 +119,8 @@ private:
     const oLCObjectR& e = FLayer[FHint];
     if (z <= FHintStartAt) return e.StartPoint.y;
     if (z >= FHintEndAt) return e.EndPoint.y;
-    return e.ObjType != 0 ? ArcHeightAtZ(e, z, FHintRadius) : LineHeightAtZ(e, z);
+    return e.ObjType != 0 ? machining::Part::ArcHeightAtZ(e, z, FHintRadius)
+                          : machining::Part::LineHeightAtZ(e, z);
   }
   bool Holds(size_t k, Extended z) const {
     const oLCObjectR& e = FLayer[k];
@@ -141,7 +135,7 @@ private:
     if (!HasZExtent(e, FSlack)) return std::max(e.StartPoint.y, e.EndPoint.y);
     if (z <= e.StartPoint.x + FSlack) return e.StartPoint.y;
     if (z >= e.EndPoint.x - FSlack) return e.EndPoint.y;
-    return e.ObjType != 0 ? ArcHeightAtZ(e, z) : LineHeightAtZ(e, z);
+    return e.ObjType != 0 ? machining::Part::ArcHeightAtZ(e, z) : machining::Part::LineHeightAtZ(e, z);
   }
 
   const oLCObject& FLayer;

@@ -12,14 +12,14 @@
 
 oLCObjectR ClipLineAtZ(const oLCObjectR& element, TClipPoint which, Extended z) {
   oLCObjectR e = element;
-  const oMyPoint p{z, LineHeightAtZ(element, z)};
+  const oMyPoint p{z, machining::Part::LineHeightAtZ(element, z)};
   (which == cpStartPoint ? e.StartPoint : e.EndPoint) = p;
   return e;
 }
 
 oLCObjectR ClipArcAtZ(const oLCObjectR& element, TClipPoint which, Extended z) {
   oLCObjectR e = element;
-  const oMyPoint p{z, ArcHeightAtZ(element, z)};
+  const oMyPoint p{z, machining::Part::ArcHeightAtZ(element, z)};
   (which == cpStartPoint ? e.StartPoint : e.EndPoint) = p;
   return e;
 }

@@ -41,7 +41,6 @@ void TWayPlanner::Begin(const TDrawingMode& mode, const TMaterialExtent& materia
   FTwoTools = false;
   FToolDistance = 0;
   FModel = nullptr;
-  FLayers = nullptr;
 }
 
 Extended TWayPlanner::MaterialHeight(Extended lo, Extended hi) const {
@@ -64,8 +63,7 @@ Extended TWayPlanner::MaterialHeight(Extended lo, Extended hi) const {
       top = FStockAway;
     }
   }
-  if (FLayers)
-    for (const TLayerHeights& layer : *FLayers) top = std::max(top, layer.Highest(lo, hi, top));
+  if (FModel) top = FModel->LayersHighest(lo, hi, top);
   return top;
 }
 

@@ -59,11 +59,8 @@ public:
   void Begin(const TDrawingMode& mode, const TMaterialExtent& material, Extended clearance, Extended homeZ,
              Extended homeX);
   // The model the ways are planned against, as the listing so far has left
-  // it (none: only the profiles count), and the profiles of the layers.
-  void SetModel(const TListingCheck* model, const std::array<TLayerHeights, 10>* layers) {
-    FModel = model;
-    FLayers = layers;
-  }
+  // it, with the profiles of the drawing's layers (none: nothing counts).
+  void SetModel(const TListingCheck* model) { FModel = model; }
   // Both tools of a two-tool run come and go together, tool A `distance`
   // further along the profile.
   void SetTools(bool twoTools, Extended distance) {
@@ -186,7 +183,6 @@ private:
   bool FTwoTools = false;
   Extended FToolDistance = 0;
   const TListingCheck* FModel = nullptr;
-  const std::array<TLayerHeights, 10>* FLayers = nullptr;
 };
 
 // A coordinate in a refusal: as the listing's digits would say it, without

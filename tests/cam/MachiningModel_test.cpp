@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MachiningModel.h"
@@ -944,6 +945,158 @@ TEST(Machining, APartOfSharedProfilesAnswersAsOneBuiltFromItsLayers) {
         EXPECT_EQ(shared.Ceiling(u), before) << u;
       }
     }
+}
+
+// Part::LineHeightAtZ, Part::ArcHeightAtZ, Part::LayerHeightAtZ:
+// An element's height at a Z, in the drawing's own numbers: a line through
+// its ends (past them too), a vertical line its end point's whichever way
+// it runs, an arc on the side its radius sign names (0 counts as above),
+// exactly its ends' height at its ends and a rounding error past them
+// rather than a NaN. A layer answers with the first element holding the Z,
+// and not at all for a Z outside it or where the contour runs back.
+TEST(Machining, AnElementsHeightAtAZIsTheDrawingsOwn) {
+  using machining::Part;
+  const Extended pastEnd = std::nextafter(Extended(10), Extended(11));
+  struct Case {
+    const char* what;
+    oLCObjectR element;
+    Extended z, want;
+  } cases[] = {
+      {"slope", Line(0, 10, 10, 20), 5, 15},
+      {"slope at its start", Line(0, 10, 10, 20), 0, 10},
+      {"slope past its end", Line(0, 10, 10, 20), 12, 22},
+      {"falling line", Line(0, 20, 8, 10), 2, 17.5},
+      {"vertical, up", Line(3, 1, 3, 9), 3, 9},
+      {"vertical, down", Line(3, 9, 3, 1), 3, 1},
+      {"upper arc over its centre", Arc(0, 10, 10, 10, 5, 10, 5), 5, 15},
+      {"upper arc", Arc(0, 10, 10, 10, 5, 10, 5), 1, 13},
+      {"radius 0 is above", Arc(0, 10, 10, 10, 5, 10, 0), 9, 13},
+      {"lower arc", Arc(0, 10, 10, 10, 5, 10, -5), 1, 7},
+      {"arc at its start", Arc(0, 10, 10, 10, 5, 10, 5), 0, 10},
+      {"arc at its end", Arc(0, 10, 10, 10, 5, 10, 5), 10, 10},
+      {"arc a rounding error past its end", Arc(0, 10, 10, 10, 5, 10, 5), pastEnd, 10},
+      {"quarter arc at its top", Arc(2, 6, 6, 10, 6, 6, 4), 6, 10},
+  };
+  for (const Case& c : cases) {
+    const oLCObjectR& e = c.element;
+    const Extended h = e.ObjType == 0 ? Part::LineHeightAtZ(e, c.z) : Part::ArcHeightAtZ(e, c.z);
+    EXPECT_EQ(h, c.want) << c.what;
+    if (e.ObjType != 0) {
+      const Extended r = std::hypot(e.StartPoint.x - e.Center.x, e.StartPoint.y - e.Center.y);
+      EXPECT_EQ(Part::ArcHeightAtZ(e, c.z, r), h) << c.what;
+    }
+  }
+
+  const oLCObject layer = {Line(0, 10, 10, 10), Line(10, 10, 10, 20), Line(10, 20, 20, 20),
+                           Arc(20, 20, 30, 20, 25, 20, -5), Line(30, 20, 26, 24), Line(26, 24, 40, 24)};
+  struct Ask {
+    Extended z;
+    bool found;
+    Extended want;
+  } asks[] = {
+      {15, true, 20},
+      {10, true, 10},    // the first element holding Z 10, below the shoulder
+      {25, true, 15},    // the hollow's bottom
+      {28, true, 16},    // the hollow, the first to hold it, not the line above it
+      {35, true, 24},    // the line running back holds no Z
+      {-1, false, 7},    // before the layer
+      {41, false, 7},    // past it
+  };
+  for (const Ask& a : asks) {
+    oMyPoint q{a.z, 7};
+    EXPECT_EQ(Part::LayerHeightAtZ(layer, q), a.found) << double(a.z);
+    EXPECT_EQ(q.y, a.want) << double(a.z);
+    EXPECT_EQ(q.x, a.z);
+  }
+  oMyPoint q{0, 7};
+  EXPECT_FALSE(Part::LayerHeightAtZ(oLCObject{}, q));
+  EXPECT_EQ(q.y, 7);
+}
+
+// Part::Highest:
+// A layer's part answers how high its elements reach over a span, in the
+// drawing's numbers, without its approach elements: a slope's higher end,
+// a shoulder's top where the span touches it, an arc over its centre or
+// at its ends, nothing outside the profile or over a span that is none.
+TEST(Machining, ALayersPartReachesAsHighAsItsElementsOverASpan) {
+  using machining::Part;
+  const oLCObject layer = {Line(-5, 40, 0, 10),   // the approach: never asked
+                           Line(0, 10, 10, 20), Line(10, 20, 10, 25), Arc(10, 25, 20, 25, 15, 25, 5),
+                           Line(20, 25, 30, 15),
+                           Line(30, 15, 35, 40)};   // away: never asked
+  const Part part(layer);
+  const Extended none = -1;
+  struct Case {
+    Extended lo, hi, want;
+  } cases[] = {
+      {2, 4, 14},                            // the slope's higher end
+      {9, 9.5, 19.5},
+      {10, 10, 25},                          // the shoulder's top, where the arc begins
+      {9, 11, 25 + std::sqrt(Extended(9))},  // the shoulder and the arc a step on
+      {12, 18, 30},                          // the arc over its centre
+      {16, 18, 25 + std::sqrt(Extended(24))},
+      {20, 20, 25},                          // the arc's end
+      {29, 31, 16},                          // the line's end within the span
+      {-5, -1, none},                        // over the approach only
+      {31, 50, none},                        // past the profile
+      {5, 2, none},                          // no span
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(part.Highest(c.lo, c.hi, none), c.want) << double(c.lo) << " to " << double(c.hi);
+    EXPECT_EQ(part.Highest(c.lo, c.hi, 100), 100) << double(c.lo) << " to " << double(c.hi);   // nothing higher
+  }
+  EXPECT_EQ(Part().Highest(0, 10, 3), 3);   // of no layer: nothing reaches
+  // A part of several layers reaches as high as the highest of them.
+  const oLCObject low = {Line(-5, 40, 0, 5), Line(0, 5, 40, 5), Line(40, 5, 45, 40)};
+  const Part both(std::vector<const oLCObject*>{&low, &layer});
+  EXPECT_EQ(both.Highest(2, 4, none), 14);
+  EXPECT_EQ(both.Highest(35, 38, none), 5);
+  EXPECT_EQ(both.Highest(50, 60, none), none);
+}
+
+// Part::Highest:
+// A way asks how high the layers reach over a span; the answer is kept in
+// runs of elements, and must be what the elements give one by one for any
+// span: runs wholly inside, cut at either end, or missed; a profile that
+// turns back along Z; a peak inside a run; too few elements for a run.
+TEST(Machining, ALayersHighestOverASpanIsWhatItsElementsGive) {
+  auto bruteForce = [](const oLCObject& layer, Extended lo, Extended hi, Extended none) {
+    Extended top = none;
+    for (size_t k = 1; k + 1 < layer.size(); ++k)
+      top = std::max(top, machining::Part::ElementHeightWithin(layer[k], lo, hi, top));
+    return top;
+  };
+  oLCObject zigzag;
+  zigzag.push_back(Line(-5, 30, 0, 10));   // the approach: never asked
+  double z = 0;
+  for (int k = 0; k < 150; ++k) {
+    const double h = 10 + (k % 7) + (k == 77 ? 20 : 0);
+    if (k % 3 == 2) {
+      zigzag.push_back(Arc(z, h, z + 2, h, z + 1, h, k % 2 ? 1 : -1));   // a bump or a hollow
+      z += 2;
+    } else if (k % 11 == 5) {
+      zigzag.push_back(Line(z, h, z - 1.5, h + 1));   // back along Z
+      z -= 1.5;
+    } else {
+      zigzag.push_back(Line(z, h, z + 1, h + 0.5));
+      z += 1;
+    }
+  }
+  zigzag.push_back(Line(z, 10, z + 5, 40));   // away: never asked
+  oLCObject shortLayer(zigzag.begin(), zigzag.begin() + 12);
+  const oLCObject empty;
+  for (const oLCObject* layer : {&std::as_const(zigzag), &std::as_const(shortLayer), &empty}) {
+    const machining::Part heights(*layer);
+    std::vector<Extended> ends = {-100, -5, 0, 0.5, 1, 31.25, 32, 33, 64, 77.5, 100, z - 1, z, z + 3, 1000};
+    for (int k = 0; k < 40; ++k) ends.push_back(Extended(k) * z / 37);
+    for (Extended lo : ends)
+      for (Extended hi : ends)
+        for (Extended none : {Extended(-99999), Extended(12.5)})
+          ASSERT_EQ(heights.Highest(lo, hi, none), bruteForce(*layer, lo, hi, none))
+              << "layer of " << layer->size() << ", " << double(lo) << " to " << double(hi);
+  }
+  const machining::Part whole(zigzag);
+  EXPECT_NEAR(double(whole.Highest(-100, 1000, -99999)), 31, 1e-9);   // the bump of element 77
 }
 
 // Stock::Apply, Stock::SetFaceTouch:

@@ -103,7 +103,7 @@ TEST(NCFaults, FaceTurningPutsTheDrawingsXOnTheMachinesX) {
       for (int k = 0; m.motion == 0 && c.face && k <= 100; ++k) {
         const ZX q{m.from.z + (m.to.z - m.from.z) * k / 100, m.from.x + (m.to.x - m.from.x) * k / 100};
         oMyPoint h{q.x, 0};
-        const bool onPart = q.x >= 10 && q.x <= 60 && LayerHeightAtZ(kFaced, h);
+        const bool onPart = q.x >= 10 && q.x <= 60 && machining::Part::LayerHeightAtZ(kFaced, h);
         EXPECT_TRUE(!onPart || q.z >= double(h.y) - 1e-9) << m.line << " passes " << Text(q);
       }
     EXPECT_TRUE(Near(p.moves.back().to, machine(reference))) << p.moves.back().line;
@@ -122,7 +122,7 @@ TEST(NCFaults, FaceTurningTwoToolRunsStepAlongTheRadius) {
     if (m.motion != 1) continue;
     ++steps;
     oMyPoint q{m.to.x, 0};
-    ASSERT_TRUE(LayerHeightAtZ(kFaced, q)) << m.line;
+    ASSERT_TRUE(machining::Part::LayerHeightAtZ(kFaced, q)) << m.line;
     EXPECT_NEAR(double(q.y), m.to.z, 2e-3) << m.line;
     const size_t a = m.line.find(" A");
     ASSERT_NE(a, std::string::npos) << m.line;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "NCTestSupport.h"
+#include "cam/MachiningModel.h"
 
 #include "cam/Variables.h"
 #include "core/TextNum.h"
@@ -328,7 +329,8 @@ double DepthUnder(const oLCObject& layer, double z, double h) {
   double top = -1e300;
   for (const oLCObjectR& e : layer)
     if (double(e.StartPoint.x) <= z && z <= double(e.EndPoint.x))
-      top = std::max(top, e.ObjType == 0 ? double(LineHeightAtZ(e, z)) : double(ArcHeightAtZ(e, z)));
+      top = std::max(top, e.ObjType == 0 ? double(machining::Part::LineHeightAtZ(e, z))
+                                           : double(machining::Part::ArcHeightAtZ(e, z)));
   if (top == -1e300 || h >= top) return 0;
   double best = 1e300;
   for (const oLCObjectR& e : layer) {
@@ -453,59 +455,9 @@ TEST(NCRuns, HostileDrawingsAndValuesEndInBoundedTime) {
 
 // ---- geometry -----------------------------------------------------------------
 
-// A way asks how high the layers reach over a span; the answer is kept in
-// runs of elements, and must be what the elements give one by one for any
-// span: runs wholly inside, cut at either end, or missed; a profile that
-// turns back along Z; a peak inside a run; too few elements for a run.
-TEST(NCGeometry, ALayersHighestOverASpanIsWhatItsElementsGive) {
-  auto bruteForce = [](const oLCObject& layer, Extended lo, Extended hi, Extended none) {
-    Extended top = none;
-    for (size_t k = 1; k + 1 < layer.size(); ++k) top = std::max(top, ElementHeightWithin(layer[k], lo, hi, top));
-    return top;
-  };
-  oLCObject zigzag;
-  zigzag.push_back(Line(-5, 30, 0, 10));   // the approach: never asked
-  double z = 0;
-  for (int k = 0; k < 150; ++k) {
-    const double h = 10 + (k % 7) + (k == 77 ? 20 : 0);
-    if (k % 3 == 2) {
-      zigzag.push_back(Arc(z, h, z + 2, h, z + 1, h, k % 2 ? 1 : -1));   // a bump or a hollow
-      z += 2;
-    } else if (k % 11 == 5) {
-      zigzag.push_back(Line(z, h, z - 1.5, h + 1));   // back along Z
-      z -= 1.5;
-    } else {
-      zigzag.push_back(Line(z, h, z + 1, h + 0.5));
-      z += 1;
-    }
-  }
-  zigzag.push_back(Line(z, 10, z + 5, 40));   // away: never asked
-  oLCObject shortLayer(zigzag.begin(), zigzag.begin() + 12);
-  const oLCObject empty;
-  for (const oLCObject* layer : {&std::as_const(zigzag), &std::as_const(shortLayer), &empty}) {
-    TLayerHeights heights;
-    heights.Build(*layer);
-    std::vector<Extended> ends = {-100, -5, 0, 0.5, 1, 31.25, 32, 33, 64, 77.5, 100, z - 1, z, z + 3, 1000};
-    for (int k = 0; k < 40; ++k) ends.push_back(Extended(k) * z / 37);
-    for (Extended lo : ends)
-      for (Extended hi : ends)
-        for (Extended none : {Extended(-99999), Extended(12.5)})
-          ASSERT_EQ(heights.Highest(lo, hi, none), bruteForce(*layer, lo, hi, none))
-              << "layer of " << layer->size() << ", " << double(lo) << " to " << double(hi);
-  }
-  TLayerHeights whole;
-  whole.Build(zigzag);
-  EXPECT_NEAR(double(whole.Highest(-100, 1000, -99999)), 31, 1e-9);   // the bump of element 77
-  EXPECT_EQ(TLayerHeights().Highest(0, 10, 3), 3);      // nothing built: nothing reaches
-}
-
-
-TEST(NCGeometry, HeightsAnglesAndRotation) {
+TEST(NCGeometry, AnglesRotationAndRounding) {
   const oLCObjectR upper = Arc(0, 10, 10, 10, 5, 10, 5);
-  const oLCObjectR lower = Arc(0, 10, 10, 10, 5, 10, -5);
-  EXPECT_NEAR(double(ArcHeightAtZ(upper, 5)), 15, 1e-12);
-  EXPECT_NEAR(double(ArcHeightAtZ(lower, 5)), 5, 1e-12);
-  EXPECT_NEAR(double(ArcHeightAtZ(upper, 1)), 13, 1e-12);
+  const oLCObjectR slope = Line(0, 10, 10, 20);
   EXPECT_EQ(ArcCentralAngle({0, 10}, {10, 10}, {5, 10}), 180);
   EXPECT_NEAR(double(ArcCentralAngle({0, 10}, {5, 15}, {5, 10})), 90, 1e-12);
 
@@ -516,21 +468,7 @@ TEST(NCGeometry, HeightsAnglesAndRotation) {
   p = RotatePointAboutCentre({0, 10}, {5, 10}, 90, -5);
   EXPECT_NEAR(double(p.y), 5, 1e-12);
 
-  const oLCObjectR slope = Line(0, 10, 10, 20);
-  EXPECT_EQ(LineHeightAtZ(slope, 5), 15);
-  EXPECT_EQ(LineHeightAtZ(Line(3, 1, 3, 9), 3), 9);   // vertical: its end
   EXPECT_EQ(PointOnLineAtZ({0, 10}, {10, 20}, 2.5), (oMyPoint{2.5, 12.5}));
-
-  const oLCObject layer = {Line(0, 10, 10, 10), Line(10, 10, 10, 20), Line(10, 20, 20, 20)};
-  oMyPoint q{15, 0};
-  EXPECT_TRUE(LayerHeightAtZ(layer, q));
-  EXPECT_EQ(q.y, 20);
-  q = {10, 0};
-  EXPECT_TRUE(LayerHeightAtZ(layer, q));
-  EXPECT_EQ(q.y, 10);   // the first element holding Z 10
-  q = {25, 7};
-  EXPECT_FALSE(LayerHeightAtZ(layer, q));
-  EXPECT_EQ(q.y, 7);
 
   EXPECT_EQ(RoundHalfAway(2.5), 3);
   EXPECT_EQ(RoundHalfAway(-2.5), -3);

@@ -25,7 +25,7 @@ bool PlainHeightAt(const oLCObject& layer, Extended slack, Extended z, Extended&
     if (!HasZExtent(e, slack)) return std::max(e.StartPoint.y, e.EndPoint.y);
     if (z <= e.StartPoint.x + slack) return e.StartPoint.y;
     if (z >= e.EndPoint.x - slack) return e.EndPoint.y;
-    return e.ObjType != 0 ? ArcHeightAtZ(e, z) : LineHeightAtZ(e, z);
+    return e.ObjType != 0 ? machining::Part::ArcHeightAtZ(e, z) : machining::Part::LineHeightAtZ(e, z);
   };
   for (size_t k = 0; k < layer.size(); ++k) {
     if (!holds(layer[k])) continue;

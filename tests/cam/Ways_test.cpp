@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iomanip>
+#include <limits>
 #include <sstream>
 
 #include "BackplotInterpreter.h"
@@ -306,6 +307,49 @@ TEST(Ways, TheSequenceLetterLeavesTheWaysAlone) {
   // after each is written.
   EXPECT_GE(std::count_if(n.Lines.begin(), n.Lines.end(), [](const String& l) { return l.find(u"X80") != String::npos; }),
             2);
+}
+
+// Without a stock only the drawing's layers tell a way where the material
+// is: every layer counts, the ones no item follows too. A collar drawn on
+// a layer of its own stands between the reference point and the run's
+// start; the way in climbs over it, and it goes lower where the collar is
+// not drawn.
+TEST(Ways, AWayWithoutAStockGoesOverEveryLayer) {
+  LoadPos("name Own\nNumber Y\nLetter N\nBeginVar\nWayZ>4.5\nWayX>4.5\nEndX>4.5\nEndZ>4.5\nEnd\n"
+          "BeginMacro\nStartCode\n%\nG18 G90 G95\nG21\nG07\nEnd\n"
+          "BeginMacro\nEndCode\n<WayHome>\nM05\nM30\nEnd\n"
+          "BeginMacro\nRapidX\nG00 X<WayX>*<2>\nEnd\nBeginMacro\nRapidZ\nG00 Z<WayZ>\nEnd\n"
+          "BeginMacro\nContour RUN\n<StartSection>\nM05\n<WayHome>\nT1 M06\nS500 M03\n<Approach>\n"
+          "<EndOfStartSection>\n<line>\nG01 X<EndX>*<2> Z<EndZ> F0.1\n<FinalizeSection>\n<WayHome>\n"
+          "<EndOfFinalize>\nEnd\n");
+  ASSERT_TRUE(CamData.PosErrors.empty());
+  // The lowest any rapid move passes over the collar's Z 40 to 60.
+  auto lowestOverCollar = [](const Drawing& d, const Generated& g) {
+    double lowest = std::numeric_limits<double>::infinity();
+    for (const Move& m : machining::ReadListing(g.Lines, d.Home(), d.face).moves)
+      for (int k = 0; m.motion == 0 && k <= 200; ++k) {
+        const double z = m.from.z + (m.to.z - m.from.z) * k / 200, x = m.from.x + (m.to.x - m.from.x) * k / 200;
+        if (z >= 40 && z <= 60) lowest = std::min(lowest, x);
+      }
+    return lowest;
+  };
+  Drawing d = Bar(false, false, 130, 30);
+  d.stock = oWHCad{0, 0};
+  const Generated low = Compile(d, {Item(u"Contour RUN")});
+  ASSERT_TRUE(low.Result.Complete) << ToUtf8(low.Result.ErrorText);
+  EXPECT_LT(lowestOverCollar(d, low), 35);
+  // The collar, on layer 7, 35 high: a way from the reference point at
+  // radius 30 cannot pass over it, and one from above it does.
+  d.layers[6] = {Line(40, 40, 40, 15), Line(40, 15, 40, 35), Line(40, 35, 60, 35), Line(60, 35, 60, 15),
+                 Line(60, 15, 60, 40)};
+  const Generated blocked = Compile(d, {Item(u"Contour RUN")});
+  EXPECT_FALSE(blocked.Result.Complete);
+  EXPECT_NE(blocked.Result.ErrorText.find(u"move the reference point above diameter 72"), String::npos)
+      << ToUtf8(blocked.Result.ErrorText);
+  d.reference = {130, 40};
+  const Generated over = Compile(d, {Item(u"Contour RUN")});
+  ASSERT_TRUE(over.Result.Complete) << ToUtf8(over.Result.ErrorText);
+  EXPECT_GE(lowestOverCollar(d, over), 35);
 }
 
 // The shipped post: its ways come from the placeholders, with no way
