@@ -1919,6 +1919,67 @@ TEST(ListingCheck, EachToolOfATwoToolRunEndsAtItsLayersEnd) {
       }
 }
 
+// Where a two-tool run leaves one of its tools at the foot of a face (the
+// walked layer's lead-out ends there, 3 below the top of the stock beside
+// it), the way after it steps both tools along the profile away from the
+// face before they rise together: the post lifts tool A only with tool X,
+// to the same height, so neither can step off alone. Read through the
+// interpreter, no rapid of either tool runs along the face closer than the
+// listing check's 0.05 mm for more than a millimetre, nor into the stock
+// beside it. Led by tool A (which ends at the face) and by tool X (the
+// same), in both turning modes and both units.
+TEST(ListingCheck, ATwoToolWayStepsBothToolsOffTheFaceTheyEndAt) {
+  const TwoToolFace cases[] = {{u"Two tools, A leading", false, true}, {u"Two tools, X leading", true, true}};
+  for (const TwoToolFace& c : cases)
+    for (bool face : {false, true})
+      for (bool inch : {false, true}) {
+        SCOPED_TRACE(ToUtf8(c.run) + (face ? ", face turning" : "") + (inch ? ", inches" : ""));
+        LoadDefaultPost();
+        const double k = inch ? 1 / 25.4 : 1;
+        const Job job = TwoToolFaceJob(c);
+        const Generated g = CompileJob(job, face, inch);
+        ExpectCompiledJob(g, job, face, inch);
+        if (HasFatalFailure()) return;
+        const interpreter::Result r =
+            interpreter::Run(g.Lines, face ? machining::ZX{30 * k, 130 * k} : machining::ZX{130 * k, 30 * k});
+        if (interpreter::Program().empty()) continue;
+        ASSERT_TRUE(r.ok) << r.error;
+        // The face and the stock standing beyond it, in the listing's unit.
+        const double faceU = (c.xLeads ? 70 : 30) * k, top = 20 * k, side = c.xLeads ? 1 : -1;
+        const double close = 0.05 * k, along = 1 * k, step = 0.005 * k;
+        // The ways after the run's first feed: by then its lines have
+        // placed tool A.
+        bool placed = false;
+        double aH = 0;
+        for (const machining::Move& m : r.moves) {
+          const TwoToolPlace to = PlaceAfter(m, face);
+          const double aFrom = aH;
+          aH = to.aH;
+          placed = placed || m.motion == 1;
+          if (m.motion != 0 || !placed) continue;
+          const TwoToolPlace from{face ? m.from.x : m.from.z, face ? m.from.z : m.from.x, aFrom};
+          // Each tool's path along the rapid, in steps.
+          for (const bool toolA : {false, true}) {
+            const double h0 = toolA ? aFrom : from.xH, h1 = toolA ? aH : to.xH;
+            if (std::isnan(h0) || std::isnan(h1)) continue;
+            const double length = std::hypot(to.xU - from.xU, h1 - h0);
+            double near = 0;
+            for (double s = 0; s <= length; s += step) {
+              const double t = length > 0 ? s / length : 0;
+              const double u = from.xU + t * (to.xU - from.xU), h = h0 + t * (h1 - h0);
+              // (The interpreter prints four decimals.)
+              EXPECT_FALSE(side * (u - faceU) > 2e-4 && h < top - 2e-4)
+                  << (toolA ? "tool A" : "tool X") << " rapids into the stock beside the face in " << m.line;
+              const double d = std::hypot(u - faceU, std::max(0.0, h - top));
+              if (d < close) near += step;
+            }
+            EXPECT_LE(near, along) << (toolA ? "tool A" : "tool X") << " rapids along the face in " << m.line << "\n"
+                                   << Listing(g.Lines);
+          }
+        }
+      }
+}
+
 // The bound holds for the material a feed engages along its path too: a
 // run that plunges straight across the profile into the solid bar (at Z50,
 // radially, or along Z into the disc at radius 50) takes what stands ahead
