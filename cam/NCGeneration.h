@@ -242,6 +242,9 @@ private:
   // through the stock for the other tool to finish its layer.
   void CheckOciLead(const oLCObjectR& lead, bool after, bool backward, Integer walkedLayer, Integer sampledLayer);
   void EmitOciStep(TOciRun& run, const oMyPoint& p);
+  // The walked tool up the last line of its layer where that runs across
+  // the profile (no lead-out of the run follows it).
+  void FollowOciLeadOut(TOciRun& run, const oLCObject& walked, bool backward);
   void SampleOci(TOciRun& run, Extended sampleZ, TOciSample& sample);
   // Emits one line: the walked tool at p, the other layer as sampled at Z.
   void EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ, const TOciSample& sample);

@@ -431,6 +431,7 @@ void TNCGenerator::PublishToolPosition() {
   // The way home leaves the material first: it never comes nearer to it
   // than the tool stands, and runs at the level of the tool, of the
   // reference point or of an approach point.
+  FPlanner.SetToolAHeight(FToolAAway);
   const TWayPlan way = FPlanner.Clearest(FPlanner.InProfile(FTool.Z, FTool.X), FPlanner.Home(), HomeLevels());
   PublishVariable(u"ToolZ", 4, 3, FTool.Z);
   PublishVariable(u"ToolX", 4, 3, FTool.X);
@@ -642,6 +643,7 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   // Planned against the material as the item's lines so far leave it.
   CheckItemSoFar();
   const TWayPoint from = FPlanner.InProfile(FTool.Z, FTool.X);
+  FPlanner.SetToolAHeight(FToolAAway);
   TWayPoint to = FPlanner.Home();
   std::vector<Extended> levels;
   String toName;

@@ -754,6 +754,20 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
     }
   }
   if (leads.Out) StepOciSegment(run, leads.OutSegment, backward);
+  else FollowOciLeadOut(run, walked, backward);
+}
+
+void TNCGenerator::FollowOciLeadOut(TOciRun& run, const oLCObject& walked, bool backward) {
+  // A layer that leaves across the profile at its far end (a lead-out drawn
+  // up a face) ends in a line the steps along Z pass by: the walked tool
+  // would stay at its foot, against the face it has just cut, while the
+  // other tool goes on to its own layer's end. It follows its layer up to
+  // its end as well, where the way after the run finds it clear.
+  const oLCObjectR& last = backward ? walked.front() : walked.back();
+  const oMyPoint& end = backward ? last.StartPoint : last.EndPoint;
+  if (last.ObjType != 0 || HasZExtent(last, run.Slack) || !run.HasLast) return;
+  if (std::fabs(run.LastPoint.x - end.x) <= run.Margin && std::fabs(run.LastPoint.y - end.y) <= run.Margin) return;
+  EmitOciStep(run, end);
 }
 
 void TNCGenerator::CheckOciLead(const oLCObjectR& lead, bool after, bool backward, Integer walkedLayer,

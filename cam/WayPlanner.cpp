@@ -40,6 +40,7 @@ void TWayPlanner::Begin(const TDrawingMode& mode, const TMaterialExtent& materia
   FHome = InProfile(homeZ, homeX);
   FTwoTools = false;
   FToolDistance = 0;
+  FToolAHeight = std::numeric_limits<Extended>::quiet_NaN();
   FModel = nullptr;
 }
 
@@ -311,6 +312,38 @@ bool TWayPlanner::StepOffCorner(const TWayPoint& p, Extended level, TWayPoint& l
   return false;
 }
 
+bool TWayPlanner::StepToolsOff(const TWayPoint& p, Extended level, TWayPoint& step) const {
+  if (!FTwoTools || !Active() || !std::isfinite(FToolAHeight)) return false;
+  const TWayPoint a{p.U + FToolDistance, FToolAHeight};
+  // Tool A above the level stays where it is while tool X climbs.
+  const bool aClimbs = level > a.H;
+  const bool xRubs = Rubs(p, {p.U, level}), aRubs = aClimbs && Rubs(a, {a.U, level});
+  if (!xRubs && !aRubs) return false;
+  // A tool standing on the surface its last cut made runs along it for
+  // the whole step: no farther than the listing check lets a rapid run
+  // along one, whatever the post's clearance.
+  const Extended unit = FInch ? 25.4L : 1;
+  const Extended length = std::min<Extended>(FaceStep(), 0.9L / unit);
+  // Neither tool goes deeper than it stands (the model keeps a face at its
+  // samples on either side of it) nor nearer a fixture, and from where
+  // they stand then neither climb rubs.
+  auto clear = [&](const TWayPoint& t, Extended shift, bool climbs) {
+    const TWayPoint there{t.U + shift, t.H};
+    const double standing = FModel->DepthAlong(Machine(t), Machine(t));
+    if (FModel->DepthAlong(Machine(t), Machine(there)) > standing + kRoom) return false;
+    if (LegRoom(t, there, true, false) <= 0) return false;
+    return !climbs || !Rubs(there, {there.U, level});
+  };
+  for (const Extended side : {1, -1}) {
+    const Extended shift = side * length;
+    if (clear(p, shift, true) && clear(a, shift, aClimbs)) {
+      step = {p.U + shift, p.H};
+      return true;
+    }
+  }
+  return false;
+}
+
 TWayPlan TWayPlanner::Plan(const TWayPoint& from, const TWayPoint& to, Extended level, bool fixtures) const {
   TWayPlan way;
   way.From = from;
@@ -329,7 +362,7 @@ TWayPlan TWayPlanner::Plan(const TWayPoint& from, const TWayPoint& to, Extended 
     if (!(inside == from)) way.Legs.push_back({TWayLeg::Kind::Aside, from, inside, true, false});
     way.Legs.push_back({TWayLeg::Kind::Off, inside, mouth, inside == from, false});
     way.Start = mouth;
-  } else if (StepAway(from, mouth) || StepOffFace(from, level, mouth)) {
+  } else if (StepToolsOff(from, level, mouth) || StepAway(from, mouth) || StepOffFace(from, level, mouth)) {
     way.Legs.push_back({TWayLeg::Kind::Off, from, mouth, true, false});
     way.Start = mouth;
   } else if (TWayPoint lift; StepOffCorner(from, level, lift, mouth)) {

@@ -9,6 +9,7 @@
 // written for it and the refusal that says what blocks it all read the
 // same legs.
 #include <array>
+#include <limits>
 #include <vector>
 
 #include "cam/ListingCheck.h"
@@ -67,6 +68,10 @@ public:
     FTwoTools = twoTools;
     FToolDistance = distance;
   }
+  // Where the listing left tool A of a two-tool run: its height (NaN:
+  // nowhere the listing has placed it). Its place along the profile is
+  // tool X's, the distance further on.
+  void SetToolAHeight(Extended height) { FToolAHeight = height; }
   bool TwoTools() const { return FTwoTools; }
   Extended ToolDistance() const { return FToolDistance; }
   bool FaceTurning() const { return FFace; }
@@ -173,6 +178,13 @@ private:
   // (`lift`), then a step along the profile away from it (`step`), from
   // where the climb keeps clear.
   bool StepOffCorner(const TWayPoint& p, Extended level, TWayPoint& lift, TWayPoint& step) const;
+  // Where tool X stands at p and tool A beside it, and a climb of either
+  // to `level` would rub what it stands at (the face tool A's last cut
+  // ends at, the bar behind the stock's face): a step of both along the
+  // profile, away from it, from where both climb clear. The post lifts
+  // tool A only with tool X, to the same height: neither can step off
+  // alone.
+  bool StepToolsOff(const TWayPoint& p, Extended level, TWayPoint& step) const;
   // The way's clearance from what its legs pass.
   Extended Judge(const TWayPlan& way, bool fixtures) const;
 
@@ -182,6 +194,7 @@ private:
   TWayPoint FHome;
   bool FTwoTools = false;
   Extended FToolDistance = 0;
+  Extended FToolAHeight = std::numeric_limits<Extended>::quiet_NaN();
   const TListingCheck* FModel = nullptr;
 };
 

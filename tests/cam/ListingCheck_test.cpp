@@ -1881,6 +1881,147 @@ TEST(ListingCheck, TouchingTheStocksEndFaceIsNoCut) {
       }
 }
 
+namespace {
+
+// A two-tool run on a Ø40 × 100 bar (a disc of radius 100, 20 thick, in
+// face turning) beside a face of the stock left standing: tool X finishes
+// its layer 15.5 high, tool A the same outline half a millimetre above it,
+// both from a drawn lead-in to a lead-out that leaves across the profile
+// up the face (at 30 led by tool A from the right, at 70 led by tool X).
+// `low`: the walked tool's layer ends 1 above its contour, at the foot of
+// the face, 3 below the stock's top.
+struct TwoToolFace {
+  const char16_t* run;
+  bool xLeads;
+  bool low;
+};
+
+Job TwoToolFaceJob(const TwoToolFace& c) {
+  const double end = c.low ? 17 : 25;
+  Job job;
+  job.length = 100;
+  job.top = 20;
+  job.program = {FromCatalogue(c.run, {{u"LayerX", 1}, {u"LayerA", 2}, {u"ToolDiferenc", 0}})};
+  if (c.xLeads) {
+    job.layer1 = {Line(5, 25, 10, 15.5), Line(10, 15.5, 70, 15.5), Line(70, 15.5, 70, c.low ? end - 0.5 : end)};
+    job.layer2 = {Line(5, 25, 10, 16), Line(10, 16, 70, 16), Line(70, 16, 70, 25)};
+  } else {
+    job.layer1 = {Line(30, 25, 30, 15.5), Line(30, 15.5, 90, 15.5), Line(90, 15.5, 95, 25)};
+    job.layer2 = {Line(30, end, 30, 16), Line(30, 16, 90, 16), Line(90, 16, 95, 25)};
+  }
+  return job;
+}
+
+// Where tool X stands along the profile and across it, and tool A's
+// height after an interpreted move (drawing terms, the listing's unit):
+// tool A moves along the profile with tool X, at the height of its A word
+// (a diameter in longitudinal turning, its Z in face turning).
+struct TwoToolPlace {
+  double xU, xH, aH;
+};
+
+TwoToolPlace PlaceAfter(const machining::Move& m, bool face) {
+  const std::vector<double> a = interpreter::Arguments(m.line);
+  const double aWord = a.size() > 3 ? a[3] : std::numeric_limits<double>::quiet_NaN();
+  return face ? TwoToolPlace{m.to.x, m.to.z, aWord} : TwoToolPlace{m.to.z, m.to.x, aWord / 2};
+}
+
+}  // namespace
+
+// Each tool of a two-tool run finishes its own layer: where the layer the
+// leading tool walks ends across the profile (a lead-out drawn up the
+// face the run ends at), that tool follows it to its end too, as the
+// other tool follows its own, instead of stopping at the foot of the face
+// and leaving the way home to climb along it. Read through the
+// interpreter, the run's last feed leaves both tools at their layers' ends;
+// the listing cuts what the model cuts. Led by tool A from the right and
+// by tool X from the left, in both turning modes and both units.
+TEST(ListingCheck, EachToolOfATwoToolRunEndsAtItsLayersEnd) {
+  const TwoToolFace cases[] = {{u"Two tools, A leading", false, false}, {u"Two tools, X leading", true, false}};
+  for (const TwoToolFace& c : cases)
+    for (bool face : {false, true})
+      for (bool inch : {false, true}) {
+        SCOPED_TRACE(ToUtf8(c.run) + (face ? ", face turning" : "") + (inch ? ", inches" : ""));
+        LoadDefaultPost();
+        const double k = inch ? 1 / 25.4 : 1;
+        const Job job = TwoToolFaceJob(c);
+        const Generated g = CompileJob(job, face, inch);
+        ExpectCompiledJob(g, job, face, inch);
+        if (HasFatalFailure()) return;
+        const interpreter::Result r =
+            interpreter::Run(g.Lines, face ? machining::ZX{30 * k, 130 * k} : machining::ZX{130 * k, 30 * k});
+        if (interpreter::Program().empty()) continue;
+        ASSERT_TRUE(r.ok) << r.error;
+        const auto last = std::find_if(r.moves.rbegin(), r.moves.rend(), [](const machining::Move& m) { return m.motion == 1; });
+        ASSERT_NE(last, r.moves.rend());
+        const TwoToolPlace at = PlaceAfter(*last, face);
+        EXPECT_NEAR(at.xU, (c.xLeads ? 70 : 30) * k, 1e-3) << last->line;
+        EXPECT_NEAR(at.xH, 25 * k, 1e-3) << last->line;
+        EXPECT_NEAR(at.aH, 25 * k, 1e-3) << last->line;
+      }
+}
+
+// Where a two-tool run leaves one of its tools at the foot of a face (the
+// walked layer's lead-out ends there, 3 below the top of the stock beside
+// it), the way after it steps both tools along the profile away from the
+// face before they rise together: the post lifts tool A only with tool X,
+// to the same height, so neither can step off alone. Read through the
+// interpreter, no rapid of either tool runs along the face closer than the
+// listing check's 0.05 mm for more than a millimetre, nor into the stock
+// beside it. Led by tool A (which ends at the face) and by tool X (the
+// same), in both turning modes and both units.
+TEST(ListingCheck, ATwoToolWayStepsBothToolsOffTheFaceTheyEndAt) {
+  const TwoToolFace cases[] = {{u"Two tools, A leading", false, true}, {u"Two tools, X leading", true, true}};
+  for (const TwoToolFace& c : cases)
+    for (bool face : {false, true})
+      for (bool inch : {false, true}) {
+        SCOPED_TRACE(ToUtf8(c.run) + (face ? ", face turning" : "") + (inch ? ", inches" : ""));
+        LoadDefaultPost();
+        const double k = inch ? 1 / 25.4 : 1;
+        const Job job = TwoToolFaceJob(c);
+        const Generated g = CompileJob(job, face, inch);
+        ExpectCompiledJob(g, job, face, inch);
+        if (HasFatalFailure()) return;
+        const interpreter::Result r =
+            interpreter::Run(g.Lines, face ? machining::ZX{30 * k, 130 * k} : machining::ZX{130 * k, 30 * k});
+        if (interpreter::Program().empty()) continue;
+        ASSERT_TRUE(r.ok) << r.error;
+        // The face and the stock standing beyond it, in the listing's unit.
+        const double faceU = (c.xLeads ? 70 : 30) * k, top = 20 * k, side = c.xLeads ? 1 : -1;
+        const double close = 0.05 * k, along = 1 * k, step = 0.005 * k;
+        // The ways after the run's first feed: by then its lines have
+        // placed tool A.
+        bool placed = false;
+        double aH = 0;
+        for (const machining::Move& m : r.moves) {
+          const TwoToolPlace to = PlaceAfter(m, face);
+          const double aFrom = aH;
+          aH = to.aH;
+          placed = placed || m.motion == 1;
+          if (m.motion != 0 || !placed) continue;
+          const TwoToolPlace from{face ? m.from.x : m.from.z, face ? m.from.z : m.from.x, aFrom};
+          // Each tool's path along the rapid, in steps.
+          for (const bool toolA : {false, true}) {
+            const double h0 = toolA ? aFrom : from.xH, h1 = toolA ? aH : to.xH;
+            if (std::isnan(h0) || std::isnan(h1)) continue;
+            const double length = std::hypot(to.xU - from.xU, h1 - h0);
+            double near = 0;
+            for (double s = 0; s <= length; s += step) {
+              const double t = length > 0 ? s / length : 0;
+              const double u = from.xU + t * (to.xU - from.xU), h = h0 + t * (h1 - h0);
+              // (The interpreter prints four decimals.)
+              EXPECT_FALSE(side * (u - faceU) > 2e-4 && h < top - 2e-4)
+                  << (toolA ? "tool A" : "tool X") << " rapids into the stock beside the face in " << m.line;
+              const double d = std::hypot(u - faceU, std::max(0.0, h - top));
+              if (d < close) near += step;
+            }
+            EXPECT_LE(near, along) << (toolA ? "tool A" : "tool X") << " rapids along the face in " << m.line << "\n"
+                                   << Listing(g.Lines);
+          }
+        }
+      }
+}
+
 // The bound holds for the material a feed engages along its path too: a
 // run that plunges straight across the profile into the solid bar (at Z50,
 // radially, or along Z into the disc at radius 50) takes what stands ahead

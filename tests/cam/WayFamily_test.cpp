@@ -884,18 +884,6 @@ const std::set<std::string> kKnownFailures = {
     "stepped disc with a drawn lead-out | Screw from the right | no chuck | Dead centre MK3 | face turning | mm",
     "stepped disc with a drawn lead-out | Screw from the right | no chuck | Live centre MK4 | face turning | mm",
     "stepped disc with a drawn lead-out | Screw from the right | no chuck | no tailstock | face turning | mm",
-    // stepped disc with a drawn lead-out, Two tools, A leading: "G00 Z0.98425 A0.98425" takes tool A along the
-    // material left
-    "stepped disc with a drawn lead-out | Two tools, A leading | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
-    "stepped disc with a drawn lead-out | Two tools, A leading | no chuck | no tailstock | face turning | in",
-    // stepped disc with a drawn lead-out, Two tools, A leading: "G00 Z25 A25" takes tool A along the material left
-    "stepped disc with a drawn lead-out | Two tools, A leading | Three-jaw chuck 160 | Live centre MK4 | face turning | mm",
-    "stepped disc with a drawn lead-out | Two tools, A leading | Three-jaw chuck 160 | no tailstock | face turning | mm",
-    "stepped disc with a drawn lead-out | Two tools, A leading | Three-jaw chuck 250 | Dead centre MK3 | face turning | mm",
-    "stepped disc with a drawn lead-out | Two tools, A leading | Three-jaw chuck 250 | no tailstock | face turning | mm",
-    "stepped disc with a drawn lead-out | Two tools, A leading | no chuck | Dead centre MK3 | face turning | mm",
-    "stepped disc with a drawn lead-out | Two tools, A leading | no chuck | Live centre MK4 | face turning | mm",
-    "stepped disc with a drawn lead-out | Two tools, A leading | no chuck | no tailstock | face turning | mm",
     // stepped disc with a drawn lead-out, passes from the other end, then Contour right to left: "G00 Z0.98425" runs
     // along the material left
     "stepped disc with a drawn lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
@@ -942,18 +930,6 @@ const std::set<std::string> kKnownFailures = {
     "stepped disc without a lead-out | Screw from the right | no chuck | Dead centre MK3 | face turning | mm",
     "stepped disc without a lead-out | Screw from the right | no chuck | Live centre MK4 | face turning | mm",
     "stepped disc without a lead-out | Screw from the right | no chuck | no tailstock | face turning | mm",
-    // stepped disc without a lead-out, Two tools, A leading: "G00 Z0.98425 A0.98425" takes tool A along the material
-    // left
-    "stepped disc without a lead-out | Two tools, A leading | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
-    "stepped disc without a lead-out | Two tools, A leading | no chuck | no tailstock | face turning | in",
-    // stepped disc without a lead-out, Two tools, A leading: "G00 Z25 A25" takes tool A along the material left
-    "stepped disc without a lead-out | Two tools, A leading | Three-jaw chuck 160 | Live centre MK4 | face turning | mm",
-    "stepped disc without a lead-out | Two tools, A leading | Three-jaw chuck 160 | no tailstock | face turning | mm",
-    "stepped disc without a lead-out | Two tools, A leading | Three-jaw chuck 250 | Dead centre MK3 | face turning | mm",
-    "stepped disc without a lead-out | Two tools, A leading | Three-jaw chuck 250 | no tailstock | face turning | mm",
-    "stepped disc without a lead-out | Two tools, A leading | no chuck | Dead centre MK3 | face turning | mm",
-    "stepped disc without a lead-out | Two tools, A leading | no chuck | Live centre MK4 | face turning | mm",
-    "stepped disc without a lead-out | Two tools, A leading | no chuck | no tailstock | face turning | mm",
     // stepped disc without a lead-out, passes from the other end, then Contour right to left: "G00 Z0.98425" runs
     // along the material left
     "stepped disc without a lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
@@ -1016,19 +992,6 @@ const std::set<std::string> kKnownFailures = {
     "stepped shaft with a drawn lead-out | Screw from the right | no chuck | Dead centre MK3 | longitudinal | mm",
     "stepped shaft with a drawn lead-out | Screw from the right | no chuck | Live centre MK4 | longitudinal | mm",
     "stepped shaft with a drawn lead-out | Screw from the right | no chuck | no tailstock | longitudinal | mm",
-    // stepped shaft with a drawn lead-out, Two tools, A leading: "G00 X3.1496 A3.1496" takes tool A along the material
-    // left
-    "stepped shaft with a drawn lead-out | Two tools, A leading | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
-    "stepped shaft with a drawn lead-out | Two tools, A leading | no chuck | no tailstock | longitudinal | in",
-    // stepped shaft with a drawn lead-out, Two tools, A leading: "G00 X80 A80" takes tool A along the material left
-    "stepped shaft with a drawn lead-out | Two tools, A leading | Collet chuck ER32 | no tailstock | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Two tools, A leading | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Two tools, A leading | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Two tools, A leading | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Two tools, A leading | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Two tools, A leading | no chuck | Dead centre MK3 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Two tools, A leading | no chuck | Live centre MK4 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Two tools, A leading | no chuck | no tailstock | longitudinal | mm",
     // stepped shaft with a drawn lead-out, passes from the other end, then Contour right to left: "G00 X3.1496" runs
     // along the material left
     "stepped shaft with a drawn lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
@@ -1079,19 +1042,6 @@ const std::set<std::string> kKnownFailures = {
     "stepped shaft without a lead-out | Screw from the right | no chuck | Dead centre MK3 | longitudinal | mm",
     "stepped shaft without a lead-out | Screw from the right | no chuck | Live centre MK4 | longitudinal | mm",
     "stepped shaft without a lead-out | Screw from the right | no chuck | no tailstock | longitudinal | mm",
-    // stepped shaft without a lead-out, Two tools, A leading: "G00 X3.1496 A3.1496" takes tool A along the material
-    // left
-    "stepped shaft without a lead-out | Two tools, A leading | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
-    "stepped shaft without a lead-out | Two tools, A leading | no chuck | no tailstock | longitudinal | in",
-    // stepped shaft without a lead-out, Two tools, A leading: "G00 X80 A80" takes tool A along the material left
-    "stepped shaft without a lead-out | Two tools, A leading | Collet chuck ER32 | no tailstock | longitudinal | mm",
-    "stepped shaft without a lead-out | Two tools, A leading | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
-    "stepped shaft without a lead-out | Two tools, A leading | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
-    "stepped shaft without a lead-out | Two tools, A leading | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
-    "stepped shaft without a lead-out | Two tools, A leading | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
-    "stepped shaft without a lead-out | Two tools, A leading | no chuck | Dead centre MK3 | longitudinal | mm",
-    "stepped shaft without a lead-out | Two tools, A leading | no chuck | Live centre MK4 | longitudinal | mm",
-    "stepped shaft without a lead-out | Two tools, A leading | no chuck | no tailstock | longitudinal | mm",
     // stepped shaft without a lead-out, passes from the other end, then Contour right to left: "G00 X3.1496" runs
     // along the material left
     "stepped shaft without a lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
