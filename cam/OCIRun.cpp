@@ -777,6 +777,17 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
     }
   }
   if (leads.Out) StepOciSegment(run, leads.OutSegment, backward);
+  // A single tool's pass that ends in a corner, against the face of the bar
+  // or of a hub beside the layer's drawn approach line across the profile,
+  // climbs out along that line: no rapid leaves a corner keeping the
+  // post's clearance.
+  const oLCObjectR& last = backward ? walked.front() : walked.back();
+  if (!leads.Out && run.TD == 0 && FCheck && FCheck->Active() && last.ObjType == 0 && !HasZExtent(last, run.Slack)) {
+    const oMyPoint out = backward ? last.StartPoint : last.EndPoint;
+    const TWayPoint at = FPlanner.InProfile(FTool.Z, FTool.X);
+    if ((FMode.FaceTurning || !machining::Part(walked).Inside()) && LeadsOutOfACorner({at.U, at.H}, out))
+      EmitOciStep(run, out);
+  }
 }
 
 void TNCGenerator::CheckOciLead(const oLCObjectR& lead, bool after, bool backward, Integer walkedLayer,
