@@ -150,6 +150,12 @@ bool TNCGenerator::LeadsOutOfACorner(const oMyPoint& end, const oMyPoint& out) {
   // deeper than the tool stands (the model keeps a face at its samples on
   // either side of it), and ends clear of the material.
   const double touch = 1e-3 / (FMode.Inch ? 25.4 : 1);
+  // Nor does it come nearer the chuck, the bar or the tailstock than the
+  // post's clearance, or than the tool stands already.
+  const machining::Fixtures& fixtures = FCheck->HeldBy();
+  const machining::Fixtures::Room room = fixtures.RoomAlong(machine(end), machine(out));
+  const double standing = fixtures.RoomAlong(machine(end), machine(end)).Distance;
+  if (room.IntoBar || room.Distance < std::min(double(FPlanner.Clearance()), standing) - touch) return false;
   return FCheck->DepthAlong(machine(end), machine(out)) <= FCheck->DepthAlong(machine(end), machine(end)) + touch &&
          FCheck->DepthAlong(machine(out), machine(out)) <= touch;
 }
