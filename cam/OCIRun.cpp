@@ -782,7 +782,7 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   // climbs out along that line: no rapid leaves a corner keeping the
   // post's clearance.
   const oLCObjectR& last = backward ? walked.front() : walked.back();
-  if (!leads.Out && run.TD == 0 && FCheck && FCheck->Active() && last.ObjType == 0 && !HasZExtent(last, run.Slack)) {
+  if (!leads.Out && !FPlanner.TwoTools() && FCheck && FCheck->Active() && last.ObjType == 0 && !HasZExtent(last, run.Slack)) {
     const oMyPoint out = backward ? last.StartPoint : last.EndPoint;
     const TWayPoint at = FPlanner.InProfile(FTool.Z, FTool.X);
     if ((FMode.FaceTurning || !machining::Part(walked).Inside()) && LeadsOutOfACorner({at.U, at.H}, out))
