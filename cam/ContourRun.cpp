@@ -121,43 +121,45 @@ void TNCGenerator::RunContour(const PosMacro& macro, bool forward) {
 
 bool TNCGenerator::EndsInACornerOfTheMaterial(const oLCObject& layer, bool forward) {
   if (!FCheck || !FCheck->Active() || layer.size() < 3) return false;
-  // Out of a bore the way leaves along the axis.
-  if (!FMode.FaceTurning && machining::Part(layer).Inside()) return false;
   const oLCObjectR& lead = forward ? layer.back() : layer.front();
   if (lead.ObjType != 0) return false;
   const oMyPoint& end = forward ? lead.StartPoint : lead.EndPoint;
   const oMyPoint& out = forward ? lead.EndPoint : lead.StartPoint;
-  return LeadsOutOfACorner(end, out);
+  // Out of a bore the way leaves along the axis (asked last: it reads the
+  // whole layer).
+  return LeadsOutOfACorner(end, out) && (FMode.FaceTurning || !machining::Part(layer).Inside());
 }
 
 bool TNCGenerator::LeadsOutOfACorner(const oMyPoint& end, const oMyPoint& out) {
+  // A lead-out straight across the profile, up the face beside the end:
+  // one that leaves at a slant is left to the way, which steps off first.
+  const double touch = 1e-3 / (FMode.Inch ? 25.4 : 1);
+  if (std::fabs(double(out.x - end.x)) > touch || !(std::fabs(double(out.y - end.y)) > touch)) return false;
   // Against the material as the run has just left it: the bar behind the
   // stock's face, a hub left standing, the face of uncut stock.
   CheckItemSoFar();
+  const bool face = FMode.FaceTurning;
+  auto machine = [face](const oMyPoint& p) {
+    return face ? machining::ZX{double(p.y), double(p.x)} : machining::ZX{double(p.x), double(p.y)};
+  };
+  // The lead-out ends clear of the material, and comes no nearer the
+  // chuck, the bar or the tailstock than the post's clearance, or than the
+  // tool stands already.
+  if (FCheck->DepthAlong(machine(out), machine(out)) > touch) return false;
+  const machining::Fixtures& fixtures = FCheck->HeldBy();
+  const machining::Fixtures::Room room = fixtures.RoomAlong(machine(end), machine(out));
+  const double standing = fixtures.RoomAlong(machine(end), machine(end)).Distance;
+  if (room.IntoBar || room.Distance < std::min(double(FPlanner.Clearance()), standing) - touch) return false;
   if (!FPlanner.InCorner({end.x, end.y}, out.y)) return false;
-  // The lead-out leaves the part, and cuts nothing on its way: it may run
-  // along a face, not into it.
+  // It leaves the part, and cuts nothing on its way: it may run along the
+  // face the tool stands against, no deeper than the tool stands (the
+  // model keeps a face at its samples on either side of it), not into it.
   const machining::Part& part = FCheck->FinishedPart();
   for (const double t : {0.25, 0.5, 0.75, 1.0}) {
     const double u = double(end.x + (out.x - end.x) * t), h = double(end.y + (out.y - end.y) * t);
     if (part.Penetration(u, h) > 0) return false;
   }
-  const bool face = FMode.FaceTurning;
-  auto machine = [face](const oMyPoint& p) {
-    return face ? machining::ZX{double(p.y), double(p.x)} : machining::ZX{double(p.x), double(p.y)};
-  };
-  // A lead-out that runs along the face the tool stands against goes no
-  // deeper than the tool stands (the model keeps a face at its samples on
-  // either side of it), and ends clear of the material.
-  const double touch = 1e-3 / (FMode.Inch ? 25.4 : 1);
-  // Nor does it come nearer the chuck, the bar or the tailstock than the
-  // post's clearance, or than the tool stands already.
-  const machining::Fixtures& fixtures = FCheck->HeldBy();
-  const machining::Fixtures::Room room = fixtures.RoomAlong(machine(end), machine(out));
-  const double standing = fixtures.RoomAlong(machine(end), machine(end)).Distance;
-  if (room.IntoBar || room.Distance < std::min(double(FPlanner.Clearance()), standing) - touch) return false;
-  return FCheck->DepthAlong(machine(end), machine(out)) <= FCheck->DepthAlong(machine(end), machine(end)) + touch &&
-         FCheck->DepthAlong(machine(out), machine(out)) <= touch;
+  return FCheck->DepthAlong(machine(end), machine(out)) <= FCheck->DepthAlong(machine(end), machine(end)) + touch;
 }
 
 bool TNCGenerator::EndsInACorner(const oLCObject& layer, bool forward) const {
