@@ -1632,9 +1632,10 @@ TEST(Machining, ToolsAreChangedAtTheReferencePointWithTheSpindleStopped) {
 // face behind a shaft's left end or of a hub left standing in the middle of
 // a disc, leaves it along the drawn lead-out: no rapid gets out of a corner
 // keeping the post's clearance from both its faces. Read through the
-// interpreter, the way home after the last feed keeps the clearance from
-// the faces around the end past its first millimetre, for a contour run, a
-// 3-D contour and a roughing pass from the right, in both units.
+// interpreter, every way (home, and from one pass of a 3-D contour to the
+// next) keeps the clearance from the faces past its first millimetre, for
+// a contour run, a 3-D contour and a roughing or facing pass, in both
+// units.
 TEST(Ways, ARunEndingInACornerLeavesAlongItsLeadOut) {
   using Faces = std::vector<std::array<double, 4>>;   // (u, h) to (u, h), millimetres
   // A Ø60 x 400 shaft turned to Ø56, approached down its left face, the bar
@@ -1653,11 +1654,11 @@ TEST(Ways, ARunEndingInACornerLeavesAlongItsLeadOut) {
     std::vector<std::pair<const char16_t*, Extended>> values;   // lengths in millimetres
   } rows[] = {
       {"a shaft, contour from the right", false, &shaft, &shaftFaces, u"Contour right to left", {}},
-      {"a shaft, 3-D contour", false, &shaft, &shaftFaces, u"3-D contour", {{u"Layer", 3}, {u"Screw", 2}}},
+      {"a shaft, 3-D contour", false, &shaft, &shaftFaces, u"3-D contour", {{u"Layer", 3}, {u"Screw", 3}}},
       {"a shaft, roughing pass from the right", false, &shaft, &shaftFaces, u"Roughing pass from the right",
        {{u"StockD", 60}, {u"Pass", 1}, {u"Depth", 1}}},
       {"a disc, contour from the outside", true, &disc, &discFaces, u"Contour right to left", {}},
-      {"a disc, 3-D contour", true, &disc, &discFaces, u"3-D contour", {{u"Layer", 3}, {u"Screw", 2}}},
+      {"a disc, 3-D contour", true, &disc, &discFaces, u"3-D contour", {{u"Layer", 3}, {u"Screw", 3}}},
       {"a disc, facing pass from the outside", true, &disc, &discFaces, u"Facing pass from the outside",
        {{u"StockZ", 20}, {u"Pass", 1}, {u"Depth", 1}}},
   };
@@ -1700,16 +1701,16 @@ TEST(Ways, ARunEndingInACornerLeavesAlongItsLeadOut) {
         }
         return nearest;
       };
-      size_t last = 0;
-      for (size_t i = 0; i < r.moves.size(); ++i)
-        if (r.moves[i].motion != 0) last = i;
-      ASSERT_GT(last, 0u);
-      // The way home: its first millimetre may leave the surface the run
-      // ended on; past it, the post's clearance (1 mm) within the
-      // interpreter's four decimals.
+      // Every way (the rapids after a feed, the way home and the moves
+      // from one pass to the next): its first millimetre may leave the
+      // surface the feed ended on; past it, the post's clearance (1 mm)
+      // within the interpreter's four decimals.
       double way = 0;
-      for (size_t i = last + 1; i < r.moves.size(); ++i) {
-        const Move& m = r.moves[i];
+      for (const Move& m : r.moves) {
+        if (m.motion != 0) {
+          way = 0;
+          continue;
+        }
         const double length = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x) * d.unit;
         for (int s = 0; s <= 400 && length > 0; ++s) {
           const double along = length * s / 400;
@@ -1719,7 +1720,7 @@ TEST(Ways, ARunEndingInACornerLeavesAlongItsLeadOut) {
           const double x = (m.from.x + (m.to.x - m.from.x) * t) * d.unit;
           const double gap = row.face ? fromFaces(x, z) : fromFaces(z, x);
           if (gap < 1 - 1e-3) {
-            ADD_FAILURE() << "the way home comes within " << gap << " mm of the material: " << m.line << "\n"
+            ADD_FAILURE() << "a way comes within " << gap << " mm of the material: " << m.line << "\n"
                           << Listing(g.Lines);
             break;
           }
