@@ -108,12 +108,58 @@ void TNCGenerator::RunContour(const PosMacro& macro, bool forward) {
       EmitElementMove(macro, layer[k], true);
     }
   } else {
-    const size_t last = count >= 3 && EndsInACorner(layer, false) ? 0 : 1;
-    for (size_t k = count; k-- > last;) {
+    for (size_t k = count; k-- > 1;) {
       SetMoveVarsReverse(layer[k]);
       EmitElementMove(macro, layer[k], false);
     }
+    if (count >= 3 && (EndsInACorner(layer, false) || EndsInACornerOfTheMaterial(layer, false))) {
+      SetMoveVarsReverse(layer[0]);
+      EmitElementMove(macro, layer[0], false);
+    }
   }
+}
+
+bool TNCGenerator::EndsInACornerOfTheMaterial(const oLCObject& layer, bool forward) {
+  if (!FCheck || !FCheck->Active() || layer.size() < 3) return false;
+  const oLCObjectR& lead = forward ? layer.back() : layer.front();
+  if (lead.ObjType != 0) return false;
+  const oMyPoint& end = forward ? lead.StartPoint : lead.EndPoint;
+  const oMyPoint& out = forward ? lead.EndPoint : lead.StartPoint;
+  // Out of a bore the way leaves along the axis (asked last: it reads the
+  // whole layer).
+  return LeadsOutOfACorner(end, out) && (FMode.FaceTurning || !machining::Part(layer).Inside());
+}
+
+bool TNCGenerator::LeadsOutOfACorner(const oMyPoint& end, const oMyPoint& out) {
+  // A lead-out straight across the profile, up the face beside the end:
+  // one that leaves at a slant is left to the way, which steps off first.
+  const double touch = 1e-3 / (FMode.Inch ? 25.4 : 1);
+  if (std::fabs(double(out.x - end.x)) > touch || !(std::fabs(double(out.y - end.y)) > touch)) return false;
+  // Against the material as the run has just left it: the bar behind the
+  // stock's face, a hub left standing, the face of uncut stock.
+  CheckItemSoFar();
+  const bool face = FMode.FaceTurning;
+  auto machine = [face](const oMyPoint& p) {
+    return face ? machining::ZX{double(p.y), double(p.x)} : machining::ZX{double(p.x), double(p.y)};
+  };
+  // The lead-out ends clear of the material, and comes no nearer the
+  // chuck, the bar or the tailstock than the post's clearance, or than the
+  // tool stands already.
+  if (FCheck->DepthAlong(machine(out), machine(out)) > touch) return false;
+  const machining::Fixtures& fixtures = FCheck->HeldBy();
+  const machining::Fixtures::Room room = fixtures.RoomAlong(machine(end), machine(out));
+  const double standing = fixtures.RoomAlong(machine(end), machine(end)).Distance;
+  if (room.IntoBar || room.Distance < std::min(double(FPlanner.Clearance()), standing) - touch) return false;
+  if (!FPlanner.InCorner({end.x, end.y}, out.y)) return false;
+  // It leaves the part, and cuts nothing on its way: it may run along the
+  // face the tool stands against, no deeper than the tool stands (the
+  // model keeps a face at its samples on either side of it), not into it.
+  const machining::Part& part = FCheck->FinishedPart();
+  for (const double t : {0.25, 0.5, 0.75, 1.0}) {
+    const double u = double(end.x + (out.x - end.x) * t), h = double(end.y + (out.y - end.y) * t);
+    if (part.Penetration(u, h) > 0) return false;
+  }
+  return FCheck->DepthAlong(machine(end), machine(out)) <= FCheck->DepthAlong(machine(end), machine(end)) + touch;
 }
 
 bool TNCGenerator::EndsInACorner(const oLCObject& layer, bool forward) const {
@@ -178,6 +224,15 @@ void TNCGenerator::Run3D(const PosMacro& macro, bool left) {
         SetMoveVarsReverse(layer[i]);
         EmitElementMove(macro, layer[i], false);
       }
+    }
+    // A pass that ends in a corner leaves it along the drawn lead-out, as
+    // a contour run does: the move to the next pass and the way home start
+    // clear of the faces.
+    if (count >= 3 && (EndsInACorner(layer, forward) || EndsInACornerOfTheMaterial(layer, forward))) {
+      const oLCObjectR& lead = forward ? layer.back() : layer.front();
+      FCAccumulator += forward ? TurnAngle(lead) : -TurnAngle(lead);
+      PublishMove(lead, forward, FCAccumulator, ElementFeed(lead), ElementSpeed(lead));
+      EmitElementMove(macro, lead, forward);
     }
   }
 }

@@ -219,6 +219,15 @@ private:
   // the finished part, out of which the drawn lead-out (the approach
   // element at its far end, straight and clear of the part) leaves.
   bool EndsInACorner(const oLCObject& layer, bool forward) const;
+  // The same in a corner of the material as the run leaves it (a face of
+  // the stock or the bar beside the profile's end): no rapid leaves it
+  // keeping the post's clearance, the drawn lead-out, straight and cutting
+  // nothing, does.
+  bool EndsInACornerOfTheMaterial(const oLCObject& layer, bool forward);
+  // Whether the tool, standing at `end` in a corner of the material as the
+  // listing has left it, leaves it along the straight lead-out to `out`,
+  // which cuts nothing (drawing points, in the profile's terms).
+  bool LeadsOutOfACorner(const oMyPoint& end, const oMyPoint& out);
   Integer ScrewCount();
   void Run3D(const PosMacro& macro, bool left);
   void RunScrew(const PosMacro& macro, bool left);

@@ -754,7 +754,18 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
     }
   }
   if (leads.Out) StepOciSegment(run, leads.OutSegment, backward);
-  else FollowOciLeadOut(run, walked, backward);
+  // A single tool's pass that ends in a corner, against the face of the bar
+  // or of a hub beside the layer's drawn approach line across the profile,
+  // climbs out along that line: no rapid leaves a corner keeping the
+  // post's clearance.
+  const oLCObjectR& last = backward ? walked.front() : walked.back();
+  if (!leads.Out && !FPlanner.TwoTools() && FCheck && FCheck->Active() && last.ObjType == 0 && !HasZExtent(last, run.Slack)) {
+    const oMyPoint out = backward ? last.StartPoint : last.EndPoint;
+    const TWayPoint at = FPlanner.InProfile(FTool.Z, FTool.X);
+    if ((FMode.FaceTurning || !machining::Part(walked).Inside()) && LeadsOutOfACorner({at.U, at.H}, out))
+      EmitOciStep(run, out);
+  }
+  if (!leads.Out && FPlanner.TwoTools()) FollowOciLeadOut(run, walked, backward);
 }
 
 void TNCGenerator::FollowOciLeadOut(TOciRun& run, const oLCObject& walked, bool backward) {

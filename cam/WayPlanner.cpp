@@ -282,6 +282,15 @@ bool TWayPlanner::Rubs(const TWayPoint& a, const TWayPoint& b) const {
   return FModel->PassesWithin(Machine(past), Machine(b), double(near));
 }
 
+bool TWayPlanner::InCorner(const TWayPoint& p, Extended level) const {
+  if (!Active() || !Rubs(p, {p.U, level})) return false;
+  for (const Extended side : {1, -1}) {
+    const TWayPoint step{p.U + side * FaceStep(), p.H};
+    if (!Rubs(p, step) && FModel->DepthAlong(Machine(p), Machine(step)) <= kRoom) return false;
+  }
+  return true;
+}
+
 bool TWayPlanner::StepOffCorner(const TWayPoint& p, Extended level, TWayPoint& lift, TWayPoint& step) const {
   if (FTwoTools || !Active() || !Rubs(p, {p.U, level})) return false;
   const Extended toward = level >= p.H ? 1 : -1;

@@ -125,6 +125,12 @@ public:
   // `away` from the material (-1 towards the axis in a bore, else 1), clear
   // of the material and the fixtures by the post's clearance.
   bool LeadOut(const TWayPoint& p, Extended back, Extended away, TWayPoint& out) const;
+  // Whether the tool at p stands in a corner of the material as the
+  // listing has left it (the part, the stock, the bar behind its face):
+  // a climb to `level` rubs a face, and a step along the profile either
+  // way runs along or into what the tool stands on. No rapid leaves such a
+  // corner and keeps the post's clearance within its first step.
+  bool InCorner(const TWayPoint& p, Extended level) const;
 
   // What to change where a way is blocked by the material: the reference
   // point or the run's first point (`toName`) lies in it, or the way

@@ -851,28 +851,6 @@ const std::set<std::string> kKnownFailures = {
     "blind bore | Contour right to left after a wide drill | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
     "blind bore | Contour right to left after a wide drill | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
     "blind bore | Contour right to left after a wide drill | no chuck | no tailstock | longitudinal | mm",
-    // stepped disc with a drawn lead-out, 3-D contour: "G00 Z0.98425" runs along the material left
-    "stepped disc with a drawn lead-out | 3-D contour | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
-    "stepped disc with a drawn lead-out | 3-D contour | no chuck | no tailstock | face turning | in",
-    // stepped disc with a drawn lead-out, 3-D contour: "G00 Z25" runs along the material left
-    "stepped disc with a drawn lead-out | 3-D contour | Three-jaw chuck 160 | Live centre MK4 | face turning | mm",
-    "stepped disc with a drawn lead-out | 3-D contour | Three-jaw chuck 160 | no tailstock | face turning | mm",
-    "stepped disc with a drawn lead-out | 3-D contour | Three-jaw chuck 250 | Dead centre MK3 | face turning | mm",
-    "stepped disc with a drawn lead-out | 3-D contour | Three-jaw chuck 250 | no tailstock | face turning | mm",
-    "stepped disc with a drawn lead-out | 3-D contour | no chuck | Dead centre MK3 | face turning | mm",
-    "stepped disc with a drawn lead-out | 3-D contour | no chuck | Live centre MK4 | face turning | mm",
-    "stepped disc with a drawn lead-out | 3-D contour | no chuck | no tailstock | face turning | mm",
-    // stepped disc with a drawn lead-out, Contour right to left: "G00 Z0.98425" runs along the material left
-    "stepped disc with a drawn lead-out | Contour right to left | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
-    "stepped disc with a drawn lead-out | Contour right to left | no chuck | no tailstock | face turning | in",
-    // stepped disc with a drawn lead-out, Contour right to left: "G00 Z25" runs along the material left
-    "stepped disc with a drawn lead-out | Contour right to left | Three-jaw chuck 160 | Live centre MK4 | face turning | mm",
-    "stepped disc with a drawn lead-out | Contour right to left | Three-jaw chuck 160 | no tailstock | face turning | mm",
-    "stepped disc with a drawn lead-out | Contour right to left | Three-jaw chuck 250 | Dead centre MK3 | face turning | mm",
-    "stepped disc with a drawn lead-out | Contour right to left | Three-jaw chuck 250 | no tailstock | face turning | mm",
-    "stepped disc with a drawn lead-out | Contour right to left | no chuck | Dead centre MK3 | face turning | mm",
-    "stepped disc with a drawn lead-out | Contour right to left | no chuck | Live centre MK4 | face turning | mm",
-    "stepped disc with a drawn lead-out | Contour right to left | no chuck | no tailstock | face turning | mm",
     // stepped disc with a drawn lead-out, Screw from the right: "G00 Z0.98425" runs along the material left
     "stepped disc with a drawn lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
     "stepped disc with a drawn lead-out | Screw from the right | no chuck | no tailstock | face turning | in",
@@ -884,41 +862,6 @@ const std::set<std::string> kKnownFailures = {
     "stepped disc with a drawn lead-out | Screw from the right | no chuck | Dead centre MK3 | face turning | mm",
     "stepped disc with a drawn lead-out | Screw from the right | no chuck | Live centre MK4 | face turning | mm",
     "stepped disc with a drawn lead-out | Screw from the right | no chuck | no tailstock | face turning | mm",
-    // stepped disc with a drawn lead-out, passes from the other end, then Contour right to left: "G00 Z0.98425" runs
-    // along the material left
-    "stepped disc with a drawn lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
-    "stepped disc with a drawn lead-out | passes from the other end, then Contour right to left | no chuck | no tailstock | face turning | in",
-    // stepped disc with a drawn lead-out, passes from the other end, then Contour right to left: "G00 Z25" runs along
-    // the material left
-    "stepped disc with a drawn lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 160 | Live centre MK4 | face turning | mm",
-    "stepped disc with a drawn lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 160 | no tailstock | face turning | mm",
-    "stepped disc with a drawn lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 250 | Dead centre MK3 | face turning | mm",
-    "stepped disc with a drawn lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 250 | no tailstock | face turning | mm",
-    "stepped disc with a drawn lead-out | passes from the other end, then Contour right to left | no chuck | Dead centre MK3 | face turning | mm",
-    "stepped disc with a drawn lead-out | passes from the other end, then Contour right to left | no chuck | Live centre MK4 | face turning | mm",
-    "stepped disc with a drawn lead-out | passes from the other end, then Contour right to left | no chuck | no tailstock | face turning | mm",
-    // stepped disc without a lead-out, 3-D contour: "G00 Z0.98425" runs along the material left
-    "stepped disc without a lead-out | 3-D contour | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
-    "stepped disc without a lead-out | 3-D contour | no chuck | no tailstock | face turning | in",
-    // stepped disc without a lead-out, 3-D contour: "G00 Z25" runs along the material left
-    "stepped disc without a lead-out | 3-D contour | Three-jaw chuck 160 | Live centre MK4 | face turning | mm",
-    "stepped disc without a lead-out | 3-D contour | Three-jaw chuck 160 | no tailstock | face turning | mm",
-    "stepped disc without a lead-out | 3-D contour | Three-jaw chuck 250 | Dead centre MK3 | face turning | mm",
-    "stepped disc without a lead-out | 3-D contour | Three-jaw chuck 250 | no tailstock | face turning | mm",
-    "stepped disc without a lead-out | 3-D contour | no chuck | Dead centre MK3 | face turning | mm",
-    "stepped disc without a lead-out | 3-D contour | no chuck | Live centre MK4 | face turning | mm",
-    "stepped disc without a lead-out | 3-D contour | no chuck | no tailstock | face turning | mm",
-    // stepped disc without a lead-out, Contour right to left: "G00 Z0.98425" runs along the material left
-    "stepped disc without a lead-out | Contour right to left | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
-    "stepped disc without a lead-out | Contour right to left | no chuck | no tailstock | face turning | in",
-    // stepped disc without a lead-out, Contour right to left: "G00 Z25" runs along the material left
-    "stepped disc without a lead-out | Contour right to left | Three-jaw chuck 160 | Live centre MK4 | face turning | mm",
-    "stepped disc without a lead-out | Contour right to left | Three-jaw chuck 160 | no tailstock | face turning | mm",
-    "stepped disc without a lead-out | Contour right to left | Three-jaw chuck 250 | Dead centre MK3 | face turning | mm",
-    "stepped disc without a lead-out | Contour right to left | Three-jaw chuck 250 | no tailstock | face turning | mm",
-    "stepped disc without a lead-out | Contour right to left | no chuck | Dead centre MK3 | face turning | mm",
-    "stepped disc without a lead-out | Contour right to left | no chuck | Live centre MK4 | face turning | mm",
-    "stepped disc without a lead-out | Contour right to left | no chuck | no tailstock | face turning | mm",
     // stepped disc without a lead-out, Screw from the right: "G00 Z0.98425" runs along the material left
     "stepped disc without a lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
     "stepped disc without a lead-out | Screw from the right | no chuck | no tailstock | face turning | in",
@@ -930,56 +873,6 @@ const std::set<std::string> kKnownFailures = {
     "stepped disc without a lead-out | Screw from the right | no chuck | Dead centre MK3 | face turning | mm",
     "stepped disc without a lead-out | Screw from the right | no chuck | Live centre MK4 | face turning | mm",
     "stepped disc without a lead-out | Screw from the right | no chuck | no tailstock | face turning | mm",
-    // stepped disc without a lead-out, passes from the other end, then Contour right to left: "G00 Z0.98425" runs
-    // along the material left
-    "stepped disc without a lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
-    "stepped disc without a lead-out | passes from the other end, then Contour right to left | no chuck | no tailstock | face turning | in",
-    // stepped disc without a lead-out, passes from the other end, then Contour right to left: "G00 Z25" runs along the
-    // material left
-    "stepped disc without a lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 160 | Live centre MK4 | face turning | mm",
-    "stepped disc without a lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 160 | no tailstock | face turning | mm",
-    "stepped disc without a lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 250 | Dead centre MK3 | face turning | mm",
-    "stepped disc without a lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 250 | no tailstock | face turning | mm",
-    "stepped disc without a lead-out | passes from the other end, then Contour right to left | no chuck | Dead centre MK3 | face turning | mm",
-    "stepped disc without a lead-out | passes from the other end, then Contour right to left | no chuck | Live centre MK4 | face turning | mm",
-    "stepped disc without a lead-out | passes from the other end, then Contour right to left | no chuck | no tailstock | face turning | mm",
-    // stepped shaft with a drawn lead-out, 3-D contour: "G00 X3.1496" runs along the material left
-    "stepped shaft with a drawn lead-out | 3-D contour | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
-    "stepped shaft with a drawn lead-out | 3-D contour | no chuck | no tailstock | longitudinal | in",
-    // stepped shaft with a drawn lead-out, 3-D contour: "G00 X80" runs along the material left
-    "stepped shaft with a drawn lead-out | 3-D contour | Collet chuck ER32 | no tailstock | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | 3-D contour | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | 3-D contour | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | 3-D contour | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | 3-D contour | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | 3-D contour | no chuck | Dead centre MK3 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | 3-D contour | no chuck | Live centre MK4 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | 3-D contour | no chuck | no tailstock | longitudinal | mm",
-    // stepped shaft with a drawn lead-out, Contour right to left: "G00 X3.1496" runs along the material left
-    "stepped shaft with a drawn lead-out | Contour right to left | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
-    "stepped shaft with a drawn lead-out | Contour right to left | no chuck | no tailstock | longitudinal | in",
-    // stepped shaft with a drawn lead-out, Contour right to left: "G00 X80" runs along the material left
-    "stepped shaft with a drawn lead-out | Contour right to left | Collet chuck ER32 | no tailstock | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Contour right to left | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Contour right to left | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Contour right to left | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Contour right to left | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Contour right to left | no chuck | Dead centre MK3 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Contour right to left | no chuck | Live centre MK4 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Contour right to left | no chuck | no tailstock | longitudinal | mm",
-    // stepped shaft with a drawn lead-out, Contour right to left, then Thread: "G00 X3.1496" runs along the material
-    // left
-    "stepped shaft with a drawn lead-out | Contour right to left, then Thread | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
-    "stepped shaft with a drawn lead-out | Contour right to left, then Thread | no chuck | no tailstock | longitudinal | in",
-    // stepped shaft with a drawn lead-out, Contour right to left, then Thread: "G00 X80" runs along the material left
-    "stepped shaft with a drawn lead-out | Contour right to left, then Thread | Collet chuck ER32 | no tailstock | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Contour right to left, then Thread | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Contour right to left, then Thread | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Contour right to left, then Thread | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Contour right to left, then Thread | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Contour right to left, then Thread | no chuck | Dead centre MK3 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Contour right to left, then Thread | no chuck | Live centre MK4 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Contour right to left, then Thread | no chuck | no tailstock | longitudinal | mm",
     // stepped shaft with a drawn lead-out, Screw from the right: "G00 X3.1496" runs along the material left
     "stepped shaft with a drawn lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
     "stepped shaft with a drawn lead-out | Screw from the right | no chuck | no tailstock | longitudinal | in",
@@ -992,44 +885,6 @@ const std::set<std::string> kKnownFailures = {
     "stepped shaft with a drawn lead-out | Screw from the right | no chuck | Dead centre MK3 | longitudinal | mm",
     "stepped shaft with a drawn lead-out | Screw from the right | no chuck | Live centre MK4 | longitudinal | mm",
     "stepped shaft with a drawn lead-out | Screw from the right | no chuck | no tailstock | longitudinal | mm",
-    // stepped shaft with a drawn lead-out, passes from the other end, then Contour right to left: "G00 X3.1496" runs
-    // along the material left
-    "stepped shaft with a drawn lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
-    "stepped shaft with a drawn lead-out | passes from the other end, then Contour right to left | no chuck | no tailstock | longitudinal | in",
-    // stepped shaft with a drawn lead-out, passes from the other end, then Contour right to left: "G00 X80" runs along
-    // the material left
-    "stepped shaft with a drawn lead-out | passes from the other end, then Contour right to left | Collet chuck ER32 | no tailstock | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | passes from the other end, then Contour right to left | no chuck | Dead centre MK3 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | passes from the other end, then Contour right to left | no chuck | Live centre MK4 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | passes from the other end, then Contour right to left | no chuck | no tailstock | longitudinal | mm",
-    // stepped shaft without a lead-out, 3-D contour: "G00 X3.1496" runs along the material left
-    "stepped shaft without a lead-out | 3-D contour | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
-    "stepped shaft without a lead-out | 3-D contour | no chuck | no tailstock | longitudinal | in",
-    // stepped shaft without a lead-out, 3-D contour: "G00 X80" runs along the material left
-    "stepped shaft without a lead-out | 3-D contour | Collet chuck ER32 | no tailstock | longitudinal | mm",
-    "stepped shaft without a lead-out | 3-D contour | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
-    "stepped shaft without a lead-out | 3-D contour | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
-    "stepped shaft without a lead-out | 3-D contour | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
-    "stepped shaft without a lead-out | 3-D contour | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
-    "stepped shaft without a lead-out | 3-D contour | no chuck | Dead centre MK3 | longitudinal | mm",
-    "stepped shaft without a lead-out | 3-D contour | no chuck | Live centre MK4 | longitudinal | mm",
-    "stepped shaft without a lead-out | 3-D contour | no chuck | no tailstock | longitudinal | mm",
-    // stepped shaft without a lead-out, Contour right to left: "G00 X3.1496" runs along the material left
-    "stepped shaft without a lead-out | Contour right to left | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
-    "stepped shaft without a lead-out | Contour right to left | no chuck | no tailstock | longitudinal | in",
-    // stepped shaft without a lead-out, Contour right to left: "G00 X80" runs along the material left
-    "stepped shaft without a lead-out | Contour right to left | Collet chuck ER32 | no tailstock | longitudinal | mm",
-    "stepped shaft without a lead-out | Contour right to left | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
-    "stepped shaft without a lead-out | Contour right to left | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
-    "stepped shaft without a lead-out | Contour right to left | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
-    "stepped shaft without a lead-out | Contour right to left | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
-    "stepped shaft without a lead-out | Contour right to left | no chuck | Dead centre MK3 | longitudinal | mm",
-    "stepped shaft without a lead-out | Contour right to left | no chuck | Live centre MK4 | longitudinal | mm",
-    "stepped shaft without a lead-out | Contour right to left | no chuck | no tailstock | longitudinal | mm",
     // stepped shaft without a lead-out, Screw from the right: "G00 X3.1496" runs along the material left
     "stepped shaft without a lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
     "stepped shaft without a lead-out | Screw from the right | no chuck | no tailstock | longitudinal | in",
@@ -1042,20 +897,6 @@ const std::set<std::string> kKnownFailures = {
     "stepped shaft without a lead-out | Screw from the right | no chuck | Dead centre MK3 | longitudinal | mm",
     "stepped shaft without a lead-out | Screw from the right | no chuck | Live centre MK4 | longitudinal | mm",
     "stepped shaft without a lead-out | Screw from the right | no chuck | no tailstock | longitudinal | mm",
-    // stepped shaft without a lead-out, passes from the other end, then Contour right to left: "G00 X3.1496" runs
-    // along the material left
-    "stepped shaft without a lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
-    "stepped shaft without a lead-out | passes from the other end, then Contour right to left | no chuck | no tailstock | longitudinal | in",
-    // stepped shaft without a lead-out, passes from the other end, then Contour right to left: "G00 X80" runs along
-    // the material left
-    "stepped shaft without a lead-out | passes from the other end, then Contour right to left | Collet chuck ER32 | no tailstock | longitudinal | mm",
-    "stepped shaft without a lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
-    "stepped shaft without a lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
-    "stepped shaft without a lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
-    "stepped shaft without a lead-out | passes from the other end, then Contour right to left | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
-    "stepped shaft without a lead-out | passes from the other end, then Contour right to left | no chuck | Dead centre MK3 | longitudinal | mm",
-    "stepped shaft without a lead-out | passes from the other end, then Contour right to left | no chuck | Live centre MK4 | longitudinal | mm",
-    "stepped shaft without a lead-out | passes from the other end, then Contour right to left | no chuck | no tailstock | longitudinal | mm",
     // through bore, Contour right to left after a narrow drill: "G00 Z2.40157" runs along the material left
     "through bore | Contour right to left after a narrow drill | no chuck | no tailstock | longitudinal | in",
     // through bore, Contour right to left after a narrow drill: "G00 Z61" runs along the material left

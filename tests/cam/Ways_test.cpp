@@ -1826,3 +1826,105 @@ TEST(Machining, ToolsAreChangedAtTheReferencePointWithTheSpindleStopped) {
     }
   }
 }
+
+// A run that ends in a corner of the material, at the foot of the bar's
+// face behind a shaft's left end or of a hub left standing in the middle of
+// a disc, leaves it along the drawn lead-out: no rapid gets out of a corner
+// keeping the post's clearance from both its faces. Read through the
+// interpreter, every way (home, and from one pass of a 3-D contour to the
+// next) keeps the clearance from the faces past its first millimetre, for
+// a contour run, a 3-D contour and a roughing or facing pass, in both
+// units.
+TEST(Ways, ARunEndingInACornerLeavesAlongItsLeadOut) {
+  using Faces = std::vector<std::array<double, 4>>;   // (u, h) to (u, h), millimetres
+  // A Ø60 x 400 shaft turned to Ø56, approached down its left face, the bar
+  // going on behind it at Ø60; a disc of radius 50, 20 thick, faced to Z17
+  // out from a hub of radius 12.
+  const oLCObject shaft = {Line(0, 35, 0, 28), Line(0, 28, 400, 28), Line(400, 28, 405, 35)};
+  const oLCObject disc = {Line(12, 25, 12, 17), Line(12, 17, 50, 17), Line(50, 17, 55, 25)};
+  const Faces shaftFaces = {{-150, 30, 0, 30}, {0, 30, 0, 28}, {0, 28, 400, 28}, {400, 28, 400, 0}};
+  const Faces discFaces = {{0, 20, 12, 20}, {12, 20, 12, 17}, {12, 17, 50, 17}, {50, 17, 50, 0}};
+  const struct {
+    const char* what;
+    bool face;
+    const oLCObject* layer;
+    const Faces* faces;
+    const char16_t* run;
+    std::vector<std::pair<const char16_t*, Extended>> values;   // lengths in millimetres
+  } rows[] = {
+      {"a shaft, contour from the right", false, &shaft, &shaftFaces, u"Contour right to left", {}},
+      {"a shaft, 3-D contour", false, &shaft, &shaftFaces, u"3-D contour", {{u"Layer", 3}, {u"Screw", 3}}},
+      {"a shaft, roughing pass from the right", false, &shaft, &shaftFaces, u"Roughing pass from the right",
+       {{u"StockD", 60}, {u"Pass", 1}, {u"Depth", 1}}},
+      {"a disc, contour from the outside", true, &disc, &discFaces, u"Contour right to left", {}},
+      {"a disc, 3-D contour", true, &disc, &discFaces, u"3-D contour", {{u"Layer", 3}, {u"Screw", 3}}},
+      {"a disc, facing pass from the outside", true, &disc, &discFaces, u"Facing pass from the outside",
+       {{u"StockZ", 20}, {u"Pass", 1}, {u"Depth", 1}}},
+  };
+  for (const auto& row : rows)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(row.what) + (inch ? ", inches" : ", millimetres"));
+      Drawing d;
+      d.face = row.face;
+      d.unit = inch ? 25.4 : 1;
+      const double k = 1 / d.unit;
+      d.stock = row.face ? oWHCad{50 * k, 20 * k} : oWHCad{400 * k, 60 * k};
+      d.reference = row.face ? oMyPoint{60 * k, 40 * k} : oMyPoint{450 * k, 40 * k};
+      const oLCObject layer = Scaled(*row.layer, k);
+      for (oLCObject& l : d.layers) l = layer;
+      // The roughing outline half a millimetre off the part; layer 3 with
+      // a screw travel of 5 mm a turn along the part.
+      const oLCObject rough =
+          row.face ? oLCObject{Line(12, 25, 12, 17.5), Line(12, 17.5, 50, 17.5), Line(50, 17.5, 55, 25)}
+                   : oLCObject{Line(0, 35, 0, 28.5), Line(0, 28.5, 400, 28.5), Line(400, 28.5, 405, 35)};
+      d.layers[1] = Scaled(rough, k);
+      for (size_t i = 1; i + 1 < d.layers[2].size(); ++i) d.layers[2][i].ThreeD = 5 * k;
+      LoadDefaultPost();
+      // Lengths in the drawing's unit; the layer and the counts as they are.
+      std::vector<std::pair<const char16_t*, Extended>> values;
+      for (const auto& [name, v] : row.values) {
+        const std::u16string_view n = name;
+        values.push_back({name, n == u"Layer" || n == u"Screw" || n == u"Pass" ? v : v * k});
+      }
+      const Generated g = Compile(d, {FromCatalogue(row.run, values)});
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      if (interpreter::Program().empty()) continue;
+      const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
+      ASSERT_TRUE(r.ok) << r.error;
+      auto fromFaces = [&](double u, double h) {
+        double nearest = std::numeric_limits<double>::infinity();
+        for (const auto& [u1, h1, u2, h2] : *row.faces) {
+          const double du = u2 - u1, dh = h2 - h1;
+          const double t = std::clamp(((u - u1) * du + (h - h1) * dh) / (du * du + dh * dh), 0.0, 1.0);
+          nearest = std::min(nearest, std::hypot(u - u1 - t * du, h - h1 - t * dh));
+        }
+        return nearest;
+      };
+      // Every way (the rapids after a feed, the way home and the moves
+      // from one pass to the next): its first millimetre may leave the
+      // surface the feed ended on; past it, the post's clearance (1 mm)
+      // within the interpreter's four decimals.
+      double way = 0;
+      for (const Move& m : r.moves) {
+        if (m.motion != 0) {
+          way = 0;
+          continue;
+        }
+        const double length = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x) * d.unit;
+        for (int s = 0; s <= 400 && length > 0; ++s) {
+          const double along = length * s / 400;
+          if (way + along < 1) continue;
+          const double t = along / length;
+          const double z = (m.from.z + (m.to.z - m.from.z) * t) * d.unit;
+          const double x = (m.from.x + (m.to.x - m.from.x) * t) * d.unit;
+          const double gap = row.face ? fromFaces(x, z) : fromFaces(z, x);
+          if (gap < 1 - 1e-3) {
+            ADD_FAILURE() << "a way comes within " << gap << " mm of the material: " << m.line << "\n"
+                          << Listing(g.Lines);
+            break;
+          }
+        }
+        way += length;
+      }
+    }
+}
