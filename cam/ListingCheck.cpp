@@ -404,7 +404,7 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       found(BelowLaterRun(m, tolerance + digits, false, advice));
     if (fault.empty() && !still && FCentre) found(PartsThroughBetweenCentres(m, Mover::Feed, tolerance + digits));
     if (fault.empty() && !still) judgeCut(m, checkPart, bound, tell, std::false_type{}, fault, advice);
-    if (fault.empty()) found(Rub(m, Mover::Rapid, FLastX, advice));
+    if (fault.empty()) Rub(m, Mover::Rapid, FLastX, fault, advice);
     // A drilling cycle's feed leaves the drill's hole.
     if (fault.empty() && m.cycle && !m.thread && FDrillRadius > 0 && FStock->Drill(m, FDrillRadius) > digits)
       FItemCuts = true;
@@ -438,7 +438,7 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       if (fault.empty())
         judgeCut(a, checkPart && secondOffset != 0, checkPart && secondOffset != 0, false, std::true_type{}, fault,
                  advice);
-      if (fault.empty()) found(Rub(a, Mover::ToolA, FLastA, advice));
+      if (fault.empty()) Rub(a, Mover::ToolA, FLastA, fault, advice);
     }
     if (m.second) FAHeight = m.aTo;
     // The advice on a solid met follows where the move was.
@@ -556,9 +556,19 @@ String TListingCheck::RunsAlong(const machining::Move& m, Mover who, double exem
   // it, which cannot come nearer. How long it runs near each surface:
   // the part, the material, each fixture.
   const double step = clear / 4, reach = 4 * clear;
+  // A move that climbs away from the material, no fixture near it, runs
+  // along none of it once it stands higher above the material's highest
+  // top than the clearance (and a hair for the points' rounding): the walk
+  // ends there.
+  double until = length;
+  const bool straight = FFace || std::min(m.from.x, m.to.x) >= 0 || std::max(m.from.x, m.to.x) <= 0;
+  if (fixtures == 0 && straight && h(m.to) > h(m.from)) {
+    const double level = top + clear + 1e-9 * (1 + std::fabs(top));
+    if (level < h(m.to)) until = std::max(0.0, length * (level - h(m.from)) / (h(m.to) - h(m.from)));
+  }
   std::array<double, 6> run{};
   std::array<machining::ZX, 6> first{};
-  for (double s = exempt + step / 2; s < length;) {
+  for (double s = exempt + step / 2; s < until;) {
     const machining::ZX p{m.from.z + dz * s / length, m.from.x + dx * s / length};
     double nearest = reach;
     size_t what = 1;
@@ -1051,6 +1061,16 @@ bool TListingCheck::PassesWithin(const machining::ZX& a, const machining::ZX& b,
   if (!FStock) return false;
   for (const Fixture& f : FFixtures)
     if (f.Solid.Clearance(a, b) < near) return true;
+  // Most legs climb well clear of the stock: where its highest top over
+  // the leg's span lies farther below the leg's lowest point than `near`
+  // (with a hair to spare for the points' rounding), no point of the path
+  // comes that close to it.
+  const bool across = a.x * b.x <= 0;
+  const double uLo = FFace ? (across ? 0 : std::min(std::fabs(a.x), std::fabs(b.x))) : std::min(a.z, b.z);
+  const double uHi = FFace ? std::max(std::fabs(a.x), std::fabs(b.x)) : std::max(a.z, b.z);
+  const double low = FFace ? std::min(a.z, b.z) : (across ? 0 : std::min(std::fabs(a.x), std::fabs(b.x)));
+  const double top = FStock->Highest(uLo - 2 * near, uHi + 2 * near);
+  if (top == machining::kNone || low - top > near * (1 + 1e-9)) return false;
   // Along the path, skipping what a point farther than `near` rules out:
   // nothing within its distance less `near` of it can come that close.
   const double dz = b.z - a.z, dx = b.x - a.x, length = std::hypot(dz, dx), reach = 8 * near;
