@@ -2741,6 +2741,13 @@ TEST(ListingCheck, ARapidRunsAlongNoSurface) {
        "along the material, closer than"},
       {"down the bar's end face", false, {}, {{u"Rapid", 100.03, 25, u"In"}, {u"Rapid", 100.03, 5, u"Down"}}, "Down",
        "along the material, closer than"},
+      // Up the end face and past its corner: near it up to 0.04 above the
+      // bar, 1.02 and 0.94 in all.
+      {"up the bar's end face past its corner", false, {},
+       {{u"Rapid", 110, 19.02, u"In"}, {u"Rapid", 100.03, 19.02, u"Face"}, {u"Rapid", 100.03, 25, u"Up"}}, "Up",
+       "along the material, closer than"},
+      {"up less of the bar's end face", false, {},
+       {{u"Rapid", 110, 19.1, u"In"}, {u"Rapid", 100.03, 19.1, u"Face"}, {u"Rapid", 100.03, 25, u"Up"}}, "", ""},
       {"from just above the bar away from it", false, {},
        {{u"Rapid", 50, 25, u"In"}, {u"Cut", 50, 20.03, u"Onto"}, {u"Rapid", 60, 30, u"Off"}}, "", ""},
       // The part once a feed has turned the bar down to it.
@@ -2795,7 +2802,8 @@ TEST(ListingCheck, ARapidRunsAlongNoSurface) {
 // distance to the stock as the listing leaves it where any point of it
 // does, and not where all of it keeps farther: a climb beside the face of
 // a step and a leg along the material a hair either side of 0.1 mm, a leg
-// well clear over the material, a leg in face turning across the axis.
+// well clear over the material, a leg in face turning across the axis
+// whose ends stand well clear and whose middle does not.
 // The bar Ø40 × 100 turned to Ø36 from Z50 on; the disc Ø200 × 20 faced
 // to Z18 outside Ø100.
 TEST(ListingCheck, APathPassesWithinADistanceOfTheStockWhereAnyPointOfItDoes) {
@@ -2817,8 +2825,8 @@ TEST(ListingCheck, APathPassesWithinADistanceOfTheStockWhereAnyPointOfItDoes) {
       {"well over the bar", false, {110, 30}, {-10, 30}, false},
       {"up beside the disc's step", true, {18.5, 50.05}, {30, 50.05}, true},
       {"up off the disc's step", true, {18.5, 50.15}, {30, 50.15}, false},
-      {"across the axis over the disc", true, {20.09, -40}, {20.09, 40}, true},
-      {"across the axis, off the disc", true, {20.11, -40}, {20.11, 40}, false},
+      {"across the axis over the disc's middle", true, {20.09, -80}, {20.09, 80}, true},
+      {"across the axis, off the disc's middle", true, {20.11, -80}, {20.11, 80}, false},
       {"across the axis beyond the step", true, {18.09, -120}, {18.09, -60}, true},
       {"well in front of the disc", true, {30, 120}, {30, -120}, false},
   };
