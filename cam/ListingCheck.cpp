@@ -431,14 +431,11 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       a.motion = m.motion > 1 ? 1 : m.motion;   // it moves straight beside the first tool's arc
       a.from = FFace ? machining::ZX{aFrom, m.from.x + d} : machining::ZX{m.from.z + d, aFrom};
       a.to = FFace ? machining::ZX{aTo, m.to.x + d} : machining::ZX{m.to.z + d, aTo};
-      const bool aStill = a.from.z == a.to.z && a.from.x == a.to.x;
+      const bool aStill = a.from.z == a.to.z && a.from.x == a.to.x, aPart = checkPart && secondOffset != 0;
       if (!aStill && !BetweenFixtures(a, machining::kFixtureTouch)) found(MeetsFixture(a, Mover::ToolA, advice));
-      if (fault.empty() && checkPart && secondOffset != 0 && LaterRunsRemain())
-        found(BelowLaterRun(a, tolerance + digits, true, advice));
+      if (fault.empty() && aPart && LaterRunsRemain()) found(BelowLaterRun(a, tolerance + digits, true, advice));
       if (fault.empty() && FCentre && !aStill) found(PartsThroughBetweenCentres(a, Mover::ToolA, tolerance + digits));
-      if (fault.empty())
-        judgeCut(a, checkPart && secondOffset != 0, checkPart && secondOffset != 0, false, std::true_type{}, fault,
-                 advice);
+      if (fault.empty()) judgeCut(a, aPart, aPart, false, std::true_type{}, fault, advice);
       if (fault.empty() && !aStill) Rub(a, Mover::ToolA, FLastA, fault, advice);
     }
     if (m.second) FAHeight = m.aTo;
