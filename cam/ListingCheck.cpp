@@ -76,6 +76,7 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const o
   const double grid = machining::GridStep(FUnit, length);
   FGrid = grid;
   FStock = std::make_unique<machining::Stock>(FFace, 0.0, length, top, grid);
+  FStockTop = top;
   FStock->SetFaceTouch(FDigit);
   // The runs follow these layers too (see AddRun): each layer's profile is
   // built once, for the finished part and for the runs that finish it.
@@ -404,7 +405,7 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       found(BelowLaterRun(m, tolerance + digits, false, advice));
     if (fault.empty() && !still && FCentre) found(PartsThroughBetweenCentres(m, Mover::Feed, tolerance + digits));
     if (fault.empty() && !still) judgeCut(m, checkPart, bound, tell, std::false_type{}, fault, advice);
-    if (fault.empty()) found(Rub(m, Mover::Rapid, FLastX, advice));
+    if (fault.empty() && !still) Rub(m, Mover::Rapid, FLastX, fault, advice);
     // A drilling cycle's feed leaves the drill's hole.
     if (fault.empty() && m.cycle && !m.thread && FDrillRadius > 0 && FStock->Drill(m, FDrillRadius) > digits)
       FItemCuts = true;
@@ -430,15 +431,12 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       a.motion = m.motion > 1 ? 1 : m.motion;   // it moves straight beside the first tool's arc
       a.from = FFace ? machining::ZX{aFrom, m.from.x + d} : machining::ZX{m.from.z + d, aFrom};
       a.to = FFace ? machining::ZX{aTo, m.to.x + d} : machining::ZX{m.to.z + d, aTo};
-      if ((a.from.z != a.to.z || a.from.x != a.to.x) && !BetweenFixtures(a, machining::kFixtureTouch)) found(MeetsFixture(a, Mover::ToolA, advice));
-      if (fault.empty() && checkPart && secondOffset != 0 && LaterRunsRemain())
-        found(BelowLaterRun(a, tolerance + digits, true, advice));
-      if (fault.empty() && FCentre && (a.from.z != a.to.z || a.from.x != a.to.x))
-        found(PartsThroughBetweenCentres(a, Mover::ToolA, tolerance + digits));
-      if (fault.empty())
-        judgeCut(a, checkPart && secondOffset != 0, checkPart && secondOffset != 0, false, std::true_type{}, fault,
-                 advice);
-      if (fault.empty()) found(Rub(a, Mover::ToolA, FLastA, advice));
+      const bool aStill = a.from.z == a.to.z && a.from.x == a.to.x, aPart = checkPart && secondOffset != 0;
+      if (!aStill && !BetweenFixtures(a, machining::kFixtureTouch)) found(MeetsFixture(a, Mover::ToolA, advice));
+      if (fault.empty() && aPart && LaterRunsRemain()) found(BelowLaterRun(a, tolerance + digits, true, advice));
+      if (fault.empty() && FCentre && !aStill) found(PartsThroughBetweenCentres(a, Mover::ToolA, tolerance + digits));
+      if (fault.empty()) judgeCut(a, aPart, aPart, false, std::true_type{}, fault, advice);
+      if (fault.empty() && !aStill) Rub(a, Mover::ToolA, FLastA, fault, advice);
     }
     if (m.second) FAHeight = m.aTo;
     // The advice on a solid met follows where the move was.
@@ -547,7 +545,11 @@ String TListingCheck::RunsAlong(const machining::Move& m, Mover who, double exem
   const double low = FFace ? std::min(m.from.z, m.to.z)
                            : (m.from.x * m.to.x <= 0 ? 0 : std::min(std::fabs(m.from.x), std::fabs(m.to.x)));
   const double uLo = FFace && m.from.x * m.to.x <= 0 ? 0 : std::min(u(m.from), u(m.to));
-  const double top = FStock->Highest(uLo - clear, std::max(u(m.from), u(m.to)) + clear);
+  // No cut raises the material above the stock's own top: a move that
+  // keeps higher than that needs no walk over the span to know.
+  const double top = low > FStockTop + clear + 1e-9 * (1 + FStockTop)
+                         ? machining::kNone
+                         : FStock->Highest(uLo - clear, std::max(u(m.from), u(m.to)) + clear);
   const bool material = top != machining::kNone && low <= top + clear;
   if (!material && fixtures == 0) return String();
   // Along the path a quarter of the clearance at a time, measuring how
@@ -556,9 +558,19 @@ String TListingCheck::RunsAlong(const machining::Move& m, Mover who, double exem
   // it, which cannot come nearer. How long it runs near each surface:
   // the part, the material, each fixture.
   const double step = clear / 4, reach = 4 * clear;
+  // A move that climbs away from the material, no fixture near it, runs
+  // along none of it once it stands higher above the material's highest
+  // top than the clearance (and a hair for the points' rounding): the walk
+  // ends there.
+  double until = length;
+  const bool straight = FFace || std::min(m.from.x, m.to.x) >= 0 || std::max(m.from.x, m.to.x) <= 0;
+  if (fixtures == 0 && straight && h(m.to) > h(m.from)) {
+    const double level = top + clear + 1e-9 * (1 + std::fabs(top));
+    if (level < h(m.to)) until = std::max(0.0, length * (level - h(m.from)) / (h(m.to) - h(m.from)));
+  }
   std::array<double, 6> run{};
   std::array<machining::ZX, 6> first{};
-  for (double s = exempt + step / 2; s < length;) {
+  for (double s = exempt + step / 2; s < until;) {
     const machining::ZX p{m.from.z + dz * s / length, m.from.x + dx * s / length};
     double nearest = reach;
     size_t what = 1;
@@ -1063,6 +1075,17 @@ bool TListingCheck::PassesWithin(const machining::ZX& a, const machining::ZX& b,
   if (!FStock) return false;
   for (const Fixture& f : FFixtures)
     if (f.Solid.Clearance(a, b) < near) return true;
+  // Most legs climb well clear of the stock: where its highest top over
+  // the leg's span lies farther below the leg's lowest point than `near`
+  // (with a hair to spare for the points' rounding), no point of the path
+  // comes that close to it.
+  const bool across = a.x * b.x <= 0;
+  const double uLo = FFace ? (across ? 0 : std::min(std::fabs(a.x), std::fabs(b.x))) : std::min(a.z, b.z);
+  const double uHi = FFace ? std::max(std::fabs(a.x), std::fabs(b.x)) : std::max(a.z, b.z);
+  const double low = FFace ? std::min(a.z, b.z) : (across ? 0 : std::min(std::fabs(a.x), std::fabs(b.x)));
+  if (low - FStockTop > near + 1e-9 * (1 + FStockTop)) return false;
+  const double top = FStock->Highest(uLo - 2 * near, uHi + 2 * near);
+  if (top == machining::kNone || low - top > near * (1 + 1e-9)) return false;
   // Along the path, skipping what a point farther than `near` rules out:
   // nothing within its distance less `near` of it can come that close.
   const double dz = b.z - a.z, dx = b.x - a.x, length = std::hypot(dz, dx), reach = 8 * near;

@@ -152,6 +152,7 @@ private:
   bool FInch;                              // the refusals name lengths in the listing's unit
   double FDrillRadius = 0;
   double FStockDiameter = 0;               // the bar's, or the disc's, in the listing's unit
+  double FStockTop = 0;                    // the highest the material stands, as the stock was given
   String FDrillTooWide;                    // the refusal of the item's drill, or an empty text
   // A length as a refusal writes it: the number and the listing's unit.
   String Length(double v) const;
@@ -195,22 +196,28 @@ private:
   };
   LastMove FLastX, FLastA;
   double Retraced(const LastMove& last, const machining::Move& m) const;
-  // RunsAlong of a tool's move, which becomes the tool's last move. Asked
-  // of every move: most are feeds, answered here without a call.
-  String Rub(const machining::Move& m, Mover who, LastMove& last, String& advice) const {
-    // A move that stands still leaves the tool's last move as it was.
-    if (m.from.z == m.to.z && m.from.x == m.to.x) return String();
+  // RunsAlong of a tool's move, which becomes the tool's last move: its
+  // refusal goes to `fault`. Asked of every move that does not stand still
+  // (one that does leaves the tool's last move as it was): most are feeds,
+  // answered here without a call and without a text.
+  void Rub(const machining::Move& m, Mover who, LastMove& last, String& fault, String& advice) const {
     // A canned cycle's rapids are the control's own (a drill's pecks back
     // out of its hole, a thread's returns along its drive line).
     if (m.motion != 0 || m.cycle) {
-      last = Moved(m);
-      return String();
+      Moved(last, m);
+      return;
     }
     const double exempt = Retraced(last, m);
-    last = Moved(m);
-    return RunsAlong(m, who, exempt, advice);
+    Moved(last, m);
+    fault = RunsAlong(m, who, exempt, advice);
   }
-  static LastMove Moved(const machining::Move& m) { return {m.motion == 1, m.from, m.to}; }
+  // Only a straight feed's ends are asked of later.
+  static void Moved(LastMove& last, const machining::Move& m) {
+    last.Feed = m.motion == 1;
+    if (!last.Feed) return;
+    last.From = m.from;
+    last.To = m.to;
+  }
   // The rapids' clearance from every surface and the length they may run
   // closer, in the listing's unit.
   double FRubClearance, FRubLength;

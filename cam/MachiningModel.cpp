@@ -1175,13 +1175,58 @@ double Stock::Clearance(const ZX& p, double within) const {
   // axis; in face turning Z up to the top, at a radius on either side.
   const double u = FFace ? std::fabs(p.x) : p.z, h = FFace ? p.z : std::fabs(p.x);
   double best = within;
-  const_cast<Stock*>(this)->ForSamples(u - within, u + within, [&](double at, double& top, double& inner, double&) {
+  if (FCount == 0) return best;
+  // How far a span of heights from `inner` to `top` stands from h, across
+  // the profile.
+  auto across = [&](double top, double inner) {
+    if (h > top) return h - top;
+    if (!FFace && inner != kNone && h < inner) return inner - h;
+    return 0.0;
+  };
+  auto take = [&](double at, double top, double inner) {
     if (top == kNone || (inner != kNone && inner >= top)) return;
-    double off = 0;
-    if (h > top) off = h - top;
-    else if (!FFace && inner != kNone && h < inner) off = inner - h;
-    best = std::min(best, std::hypot(u - at, off));
-  });
+    best = std::min(best, std::hypot(u - at, across(top, inner)));
+  };
+  // A position with the samples between it and the next.
+  auto unit = [&](size_t k) {
+    take(P(k), Top(k), Inner(k));
+    if (HasBetween(k))
+      for (const Sample& s : std::span(CellBegin(k), CellEnd(k))) take(s.U, s.Top, s.Inner);
+  };
+  // Asked along every rapid and every leg a way plans: the positions are
+  // read outwards from u, so that the nearest material is found first and
+  // the walk stops where the positions alone stand as far as it; a block
+  // whose summary keeps every sample in it that far (none stands nearer
+  // than the block's span along the profile, nor than its highest top and
+  // lowest bore across it) is passed over whole. Nothing is changed: the
+  // blocks stay as they are, and so does what the last move's walk saw.
+  auto far = [&](size_t b) {
+    Summed(b);
+    if (FBlockTop[b] == kNone) return true;
+    const size_t first = b * kBlock;
+    const double from = P(first), to = P(std::min(first + kBlock, FCount - 1));
+    const double along = u < from ? from - u : u > to ? u - to : 0;
+    return std::max(along, across(FBlockTop[b], FBlockInner[b])) >= best;
+  };
+  // The unit u lies in (or the first), then those after it.
+  const size_t past = FirstPast(u), start = past > 0 ? past - 1 : 0;
+  for (size_t k = start; k < FCount;) {
+    if (k > start && P(k) - u >= best) break;
+    if ((k == start || k % kBlock == 0) && far(k / kBlock)) {
+      k = (k / kBlock + 1) * kBlock;
+      continue;
+    }
+    unit(k++);
+  }
+  // Those before it.
+  for (size_t k = start; k-- > 0;) {
+    if (u - P(k + 1) >= best) break;
+    if ((k + 1 == start || k % kBlock == kBlock - 1) && far(k / kBlock)) {
+      k = k / kBlock * kBlock;
+      continue;
+    }
+    unit(k);
+  }
   return best;
 }
 

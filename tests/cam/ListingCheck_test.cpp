@@ -19,6 +19,7 @@
 #include "Interpreter.h"
 #include "MachiningModel.h"
 #include "NCTestSupport.h"
+#include "cam/ListingCheck.h"
 #include "cam/SendListing.h"
 #include "core/Language.h"
 #include "drawing/DrawCurve.h"
@@ -2923,6 +2924,13 @@ TEST(ListingCheck, ARapidRunsAlongNoSurface) {
        "along the material, closer than"},
       {"down the bar's end face", false, {}, {{u"Rapid", 100.03, 25, u"In"}, {u"Rapid", 100.03, 5, u"Down"}}, "Down",
        "along the material, closer than"},
+      // Up the end face and past its corner: near it up to 0.04 above the
+      // bar, 1.02 and 0.94 in all.
+      {"up the bar's end face past its corner", false, {},
+       {{u"Rapid", 110, 19.02, u"In"}, {u"Rapid", 100.03, 19.02, u"Face"}, {u"Rapid", 100.03, 25, u"Up"}}, "Up",
+       "along the material, closer than"},
+      {"up less of the bar's end face", false, {},
+       {{u"Rapid", 110, 19.1, u"In"}, {u"Rapid", 100.03, 19.1, u"Face"}, {u"Rapid", 100.03, 25, u"Up"}}, "", ""},
       {"from just above the bar away from it", false, {},
        {{u"Rapid", 50, 25, u"In"}, {u"Cut", 50, 20.03, u"Onto"}, {u"Rapid", 60, 30, u"Off"}}, "", ""},
       // The part once a feed has turned the bar down to it.
@@ -2971,4 +2979,58 @@ TEST(ListingCheck, ARapidRunsAlongNoSurface) {
                 std::string::npos)
           << text;
     }
+}
+
+// TListingCheck::PassesWithin: a straight path comes closer than a given
+// distance to the stock as the listing leaves it where any point of it
+// does, and not where all of it keeps farther: a climb beside the face of
+// a step and a leg along the material a hair either side of 0.1 mm, a leg
+// well clear over the material, a leg in face turning across the axis
+// whose ends stand well clear and whose middle does not.
+// The bar Ø40 × 100 turned to Ø36 from Z50 on; the disc Ø200 × 20 faced
+// to Z18 outside Ø100.
+TEST(ListingCheck, APathPassesWithinADistanceOfTheStockWhereAnyPointOfItDoes) {
+  struct Leg {
+    const char* what;
+    bool face;
+    ZX a, b;
+    bool within;
+  };
+  const Leg legs[] = {
+      {"up beside the step's face", false, {50.05, 18.5}, {50.05, 30}, true},
+      {"up off the step's face", false, {50.15, 18.5}, {50.15, 30}, false},
+      {"along the turned bar", false, {95, 18.09}, {60, 18.09}, true},
+      {"along the turned bar, off it", false, {95, 18.11}, {60, 18.11}, false},
+      {"over the step's corner", false, {70, 20.09}, {40, 20.09}, true},
+      {"over the step's corner, off it", false, {70, 20.11}, {40, 20.11}, false},
+      {"a short leg over the step's corner", false, {50.5, 20.09}, {49.5, 20.09}, true},
+      {"down to the corner from afar", false, {80, 40}, {50.05, 20.05}, true},
+      {"well over the bar", false, {110, 30}, {-10, 30}, false},
+      {"up beside the disc's step", true, {18.5, 50.05}, {30, 50.05}, true},
+      {"up off the disc's step", true, {18.5, 50.15}, {30, 50.15}, false},
+      {"across the axis over the disc's middle", true, {20.09, -80}, {20.09, 80}, true},
+      {"across the axis, off the disc's middle", true, {20.11, -80}, {20.11, 80}, false},
+      {"across the axis beyond the step", true, {18.09, -120}, {18.09, -60}, true},
+      {"well in front of the disc", true, {30, 120}, {30, -120}, false},
+  };
+  LoadPos(kPost);
+  for (bool face : {false, true}) {
+    TListingCheck check(TDrawingMode(false, face, face ? oWHCad{100, 20} : oWHCad{100, 40}), {});
+    TStringList listing;
+    std::vector<String> lines;
+    for (const char* line : face ? std::vector<const char*>{"G18 G90 G95 G21 G08", "S500 M03", "G00 X110 Z18", "G01 X50 F0.2", "G01 Z30"}
+                                 : std::vector<const char*>{"G18 G90 G95 G21 G08", "S500 M03", "G00 X18 Z105", "G01 Z50 F0.2", "G01 X25"}) {
+      listing.Add(FromUtf8(line));
+      lines.push_back(FromUtf8(line));
+    }
+    machining::Program read = machining::ReadListing(lines, face ? ZX{30, 110} : ZX{110, 30}, face);
+    ASSERT_EQ(ToUtf8(check.Read(listing, read, false)), "");
+    for (const Leg& leg : legs) {
+      if (leg.face != face) continue;
+      for (bool backwards : {false, true}) {
+        EXPECT_EQ(check.PassesWithin(backwards ? leg.b : leg.a, backwards ? leg.a : leg.b, 0.1), leg.within)
+            << leg.what << (backwards ? ", backwards" : "");
+      }
+    }
+  }
 }

@@ -476,6 +476,85 @@ TEST(ListingCheck, TheSamplesBetweenPositionsAreFoundWhereTheyLie) {
   for (const auto& [a, b] : spans) EXPECT_EQ(stock.Highest(a, b), highest(a, b)) << a << " to " << b;
 }
 
+// Stock::Clearance:
+// How far a point stands from the material is its distance from the
+// nearest sample's span of heights, the samples between positions
+// included, as far as `within`: wherever the nearest lies, in the point's
+// own block of positions or one beyond a block that lies farther, in a
+// bore's wall below the point, past either end of the stock. A bar
+// turned in steps, with samples between positions at the blocks' edges
+// and anywhere, drilled from one end; points all around it, in both modes.
+TEST(ListingCheck, APointStandsFromTheMaterialAsFarAsItsNearestSample) {
+  std::mt19937_64 random(4711);
+  auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * double(random() >> 11) / double(1ull << 53); };
+  for (bool face : {false, true}) {
+    SCOPED_TRACE(face ? "face turning" : "longitudinal");
+    auto at = [face](double u, double h) { return face ? ZX{h, u} : ZX{u, h}; };
+    machining::Stock stock(face, 0, 300, 20, 1.0);
+    std::set<double> samples;
+    for (int k = 0; k <= 300; ++k) samples.insert(k);
+    auto apply = [&](int motion, double u0, double h0, double u1, double h1) {
+      Move m;
+      m.motion = motion;
+      m.from = at(u0, h0);
+      m.to = at(u1, h1);
+      stock.Apply(m);
+      // Each end of a move on the bar adds its sample.
+      for (const double u : {u0, u1})
+        if (u >= 0 && u <= 300) samples.insert(u);
+      return m;
+    };
+    // Samples between positions: at the edges of the blocks of 64, and
+    // anywhere.
+    std::vector<double> added;
+    for (int cell : {0, 62, 63, 64, 127, 128, 191, 192, 255, 256, 299}) added.push_back(cell + uniform(0.01, 0.99));
+    for (int n = 0; n < 60; ++n) added.push_back(std::floor(uniform(0, 299)) + uniform(0.01, 0.99));
+    for (const double u : added) {
+      apply(0, u, 50, u, 50);
+      samples.insert(u);
+    }
+    // Steps down to 15 and 12, a slope between, shallow cuts anywhere.
+    apply(1, 300, 15, 180.5, 15);
+    apply(1, 180.5, 12, 100, 12);
+    apply(1, 99.37, 12, 64.2, 17);
+    for (int n = 0; n < 12; ++n) {
+      const double ua = std::floor(uniform(0, 280)), ub = ua + std::floor(uniform(1, 20));
+      apply(1, ua, uniform(10, 19.5), ub, uniform(10, 19.5));
+    }
+    // A drill along the axis from the far end (in face turning down the
+    // middle of the disc).
+    const Move drill = face ? apply(1, 0, 25, 0, 5) : apply(1, 300, 0, 200.25, 0);
+    stock.Drill(drill, 6);
+    struct Bound {
+      double u, top, inner;
+    };
+    std::vector<Bound> bounds;
+    for (const double u : samples) {
+      Bound b{u, 0, 0};
+      stock.Bounds(u, b.top, b.inner);
+      bounds.push_back(b);
+    }
+    auto nearest = [&](const ZX& p, double within) {
+      const double u = face ? std::fabs(p.x) : p.z, h = face ? p.z : std::fabs(p.x);
+      double best = within;
+      for (const Bound& b : bounds) {
+        if (b.top == machining::kNone || (b.inner != machining::kNone && b.inner >= b.top)) continue;
+        const double off = h > b.top                                              ? h - b.top
+                           : !face && b.inner != machining::kNone && h < b.inner ? b.inner - h
+                                                                                  : 0;
+        best = std::min(best, std::hypot(u - b.u, off));
+      }
+      return best;
+    };
+    std::vector<ZX> points = {at(64, 15.5), at(63.99, 12.2), at(128, 19), at(100, 12.05), at(180.5, 13),
+                              at(250, 0),   at(250, 5.9),   at(-3, 10),  at(303, 12),   at(150, 45)};
+    for (int n = 0; n < 2000; ++n) points.push_back(at(uniform(-5, 305), uniform(-25, 45)));
+    for (const ZX& p : points)
+      for (const double within : {0.2, 0.8, 3.0, 40.0, 1e6})
+        ASSERT_EQ(stock.Clearance(p, within), nearest(p, within)) << "Z" << p.z << " X" << p.x << " within " << within;
+  }
+}
+
 // Stock::Apply:
 // A move's end that lies just beside a position of an even grid, where
 // u's quotient by the step may round to either side, adds its sample
