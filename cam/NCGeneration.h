@@ -219,6 +219,10 @@ private:
   // the finished part, out of which the drawn lead-out (the approach
   // element at its far end, straight and clear of the part) leaves.
   bool EndsInACorner(const oLCObject& layer, bool forward) const;
+  // Whether a run walking an inside layer from its mouth in ends at the
+  // foot of the bore's wall with material beside it, deeper along the
+  // axis, out of which the drawn lead-out leaves towards the axis.
+  bool EndsAtABoresFoot(const oLCObject& layer) const;
   Integer ScrewCount();
   void Run3D(const PosMacro& macro, bool left);
   void RunScrew(const PosMacro& macro, bool left);

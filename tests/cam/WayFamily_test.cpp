@@ -855,20 +855,6 @@ const std::set<std::string> kKnownFailures = {
     "blind bore | Contour between Z limits after a wide drill | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
     "blind bore | Contour between Z limits after a wide drill | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
     "blind bore | Contour between Z limits after a wide drill | no chuck | no tailstock | longitudinal | mm",
-    // blind bore, Contour right to left after a narrow drill: "G00 Z2.40157" runs along the material left
-    "blind bore | Contour right to left after a narrow drill | no chuck | no tailstock | longitudinal | in",
-    // blind bore, Contour right to left after a narrow drill: "G00 Z61" runs along the material left
-    "blind bore | Contour right to left after a narrow drill | Collet chuck ER32 | no tailstock | longitudinal | mm",
-    "blind bore | Contour right to left after a narrow drill | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
-    "blind bore | Contour right to left after a narrow drill | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
-    "blind bore | Contour right to left after a narrow drill | no chuck | no tailstock | longitudinal | mm",
-    // blind bore, Contour right to left after a wide drill: "G00 Z2.40157" runs along the material left
-    "blind bore | Contour right to left after a wide drill | no chuck | no tailstock | longitudinal | in",
-    // blind bore, Contour right to left after a wide drill: "G00 Z61" runs along the material left
-    "blind bore | Contour right to left after a wide drill | Collet chuck ER32 | no tailstock | longitudinal | mm",
-    "blind bore | Contour right to left after a wide drill | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
-    "blind bore | Contour right to left after a wide drill | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
-    "blind bore | Contour right to left after a wide drill | no chuck | no tailstock | longitudinal | mm",
     // stepped disc with a drawn lead-out, 3-D contour: "G00 Z0.98425" runs along the material left
     "stepped disc with a drawn lead-out | 3-D contour | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
     "stepped disc with a drawn lead-out | 3-D contour | no chuck | no tailstock | face turning | in",
@@ -1188,20 +1174,6 @@ const std::set<std::string> kKnownFailures = {
     "through bore | Contour between Z limits after a wide drill | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
     "through bore | Contour between Z limits after a wide drill | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
     "through bore | Contour between Z limits after a wide drill | no chuck | no tailstock | longitudinal | mm",
-    // through bore, Contour right to left after a narrow drill: "G00 Z2.40157" runs along the material left
-    "through bore | Contour right to left after a narrow drill | no chuck | no tailstock | longitudinal | in",
-    // through bore, Contour right to left after a narrow drill: "G00 Z61" runs along the material left
-    "through bore | Contour right to left after a narrow drill | Collet chuck ER32 | no tailstock | longitudinal | mm",
-    "through bore | Contour right to left after a narrow drill | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
-    "through bore | Contour right to left after a narrow drill | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
-    "through bore | Contour right to left after a narrow drill | no chuck | no tailstock | longitudinal | mm",
-    // through bore, Contour right to left after a wide drill: "G00 Z2.40157" runs along the material left
-    "through bore | Contour right to left after a wide drill | no chuck | no tailstock | longitudinal | in",
-    // through bore, Contour right to left after a wide drill: "G00 Z61" runs along the material left
-    "through bore | Contour right to left after a wide drill | Collet chuck ER32 | no tailstock | longitudinal | mm",
-    "through bore | Contour right to left after a wide drill | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
-    "through bore | Contour right to left after a wide drill | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
-    "through bore | Contour right to left after a wide drill | no chuck | no tailstock | longitudinal | mm",
 };
 
 }  // namespace
