@@ -1062,6 +1062,50 @@ TEST(Ways, AWayOutOfABoresFootKeepsThePostsClearance) {
     }
 }
 
+// TWayPlanner::StepOffFloor:
+// The same blind bore drawn with an arc for its approach at the floor: the
+// run cannot go on along it, and ends at the foot of the wall beside the
+// floor. The way steps back out along the wall it has just cut by the
+// post's clearance before it goes down towards the axis, and so never runs
+// along the floor; read by the interpreter, in both units, whether the
+// drill left the floor wide or narrow.
+TEST(Ways, AWayOutOfABoresFootGoesDownClearOfTheFloor) {
+  LoadDefaultPost();
+  const double clearance = CamData.Setup.FixtureClearance;
+  for (double drill : {10.0, 16.0})
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(inch ? "inches" : "millimetres") + ", drill " + std::to_string(drill));
+      const double k = inch ? 1 / 25.4 : 1;
+      Drawing d;
+      d.unit = inch ? 25.4 : 1;
+      d.stock = {60 * k, 34 * k};
+      d.reference = {100 * k, 40 * k};
+      d.layers = Layers(Scaled({Arc(26, 6, 30, 10, 26, 10, 4), Line(30, 10, 60, 10), Line(60, 10, 63, 3)}, k));
+      LoadDefaultPost();
+      const Generated g = Compile(
+          d, {FromCatalogue(u"Drill", {{u"DrR", 62 * k}, {u"DrZ", 25 * k}, {u"Peck", 3 * k}, {u"DrD", drill * k}}),
+              FromCatalogue(u"Contour right to left", {{u"Layer", 1}})});
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      if (interpreter::Program().empty()) return;
+      const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
+      ASSERT_TRUE(r.ok) << r.error;
+      size_t lastFeed = 0;
+      for (size_t i = 0; i < r.moves.size(); ++i)
+        if (r.moves[i].motion != 0) lastFeed = i;
+      ASSERT_LT(lastFeed + 1, r.moves.size()) << Listing(g.Lines);
+      // The run ends at the wall's foot, Z30 Ø20.
+      EXPECT_NEAR(r.moves[lastFeed].to.z / k, 30, 1e-3) << Listing(g.Lines);
+      EXPECT_NEAR(r.moves[lastFeed].to.x / k, 10, 1e-3) << Listing(g.Lines);
+      // Every move across the axis inside the bore stands the clearance
+      // off the floor.
+      for (size_t i = lastFeed + 1; i < r.moves.size(); ++i) {
+        const Move& m = r.moves[i];
+        if (m.from.x == m.to.x || m.from.z / k > 60) continue;
+        EXPECT_GE(m.from.z / k, 30 + clearance - 1e-3) << m.line << "\n" << Listing(g.Lines);
+      }
+    }
+}
+
 // The generator's own refusals are the language's, as the check's are: a
 // translated messages file gives them their words; without one they read
 // as the English file does.
