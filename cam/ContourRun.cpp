@@ -142,13 +142,13 @@ bool TNCGenerator::EndsInACorner(const oLCObject& layer, bool forward) const {
 
 bool TNCGenerator::EndsAtABoresFoot(const oLCObject& layer) const {
   if (FMode.FaceTurning || !FCheck || !FCheck->Active() || layer.size() < 3) return false;
-  const machining::Part part(layer);
-  if (!part.Inside()) return false;
   // The drawn lead-out leaves the wall's foot straight towards the axis.
   const oLCObjectR& lead = layer.front();
   const oMyPoint& end = lead.EndPoint;
   const oMyPoint& out = lead.StartPoint;
   if (lead.ObjType != 0 || !(out.y < end.y)) return false;
+  const machining::Part part(layer);
+  if (!part.Inside()) return false;
   // The run ends on the wall (a run that ends on a floor steps off it
   // along the axis) ...
   const double hair = machining::GridStep(FMode.Inch ? 25.4 : 1);
