@@ -112,7 +112,8 @@ void TNCGenerator::RunContour(const PosMacro& macro, bool forward) {
       SetMoveVarsReverse(layer[k]);
       EmitElementMove(macro, layer[k], false);
     }
-    if (count >= 3 && (EndsInACorner(layer, false) || EndsInACornerOfTheMaterial(layer, false))) {
+    if (count >= 3 &&
+        (EndsInACorner(layer, false) || EndsAtABoresFoot(layer) || EndsInACornerOfTheMaterial(layer, false))) {
       SetMoveVarsReverse(layer[0]);
       EmitElementMove(macro, layer[0], false);
     }
@@ -184,6 +185,27 @@ bool TNCGenerator::EndsInACorner(const oLCObject& layer, bool forward) const {
     if (part.Penetration(u, h) > 0) return false;
   }
   return true;
+}
+
+bool TNCGenerator::EndsAtABoresFoot(const oLCObject& layer) const {
+  if (FMode.FaceTurning || !FCheck || !FCheck->Active() || layer.size() < 3) return false;
+  // The drawn lead-out leaves the wall's foot straight towards the axis.
+  const oLCObjectR& lead = layer.front();
+  const oMyPoint& end = lead.EndPoint;
+  const oMyPoint& out = lead.StartPoint;
+  if (lead.ObjType != 0 || !(out.y < end.y)) return false;
+  const machining::Part part(layer);
+  if (!part.Inside()) return false;
+  // The run ends on the wall (a run that ends on a floor steps off it
+  // along the axis) ...
+  const double hair = machining::GridStep(FMode.Inch ? 25.4 : 1);
+  const double wall = part.Height(double(end.x) + hair);
+  if (wall == machining::kNone || std::fabs(wall - double(end.y)) > hair) return false;
+  // ... and deeper in the material stands beside it: a floor, or the face
+  // a drill narrower than the bore left. No way along one axis leaves that
+  // corner without running along the wall or the face; the lead-out does.
+  const Extended step = FPlanner.FaceStep();
+  return FCheck->DepthAlong(FPlanner.Machine({end.x, end.y}), FPlanner.Machine({end.x - step, end.y})) > 1e-4;
 }
 
 Integer TNCGenerator::ScrewCount() {

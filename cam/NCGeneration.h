@@ -228,6 +228,10 @@ private:
   // listing has left it, leaves it along the straight lead-out to `out`,
   // which cuts nothing (drawing points, in the profile's terms).
   bool LeadsOutOfACorner(const oMyPoint& end, const oMyPoint& out);
+  // Whether a run walking an inside layer from its mouth in ends at the
+  // foot of the bore's wall with material beside it, deeper along the
+  // axis, out of which the drawn lead-out leaves towards the axis.
+  bool EndsAtABoresFoot(const oLCObject& layer) const;
   Integer ScrewCount();
   void Run3D(const PosMacro& macro, bool left);
   void RunScrew(const PosMacro& macro, bool left);

@@ -149,6 +149,18 @@ bool TWayPlanner::HoleBelow(const TWayPoint& p, TWayPoint& mouth, TWayPoint& ins
   return false;
 }
 
+bool TWayPlanner::StepOffFloor(const TWayPoint& p, const TWayPoint& down, TWayPoint& step) const {
+  // The way down runs along what stands beside it past its first half
+  // millimetre: the floor behind the tool.
+  if (!Rubs(p, down)) return false;
+  step = {p.U + FaceStep(), p.H};
+  const TWayPoint below{step.U, down.H};
+  // Open along the axis at the tool's height (the bore the run cut), and
+  // down from there clear of the floor.
+  return FModel->DepthAlong(Machine(p), Machine(step)) <= kRoom &&
+         FModel->DepthAlong(Machine(step), Machine(below)) <= kRoom && !Rubs(step, below);
+}
+
 bool TWayPlanner::StepAway(const TWayPoint& p, TWayPoint& step) const {
   if (FFace || !Active() || p == FHome) return false;
   const machining::Fixtures& fixtures = FModel->HeldBy();
@@ -368,7 +380,16 @@ TWayPlan TWayPlanner::Plan(const TWayPoint& from, const TWayPoint& to, Extended 
   if (BoreMouth(from, mouth, &inside)) {
     // Down to the drill's hole first where the wall the run cut stands
     // over it.
-    if (!(inside == from)) way.Legs.push_back({TWayLeg::Kind::Aside, from, inside, true, false});
+    // A tool at the foot of the wall beside a floor steps off the floor
+    // along the axis first, back along the wall it has just cut, and goes
+    // down a step clear of the floor instead of along it.
+    if (TWayPoint off; !(inside == from) && StepOffFloor(from, inside, off)) {
+      way.Legs.push_back({TWayLeg::Kind::Off, from, off, true, false});
+      inside.U = off.U;
+      way.Legs.push_back({TWayLeg::Kind::Aside, off, inside, false, false});
+    } else if (!(inside == from)) {
+      way.Legs.push_back({TWayLeg::Kind::Aside, from, inside, true, false});
+    }
     way.Legs.push_back({TWayLeg::Kind::Off, inside, mouth, inside == from, false});
     way.Start = mouth;
   } else if (StepToolsOff(from, level, mouth) || StepAway(from, mouth) || StepOffFace(from, level, mouth)) {

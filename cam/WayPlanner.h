@@ -165,6 +165,10 @@ private:
   // clearance where the hole is that wide (else on the axis): `inside`
   // there and `mouth` (given in front of the stock's end) at its height.
   bool HoleBelow(const TWayPoint& p, TWayPoint& mouth, TWayPoint& inside, Extended ahead) const;
+  // Where the way from p in a bore down to `down` would run along the
+  // floor beside p: the point a step along the axis away from it, from
+  // where the way goes down clear of the floor.
+  bool StepOffFloor(const TWayPoint& p, const TWayPoint& down, TWayPoint& step) const;
   // Whether a way along the axis from in front of p (by `ahead`) to `out`
   // at height h keeps the post's clearance from the bore's wall above it.
   bool WallClear(const TWayPoint& p, Extended out, Extended h, Extended ahead) const;

@@ -837,20 +837,6 @@ std::vector<Case> Product(const std::vector<Drawing>& drawings, const std::vecto
 // out). Each must still fail: once one passes, the test says so, and it is
 // taken off this list and held to the rule.
 const std::set<std::string> kKnownFailures = {
-    // blind bore, Contour right to left after a narrow drill: "G00 Z2.40157" runs along the material left
-    "blind bore | Contour right to left after a narrow drill | no chuck | no tailstock | longitudinal | in",
-    // blind bore, Contour right to left after a narrow drill: "G00 Z61" runs along the material left
-    "blind bore | Contour right to left after a narrow drill | Collet chuck ER32 | no tailstock | longitudinal | mm",
-    "blind bore | Contour right to left after a narrow drill | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
-    "blind bore | Contour right to left after a narrow drill | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
-    "blind bore | Contour right to left after a narrow drill | no chuck | no tailstock | longitudinal | mm",
-    // blind bore, Contour right to left after a wide drill: "G00 Z2.40157" runs along the material left
-    "blind bore | Contour right to left after a wide drill | no chuck | no tailstock | longitudinal | in",
-    // blind bore, Contour right to left after a wide drill: "G00 Z61" runs along the material left
-    "blind bore | Contour right to left after a wide drill | Collet chuck ER32 | no tailstock | longitudinal | mm",
-    "blind bore | Contour right to left after a wide drill | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
-    "blind bore | Contour right to left after a wide drill | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
-    "blind bore | Contour right to left after a wide drill | no chuck | no tailstock | longitudinal | mm",
     // stepped disc with a drawn lead-out, Screw from the right: "G00 Z0.98425" runs along the material left
     "stepped disc with a drawn lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
     "stepped disc with a drawn lead-out | Screw from the right | no chuck | no tailstock | face turning | in",
@@ -897,20 +883,6 @@ const std::set<std::string> kKnownFailures = {
     "stepped shaft without a lead-out | Screw from the right | no chuck | Dead centre MK3 | longitudinal | mm",
     "stepped shaft without a lead-out | Screw from the right | no chuck | Live centre MK4 | longitudinal | mm",
     "stepped shaft without a lead-out | Screw from the right | no chuck | no tailstock | longitudinal | mm",
-    // through bore, Contour right to left after a narrow drill: "G00 Z2.40157" runs along the material left
-    "through bore | Contour right to left after a narrow drill | no chuck | no tailstock | longitudinal | in",
-    // through bore, Contour right to left after a narrow drill: "G00 Z61" runs along the material left
-    "through bore | Contour right to left after a narrow drill | Collet chuck ER32 | no tailstock | longitudinal | mm",
-    "through bore | Contour right to left after a narrow drill | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
-    "through bore | Contour right to left after a narrow drill | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
-    "through bore | Contour right to left after a narrow drill | no chuck | no tailstock | longitudinal | mm",
-    // through bore, Contour right to left after a wide drill: "G00 Z2.40157" runs along the material left
-    "through bore | Contour right to left after a wide drill | no chuck | no tailstock | longitudinal | in",
-    // through bore, Contour right to left after a wide drill: "G00 Z61" runs along the material left
-    "through bore | Contour right to left after a wide drill | Collet chuck ER32 | no tailstock | longitudinal | mm",
-    "through bore | Contour right to left after a wide drill | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
-    "through bore | Contour right to left after a wide drill | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
-    "through bore | Contour right to left after a wide drill | no chuck | no tailstock | longitudinal | mm",
 };
 
 }  // namespace

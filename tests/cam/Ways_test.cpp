@@ -1023,6 +1023,132 @@ TEST(Ways, ARunOutOfABoreLeavesAlongItsLeadOut) {
   }
 }
 
+// A bore finished from its mouth in ends at the foot of its wall, in the
+// corner with the floor or the face a narrower drill left below it: a way
+// of rapids along one axis out of that corner runs along the wall or the
+// floor. The run goes on along the lead-out the drawing gives, towards the
+// axis, and the way leaves along the axis from there: past the first
+// millimetre of the way (its step off the surface it ends on) every rapid
+// keeps the post's clearance from the material, read as the interpreter
+// reads the listing and measured against the bar, the drill's hole and the
+// bore drawn here as rectangles of the profile. In both units.
+TEST(Ways, AWayOutOfABoresFootKeepsThePostsClearance) {
+  // A Ø34 x 60 bar; the bore's wall at radius `wall` from `foot` to the
+  // end face, drilled to `drillTo` first; the layer's approach lines as
+  // drawn.
+  struct BoreCase {
+    const char* what;
+    double wall, foot, drill, drillTo;
+    oLCObject layer;
+  } cases[] = {
+      {"blind Ø20, its floor out to Ø12, a Ø10 drill", 10, 30, 10, 25,
+       {Line(30, 6, 30, 10), Line(30, 10, 60, 10), Line(60, 10, 63, 3)}},
+      {"blind Ø20, its floor out to Ø12, a Ø16 drill", 10, 30, 16, 25,
+       {Line(30, 6, 30, 10), Line(30, 10, 60, 10), Line(60, 10, 63, 3)}},
+      {"through Ø20 into a Ø10 drill's hole", 10, 20, 10, 5,
+       {Line(18, 3, 20, 10), Line(20, 10, 60, 10), Line(60, 10, 63, 3)}},
+      {"Ø8 without a floor, a Ø6 drill", 4, 30, 6, 28,
+       {Line(28, 1, 30, 4), Line(30, 4, 60, 4), Line(60, 4, 62, 1)}},
+  };
+  struct Box {
+    double z0, z1, r0, r1;
+  };
+  auto fromBox = [](double z, double r, const Box& b) {
+    const double dz = std::max({b.z0 - z, 0.0, z - b.z1}), dr = std::max({b.r0 - r, 0.0, r - b.r1});
+    return std::hypot(dz, dr);
+  };
+  LoadDefaultPost();
+  const double clearance = CamData.Setup.FixtureClearance;
+  ASSERT_GT(clearance, 0);
+  for (const BoreCase& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inches" : ", millimetres"));
+      const double k = inch ? 1 / 25.4 : 1;
+      Drawing d;
+      d.unit = inch ? 25.4 : 1;
+      d.stock = {60 * k, 34 * k};
+      d.reference = {100 * k, 40 * k};
+      d.layers = Layers(Scaled(c.layer, k));
+      LoadDefaultPost();
+      const Generated g = Compile(
+          d, {FromCatalogue(u"Drill", {{u"DrR", 62 * k}, {u"DrZ", c.drillTo * k}, {u"Peck", 3 * k}, {u"DrD", c.drill * k}}),
+              FromCatalogue(u"Contour right to left", {{u"Layer", 1}})});
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      if (interpreter::Program().empty()) return;
+      const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
+      ASSERT_TRUE(r.ok) << r.error;
+      // The material once the bore is cut, in millimetres: solid below
+      // the drill's depth, the drill's wall up to the bore's foot, the
+      // bore's wall up to the end face.
+      const double drilled = c.drill / 2;
+      const Box material[] = {{0, c.drillTo, 0, 17}, {c.drillTo, c.foot, drilled, 17}, {c.foot, 60, c.wall, 17}};
+      size_t lastFeed = 0;
+      for (size_t i = 0; i < r.moves.size(); ++i)
+        if (r.moves[i].motion != 0) lastFeed = i;
+      ASSERT_LT(lastFeed + 1, r.moves.size()) << Listing(g.Lines);
+      double way = 0;
+      for (size_t i = lastFeed + 1; i < r.moves.size(); ++i) {
+        const Move& m = r.moves[i];
+        const ZX a{m.from.z / k, m.from.x / k}, b{m.to.z / k, m.to.x / k};
+        const double length = std::hypot(b.z - a.z, b.x - a.x);
+        // Every hundredth of a millimetre past the way's first.
+        const int n = std::max(1, int(length / 0.01));
+        double nearest = std::numeric_limits<double>::infinity();
+        for (int j = 0; j <= n; ++j) {
+          if (way + length * j / n < 1) continue;
+          const double z = a.z + (b.z - a.z) * j / n, x = a.x + (b.x - a.x) * j / n;
+          for (const Box& box : material) nearest = std::min(nearest, fromBox(z, x, box));
+        }
+        EXPECT_GE(nearest, clearance - 0.01) << m.line << "\n" << Listing(g.Lines);
+        way += length;
+      }
+    }
+}
+
+// TWayPlanner::StepOffFloor:
+// The same blind bore drawn with an arc for its approach at the floor: the
+// run cannot go on along it, and ends at the foot of the wall beside the
+// floor. The way steps back out along the wall it has just cut by the
+// post's clearance before it goes down towards the axis, and so never runs
+// along the floor; read by the interpreter, in both units, whether the
+// drill left the floor wide or narrow.
+TEST(Ways, AWayOutOfABoresFootGoesDownClearOfTheFloor) {
+  LoadDefaultPost();
+  const double clearance = CamData.Setup.FixtureClearance;
+  for (double drill : {10.0, 16.0})
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(inch ? "inches" : "millimetres") + ", drill " + std::to_string(drill));
+      const double k = inch ? 1 / 25.4 : 1;
+      Drawing d;
+      d.unit = inch ? 25.4 : 1;
+      d.stock = {60 * k, 34 * k};
+      d.reference = {100 * k, 40 * k};
+      d.layers = Layers(Scaled({Arc(26, 6, 30, 10, 26, 10, 4), Line(30, 10, 60, 10), Line(60, 10, 63, 3)}, k));
+      LoadDefaultPost();
+      const Generated g = Compile(
+          d, {FromCatalogue(u"Drill", {{u"DrR", 62 * k}, {u"DrZ", 25 * k}, {u"Peck", 3 * k}, {u"DrD", drill * k}}),
+              FromCatalogue(u"Contour right to left", {{u"Layer", 1}})});
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      if (interpreter::Program().empty()) return;
+      const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
+      ASSERT_TRUE(r.ok) << r.error;
+      size_t lastFeed = 0;
+      for (size_t i = 0; i < r.moves.size(); ++i)
+        if (r.moves[i].motion != 0) lastFeed = i;
+      ASSERT_LT(lastFeed + 1, r.moves.size()) << Listing(g.Lines);
+      // The run ends at the wall's foot, Z30 Ø20.
+      EXPECT_NEAR(r.moves[lastFeed].to.z / k, 30, 1e-3) << Listing(g.Lines);
+      EXPECT_NEAR(r.moves[lastFeed].to.x / k, 10, 1e-3) << Listing(g.Lines);
+      // Every move across the axis inside the bore stands the clearance
+      // off the floor.
+      for (size_t i = lastFeed + 1; i < r.moves.size(); ++i) {
+        const Move& m = r.moves[i];
+        if (m.from.x == m.to.x || m.from.z / k > 60) continue;
+        EXPECT_GE(m.from.z / k, 30 + clearance - 1e-3) << m.line << "\n" << Listing(g.Lines);
+      }
+    }
+}
+
 // The generator's own refusals are the language's, as the check's are: a
 // translated messages file gives them their words; without one they read
 // as the English file does.
