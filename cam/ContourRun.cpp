@@ -288,6 +288,16 @@ void TNCGenerator::RunScrew(const PosMacro& macro, bool left) {
         EmitElementMove(macro, layer[i], false);
       }
     }
+    // A pass from the right ends where the part begins, at the foot of the
+    // bar's face or of a hub: it leaves along the drawn lead-out, as a 3-D
+    // pass does, so that the way to the next pass and the way home start
+    // clear of the faces.
+    if (count >= 3 && (EndsInACorner(layer, forward) || EndsInACornerOfTheMaterial(layer, forward))) {
+      const oLCObjectR& lead = forward ? layer.back() : layer.front();
+      angle += forward ? TurnAngle(lead) : -TurnAngle(lead);
+      PublishMove(lead, forward, angle, ElementFeed(lead), ElementSpeed(lead));
+      EmitElementMove(macro, lead, forward);
+    }
     if (s + 1 < passes) {
       if (s > 0) angle += step;
       PublishVariable(u"EndC", 4, 3, angle);

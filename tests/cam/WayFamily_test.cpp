@@ -837,52 +837,6 @@ std::vector<Case> Product(const std::vector<Drawing>& drawings, const std::vecto
 // out). Each must still fail: once one passes, the test says so, and it is
 // taken off this list and held to the rule.
 const std::set<std::string> kKnownFailures = {
-    // stepped disc with a drawn lead-out, Screw from the right: "G00 Z0.98425" runs along the material left
-    "stepped disc with a drawn lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
-    "stepped disc with a drawn lead-out | Screw from the right | no chuck | no tailstock | face turning | in",
-    // stepped disc with a drawn lead-out, Screw from the right: "G00 Z25" runs along the material left
-    "stepped disc with a drawn lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | face turning | mm",
-    "stepped disc with a drawn lead-out | Screw from the right | Three-jaw chuck 160 | no tailstock | face turning | mm",
-    "stepped disc with a drawn lead-out | Screw from the right | Three-jaw chuck 250 | Dead centre MK3 | face turning | mm",
-    "stepped disc with a drawn lead-out | Screw from the right | Three-jaw chuck 250 | no tailstock | face turning | mm",
-    "stepped disc with a drawn lead-out | Screw from the right | no chuck | Dead centre MK3 | face turning | mm",
-    "stepped disc with a drawn lead-out | Screw from the right | no chuck | Live centre MK4 | face turning | mm",
-    "stepped disc with a drawn lead-out | Screw from the right | no chuck | no tailstock | face turning | mm",
-    // stepped disc without a lead-out, Screw from the right: "G00 Z0.98425" runs along the material left
-    "stepped disc without a lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | face turning | in",
-    "stepped disc without a lead-out | Screw from the right | no chuck | no tailstock | face turning | in",
-    // stepped disc without a lead-out, Screw from the right: "G00 Z25" runs along the material left
-    "stepped disc without a lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | face turning | mm",
-    "stepped disc without a lead-out | Screw from the right | Three-jaw chuck 160 | no tailstock | face turning | mm",
-    "stepped disc without a lead-out | Screw from the right | Three-jaw chuck 250 | Dead centre MK3 | face turning | mm",
-    "stepped disc without a lead-out | Screw from the right | Three-jaw chuck 250 | no tailstock | face turning | mm",
-    "stepped disc without a lead-out | Screw from the right | no chuck | Dead centre MK3 | face turning | mm",
-    "stepped disc without a lead-out | Screw from the right | no chuck | Live centre MK4 | face turning | mm",
-    "stepped disc without a lead-out | Screw from the right | no chuck | no tailstock | face turning | mm",
-    // stepped shaft with a drawn lead-out, Screw from the right: "G00 X3.1496" runs along the material left
-    "stepped shaft with a drawn lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
-    "stepped shaft with a drawn lead-out | Screw from the right | no chuck | no tailstock | longitudinal | in",
-    // stepped shaft with a drawn lead-out, Screw from the right: "G00 X80" runs along the material left
-    "stepped shaft with a drawn lead-out | Screw from the right | Collet chuck ER32 | no tailstock | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Screw from the right | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Screw from the right | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Screw from the right | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Screw from the right | no chuck | Dead centre MK3 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Screw from the right | no chuck | Live centre MK4 | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | Screw from the right | no chuck | no tailstock | longitudinal | mm",
-    // stepped shaft without a lead-out, Screw from the right: "G00 X3.1496" runs along the material left
-    "stepped shaft without a lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | longitudinal | in",
-    "stepped shaft without a lead-out | Screw from the right | no chuck | no tailstock | longitudinal | in",
-    // stepped shaft without a lead-out, Screw from the right: "G00 X80" runs along the material left
-    "stepped shaft without a lead-out | Screw from the right | Collet chuck ER32 | no tailstock | longitudinal | mm",
-    "stepped shaft without a lead-out | Screw from the right | Three-jaw chuck 160 | Live centre MK4 | longitudinal | mm",
-    "stepped shaft without a lead-out | Screw from the right | Three-jaw chuck 160 | no tailstock | longitudinal | mm",
-    "stepped shaft without a lead-out | Screw from the right | Three-jaw chuck 250 | Dead centre MK3 | longitudinal | mm",
-    "stepped shaft without a lead-out | Screw from the right | Three-jaw chuck 250 | no tailstock | longitudinal | mm",
-    "stepped shaft without a lead-out | Screw from the right | no chuck | Dead centre MK3 | longitudinal | mm",
-    "stepped shaft without a lead-out | Screw from the right | no chuck | Live centre MK4 | longitudinal | mm",
-    "stepped shaft without a lead-out | Screw from the right | no chuck | no tailstock | longitudinal | mm",
 };
 
 }  // namespace
@@ -1064,9 +1018,11 @@ TEST(WayFamily, EveryWayKeepsThePostsClearance) {
 // A screw run from the right ends each pass where the part begins: on the
 // shaft at the foot of the bar's face, on the disc at the foot of the hub,
 // in a bore (an inside thread) deep inside at its wall.
-// The way to the next pass leaves from there as the way home after the
-// last pass does, stepping off before it climbs, instead of rising
-// straight up along the face; the check would refuse the job otherwise.
+// Every pass leaves that end as the last one does, instead of rising
+// straight up along the face at rapid; the check would refuse the job
+// otherwise. Out of the corner at the bar's face or the hub's foot it
+// feeds along the drawn lead-out, and the ways start where it ends; in
+// the bore it steps off the wall before it climbs.
 TEST(WayFamily, AScrewFromTheRightLeavesEachPassAsItLeavesTheLast) {
   const Shipped s;
   const std::vector<Drawing> drawings = Drawings();
@@ -1098,27 +1054,48 @@ TEST(WayFamily, AScrewFromTheRightLeavesEachPassAsItLeavesTheLast) {
         continue;
       }
       // The rapids after each pass's last feed, up to the next feed or the
-      // end of the run.
+      // end of the run, and that feed's words without its C (each pass
+      // turns on from its own start).
       std::vector<std::vector<std::string>> ways;
+      std::vector<std::string> ends;
+      std::string feed;
       bool fed = false;
       for (const String& line : g.Lines) {
         const std::string w = Words(line);
         if (w == "G95") break;
-        if (w.rfind("G01", 0) == 0) fed = true;
+        if (w.rfind("G01", 0) == 0) {
+          fed = true;
+          const size_t c = w.find('C'), f = w.find('F');
+          feed = c == std::string::npos ? w : w.substr(0, c) + w.substr(f);
+        }
         if (w.rfind("G00", 0) != 0) continue;
-        if (fed) ways.push_back({});
+        if (fed) {
+          ways.push_back({});
+          ends.push_back(feed);
+        }
         fed = false;
         if (!ways.empty()) ways.back().push_back(w);
       }
       ASSERT_EQ(ways.size(), 2u) << ToUtf8(g.Lines.back());
-      // Between the passes the tool steps off as it does after the last
-      // one, before it climbs to the reference point's height (in face
-      // turning to the front at the left approach point's Z), not straight
-      // up along the face.
+      EXPECT_EQ(ends[0], ends[1]);
+      // Then the tool climbs to the reference point's height (in face
+      // turning to the front at the left approach point's Z).
       const std::string climb = d->face ? (inch ? "G00Z0.98425" : "G00Z25") : (inch ? "G00X3.1496" : "G00X80");
-      EXPECT_NE(ways[0].front(), climb);
-      EXPECT_EQ(ways[0].front(), ways[1].front());
       EXPECT_NE(std::find(ways[0].begin(), ways[0].end(), climb), ways[0].end());
+      if (d->name == "through bore") {
+        // Stepped off the wall first, not straight up along it.
+        EXPECT_NE(ways[0].front(), climb);
+        EXPECT_EQ(ways[0].front(), ways[1].front());
+        continue;
+      }
+      // The last feed ends where the drawn lead-out does (its start: the
+      // run walks the layer backwards).
+      const oMyPoint& out = d->layer1.front().StartPoint;
+      const double k = inch ? 25.4 : 1;
+      const double x = 2 * double(d->face ? out.x : out.y) / k, z = double(d->face ? out.y : out.x) / k;
+      auto word = [&](char a) { return std::stod(ends[0].substr(ends[0].find(a) + 1)); };
+      EXPECT_NEAR(word('X'), x, 1e-4) << ends[0];
+      EXPECT_NEAR(word('Z'), z, 1e-4) << ends[0];
     }
   }
 }

@@ -1957,10 +1957,10 @@ TEST(Machining, ToolsAreChangedAtTheReferencePointWithTheSpindleStopped) {
 // face behind a shaft's left end or of a hub left standing in the middle of
 // a disc, leaves it along the drawn lead-out: no rapid gets out of a corner
 // keeping the post's clearance from both its faces. Read through the
-// interpreter, every way (home, and from one pass of a 3-D contour to the
-// next) keeps the clearance from the faces past its first millimetre, for
-// a contour run, a 3-D contour and a roughing or facing pass, in both
-// units.
+// interpreter, every way (home, and from one pass of a 3-D contour or a
+// screw to the next) keeps the clearance from the faces past its first
+// millimetre, for a contour run, a 3-D contour, a screw from the right and
+// a roughing or facing pass, in both units.
 TEST(Ways, ARunEndingInACornerLeavesAlongItsLeadOut) {
   using Faces = std::vector<std::array<double, 4>>;   // (u, h) to (u, h), millimetres
   // A Ø60 x 400 shaft turned to Ø56, approached down its left face, the bar
@@ -1986,6 +1986,10 @@ TEST(Ways, ARunEndingInACornerLeavesAlongItsLeadOut) {
       {"a disc, 3-D contour", true, &disc, &discFaces, u"3-D contour", {{u"Layer", 3}, {u"Screw", 3}}},
       {"a disc, facing pass from the outside", true, &disc, &discFaces, u"Facing pass from the outside",
        {{u"StockZ", 20}, {u"Pass", 1}, {u"Depth", 1}}},
+      {"a shaft, screw from the right", false, &shaft, &shaftFaces, u"Screw from the right",
+       {{u"Layer", 3}, {u"Screw", 3}}},
+      {"a disc, screw from the right", true, &disc, &discFaces, u"Screw from the right",
+       {{u"Layer", 3}, {u"Screw", 3}}},
   };
   for (const auto& row : rows)
     for (bool inch : {false, true}) {
