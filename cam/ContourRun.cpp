@@ -187,6 +187,15 @@ bool TNCGenerator::EndsInACorner(const oLCObject& layer, bool forward) const {
   return true;
 }
 
+void TNCGenerator::LeaveCornerAlongLeadOut(const PosMacro& macro, const oLCObject& layer, bool forward,
+                                           Extended& angle) {
+  if (layer.size() < 3 || !(EndsInACorner(layer, forward) || EndsInACornerOfTheMaterial(layer, forward))) return;
+  const oLCObjectR& lead = forward ? layer.back() : layer.front();
+  angle += forward ? TurnAngle(lead) : -TurnAngle(lead);
+  PublishMove(lead, forward, angle, ElementFeed(lead), ElementSpeed(lead));
+  EmitElementMove(macro, lead, forward);
+}
+
 bool TNCGenerator::EndsAtABoresFoot(const oLCObject& layer) const {
   if (FMode.FaceTurning || !FCheck || !FCheck->Active() || layer.size() < 3) return false;
   // The drawn lead-out leaves the wall's foot straight towards the axis.
@@ -250,12 +259,7 @@ void TNCGenerator::Run3D(const PosMacro& macro, bool left) {
     // A pass that ends in a corner leaves it along the drawn lead-out, as
     // a contour run does: the move to the next pass and the way home start
     // clear of the faces.
-    if (count >= 3 && (EndsInACorner(layer, forward) || EndsInACornerOfTheMaterial(layer, forward))) {
-      const oLCObjectR& lead = forward ? layer.back() : layer.front();
-      FCAccumulator += forward ? TurnAngle(lead) : -TurnAngle(lead);
-      PublishMove(lead, forward, FCAccumulator, ElementFeed(lead), ElementSpeed(lead));
-      EmitElementMove(macro, lead, forward);
-    }
+    LeaveCornerAlongLeadOut(macro, layer, forward, FCAccumulator);
   }
 }
 
@@ -292,12 +296,7 @@ void TNCGenerator::RunScrew(const PosMacro& macro, bool left) {
     // bar's face or of a hub: it leaves along the drawn lead-out, as a 3-D
     // pass does, so that the way to the next pass and the way home start
     // clear of the faces.
-    if (count >= 3 && (EndsInACorner(layer, forward) || EndsInACornerOfTheMaterial(layer, forward))) {
-      const oLCObjectR& lead = forward ? layer.back() : layer.front();
-      angle += forward ? TurnAngle(lead) : -TurnAngle(lead);
-      PublishMove(lead, forward, angle, ElementFeed(lead), ElementSpeed(lead));
-      EmitElementMove(macro, lead, forward);
-    }
+    LeaveCornerAlongLeadOut(macro, layer, forward, angle);
     if (s + 1 < passes) {
       if (s > 0) angle += step;
       PublishVariable(u"EndC", 4, 3, angle);

@@ -232,6 +232,11 @@ private:
   // foot of the bore's wall with material beside it, deeper along the
   // axis, out of which the drawn lead-out leaves towards the axis.
   bool EndsAtABoresFoot(const oLCObject& layer) const;
+  // A pass (of a 3-D or screw run) that ends in such a corner leaves it
+  // along the drawn lead-out, turning the angle it carries on by the
+  // lead-out's own: the move to the next pass and the way home then start
+  // clear of the faces.
+  void LeaveCornerAlongLeadOut(const PosMacro& macro, const oLCObject& layer, bool forward, Extended& angle);
   Integer ScrewCount();
   void Run3D(const PosMacro& macro, bool left);
   void RunScrew(const PosMacro& macro, bool left);

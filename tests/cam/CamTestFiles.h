@@ -5,6 +5,7 @@
 #include <string>
 
 #include "classlib/SysUtils.h"
+#include "core/Language.h"
 #include "support/TestEnvironment.h"
 
 class TCamTempFolder {
@@ -27,4 +28,17 @@ public:
 
 private:
   std::string FDir;
+};
+
+// The messages file in use when a test starts is in use again when it ends,
+// whatever file the test sets between.
+class TMessagesFileKept {
+public:
+  TMessagesFileKept() : FPath(MessagesFile()) {}
+  ~TMessagesFileKept() { SetMessagesFile(FPath); }
+  TMessagesFileKept(const TMessagesFileKept&) = delete;
+  TMessagesFileKept& operator=(const TMessagesFileKept&) = delete;
+
+private:
+  String FPath;
 };

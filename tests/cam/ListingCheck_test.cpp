@@ -1613,11 +1613,7 @@ TEST(ListingCheck, ANewDrawingsContourCompilesBesideTheBar) {
 // catalogue's captions, the post's own texts and the lines).
 TEST(ListingCheck, TheGeneratorsOwnWordsComeFromTheMessagesFile) {
   TCamTempFolder tmp;
-  const String saved = MessagesFile();
-  struct Restore {
-    String path;
-    ~Restore() { SetMessagesFile(path); }
-  } restore{saved};
+  const TMessagesFileKept kept;
   const std::string post = kPost + "BeginMacro\nDivide\nG00 X<PosX>/<PosZ>\nEnd\n";
   const std::string startRefused = [&] {
     std::string p = post;
@@ -1687,11 +1683,7 @@ TEST(ListingCheck, TheGeneratorsOwnWordsComeFromTheMessagesFile) {
 // file gives.
 TEST(ListingCheck, AReasonsFirstWordTakesTheFormTheMessagesFileGives) {
   TCamTempFolder tmp;
-  const String saved = MessagesFile();
-  struct Restore {
-    String path;
-    ~Restore() { SetMessagesFile(path); }
-  } restore{saved};
+  const TMessagesFileKept kept;
   const std::string post = kPost + "BeginMacro\nDivide\nG00 X<PosX>/<PosZ>\nEnd\n";
   oITMItem divide = Item(u"Divide", {{u"PosZ", 0}, {u"PosX", 30}});
   divide.Caption = u"Halve";
@@ -1729,7 +1721,7 @@ TEST(ListingCheck, AReasonsFirstWordTakesTheFormTheMessagesFileGives) {
 // the listing.
 TEST(ListingCheck, TheRefusalsTextsComeFromTheMessagesFile) {
   TCamTempFolder tmp;
-  const String saved = MessagesFile();
+  const TMessagesFileKept kept;
   SetMessagesFile(tmp.Write("messages.msg",
                             "[Messages]\n"
                             "Message276=Das NC-Programm ist unvollst\xc3\xa4ndig.\n"
@@ -1744,10 +1736,6 @@ TEST(ListingCheck, TheRefusalsTextsComeFromTheMessagesFile) {
                             "Message299=die Zeile \"%s\" ist unlesbar\n"
                             "Message302=ein Eilgang f\xc3\xa4hrt %s tief durchs Material\n"
                             "Message304=ein Schnitt %s tief, h\xc3\xb6" "chstens %s\n"));
-  struct Restore {
-    String path;
-    ~Restore() { SetMessagesFile(path); }
-  } restore{saved};
 
   auto refusal = [](const std::string& post, const std::vector<Step>& steps, bool inch, double layer = 15) {
     LoadPos(post);

@@ -247,11 +247,7 @@ TEST(NCFrame, GapsBetweenElementsBecomeStraightMoves) {
 // of the messages file.
 TEST(NCFrame, ARunsFeedThatIsNoFeedIsRefusedInTheLanguagesWords) {
   TCamTempFolder tmp;
-  const String saved = MessagesFile();
-  struct Restore {
-    String path;
-    ~Restore() { SetMessagesFile(path); }
-  } restore{saved};
+  const TMessagesFileKept kept;
   const std::string declared = "Number N\nBeginVar\nFeed>1.2\nEnd\nBeginMacro\nStartCode\nG90\nEnd\n"
                                "BeginMacro\nRun RUN\n<line>\nG01 X<EndX> Z<EndZ> F<Feed>\nEnd\n";
   const std::string undeclared = "Number N\nBeginMacro\nStartCode\nG90\nEnd\n"

@@ -406,15 +406,11 @@ TEST_F(PosFileTest, MalformedLinesAreReportedWithFileAndLine) {
 // the frame of every error, the line word and the reason, for the
 // definition file and the catalogue alike.
 TEST_F(PosFileTest, TheReadersTextsComeFromTheMessagesFile) {
-  const String saved = MessagesFile();
+  const TMessagesFileKept kept;
   SetMessagesFile(Files.Write("messages.msg", "[Messages]\nMessage310=%s (Zeile %d) %s\nMessage311=Zeile %d:\n"
                                               "Message322=OCI-Schritt nicht positiv: \"%s\"\n"
                                               "Message326=\"%s\" ist kein Schlüsselwort\n"
                                               "Message342=Eintrag ohne Titel\n"));
-  struct Restore {
-    String path;
-    ~Restore() { SetMessagesFile(path); }
-  } restore{saved};
 
   Load("Numbr Y\n" + kSoundPos);
   ASSERT_FALSE(CamData.PosErrors.empty());
@@ -743,11 +739,7 @@ std::vector<std::string> EnglishWordsIn(const String& text) {
 // the file lacks. Translated, none of the program's English words is left
 // in the error, nor in the refusal that carries it to the user.
 TEST_F(PosFileTest, ATranslatedLoadErrorCarriesNoEnglishWord) {
-  const String saved = MessagesFile();
-  struct Restore {
-    String path;
-    ~Restore() { SetMessagesFile(path); }
-  } restore{saved};
+  const TMessagesFileKept kept;
   const String translated = Files.Write(
       "messages.msg",
       "[Messages]\n"

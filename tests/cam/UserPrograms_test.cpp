@@ -390,11 +390,7 @@ TEST_F(UserProgramsTest, DamagedCountsAreErrorsThatLoadNothing) {
 // A damaged count or value is told in the language's words: the frame that
 // names the file, section and key, and each reason.
 TEST_F(UserProgramsTest, ADamagedKeyIsToldInTheLanguagesWords) {
-  const String saved = MessagesFile();
-  struct Restore {
-    String path;
-    ~Restore() { SetMessagesFile(path); }
-  } restore{saved};
+  const TMessagesFileKept kept;
   const String translated = Files.Write("messages.msg",
                                         "[Messages]\n"
                                         "Message738=keine 32-Bit-Ganzzahl\n"

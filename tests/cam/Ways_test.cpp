@@ -137,6 +137,19 @@ void ExpectClearOfTheMaterial(const Drawing& d, const Generated& g, bool twoTool
   }
 }
 
+// Faces of a drawn part, each from (u, h) to (u, h) in millimetres, and
+// how far a point (drawing terms, millimetres) lies from the nearest.
+using Faces = std::vector<std::array<double, 4>>;
+double DistanceFromFaces(const Faces& faces, double u, double h) {
+  double nearest = std::numeric_limits<double>::infinity();
+  for (const auto& [u1, h1, u2, h2] : faces) {
+    const double du = u2 - u1, dh = h2 - h1;
+    const double t = std::clamp(((u - u1) * du + (h - h1) * dh) / (du * du + dh * dh), 0.0, 1.0);
+    nearest = std::min(nearest, std::hypot(u - u1 - t * du, h - h1 - t * dh));
+  }
+  return nearest;
+}
+
 }  // namespace
 
 // A definition file that says where a way goes writes it through its rapid
@@ -1154,11 +1167,7 @@ TEST(Ways, AWayOutOfABoresFootGoesDownClearOfTheFloor) {
 // as the English file does.
 TEST(Ways, TheGeneratorsRefusalsComeFromTheMessagesFile) {
   TCamTempFolder tmp;
-  const String saved = MessagesFile();
-  struct Restore {
-    String path;
-    ~Restore() { SetMessagesFile(path); }
-  } restore{saved};
+  const TMessagesFileKept kept;
   LoadDefaultPost();
   Drawing hand;
   hand.stock = {120, 25};
@@ -1259,7 +1268,6 @@ TEST(Ways, AToolLeftAtTheJawsStepsAwayBeforeItClimbs) {
 // interpreter reads it, runs along a face of the finished part: past its
 // first twentieth of a millimetre it keeps a hundredth from every face.
 TEST(Ways, NoRapidMoveRunsAlongAFaceOfThePart) {
-  using Faces = std::vector<std::array<double, 4>>;   // (u, h) to (u, h), millimetres
   const struct {
     const char* what;
     bool face;
@@ -1320,16 +1328,7 @@ TEST(Ways, NoRapidMoveRunsAlongAFaceOfThePart) {
       if (interpreter::Program().empty()) continue;
       const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
       ASSERT_TRUE(r.ok) << r.error;
-      // The distance of a point (drawing terms, millimetres) from the faces.
-      auto fromFaces = [&](double u, double h) {
-        double nearest = std::numeric_limits<double>::infinity();
-        for (const auto& [u1, h1, u2, h2] : row.faces) {
-          const double du = u2 - u1, dh = h2 - h1;
-          const double t = std::clamp(((u - u1) * du + (h - h1) * dh) / (du * du + dh * dh), 0.0, 1.0);
-          nearest = std::min(nearest, std::hypot(u - u1 - t * du, h - h1 - t * dh));
-        }
-        return nearest;
-      };
+      auto fromFaces = [&](double u, double h) { return DistanceFromFaces(row.faces, u, h); };
       int rapids = 0;
       for (const Move& m : r.moves) {
         if (m.motion != 0) continue;
@@ -1962,7 +1961,6 @@ TEST(Machining, ToolsAreChangedAtTheReferencePointWithTheSpindleStopped) {
 // millimetre, for a contour run, a 3-D contour, a screw from the right and
 // a roughing or facing pass, in both units.
 TEST(Ways, ARunEndingInACornerLeavesAlongItsLeadOut) {
-  using Faces = std::vector<std::array<double, 4>>;   // (u, h) to (u, h), millimetres
   // A Ø60 x 400 shaft turned to Ø56, approached down its left face, the bar
   // going on behind it at Ø60; a disc of radius 50, 20 thick, faced to Z17
   // out from a hub of radius 12.
@@ -2021,15 +2019,7 @@ TEST(Ways, ARunEndingInACornerLeavesAlongItsLeadOut) {
       if (interpreter::Program().empty()) continue;
       const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
       ASSERT_TRUE(r.ok) << r.error;
-      auto fromFaces = [&](double u, double h) {
-        double nearest = std::numeric_limits<double>::infinity();
-        for (const auto& [u1, h1, u2, h2] : *row.faces) {
-          const double du = u2 - u1, dh = h2 - h1;
-          const double t = std::clamp(((u - u1) * du + (h - h1) * dh) / (du * du + dh * dh), 0.0, 1.0);
-          nearest = std::min(nearest, std::hypot(u - u1 - t * du, h - h1 - t * dh));
-        }
-        return nearest;
-      };
+      auto fromFaces = [&](double u, double h) { return DistanceFromFaces(*row.faces, u, h); };
       // Every way (the rapids after a feed, the way home and the moves
       // from one pass to the next): its first millimetre may leave the
       // surface the feed ended on; past it, the post's clearance (1 mm)
