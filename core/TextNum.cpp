@@ -12,6 +12,7 @@
 #include "classlib/IniFiles.h"
 #include "classlib/Lists.h"
 #include "classlib/SysUtils.h"
+#include "core/Language.h"
 
 namespace {
 
@@ -461,6 +462,32 @@ bool FileTextToFloat(std::string_view text, double& value) {
   // A sound number line is ASCII, so widening it byte by byte is exact.
   if (!PlainTextToFloat(core, value)) value = TextToFloat(String(core.begin(), core.end()));
   return true;
+}
+
+TNumberFault ReadFileNumber(std::string_view text, double most, double& value, size_t longest) {
+  if (text.size() > longest) return TNumberFault::TooLong;
+  double v = 0;
+  if (!FileTextToFloat(text, v)) return IsNumberText(text, true) ? TNumberFault::Exponent : TNumberFault::NotNumber;
+  // Four hundred digits read as an infinity: beyond every bound.
+  if (!(std::fabs(v) <= most)) return TNumberFault::Beyond;
+  value = v;
+  return TNumberFault::None;
+}
+
+String NumberFormFault(TNumberFault fault) {
+  switch (fault) {
+    case TNumberFault::None:
+    case TNumberFault::Beyond:
+      return String();
+    case TNumberFault::TooLong:
+      return MessageOr(880, u"is too long for a number");
+    case TNumberFault::Exponent:
+      return MessageOr(881, u"is written with an exponent; the file writes its numbers as digits with at most one "
+                            u"decimal point (such as 2.5)");
+    case TNumberFault::NotNumber:
+      break;
+  }
+  return MessageOr(882, u"is not a number written as digits with at most one decimal point (such as 2.5)");
 }
 
 bool TypedTextToFloat(const String& text, double& value) {

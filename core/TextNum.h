@@ -56,6 +56,26 @@ bool IsNumberText(std::string_view text, bool exponent = false);
 // untouched, for any other line.
 bool FileTextToFloat(std::string_view text, double& value);
 
+// What is wrong with a number of a file that ReadFileNumber refuses.
+enum class TNumberFault {
+  None,        // a sound number within the bound
+  TooLong,     // longer than any number the file may hold
+  Exponent,    // written with an exponent ("1e5"), which the files never use
+  NotNumber,   // no number at all ("4O", "1 0", "inf", "0.5abc")
+  Beyond,      // a sound number, but larger in size than the bound
+};
+
+// A number of a file read strictly, the one road every reader of the
+// program's own files takes: one number written as digits with at most one
+// decimal separator (IsNumberText without exponent, as the writers write
+// them), at most `longest` characters, and no larger in size than `most`.
+// Anything else is damage, not another number; `value` is then untouched.
+TNumberFault ReadFileNumber(std::string_view text, double most, double& value, size_t longest = 400);
+// The words for a refused form, to follow the quoted text: the form the
+// file uses ("is written with an exponent; ...", "is not a number; ...").
+// A fault of size (Beyond) is worded by the reader, which knows its bound.
+String NumberFormFault(TNumberFault fault);
+
 // A number a user typed into a field, read as strictly as a file's number
 // line: blanks around it, an optional sign, digits with at most one decimal
 // separator ('.' or ','), nothing else. "1,234.5" (a thousands separator),

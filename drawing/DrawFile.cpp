@@ -61,11 +61,11 @@ String StockFault(const oWHCad& stock, Extended gap) {
 // "-Inf", other programs as "1.#QNAN" or "INF": none of them passes. The
 // answer is an empty text for a sound line, else why it is not.
 String ReadNumberText(std::string_view text, Extended& value) {
-  if (text.size() > MaxDrawingNumberLine) return u"is too long for a number";
   double v = 0;
-  if (!FileTextToFloat(text, v)) return u"is not a number";
-  if (!(std::fabs(v) <= static_cast<double>(MaxDrawingMagnitude)))
+  const TNumberFault fault = ReadFileNumber(text, static_cast<double>(MaxDrawingMagnitude), v, MaxDrawingNumberLine);
+  if (fault == TNumberFault::Beyond)
     return u"lies beyond " + MagnitudeText() + u", the largest value a drawing holds";
+  if (fault != TNumberFault::None) return NumberFormFault(fault);
   value = v;
   return String();
 }
@@ -92,15 +92,10 @@ public:
     ++FLineNo;
     return line;
   }
-  Extended Number() {
-    const std::string_view line = Next();
-    Extended v = 0;
-    const String why = ReadNumberText(line, v);
-    if (!why.empty()) Malformed(FFile, Format(u"line %d (\"%s\") %s", {LineNo(), ShownInput(line), why}));
-    return v;
-  }
-  // A count or index stored as a real, rounded to even.
-  Int64 Whole() { return Round(Number()); }
+  Extended Number() { return Read(false); }
+  // A count or a type, stored as a real with no fraction: "0.6" is damage,
+  // not the arc 1 it would round to.
+  Int64 Whole() { return static_cast<Int64>(Read(true)); }
   Integer LineNo() const { return FLineNo; }
   bool AtEnd() const { return FPos >= FText.size(); }
   // The most number lines the rest of the text can hold: each needs a digit
@@ -109,6 +104,15 @@ public:
   const String& File() const { return FFile; }
 
 private:
+  Extended Read(bool whole) {
+    const std::string_view line = Next();
+    Extended v = 0;
+    String why = ReadNumberText(line, v);
+    if (why.empty() && whole && v != std::trunc(v)) why = u"is not a whole number";
+    if (!why.empty()) Malformed(FFile, Format(u"line %d (\"%s\") %s", {LineNo(), ShownInput(line), why}));
+    return v;
+  }
+
   String FFile;
   const std::string& FText;
   size_t FPos = 0;
@@ -173,7 +177,9 @@ void ParseShownLayers(TLineSource& src, std::string_view line, oLayers& layers) 
     if (stored < layers.size()) {
       const std::string_view word = line.substr(at, end - at);
       double v = 0;
-      const Int64 n = word.size() <= MaxDrawingNumberLine && FileTextToFloat(word, v) ? Round(v) : 0;
+      const Int64 n = word.size() <= MaxDrawingNumberLine && FileTextToFloat(word, v) && v == std::trunc(v)
+                          ? static_cast<Int64>(v)
+                          : 0;
       if (n < 1 || n > 10)
         Malformed(src.File(), Format(u"line %d names the layer \"%s\"; layers are 1 to 10",
                                      {src.LineNo(), ShownInput(word)}));
@@ -308,8 +314,11 @@ void ReadOld(const String& file, const std::string& bytes, TDrawingFileImage& d)
   const Int64 sections = static_cast<Int64>(ini.Sections().size());
   Int64 beyondDefaults = 0, total = 0;
   Int64 lasts[10];
+  bool stated[10];
   for (Integer i = 1; i <= 10; ++i) {
-    const Int64 last = integer("Common", ToUtf8(u"Layer" + IntToStr(i)).c_str(), 3);
+    const std::string key = ToUtf8(u"Layer" + IntToStr(i));
+    stated[i - 1] = present("Common", key.c_str());
+    const Int64 last = integer("Common", key.c_str(), 3);
     if (last < -1)
       Malformed(file, Format(u"[Common] Layer%d=%s: a layer's count is -1 (no elements) or more",
                              {i, IntToStr(last)}));
@@ -326,9 +335,19 @@ void ReadOld(const String& file, const std::string& bytes, TDrawingFileImage& d)
     const Int64 last = lasts[i - 1];
     if (last < 0) continue;
     oLCObject& layer = d.LCObjects[static_cast<size_t>(i - 1)];
+    bool sectioned = false;
+    for (Int64 u = 0; stated[i - 1] && u <= last && !sectioned; ++u)
+      sectioned = ini.HasSection("Layer" + std::to_string(i) + "Object" + std::to_string(u));
     layer.resize(static_cast<size_t>(last) + 1);
     for (Int64 u = 0; u <= last; ++u) {
       const std::string s = "Layer" + std::to_string(i) + "Object" + std::to_string(u);
+      // A layer that states its count and holds sections of its elements
+      // holds one for each: a file cut short after a section lacks the
+      // rest, which are no elements of zeros. (A layer with no section at
+      // all is one of elements of defaults, as the old program left them.)
+      if (sectioned && !ini.HasSection(s))
+        Malformed(file, Format(u"layer %d holds %s elements, but the section [%s] of element %s is missing",
+                               {i, IntToStr(last + 1), FromUtf8(s), IntToStr(u + 1)}));
       oLCObjectR& e = layer[static_cast<size_t>(u)];
       e.StartPoint.x = number(s, "StartPointX", "0");
       e.StartPoint.y = number(s, "StartPointY", "0");

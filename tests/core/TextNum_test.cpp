@@ -224,6 +224,47 @@ TEST(NumberText, OneNumberAndNothingElse) {
 const std::u16string kHugeTyped = u"1" + std::u16string(400, u'0');
 const std::u16string kHugeNegative = u"-" + std::u16string(400, u'9') + u".5";
 
+// The one strict reader of the files' numbers: the form the writers use,
+// a length and a bound; what is wrong is told apart, so that a reader can
+// say it.
+TEST(NumberText, FileNumbersAreReadStrictlyWithinTheirBound) {
+  const struct {
+    std::string text;
+    TNumberFault fault;
+    double value;  // read, where no fault
+  } cases[] = {
+      {"2.5", TNumberFault::None, 2.5},
+      {" -13 ", TNumberFault::None, -13},
+      {"+7", TNumberFault::None, 7},
+      {"1,5", TNumberFault::None, 1.5},
+      {"100", TNumberFault::None, 100},  // the bound itself
+      {"-100.0", TNumberFault::None, -100},
+      {"100.0000001", TNumberFault::Beyond, 0},
+      {std::string(400, '9'), TNumberFault::Beyond, 0},  // an infinity as read
+      {std::string(401, '1'), TNumberFault::TooLong, 0},
+      {"1e1", TNumberFault::Exponent, 0},
+      {"4.9e-324", TNumberFault::Exponent, 0},
+      {"2.5E+1", TNumberFault::Exponent, 0},
+      {"4O", TNumberFault::NotNumber, 0},
+      {"0.5abc", TNumberFault::NotNumber, 0},
+      {"1 0", TNumberFault::NotNumber, 0},
+      {"inf", TNumberFault::NotNumber, 0},
+      {"nan", TNumberFault::NotNumber, 0},
+      {"1e", TNumberFault::NotNumber, 0},
+      {"", TNumberFault::NotNumber, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 20));
+    double v = -42;
+    EXPECT_EQ(ReadFileNumber(c.text, 100, v), c.fault);
+    EXPECT_EQ(v, c.fault == TNumberFault::None ? c.value : -42);
+  }
+  // The words name the form the file uses.
+  EXPECT_NE(NumberFormFault(TNumberFault::Exponent).find(u"is written with an exponent"), String::npos);
+  EXPECT_NE(NumberFormFault(TNumberFault::NotNumber).find(u"digits with at most one decimal point"), String::npos);
+  EXPECT_TRUE(NumberFormFault(TNumberFault::None).empty());
+}
+
 TEST(NumberText, TypedNumbersAreReadAsWrittenOrRefused) {
   const struct {
     const char16_t* text;

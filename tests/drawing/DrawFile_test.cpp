@@ -411,7 +411,7 @@ TEST(DrawFileRead, AcceptedVariations) {
          EXPECT_TRUE(inch);
          EXPECT_TRUE(dc.CelniSoustruzeni);
        }},
-      {"counts are rounded to even", [](Lines& l) { l[11] = "2.5"; },
+      {"a count written with its point is whole", [](Lines& l) { l[11] = "2.0"; },
        [](const TDrawCurve& dc, bool) { EXPECT_EQ(dc.LCObjects[0].size(), 3u); }},
       {"blanks after the shown layers are ignored", [](Lines& l) { l[9] = " 1 3   "; },
        [](const TDrawCurve& dc, bool) { EXPECT_EQ(dc.Layers, (oLayers{1, 3, 0, 0, 0, 0, 0, 0, 0, 0})); }},
@@ -526,8 +526,8 @@ TEST(DrawFileRead, DamagedOrAbsurdNumberLinesAreRefusedWithTheirLine) {
       {"2x5", "is not a number"},
       {"1O", "is not a number"},
       {"4O.5", "is not a number"},
-      {"1e308", "is not a number"},
-      {"1E5", "is not a number"},
+      {"1e308", "is written with an exponent; the file writes its numbers as digits with at most one decimal point"},
+      {"1E5", "is written with an exponent"},
       {"1 0", "is not a number"},
       {"1 000,25", "is not a number"},
       {"1,234.5", "is not a number"},
@@ -579,6 +579,58 @@ TEST(DrawFileRead, DamagedOrAbsurdNumberLinesAreRefusedWithTheirLine) {
   ASSERT_NO_THROW(dc->LoadFromFile(dir.File("n.dw1"), inch));
   EXPECT_EQ(dc->LCObjects[0][0].StartPoint.y, 1e13L);
   EXPECT_EQ(dc->LCObjects[0][0].EndPoint.x, -1e13L);
+}
+
+// Each refusal says what is true of the line: a form the file never uses
+// (an exponent, for a size or a count too), a fraction where a whole number
+// belongs (an element type 0.6 is no arc, a count 0.5 no empty layer).
+TEST(DrawFileRead, RefusalsSayTheFormAndTheWholeNumber) {
+  const struct {
+    size_t line;
+    const char* text;
+    const char* why;
+  } cases[] = {
+      {13, "1e13", "is written with an exponent; the file writes its numbers as digits"},
+      {13, "1e300", "is written with an exponent"},
+      {13, "4.9e-324", "is written with an exponent"},
+      {11, "1e18", "is written with an exponent"},
+      {16, "0.6", "is not a whole number"},
+      {16, "1.5", "is not a whole number"},
+      {11, "0.5", "is not a whole number"},
+      {11, "-0.5", "is not a whole number"},
+      {13, "4O", "is not a number written as digits with at most one decimal point (such as 2.5)"},
+  };
+  TDrawSetup setup;
+  TempDir dir;
+  auto dc = NewDrawing(setup, 70, 30, true, 10);
+  const FileState before(*dc);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Lines file = NewDrawingFile();
+    file[c.line] = c.text;
+    WriteBytes(dir.Path("n.dw1"), Join(file));
+    bool inch = false;
+    try {
+      dc->LoadFromFile(dir.File("n.dw1"), inch);
+      ADD_FAILURE() << "loaded";
+    } catch (const EDrawingFileError& e) {
+      const String expected = FromUtf8("line " + std::to_string(c.line + 1) + " (\"" + c.text + "\") " + c.why);
+      EXPECT_NE(e.Message().find(expected), String::npos) << ToUtf8(e.Message());
+    }
+    EXPECT_TRUE(FileState(*dc) == before);
+  }
+  // A whole number written with its point is still one; a shown layer with
+  // a fraction is no layer.
+  Lines file = NewDrawingFile();
+  file[16] = "1.0";
+  WriteBytes(dir.Path("n.dw1"), Join(file));
+  bool inch = false;
+  ASSERT_NO_THROW(dc->LoadFromFile(dir.File("n.dw1"), inch));
+  EXPECT_EQ(dc->LCObjects[0][0].ObjType, 1);
+  file = NewDrawingFile();
+  file[9] = " 1.5";
+  WriteBytes(dir.Path("n.dw1"), Join(file));
+  EXPECT_THROW(dc->LoadFromFile(dir.File("n.dw1"), inch), EDrawingFileError);
 }
 
 // Saved, opened and saved again, a drawing gives the same file. Near a
@@ -932,6 +984,11 @@ TEST(DrawFileOld, MalformedOldFilesLoadNothing) {
       {"a damaged count", "ProfWidth=100\r\nLayer1=2x\r\n"},
       {"a damaged element type", "ProfWidth=100\r\nLayer1=0\r\n[Layer1Object0]\r\nObjType=1O\r\n"},
       {"a line that is no key", "ProfWidth=100\r\nthis is not a key\r\n"},
+      // Cut short after a section: the elements it lacks are no zeros.
+      {"cut after a section",
+       "ProfWidth=100\r\nLayer1=2\r\n[Layer1Object0]\r\nStartPointX=1\r\nObjType=0\r\n"},
+      {"cut after a later section",
+       "ProfWidth=100\r\nLayer1=2\r\n[Layer1Object0]\r\nObjType=0\r\n[Layer1Object1]\r\nObjType=1\r\n"},
   };
   TDrawSetup setup;
   TempDir dir;
@@ -943,6 +1000,17 @@ TEST(DrawFileOld, MalformedOldFilesLoadNothing) {
     bool inch = false;
     EXPECT_THROW(dc->LoadFromFile(dir.File("old.dw1"), inch), EDrawingFileError);
     EXPECT_TRUE(FileState(*dc) == before);
+  }
+  // The cut is told as what it is.
+  WriteBytes(dir.Path("old.dw1"), head + "ProfWidth=100\r\nLayer1=2\r\n[Layer1Object0]\r\nObjType=0\r\n");
+  bool inch = false;
+  try {
+    dc->LoadFromFile(dir.File("old.dw1"), inch);
+    ADD_FAILURE() << "loaded";
+  } catch (const EDrawingFileError& e) {
+    EXPECT_NE(e.Message().find(u"layer 1 holds 3 elements, but the section [Layer1Object1] of element 2 is missing"),
+              String::npos)
+        << ToUtf8(e.Message());
   }
 }
 
