@@ -1112,6 +1112,8 @@ void TFCAMC::CompileButtonClick() {
     mode.Tailstock = drawing->Tailstock.Vertices;
     mode.SpindleName = drawing->Spindle.Name;
     mode.TailstockName = drawing->Tailstock.Name;
+    mode.SpindleFault = drawing->Spindle.Fault;
+    mode.TailstockFault = drawing->Tailstock.Fault;
   }
   bool internalFault = false;
   try {

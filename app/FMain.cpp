@@ -278,8 +278,10 @@ void TFMain::FormCreate() {
   });
   FSettingsFaults = LoadEnvironment(Enviroment, String(), ProgramFolder() + u"kestrane");
   SS = std::make_unique<TDrawSetup>();
-  LoadOutlineFile(SS->Spindle, Enviroment.SystemFolder + u"data/spindle.dat");
-  LoadOutlineFile(SS->Tailstock, Enviroment.SystemFolder + u"data/tailstock.dat");
+  // What cannot be read of the outlines is told once the window shows.
+  for (const auto& [set, name] : {std::pair(&SS->Spindle, u"data/spindle.dat"),
+                                  std::pair(&SS->Tailstock, u"data/tailstock.dat")})
+    for (String& fault : LoadOutlineFile(*set, Enviroment.SystemFolder + name)) FOutlineFaults.push_back(std::move(fault));
   SelectOutline(SS->Spindle, 0);
   SelectOutline(SS->Tailstock, 0);
   LoadFromEnviroment();
@@ -355,6 +357,13 @@ void TFMain::FirstPaint() {
   }
   ReportSettingsFaults(Handle(), FSettingsFaults);
   FSettingsFaults.clear();
+  if (!FOutlineFaults.empty()) {
+    String text = MessageOr(879, u"The chuck and tailstock outlines were not all read; those left out cannot be "
+                                 u"used until their file is mended:");
+    for (const String& fault : FOutlineFaults) text += u"\r\r" + fault;
+    MessageBox(Handle(), text, GetMessageText(225), MB_OK | MB_ICONWARNING);
+    FOutlineFaults.clear();
+  }
   // A path that opens nothing says why (OpenPath tells a folder and a
   // missing file apart).
   // A relative path is taken from the folder the program was started in,

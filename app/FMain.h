@@ -327,6 +327,7 @@ private:
   // The settings files that could not be taken at the start, told once when
   // the window first shows.
   std::vector<TSettingsFault> FSettingsFaults;
+  std::vector<String> FOutlineFaults;
 };
 
 extern TFMain* FMain;

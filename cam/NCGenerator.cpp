@@ -234,6 +234,17 @@ TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const 
     oVariables Saved = CamData.Variables;
     ~TVariableTableKeeper() { CamData.Variables = std::move(Saved); }
   } keeper;
+  output.Clear();
+  // A chuck or a tailstock chosen and not read is no fixture the check may
+  // leave out: the program is refused, naming it.
+  const auto unread = [](const String& which, const String& name, const String& fault) {
+    return TCompileResult(false, FormatMessageOr(899, u"%s \"%s\" chosen in the preferences cannot be used, its "
+                                                      u"outline could not be read: %s",
+                                                 {which, name, fault}));
+  };
+  if (!mode.SpindleFault.empty()) return unread(MessageOr(287, u"the chuck"), mode.SpindleName, mode.SpindleFault);
+  if (!mode.TailstockFault.empty())
+    return unread(MessageOr(289, u"the tailstock"), mode.TailstockName, mode.TailstockFault);
   TNCGenerator generator(output, feedback);
   TCompileResult result = generator.Compile(layers, drawingPath, programNumber, referencePoint, mode);
   result.AssumeDiameters = generator.AssumesDiameters();

@@ -87,6 +87,9 @@ struct TDrawingMode {
   // Their names, as the preferences list them (empty: none given), for the
   // refusals that name them.
   String SpindleName, TailstockName;
+  // Why the chuck or the tailstock chosen could not be read (empty: read,
+  // or none chosen). A program is never checked against an outline left out.
+  String SpindleFault, TailstockFault;
 };
 
 // Generates the NC program for the module's user program into `output`

@@ -1,68 +1,203 @@
 #include "drawing/Outlines.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "classlib/FileSys.h"
 #include "classlib/Lists.h"
-#include "classlib/TextFiles.h"
+#include "classlib/SysUtils.h"
+#include "core/FileCheck.h"
+#include "core/Language.h"
 #include "core/TextNum.h"
 
 namespace {
 
-// Clamped symmetrically: the lower half is the upper one mirrored, and the
-// mirror of the smallest integer does not exist.
-Integer ToVertex(double v) {
-  return static_cast<Integer>(std::clamp<Int64>(Round(v), -INT32_MAX, INT32_MAX));
+// Why one field of a point line is no coordinate, or an empty text; the
+// value read goes to `v`, rounded to whole millimetres (halves to even), as
+// the outlines are held.
+String CoordinateFault(std::u16string_view field, Integer& v) {
+  std::string text;
+  for (const Char c : field) {
+    // A sound number is ASCII; anything else only has to be told apart.
+    if (c >= 0x80 || text.size() > 64) return NumberFormFault(TNumberFault::NotNumber);
+    text.push_back(static_cast<char>(c));
+  }
+  double read = 0;
+  const TNumberFault fault = ReadFileNumber(text, MaxOutlineCoordinate, read, 64);
+  if (fault == TNumberFault::Beyond)
+    return FormatMessageOr(888, u"lies beyond %d millimetres, the farthest an outline reaches",
+                           {MaxOutlineCoordinate});
+  if (fault != TNumberFault::None) return NumberFormFault(fault);
+  v = static_cast<Integer>(Round(read));
+  return String();
 }
 
-// A point line reads 'x|y' or 'x,y'.
-TPoint ParsePoint(const String& line) {
-  const String s = ReplaceChar(line, u",", u"|");
-  return Point(ToVertex(TextToFloat(TextBeforeFirstBar(s))), ToVertex(TextToFloat(SecondBarField(s))));
+// A point line reads 'x|y' or 'x,y', and nothing else. Why it does not, or
+// an empty text.
+String PointFault(const String& line, TPoint& p) {
+  const std::u16string_view all(line);
+  const size_t bar = all.find_first_of(u"|,");
+  if (bar == std::u16string_view::npos || all.find_first_of(u"|,", bar + 1) != std::u16string_view::npos)
+    return FormatMessageOr(886, u"\"%s\" is no point x|y", {ShownInput(line)});
+  Integer xy[2] = {0, 0};
+  const std::u16string_view fields[2] = {all.substr(0, bar), all.substr(bar + 1)};
+  for (int k = 0; k < 2; ++k) {
+    const String why = CoordinateFault(fields[k], xy[k]);
+    if (!why.empty())
+      return FormatMessageOr(887, u"in the point \"%s\", \"%s\" %s",
+                             {ShownInput(line), ShownInput(String(fields[k])), why});
+  }
+  p = Point(xy[0], xy[1]);
+  return String();
 }
 
 // The file holds the upper half from the axis and back; the lower half is
 // its mirror image without doubling the two points on the axis.
 void Mirror(oObject& o) {
   const size_t n = o.vertices.size();
-  if (n == 1) {
-    o.vertices.clear();
-  } else if (n >= 3) {
-    for (size_t k = n - 2; k >= 1; --k) {
-      const TPoint p = o.vertices[k];
-      o.vertices.push_back(Point(p.x, -p.y));
-    }
+  for (size_t k = n - 2; n >= 3 && k >= 1; --k) {
+    const TPoint p = o.vertices[k];
+    o.vertices.push_back(Point(p.x, -p.y));
   }
+}
+
+// The lines of the text at CR LF, LF or CR: an editor that ends its lines
+// with CR alone leaves an outline file all the same.
+std::vector<std::u16string_view> OutlineLines(const String& text) {
+  std::vector<std::u16string_view> lines;
+  const std::u16string_view all(text);
+  size_t at = 0;
+  while (at < all.size()) {
+    size_t end = all.find_first_of(u"\r\n", at);
+    if (end == std::u16string_view::npos) end = all.size();
+    lines.push_back(all.substr(at, end - at));
+    if (end + 1 < all.size() && all[end] == u'\r' && all[end + 1] == u'\n') ++end;
+    at = end + 1;
+  }
+  return lines;
+}
+
+// The reader of one file: the outlines in file order and what to tell.
+class TOutlineReader {
+public:
+  explicit TOutlineReader(const String& path) : FPath(path) {}
+
+  void Read(const String& text) {
+    const std::vector<std::u16string_view> lines = OutlineLines(text);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const String line(lines[i]);
+      const Integer lineNo = static_cast<Integer>(i + 1);
+      if (line.empty() || line[0] == u';') continue;
+      if (FOpen && FExpectName) {
+        FOutlines.back().Name = TextAfterFirstSpace(line);
+        FExpectName = false;
+        continue;
+      }
+      const bool begin = SameText(line, u"BeginDriver");
+      if (FOpen && begin) Leave(lineNo, FormatMessageOr(891, u"it has no EndDriver before the next BeginDriver", {}));
+      if (FOpen && SameText(line, u"EndDriver")) {
+        Close(lineNo);
+      } else if (begin) {
+        if (FOutlines.size() == MaxOutlines) {
+          Tell(lineNo, FormatMessageOr(893, u"the file holds more than %d outlines, the most the list holds; this "
+                                            u"one and those after it are left out",
+                                       {static_cast<Integer>(MaxOutlines)}));
+          return;
+        }
+        FOutlines.emplace_back();
+        FOpen = FExpectName = true;
+      } else if (FOpen) {
+        AddPoint(line, lineNo);
+      } else {
+        Tell(lineNo, FormatMessageOr(892, u"\"%s\" stands outside every outline (BeginDriver ... EndDriver)",
+                                     {ShownInput(line)}));
+      }
+    }
+    if (FOpen) Leave(static_cast<Integer>(lines.size()), MessageOr(894, u"the file ends before its EndDriver"));
+  }
+
+  std::vector<oObject>& Outlines() { return FOutlines; }
+  std::vector<String>& Faults() { return FFaults; }
+
+private:
+  void Tell(Integer lineNo, const String& what) {
+    FFaults.push_back(FormatMessageOr(310, u"%s, line %d: %s", {FPath, lineNo, what}));
+  }
+  // The open outline is left out: it keeps its name and place, no vertices.
+  void Leave(Integer lineNo, const String& why) {
+    oObject& o = FOutlines.back();
+    if (o.Fault.empty()) {
+      o.Fault = FormatMessageOr(310, u"%s, line %d: %s", {FPath, lineNo, why});
+      FFaults.push_back(FormatMessageOr(897, u"The outline \"%s\" is left out: %s", {o.Name, o.Fault}));
+    }
+    o.vertices.clear();
+    o.vertices.shrink_to_fit();
+    FOpen = FExpectName = false;
+  }
+  void AddPoint(const String& line, Integer lineNo) {
+    oObject& o = FOutlines.back();
+    if (!o.Fault.empty()) return;
+    if (o.vertices.size() == MaxOutlinePoints) {
+      Leave(lineNo, FormatMessageOr(889, u"it has more than %d points, the most an outline holds",
+                                    {static_cast<Integer>(MaxOutlinePoints)}));
+      FOpen = true;  // its lines up to its EndDriver are its own
+      return;
+    }
+    TPoint p;
+    const String why = PointFault(line, p);
+    if (!why.empty()) {
+      Leave(lineNo, why);
+      FOpen = true;
+      return;
+    }
+    o.vertices.push_back(p);
+  }
+  void Close(Integer lineNo) {
+    oObject& o = FOutlines.back();
+    FOpen = FExpectName = false;
+    if (!o.Fault.empty()) return;
+    // Fewer points draw no shape: such a chuck would keep nothing clear.
+    if (o.vertices.size() < 3)
+      Leave(lineNo, FormatMessageOr(890, u"it has %d point(s); an outline needs at least three",
+                                    {static_cast<Integer>(o.vertices.size())}));
+    else
+      Mirror(o);
+  }
+
+  String FPath;
+  std::vector<oObject> FOutlines;
+  std::vector<String> FFaults;
+  bool FOpen = false, FExpectName = false;
+};
+
+// Bytes no text file holds (a program, a picture, a text in UTF-16): the
+// file is no outline file, and none of its lines is an outline's.
+bool HoldsNoText(const std::string& bytes) {
+  return std::any_of(bytes.begin(), bytes.end(),
+                     [](char c) { return IsControlCharacter(static_cast<unsigned char>(c)); });
 }
 
 }  // namespace
 
-void LoadOutlineFile(oSpindle& set, const String& path) {
-  if (!FileExists(path)) return;
-  TTextReader reader(path);
-  std::vector<oObject> outlines;
-  bool inBlock = false;
-  bool expectName = false;
-  while (!reader.Eof()) {
-    const String line = reader.ReadLn();
-    if (line.empty() || line[0] == u';') continue;
-    if (inBlock && expectName) {
-      outlines.back().Name = TextAfterFirstSpace(line);
-      expectName = false;
-      continue;
-    }
-    if (SameText(line, u"EndDriver")) inBlock = false;
-    // A marker inside an open block reads as a point without digits first.
-    if (inBlock) outlines.back().vertices.push_back(ParsePoint(line));
-    if (SameText(line, u"BeginDriver")) {
-      outlines.emplace_back();
-      inBlock = true;
-      expectName = true;
-    }
+std::vector<String> LoadOutlineFile(oSpindle& set, const String& path) {
+  String why = WhyNoFile(path);
+  if (why == MessageOr(61, u"does not exist.")) return {};
+  std::string bytes;
+  // A larger file is refused while it is read ("it is larger than 4 MB").
+  if (why.empty()) ReadRegularFile(path, MaxOutlineFileSize, bytes, why);
+  if (why.empty() && HoldsNoText(bytes))
+    why = MessageOr(896, u"it holds bytes no text file holds, so it is no outline file");
+  set.Objects.clear();
+  set.FileFault.clear();
+  if (!why.empty()) {
+    set.FileFault = FormatMessageOr(898, u"The outline file \"%s\" cannot be read: %s", {path, why});
+    return {set.FileFault};
   }
-  if (outlines.size() > MaxOutlines) outlines.resize(MaxOutlines);
-  for (oObject& o : outlines) Mirror(o);
-  set.Objects = std::move(outlines);
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+  TOutlineReader reader(path);
+  reader.Read(DecodeText(bytes));
+  set.Objects = std::move(reader.Outlines());
+  return std::move(reader.Faults());
 }
 
 void ListOutlineNames(const oSpindle& set, TStrings* list) {
@@ -78,15 +213,23 @@ void SelectOutline(oSpindle& set, Integer index) {
     ClearSelectedOutline(set);
     return;
   }
-  if (index < 0 || static_cast<size_t>(index) >= set.Objects.size()) return;
+  if (index < 0 || static_cast<size_t>(index) >= set.Objects.size()) {
+    if (index >= 0 && !set.FileFault.empty()) {
+      ClearSelectedOutline(set);
+      set.Fault = set.FileFault;
+    }
+    return;
+  }
   const oObject& o = set.Objects[static_cast<size_t>(index)];
   set.Name = o.Name;
   set.Count = o.count;
   set.Vertices = o.vertices;
+  set.Fault = o.Fault;
 }
 
 void ClearSelectedOutline(oSpindle& set) {
   set.Name.clear();
   set.Count = 0;
   set.Vertices.clear();
+  set.Fault.clear();
 }

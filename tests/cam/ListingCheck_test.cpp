@@ -1269,6 +1269,39 @@ TEST(ListingCheck, ARapidToPointBehindTheFaceKeepsOverTheJaws) {
   }
 }
 
+// A chuck or a tailstock chosen whose outline could not be read is never
+// left out of the check: the compilation is refused, naming it and why,
+// and writes nothing.
+TEST(ListingCheck, AnOutlineThatCouldNotBeReadRefusesTheCompilation) {
+  const oLCObject part = {Line(0, 21, 0, 15), Line(0, 15, 100, 15), Line(100, 15, 105, 21)};
+  const String fault = u"/sys/data/spindle.dat, line 4: in the point \"-130|4O\", \"4O\" is not a number";
+  const struct {
+    bool tailstock;
+    const char* refusal;
+  } cases[] = {
+      {false, "the chuck \"Jaws\" chosen in the preferences cannot be used, its outline could not be read: "},
+      {true, "the tailstock \"Jaws\" chosen in the preferences cannot be used, its outline could not be read: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    TDrawingMode mode{false, false, oWHCad{100, 40}};
+    (c.tailstock ? mode.TailstockName : mode.SpindleName) = u"Jaws";
+    (c.tailstock ? mode.TailstockFault : mode.SpindleFault) = fault;
+    LoadDefaultPost();
+    const Generated g = Generate({FromCatalogue(u"Rapid to point", {{u"PosZ", 150}, {u"PosX", 50}})},
+                                 Layers(part, part), u"/parts/p.dw1", u"1", {}, oMyPoint{130, 30}, mode);
+    EXPECT_FALSE(g.Result.Complete);
+    EXPECT_EQ(ToUtf8(g.Result.ErrorText), c.refusal + ToUtf8(fault));
+    EXPECT_TRUE(g.Lines.empty()) << Listing(g.Lines);
+  }
+  // Without the fault the same program compiles.
+  LoadDefaultPost();
+  const Generated g = Generate({FromCatalogue(u"Rapid to point", {{u"PosZ", 150}, {u"PosX", 50}})},
+                               Layers(part, part), u"/parts/p.dw1", u"1", {}, oMyPoint{130, 30},
+                               TDrawingMode{false, false, oWHCad{100, 40}});
+  EXPECT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+}
+
 // "Rapid to point" after roughing passes have turned a Ø40 bar (Z0 to
 // 100) down to Ø32 is held to the material as cut and to the part the runs
 // follow, not to the layers no item follows (drawn at the stock's top, as

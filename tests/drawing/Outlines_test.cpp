@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "DrawTestSupport.h"
 #include "classlib/Lists.h"
 #include "drawing/Outlines.h"
@@ -16,29 +18,153 @@ oSpindle LoadFixture() {
   return set;
 }
 
+// Reads the text as an outline file; the faults told go to `faults`.
+oSpindle LoadText(const std::string& text, std::vector<String>* faults = nullptr) {
+  TempDir dir;
+  WriteBytes(dir.Path("o.dat"), text);
+  oSpindle set;
+  std::vector<String> told = LoadOutlineFile(set, dir.File("o.dat"));
+  if (faults) *faults = std::move(told);
+  return set;
+}
+
+bool Holds(const String& text, const char16_t* part) { return text.find(part) != String::npos; }
+
 }  // namespace
 
 TEST(Outlines, ReadsBlocksAndMirrorsThem) {
-  const oSpindle set = LoadFixture();
+  std::vector<String> faults;
+  oSpindle set;
+  faults = LoadOutlineFile(set, Fixture);
   ASSERT_EQ(set.Objects.size(), 6u);
   const struct {
     const char16_t* name;
     std::vector<TPoint> points;
+    const char16_t* fault;  // a part of why it is left out; empty when read
   } expected[] = {
-      {u"Small", {Point(0, 0), Point(0, 40), Point(60, 40), Point(60, 0), Point(60, -40), Point(0, -40)}},
-      // Markers in any case; halves to even; leading blanks cut the x away.
-      {u"Rounding", {Point(12, 8), Point(0, 20), Point(14, 0), Point(0, -20)}},
-      {u"One point", {}},
-      {u"Two", {Point(0, 0), Point(9, 0)}},
-      // A BeginDriver inside an open block adds (0, 0) before starting the next.
-      {u"Open", {Point(1, 1), Point(0, 0)}},
-      {u"only", {}},
+      {u"Small", {Point(0, 0), Point(0, 40), Point(60, 40), Point(60, 0), Point(60, -40), Point(0, -40)}, u""},
+      // Markers in any case; halves to even; blanks around a number are no part of it.
+      {u"Rounding", {Point(12, 8), Point(10, 20), Point(14, 0), Point(10, -20)}, u""},
+      {u"One point", {}, u"line 20: it has 1 point(s); an outline needs at least three"},
+      {u"Two", {}, u"line 25: it has 2 point(s)"},
+      {u"Open", {}, u"line 29: it has no EndDriver before the next BeginDriver"},
+      {u"only", {}, u"line 31: it has 0 point(s)"},
   };
   for (size_t k = 0; k < set.Objects.size(); ++k) {
-    EXPECT_EQ(set.Objects[k].Name, expected[k].name) << k;
-    EXPECT_EQ(set.Objects[k].vertices, expected[k].points) << k;
-    EXPECT_EQ(set.Objects[k].count, 0);
+    const oObject& o = set.Objects[k];
+    EXPECT_EQ(o.Name, expected[k].name) << k;
+    EXPECT_EQ(o.vertices, expected[k].points) << k;
+    EXPECT_EQ(o.count, 0);
+    EXPECT_TRUE(Holds(o.Fault, expected[k].fault)) << ToUtf8(o.Fault);
+    EXPECT_EQ(o.Fault.empty(), String(expected[k].fault).empty()) << k;
+    if (!o.Fault.empty()) EXPECT_TRUE(Holds(o.Fault, Fixture.c_str())) << ToUtf8(o.Fault);
   }
+  // The stray line is told, and each outline left out by its name.
+  ASSERT_EQ(faults.size(), 5u);
+  EXPECT_TRUE(Holds(faults[0], u"line 10: \"stray line outside a block\" stands outside every outline"))
+      << ToUtf8(faults[0]);
+  EXPECT_TRUE(Holds(faults[1], u"The outline \"One point\" is left out")) << ToUtf8(faults[1]);
+}
+
+// Each point line is two plain numbers within the bound, or its outline is
+// left out: none of these is read as another point.
+TEST(Outlines, PointLinesAreReadStrictly) {
+  const struct {
+    const char* line;
+    std::vector<TPoint> points;  // the upper half read; empty: left out
+    const char16_t* fault;
+  } cases[] = {
+      {"-130|45", {Point(0, 0), Point(-130, 45), Point(5, 0)}, u""},
+      {"-130,45", {Point(0, 0), Point(-130, 45), Point(5, 0)}, u""},
+      {" +7 | 3.5 ", {Point(0, 0), Point(7, 4), Point(5, 0)}, u""},
+      {"-10000|10000", {Point(0, 0), Point(-10000, 10000), Point(5, 0)}, u""},
+      {"-130|4O", {}, u"\"4O\" is not a number written as digits"},
+      {"-130 0", {}, u"\"-130 0\" is no point x|y"},
+      {"-130|1e400", {}, u"\"1e400\" is written with an exponent"},
+      {"inf|0", {}, u"\"inf\" is not a number"},
+      {"-130|99999999999", {}, u"lies beyond 10000 millimetres"},
+      {"10000.5|0", {}, u"lies beyond 10000 millimetres"},
+      {"1|2|3", {}, u"is no point x|y"},
+      {"1,5|3", {}, u"is no point x|y"},
+      {"|3", {}, u"\"\" is not a number"},
+      {"Name Second", {}, u"is no point x|y"},
+  };
+  for (const auto& c : cases) {
+    const oSpindle set =
+        LoadText(std::string("BeginDriver\r\nName T\r\n0|0\r\n") + c.line + "\r\n5|0\r\nEndDriver\r\n");
+    ASSERT_EQ(set.Objects.size(), 1u) << c.line;
+    const oObject& o = set.Objects[0];
+    std::vector<TPoint> upper(o.vertices.begin(), o.vertices.begin() + std::min<size_t>(o.vertices.size(), 3));
+    EXPECT_EQ(upper, c.points) << c.line;
+    EXPECT_TRUE(Holds(o.Fault, c.fault)) << c.line << ": " << ToUtf8(o.Fault);
+    EXPECT_EQ(o.Fault.empty(), String(c.fault).empty()) << c.line;
+    if (!o.Fault.empty()) EXPECT_TRUE(Holds(o.Fault, u", line 4: ")) << ToUtf8(o.Fault);
+  }
+}
+
+// A file that is no outline file says so, and gives no outline; one with
+// CR line ends alone reads as any other.
+TEST(Outlines, FilesThatAreNoOutlineFilesAreTold) {
+  const std::string sound = "BeginDriver\r\nName A\r\n0|0\r\n0|5\r\n5|0\r\nEndDriver\r\n";
+  std::string utf16;
+  for (const char c : sound) utf16 += std::string(1, c) + '\0';
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char16_t* fault;
+  } cases[] = {
+      {"binary junk", std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10), u"no text file holds"},
+      {"UTF-16", "\xFF\xFE" + utf16, u"no text file holds"},
+      {"larger than the bound", std::string(size_t(MaxOutlineFileSize) + 1, ';'), u"larger than 4 MB"},
+  };
+  for (const auto& c : cases) {
+    std::vector<String> faults;
+    oSpindle set = LoadText(c.bytes, &faults);
+    EXPECT_TRUE(set.Objects.empty()) << c.what;
+    ASSERT_EQ(faults.size(), 1u) << c.what;
+    EXPECT_TRUE(Holds(faults[0], u"The outline file")) << ToUtf8(faults[0]);
+    EXPECT_TRUE(Holds(faults[0], c.fault)) << c.what << ": " << ToUtf8(faults[0]);
+    // Whatever was chosen from it cannot be used.
+    SelectOutline(set, 0);
+    EXPECT_EQ(set.Fault, faults[0]) << c.what;
+    SelectOutline(set, -1);
+    EXPECT_TRUE(set.Fault.empty()) << c.what;
+  }
+  std::vector<String> faults;
+  std::string cr = sound;
+  std::erase(cr, '\n');
+  const oSpindle set = LoadText(cr, &faults);
+  EXPECT_TRUE(faults.empty());
+  ASSERT_EQ(set.Objects.size(), 1u);
+  EXPECT_EQ(set.Objects[0].vertices.size(), 4u);
+
+  TempDir dir;
+  std::filesystem::create_directory(dir.Path("folder.dat"));
+  std::filesystem::create_symlink(dir.Path("loop2.dat"), dir.Path("loop.dat"));
+  std::filesystem::create_symlink(dir.Path("loop.dat"), dir.Path("loop2.dat"));
+  for (const auto& [name, fault] : {std::pair("folder.dat", u"is a folder"), std::pair("loop.dat", u"loop of links")}) {
+    oSpindle read = LoadText(sound);
+    const std::vector<String> told = LoadOutlineFile(read, dir.File(name));
+    EXPECT_TRUE(read.Objects.empty()) << name;
+    ASSERT_EQ(told.size(), 1u) << name;
+    EXPECT_TRUE(Holds(told[0], fault)) << ToUtf8(told[0]);
+  }
+}
+
+// A damaged file costs no more than its bounds: an outline of too many
+// points is left out, outlines beyond the list's are not read.
+TEST(Outlines, BoundsOfAnOutlineFile) {
+  std::string text = "BeginDriver\r\nName Long\r\n";
+  for (size_t k = 0; k <= MaxOutlinePoints; ++k) text += std::to_string(k % 100) + "|1\r\n";
+  text += "EndDriver\r\nBeginDriver\r\nName After\r\n0|0\r\n0|5\r\n5|0\r\nEndDriver\r\n";
+  std::vector<String> faults;
+  const oSpindle set = LoadText(text, &faults);
+  ASSERT_EQ(set.Objects.size(), 2u);
+  EXPECT_TRUE(set.Objects[0].vertices.empty());
+  EXPECT_TRUE(Holds(set.Objects[0].Fault, u"line 1003: it has more than 1000 points")) << ToUtf8(set.Objects[0].Fault);
+  EXPECT_EQ(set.Objects[1].vertices.size(), 4u);
+  EXPECT_TRUE(set.Objects[1].Fault.empty());
+  EXPECT_EQ(faults.size(), 1u);
 }
 
 TEST(Outlines, MissingFileLeavesTheSet) {
@@ -81,14 +207,16 @@ TEST(Outlines, ListsNamesInFileOrder) {
 }
 
 TEST(Outlines, AFileOfManyOutlinesIsCutAtTheListLimit) {
-  TempDir dir;
   std::string text;
-  for (int k = 0; k < 300; ++k) text += "BeginDriver\r\nName O" + std::to_string(k) + "\r\n0|0\r\nEndDriver\r\n";
-  WriteBytes(dir.Path("many.dat"), text);
-  oSpindle set;
-  LoadOutlineFile(set, dir.File("many.dat"));
+  for (int k = 0; k < 300; ++k)
+    text += "BeginDriver\r\nName O" + std::to_string(k) + "\r\n0|0\r\n0|1\r\n1|0\r\nEndDriver\r\n";
+  std::vector<String> faults;
+  const oSpindle set = LoadText(text, &faults);
   ASSERT_EQ(set.Objects.size(), MaxOutlines);
   EXPECT_EQ(set.Objects.back().Name, u"O254");
+  // The cut is told with the line of the first outline left out.
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_TRUE(Holds(faults[0], u"line 1531: the file holds more than 255 outlines")) << ToUtf8(faults[0]);
 }
 
 TEST(Outlines, DefaultFilesOfTheProgramRead) {
@@ -107,16 +235,20 @@ TEST(Outlines, DefaultFilesOfTheProgramRead) {
   }
 }
 
-// The lower half mirrors the upper one, so coordinates are clamped alike on
-// both sides: the smallest integer has no mirror.
-TEST(Outlines, ClampedCoordinatesMirror) {
-  TempDir dir;
-  WriteBytes(dir.Path("huge.dat"), "BeginDriver\r\nName Huge\r\n0|0\r\n1|-99999999999\r\n"
-                                   "2|99999999999\r\n3|0\r\nEndDriver\r\n");
-  oSpindle set;
-  LoadOutlineFile(set, dir.File("huge.dat"));
-  ASSERT_EQ(set.Objects.size(), 1u);
-  EXPECT_EQ(set.Objects[0].vertices,
-            (std::vector<TPoint>{Point(0, 0), Point(1, -INT32_MAX), Point(2, INT32_MAX), Point(3, 0),
-                                 Point(2, -INT32_MAX), Point(1, INT32_MAX)}));
+// Selecting an outline left out selects its fault with it, which a
+// compilation refuses.
+TEST(Outlines, SelectingAnOutlineLeftOutCarriesItsFault) {
+  oSpindle set = LoadFixture();
+  SelectOutline(set, 2);
+  EXPECT_EQ(set.Name, u"One point");
+  EXPECT_TRUE(set.Vertices.empty());
+  EXPECT_EQ(set.Fault, set.Objects[2].Fault);
+  EXPECT_FALSE(set.Fault.empty());
+  SelectOutline(set, 0);
+  EXPECT_TRUE(set.Fault.empty());
+  // A missing file chooses nothing and tells nothing.
+  oSpindle none;
+  EXPECT_TRUE(LoadOutlineFile(none, u"/nonexistent/spindle.dat").empty());
+  SelectOutline(none, 0);
+  EXPECT_TRUE(none.Fault.empty());
 }

@@ -1,11 +1,26 @@
-// The spindle and tailstock outlines: any content reads; each outline's
-// lower half is the mirror of its upper half.
+// The spindle and tailstock outlines: any content reads or is told; an
+// outline read is closed, within the bounds, and its lower half mirrors its
+// upper half; one left out has no vertex and says why.
 #include "fuzz/FuzzTargets.h"
 #include "drawing/Outlines.h"
 
+#include <cstdlib>
+
 void fuzz::CheckOutlines(const std::uint8_t* data, std::size_t size) {
   oSpindle set;
-  LoadOutlineFile(set, fuzz::Put("in.dat", data, size));
-  for (const oObject& o : set.Objects)
-    for (const TPoint& p : o.vertices) fuzz::Check(p.y != INT32_MIN && p.x != INT32_MIN, "a vertex without a mirror");
+  const std::vector<String> faults = LoadOutlineFile(set, fuzz::Put("in.dat", data, size));
+  fuzz::Check(set.Objects.size() <= MaxOutlines, "more outlines than the list holds");
+  for (const oObject& o : set.Objects) {
+    fuzz::Check(o.Fault.empty() || o.vertices.empty(), "an outline left out with vertices");
+    fuzz::Check(!o.Fault.empty() || o.vertices.size() >= 4, "an outline read without a shape");
+    fuzz::Check(o.vertices.size() <= 2 * MaxOutlinePoints, "an outline beyond its bound");
+    fuzz::Check(o.Fault.empty() || !faults.empty(), "an outline left out without a word");
+    const size_t n = o.vertices.size();
+    for (size_t k = 0; k < n; ++k) {
+      const TPoint p = o.vertices[k];
+      fuzz::Check(std::abs(p.x) <= MaxOutlineCoordinate && std::abs(p.y) <= MaxOutlineCoordinate,
+                  "a vertex beyond the bound");
+      if (k > 0) fuzz::Check(p.y == -o.vertices[n - k].y, "a lower half that is no mirror");
+    }
+  }
 }
