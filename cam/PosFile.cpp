@@ -299,8 +299,6 @@ void CheckWayFormats(const PosMacros& macros, std::vector<String>& errors) {
   }
 }
 
-bool IsFlagYes(const String& word) { return word == u"Y"; }
-
 // TextBeforeFirstSpace() in place: the blank is looked for in the line
 // without the blanks around it, the cut made in the line as it stands.
 std::u16string_view FirstWordOf(const String& line) {
@@ -312,15 +310,53 @@ std::u16string_view FirstWordOf(const String& line) {
   return q == std::u16string_view::npos ? all : all.substr(0, q);
 }
 
-// A header key's number: its second word read as a plain number (digits
-// with at most one decimal point, as a listing writes its numbers; no
-// exponent), refused with the reason `why` gives where it is none or `fits`
-// rejects it. The reasons name the form and the range.
+// The blank-separated words of a header line, the key first.
+std::vector<std::u16string_view> HeaderWords(const String& line) {
+  std::vector<std::u16string_view> words;
+  const std::u16string_view all(line);
+  size_t at = 0;
+  while (at < all.size()) {
+    if (all[at] == u' ' || all[at] == u'\t') {
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    while (end < all.size() && all[end] != u' ' && all[end] != u'\t') ++end;
+    words.push_back(all.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+// A header line holds its key and as many values as the key takes: a value
+// missing, or words left over ("MaxDepth 5 6"), is damage, never a value
+// taken and the rest dropped.
+void RequireValues(const std::vector<std::u16string_view>& words, size_t values, const String& line, Integer lineNo) {
+  if (words.size() == values + 1) return;
+  throw ECamFileError(LinePrefix(lineNo) + FormatMessageOr(883, u"\"%s\" must hold its key and %d value(s), no more "
+                                                                u"and no fewer",
+                                                           {ShownInput(line), static_cast<Integer>(values)}));
+}
+
+// A yes-or-no key reads Y or N; "y" or "Yes" is no answer the program may guess.
+bool HeaderFlag(const std::vector<std::u16string_view>& words, const String& line, Integer lineNo) {
+  RequireValues(words, 1, line, lineNo);
+  if (words[1] == u"Y") return true;
+  if (words[1] == u"N") return false;
+  throw ECamFileError(LinePrefix(lineNo) +
+                      FormatMessageOr(884, u"the value of \"%s\" must be Y or N", {ShownInput(line)}));
+}
+
+// A header key's number: its one value read strictly (digits with at most
+// one decimal point, as a listing writes its numbers; no exponent), refused
+// with the reason `why` gives where it is none or `fits` rejects it. The
+// reasons name the form and the range.
 template <class Fits, class Why>
-double HeaderNumber(const String& line, Integer lineNo, Fits fits, Why why) {
-  const String value = SecondWord(line);
-  const double v = IsPlainNumber(value) ? TextToFloat(value) : -1;
-  if (!std::isfinite(v) || !fits(v)) throw ECamFileError(LinePrefix(lineNo) + why());
+double HeaderNumber(std::u16string_view value, Integer lineNo, Fits fits, Why why) {
+  double v = 0;
+  const std::string text = ToUtf8(String(value));
+  if (ReadFileNumber(text, std::numeric_limits<double>::max(), v, 64) != TNumberFault::None || !fits(v))
+    throw ECamFileError(LinePrefix(lineNo) + why());
   return v;
 }
 
@@ -328,65 +364,76 @@ double HeaderNumber(const String& line, Integer lineNo, Fits fits, Why why) {
 // metre is beyond any lathe's cut or clearance, and every value within it
 // stays an exact, small number in the planner's and the check's sums.
 constexpr double kMostHeaderDistance = 1000;
+// The largest line number: eight digits, more than any listing has lines.
+constexpr double kMostSequenceNumber = 99999999;
 
 // False when the line's first word is no header key.
 bool ApplyHeaderKey(oPOSSetup& s, const String& line, Integer lineNo) {
   const std::u16string_view key = FirstWordOf(line);
+  const std::vector<std::u16string_view> words = HeaderWords(line);
+  const auto number = [&](double most, bool zero, Integer message, const char16_t* text) {
+    RequireValues(words, 1, line, lineNo);
+    return HeaderNumber(words[1], lineNo, [&](double v) { return (zero ? v >= 0 : v > 0) && v <= most; },
+                        [&] { return FormatMessageOr(message, text, {ShownInput(line)}); });
+  };
   if (SameText(key, u"NUMBER")) {
-    s.Number = IsFlagYes(SecondWord(line));
+    s.Number = HeaderFlag(words, line, lineNo);
   } else if (SameText(key, u"LETTER")) {
-    s.Letter = SecondWord(line);
+    RequireValues(words, 1, line, lineNo);
+    s.Letter = String(words[1]);
   } else if (SameText(key, u"SEQUENCE_N")) {
-    const Int64 lo = std::numeric_limits<Integer>::min(), hi = std::numeric_limits<Integer>::max();
-    const Integer start = static_cast<Integer>(RoundChecked(SecondWord(line), lo, hi, lineNo, line));
-    const Integer step = static_cast<Integer>(RoundChecked(ThirdWord(line), lo, hi, lineNo, line));
+    RequireValues(words, 2, line, lineNo);
+    // Line numbers are whole: "2.5" numbers no line.
+    const auto whole = [&](std::u16string_view word) {
+      return static_cast<Integer>(HeaderNumber(
+          word, lineNo, [](double v) { return v >= 0 && v <= kMostSequenceNumber && v == std::trunc(v); }, [&] {
+            return FormatMessageOr(885, u"the first line number and the step must be whole numbers from 0 up to "
+                                        u"99999999, written as digits (such as 10 10), in \"%s\"",
+                                   {ShownInput(line)});
+          }));
+    };
+    const Integer start = whole(words[1]);
+    const Integer step = whole(words[2]);
     s.SequenceStart = start;
     s.SequenceStep = step;
   } else if (SameText(key, u"FIRST#?")) {
-    s.First = IsFlagYes(SecondWord(line));
+    s.First = HeaderFlag(words, line, lineNo);
   } else if (SameText(key, u"LAST#?")) {
-    s.Last = IsFlagYes(SecondWord(line));
+    s.Last = HeaderFlag(words, line, lineNo);
   } else if (SameText(key, u"INCREMENTAL?")) {
-    s.Incremental = IsFlagYes(SecondWord(line));
+    s.Incremental = HeaderFlag(words, line, lineNo);
   } else if (SameText(key, u"CTRINCREMENTAL?")) {
-    s.CtrIncremental = IsFlagYes(SecondWord(line));
+    s.CtrIncremental = HeaderFlag(words, line, lineNo);
   } else if (SameText(key, u"SUPPLEMENTZERO?")) {
-    s.SupplementZero = IsFlagYes(SecondWord(line));
+    s.SupplementZero = HeaderFlag(words, line, lineNo);
   } else if (SameText(key, u"DEFOCI")) {
-    const double step = TextToFloat(SecondWord(line));
     // An OCI run advances by this step; zero or less would never arrive.
-    if (!std::isfinite(step) || step <= 0)
-      throw ECamFileError(LinePrefix(lineNo) +
-                          FormatMessageOr(322, u"the OCI step must be a positive number in \"%s\"", {ShownInput(line)}));
-    s.OCIStep = step;
+    s.OCIStep = number(kMostHeaderDistance, false, 322,
+                       u"the OCI step must be a positive number of millimetres up to 1000, written as digits with "
+                       u"at most one decimal point (such as 0.5), in \"%s\"");
   } else if (SameText(key, u"THREADINFEED")) {
     // A flank at 90 degrees or more has no tangent a pass could follow.
-    s.ThreadInfeed = HeaderNumber(line, lineNo, [](double v) { return v >= 0 && v < 90; }, [&] {
+    RequireValues(words, 1, line, lineNo);
+    s.ThreadInfeed = HeaderNumber(words[1], lineNo, [](double v) { return v >= 0 && v < 90; }, [&] {
       return FormatMessageOr(323, u"the thread infeed angle must lie from 0 up to 90 degrees, written as digits with "
                                   u"at most one decimal point (such as 29.5), in \"%s\"",
                              {ShownInput(line)});
     });
   } else if (SameText(key, u"MAXDEPTH")) {
     // No feed could cut at all with a depth of nothing.
-    s.MaxDepth = HeaderNumber(line, lineNo, [](double v) { return v > 0 && v <= kMostHeaderDistance; }, [&] {
-      return FormatMessageOr(324, u"the maximum depth of cut must be a positive number of millimetres up to 1000, "
-                                  u"written as digits with at most one decimal point (such as 2.5), in \"%s\"",
-                             {ShownInput(line)});
-    });
+    s.MaxDepth = number(kMostHeaderDistance, false, 324,
+                        u"the maximum depth of cut must be a positive number of millimetres up to 1000, "
+                        u"written as digits with at most one decimal point (such as 2.5), in \"%s\"");
   } else if (SameText(key, u"FIXTURECLEARANCE")) {
-    s.FixtureClearance = HeaderNumber(line, lineNo, [](double v) { return v >= 0 && v <= kMostHeaderDistance; }, [&] {
-      return FormatMessageOr(350, u"the clearance the ways keep from the part, the material, the chuck and the "
-                                  u"tailstock must be a number of 0 or more, up to 1000 millimetres, written as digits with at most one decimal point (such as "
-                                  u"2.5), in \"%s\"",
-                             {ShownInput(line)});
-    });
+    s.FixtureClearance = number(kMostHeaderDistance, true, 350,
+                                u"the clearance the ways keep from the part, the material, the chuck and the "
+                                u"tailstock must be a number of 0 or more, up to 1000 millimetres, written as digits "
+                                u"with at most one decimal point (such as 2.5), in \"%s\"");
   } else if (SameText(key, u"TOOLCHANGECLEARANCE")) {
     // 0 lets the tool be changed anywhere it does not touch them.
-    s.ToolChangeClearance = HeaderNumber(line, lineNo, [](double v) { return v >= 0 && v <= kMostHeaderDistance; }, [&] {
-      return FormatMessageOr(410, u"the tool-change clearance must be a number of 0 or more, up to 1000 millimetres, "
-                                  u"written as digits with at most one decimal point (such as 2.5), in \"%s\"",
-                             {ShownInput(line)});
-    });
+    s.ToolChangeClearance = number(kMostHeaderDistance, true, 410,
+                                   u"the tool-change clearance must be a number of 0 or more, up to 1000 millimetres, "
+                                   u"written as digits with at most one decimal point (such as 2.5), in \"%s\"");
   } else {
     return false;
   }

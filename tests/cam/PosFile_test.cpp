@@ -40,15 +40,14 @@ TEST_F(PosFileTest, HeaderKeysSetTheSetup) {
     std::function<bool(const oPOSSetup&)> check;
   };
   const Case cases[] = {
-      {"Number y", [](auto& s) { return !s.Number; }},   // only "Y" is true
       {"Number   Y", [](auto& s) { return s.Number; }},
+      {"Number N ", [](auto& s) { return !s.Number; }},
       {"  Number N", [](auto& s) { return s.Number; }},  // leading blanks: no header line
-      {"Letter", [](auto& s) { return s.Letter == u"Letter"; }},
       {"Letter O", [](auto& s) { return s.Letter == u"O"; }},
-      {"Sequence_N 100", [](auto& s) { return s.SequenceStart == 100 && s.SequenceStep == 100; }},
-      {"Sequence_N 2.5 7.5", [](auto& s) { return s.SequenceStart == 2 && s.SequenceStep == 8; }},
-      {"Sequence_N  10 5", [](auto& s) { return s.SequenceStart == 1 && s.SequenceStep == 10; }},
-      {"sequence_n 1,5 4", [](auto& s) { return s.SequenceStart == 2 && s.SequenceStep == 4; }},
+      {"Sequence_N  10 5", [](auto& s) { return s.SequenceStart == 10 && s.SequenceStep == 5; }},
+      {"sequence_n 0 99999999", [](auto& s) { return s.SequenceStart == 0 && s.SequenceStep == 99999999; }},
+      {"Sequence_N 10.0 5", [](auto& s) { return s.SequenceStart == 10 && s.SequenceStep == 5; }},
+      {"DefOCI 1000", [](auto& s) { return s.OCIStep == 1000; }},
       {"First#? Y", [](auto& s) { return s.First; }},
       {"Last#? Y", [](auto& s) { return s.Last; }},
       {"Incremental? Y", [](auto& s) { return s.Incremental; }},
@@ -180,6 +179,50 @@ TEST_F(PosFileTest, TemplateKeywordOnTheLastLineLeavesAnEmptyTemplateAndLoadsThe
   EXPECT_EQ(CamData.Setup.Letter, u"O");
   ASSERT_EQ(CamData.PosWarnings.size(), 1u);
   EXPECT_EQ(CamData.PosWarnings[0].rfind(u"Line 10: \"<Cw>\"", 0), 0u) << ToUtf8(CamData.PosWarnings[0]);
+}
+
+// Every header value is read strictly: a value that is no number, a word
+// left over or a value missing is refused with its line, never taken as 0,
+// as the first of two or as the number its digits spell.
+TEST_F(PosFileTest, HeaderLinesHoldTheirValuesAndNothingElse) {
+  const struct {
+    const char* line;
+    const char16_t* what;
+  } cases[] = {
+      {"Sequence_N abc xyz", u"the first line number and the step must be whole numbers from 0 up to 99999999"},
+      {"Sequence_N 10 10 junk", u"\"Sequence_N 10 10 junk\" must hold its key and 2 value(s)"},
+      {"Sequence_N 100", u"must hold its key and 2 value(s)"},
+      {"Sequence_N 2.5 7.5", u"must be whole numbers"},
+      {"sequence_n 1,5 4", u"must be whole numbers"},
+      {"Sequence_N 10 1e1", u"must be whole numbers"},
+      {"Sequence_N 100000000 5", u"must be whole numbers from 0 up to 99999999"},
+      {"Sequence_N -10 5", u"must be whole numbers from 0 up to 99999999"},
+      {"MaxDepth 5 6", u"\"MaxDepth 5 6\" must hold its key and 1 value(s)"},
+      {"MaxDepth", u"must hold its key and 1 value(s)"},
+      {"ThreadInfeed 29.5 30", u"must hold its key and 1 value(s)"},
+      {"FixtureClearance 1 mm", u"must hold its key and 1 value(s)"},
+      {"DefOCI 0.5abc", u"the OCI step must be a positive number of millimetres up to 1000, written as digits"},
+      {"DefOCI 1e300", u"the OCI step must be a positive number"},
+      {"DefOCI 1000.5", u"the OCI step must be a positive number"},
+      {"DefOCI 0.5 1", u"must hold its key and 1 value(s)"},
+      {"Number y", u"the value of \"Number y\" must be Y or N"},
+      {"Last#? Yes", u"must be Y or N"},
+      {"First#? Y N", u"must hold its key and 1 value(s)"},
+      {"Letter", u"must hold its key and 1 value(s)"},
+      {"Letter N O", u"must hold its key and 1 value(s)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    CamData = TCamData();
+    try {
+      Load(std::string("; head\r\n") + c.line + "\r\n");
+      ADD_FAILURE() << "loaded";
+    } catch (const ECamFileError& e) {
+      EXPECT_EQ(e.Message().rfind(u"Line 2: ", 0), 0u) << ToUtf8(e.Message());
+      EXPECT_NE(e.Message().find(c.what), String::npos) << ToUtf8(e.Message());
+    }
+    EXPECT_EQ(CamData.Setup.SequenceStart, oPOSSetup().SequenceStart);
+  }
 }
 
 // A header's depth and clearances are read as a listing writes its numbers:
