@@ -77,6 +77,22 @@ public:
     FDirty = true;
   }
 
+  // The line (from 1) of the key in the section; 0 when it is not there.
+  Integer LineOf(const String& Section, const String& Ident) const {
+    const std::string section = ToUtf8(Section), ident = ToUtf8(Ident);
+    const std::vector<std::string>& lines = FProfile.Lines();
+    std::string name, key, value;
+    bool inside = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (platform::ProfileFile::ParseSection(lines[i], name))
+        inside = platform::ProfileFile::SameAscii(name, section);
+      else if (inside && platform::ProfileFile::ParseKey(lines[i], key, value) &&
+               platform::ProfileFile::SameAscii(key, ident))
+        return static_cast<Integer>(i + 1);
+    }
+    return 0;
+  }
+
 private:
   platform::ProfileFile FProfile;
   bool FDirty = false;
@@ -111,15 +127,24 @@ Integer ReadCount(TCustomIniFile& ini, const String& section, const String& key,
   return v;
 }
 
-// A real key as text through TextToFloat, the way every real of the file is
-// read (also the exponent form older versions wrote, read as before).
-Extended ReadReal(TCustomIniFile& ini, const String& section, const String& key) {
+// A real key, read as strictly as the drawing's own numbers: digits with
+// at most one decimal point, as RealText writes them ("2.5e1", "0.5abc" or
+// "4O" is damage, not 2.5, 0.5 or 4). An empty text, or none, is 0. Why it
+// is not, naming the file's line, or an empty text.
+String RealFault(TCustomIniFile& ini, const String& section, const String& key, Extended& value) {
   const String s = ini.ReadString(section, key, u"0");
-  const double v = TextToFloat(s);
-  // "1.#QNAN" holds a digit, yet is no number: refused like "NaN".
-  if (SpellsNoNumber(s) || !std::isfinite(v))
-    Malformed(ini.FileName(), section, key, s, MessageOr(798, u"not a finite number"));
-  return v;
+  const std::string text = ToUtf8(Trim(s));
+  double v = 0;
+  const TNumberFault fault =
+      text.empty() ? TNumberFault::None : ReadFileNumber(text, std::numeric_limits<double>::max(), v, 400);
+  if (fault == TNumberFault::None) {
+    value = v;
+    return String();
+  }
+  const String why = fault == TNumberFault::Beyond ? MessageOr(798, u"not a finite number") : NumberFormFault(fault);
+  const Integer line = dynamic_cast<TBufferedIni*>(&ini) ? static_cast<TBufferedIni&>(ini).LineOf(section, key) : 0;
+  return FormatMessageOr(878, u"Drawing file \"%s\", line %d, section [%s], key %s=%s: %s",
+                         {ini.FileName(), line, ShownInput(section), ShownInput(key), ShownInput(s), why});
 }
 
 // Ten decimals where they hold the value; else as many digits as a double
@@ -182,23 +207,44 @@ void WriteCLine(TCustomIniFile& ini, const oCLine& c, const String& section, con
   if (c.Unconverted) ini.WriteBool(section, prefix + u"Unconverted", true);
 }
 
-void ReadCLine(TCustomIniFile& ini, const String& section, const String& prefix, oCLine& c) {
+// Reads one parameter line. A real that is no number is told in `faults`
+// and leaves the parameter damaged: its value, and the bound that could not
+// be read, no number, which the compilation refuses until a value is typed.
+void ReadCLine(TCustomIniFile& ini, const String& section, const String& prefix, oCLine& c,
+               std::vector<String>& faults) {
   c.Caption = ini.ReadString(section, prefix + u"Caption", String());
   c.Name = ini.ReadString(section, prefix + u"Name", String());
   c.ValueStr = ini.ReadString(section, prefix + u"ValueStr", String());
   c.NumberType = ini.ReadString(section, prefix + u"NumberType", u"N");
-  c.Value = ReadReal(ini, section, prefix + u"Value");
-  c.Min = ReadReal(ini, section, prefix + u"Min");
-  c.Max = ReadReal(ini, section, prefix + u"Max");
+  bool damaged = false;
+  for (const auto& [key, real] : {std::pair(u"Value", &c.Value), std::pair(u"Min", &c.Min), std::pair(u"Max", &c.Max)}) {
+    const String fault = RealFault(ini, section, prefix + key, *real);
+    if (fault.empty()) continue;
+    faults.push_back(fault);
+    *real = std::numeric_limits<Extended>::quiet_NaN();
+    damaged = true;
+  }
+  if (damaged) c.Value = std::numeric_limits<Extended>::quiet_NaN();
   const String key = prefix + u"ValueLongint";
   const String s = ini.ReadString(section, key, u"0");
-  const double v = std::nearbyint(TextToFloat(s));
+  double v = 0;
+  const std::string text = ToUtf8(Trim(s));
+  if (!text.empty() && (ReadFileNumber(text, std::numeric_limits<double>::max(), v, 400) != TNumberFault::None ||
+                        v != std::trunc(v)))
+    v = std::numeric_limits<double>::quiet_NaN();
   if (!(v >= std::numeric_limits<Integer>::min() && v <= std::numeric_limits<Integer>::max()))
     Malformed(ini.FileName(), section, key, s, MessageOr(738, u"not a 32-bit integer"));
   c.ValueLongint = static_cast<Integer>(v);
   c.MustBe = ini.ReadBool(section, prefix + u"MustBe", false);
-  c.IsEmpty = ini.ReadBool(section, prefix + u"IsEmpty", false);
+  c.IsEmpty = ini.ReadBool(section, prefix + u"IsEmpty", false) && !damaged;
   c.Unconverted = ini.ReadBool(section, prefix + u"Unconverted", false);
+}
+
+// The faults of a program's values, each on a line of its own, as one error.
+[[noreturn]] void RaiseFaults(const std::vector<String>& faults) {
+  String text;
+  for (const String& f : faults) text += (text.empty() ? u"" : u"\n") + f;
+  throw ECamFileError(text);
 }
 
 std::set<String> UpperSectionNames(TCustomIniFile& ini) {
@@ -226,7 +272,9 @@ void WriteCLineToIni(const oCLine& line, const String& section, const String& pr
 
 void ReadCLineFromIni(const String& section, const String& prefix, const String& path, oCLine& line) {
   TBufferedIni ini(path);
-  ReadCLine(ini, section, prefix, line);
+  std::vector<String> faults;
+  ReadCLine(ini, section, prefix, line, faults);
+  if (!faults.empty()) RaiseFaults(faults);
 }
 
 void LoadUserProgList(const String& path) {
@@ -300,6 +348,7 @@ void LoadUserProg(Integer k, const String& path) {
   CamData.UserProgram.clear();
   TBufferedIni ini(path);
   oITMItems program;
+  std::vector<String> faults;
   // Every macro has a section of its own (a program without any reads as
   // one macro of defaults).
   const Integer macroCount = ReadCount(ini, ProgSection(k), u"MacroCount", 0, -1, kMaxCount - 1);
@@ -321,7 +370,7 @@ void LoadUserProg(Integer k, const String& path) {
     // Each parameter line is written as ten keys; at least one of them must be there.
     const Integer clCount = ReadBoundedCount(ini, section, u"CLcount", 0, -1, 1);
     item.CL.resize(clCount + 1);
-    for (Integer c = 0; c <= clCount; ++c) ReadCLine(ini, section, u"CL" + IntToStr(c), item.CL[c]);
+    for (Integer c = 0; c <= clCount; ++c) ReadCLine(ini, section, u"CL" + IntToStr(c), item.CL[c], faults);
     AssignParameterUnits(item);
     program.push_back(std::move(item));
   }
@@ -335,6 +384,9 @@ void LoadUserProg(Integer k, const String& path) {
   if (programUnit < 0 && ReadDrawingFileUnit(path, fileInch)) programUnit = fileInch ? 1 : 0;
   CamData.UserProgram = std::move(program);
   CamData.UserProgramUnit = programUnit;
+  // The program is damaged, and what could be read of it is kept: the
+  // user is told each value that was not, by its line.
+  if (!faults.empty()) RaiseFaults(faults);
 }
 
 void EraseUserProgSections(Integer k, const String& path) {

@@ -28,9 +28,11 @@ void SaveUserProg(Integer k, const String& path);
 // Replaces CamData.UserProgram by program number k and sets
 // CamData.UserProgramUnit to the unit stored with it, or for a program
 // stored without one to the unit of the drawing file (-1 when that file is
-// no drawing). Counts out of range or
-// values that are no finite numbers raise ECamFileError; the user program is
-// then left empty.
+// no drawing). Counts out of range raise ECamFileError and leave the user
+// program empty. A parameter's real that is no number written as digits with
+// at most one decimal point damages that parameter only: the program is kept
+// with that parameter's value no number (refused by the compilation until a
+// value is typed), and ECamFileError then names each such value by its line.
 void LoadUserProg(Integer k, const String& path);
 // Erases "PrgNo<k>" and every "PrgNo<k>Macro<i>".
 void EraseUserProgSections(Integer k, const String& path);

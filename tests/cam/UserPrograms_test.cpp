@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "cam/CamData.h"
@@ -8,6 +9,7 @@
 #include "classlib/IniFiles.h"
 #include "classlib/Lists.h"
 #include "core/Language.h"
+#include "core/TextNum.h"
 #include "drawing/DrawCurve.h"
 #include "CamTestFiles.h"
 
@@ -76,7 +78,7 @@ TEST_F(UserProgramsTest, ReadsTheProgramsOfADrawingFile) {
   EXPECT_EQ(double(m.CL[0].Max), 5);
   EXPECT_EQ(m.CL[0].NumberType, u"");
   EXPECT_TRUE(m.CL[0].MustBe);
-  EXPECT_EQ(double(m.CL[1].Value), 1);        // the old exponent form reads as it always did
+  EXPECT_EQ(double(m.CL[1].Value), TextToFloat(u"0.000001"));  // as the program reads it
 
   LoadUserProg(1, Drawing);
   EXPECT_TRUE(CamData.UserProgram.empty());
@@ -344,7 +346,6 @@ TEST_F(UserProgramsTest, DamagedCountsAreErrorsThatLoadNothing) {
     const char16_t *section, *key, *value;
     bool list;   // damage in the name list, not in program 0
   };
-  const String nines(400, u'9');
   const Case cases[] = {
       {u"UserProgs", u"count", u"2000000000", true},
       {u"UserProgs", u"count", u"-3", true},
@@ -359,10 +360,6 @@ TEST_F(UserProgramsTest, DamagedCountsAreErrorsThatLoadNothing) {
       {u"PrgNo0Macro0", u"CLcount", u"9999", false},
       {u"PrgNo0Macro0", u"CLinecount", u"9999", false},
       {u"PrgNo0Macro0", u"Helpcount", u"500", false},
-      {u"PrgNo0Macro0", u"CL0Value", nines.c_str(), false},
-      // Non-numbers that hold a digit are no more a number than "NaN".
-      {u"PrgNo0Macro0", u"CL0Value", u"1.#QNAN", false},
-      {u"PrgNo0Macro0", u"CL0Min", u"-1.#IND", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(String(c.key) + u"=" + c.value));
@@ -387,6 +384,73 @@ TEST_F(UserProgramsTest, DamagedCountsAreErrorsThatLoadNothing) {
   }
 }
 
+// A parameter's real is read as strictly as the drawing's numbers. One that
+// is not a number written as digits with at most one decimal point damages
+// that parameter only: the rest of the program is kept, the parameter holds
+// no number (which the compilation refuses until a value is typed), and the
+// error names the file's line of each such value.
+TEST_F(UserProgramsTest, ADamagedValueDamagesItsParameterAndKeepsTheRest) {
+  const String nines(400, u'9');
+  const struct {
+    const char16_t *key, *value, *why;
+  } cases[] = {
+      {u"CL0Value", u"2.5e1", u"is written with an exponent"},
+      {u"CL0Value", u"1e400", u"is written with an exponent"},
+      {u"CL0Value", u"0.5abc", u"is not a number written as digits with at most one decimal point"},
+      {u"CL0Value", u"4O", u"is not a number"},
+      {u"CL0Value", u"nan", u"is not a number"},
+      // Non-numbers that hold a digit are no more a number than "NaN".
+      {u"CL0Value", u"1.#QNAN", u"is not a number"},
+      {u"CL0Min", u"-1.#IND", u"is not a number"},
+      {u"CL0Max", u"inf", u"is not a number"},
+      {u"CL0Value", nines.c_str(), u"not a finite number"},
+  };
+  LoadUserProg(0, Drawing);
+  const oITMItems whole = CamData.UserProgram;
+  ASSERT_FALSE(whole.empty());
+  ASSERT_FALSE(whole[0].CL.empty());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(String(c.key) + u"=" + c.value));
+    std::filesystem::remove(ToUtf8(Drawing));
+    std::filesystem::copy_file(KESTRANE_FIXTURES "/cam/shaft.dw1", ToUtf8(Drawing));
+    TIniFile(Drawing).WriteString(u"PrgNo0Macro0", c.key, c.value);
+    CamData.UserProgram = Program(u"old", 2);
+    try {
+      LoadUserProg(0, Drawing);
+      ADD_FAILURE() << "no error";
+    } catch (const ECamFileError& e) {
+      const String m = e.Message();
+      EXPECT_NE(m.find(u"Drawing file \"" + Drawing + u"\", line "), String::npos) << ToUtf8(m);
+      EXPECT_NE(m.find(u"section [PrgNo0Macro0], key " + String(c.key) + u"=" + ShownInput(String(c.value)) + u": " +
+                       c.why),
+                String::npos)
+          << ToUtf8(m);
+      // The line named is the key's.
+      const size_t at = m.find(u", line ") + 7;
+      const Integer line = StrToInt(m.substr(at, m.find(u',', at) - at));
+      const std::string text = Files.Read("shaft.dw1");
+      size_t from = 0;
+      for (Integer k = 1; k < line; ++k) from = text.find('\n', from) + 1;
+      EXPECT_EQ(text.substr(from, text.find('\n', from) - from).rfind(ToUtf8(c.key) + "=", 0), 0u);
+    }
+    // Kept: every macro and every other parameter as the file holds them.
+    ASSERT_EQ(CamData.UserProgram.size(), whole.size());
+    EXPECT_EQ(CamData.UserProgram[0].Caption, whole[0].Caption);
+    const oCLine& p = CamData.UserProgram[0].CL[0];
+    EXPECT_TRUE(std::isnan(static_cast<double>(p.Value)));
+    EXPECT_FALSE(p.IsEmpty);
+    EXPECT_FALSE(ParameterFault(p).empty());
+    EXPECT_EQ(p.Caption, whole[0].CL[0].Caption);
+  }
+  // The writer's own form reads back as written.
+  for (const char16_t* written : {u"25.0", u"-0.0590551181102362", u"1,5", u" 7 "}) {
+    SCOPED_TRACE(ToUtf8(written));
+    TIniFile(Drawing).WriteString(u"PrgNo0Macro0", u"CL0Value", written);
+    EXPECT_NO_THROW(LoadUserProg(0, Drawing));
+    EXPECT_FALSE(std::isnan(static_cast<double>(CamData.UserProgram[0].CL[0].Value)));
+  }
+}
+
 // A damaged count or value is told in the language's words: the frame that
 // names the file, section and key, and each reason.
 TEST_F(UserProgramsTest, ADamagedKeyIsToldInTheLanguagesWords) {
@@ -405,8 +469,6 @@ TEST_F(UserProgramsTest, ADamagedKeyIsToldInTheLanguagesWords) {
     const char16_t *english, *german;   // the reason, after "key=value: "
   } cases[] = {
       {u"UserProgs", u"count", u"many", true, u"count=many: not a count in 0..10000", u"count=many: keine Anzahl in 0..10000"},
-      {u"PrgNo0Macro0", u"CL0Value", u"1.#QNAN", false, u"CL0Value=1.#QNAN: not a finite number",
-       u"CL0Value=1.#QNAN: keine endliche Zahl"},
       {u"PrgNo0Macro0", u"Helpcount", u"500", false, u"Helpcount=500: more entries than the section holds",
        u"Helpcount=500: mehr Einträge, als der Abschnitt hält"},
       {u"PrgNo0Macro0", u"CL0ValueLongint", u"99999999999", false, u"CL0ValueLongint=99999999999: not a 32-bit integer",
