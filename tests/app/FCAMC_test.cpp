@@ -1876,6 +1876,17 @@ TEST_F(CamCentreTest, TheSimulationNoteNamesTheLineAsThePageShowsItAndStandsWhol
   f->DiscardPlayback();
   EXPECT_FALSE(f->SimNoteLbl->Visible());
   EXPECT_EQ(f->SimBar->Height(), 36);
+
+  // A chuck chosen whose outline could not be read refuses the program,
+  // naming the chuck and the line, and is never left out of the check.
+  host.setup.Spindle.Fault = u"spindle.dat, line 4: damaged";
+  f->CompileButtonClick();
+  EXPECT_FALSE(f->LastResult.Complete);
+  const String first = f->m->Items()->Strings(0);
+  EXPECT_NE(first.find(u"the chuck \"" + host.setup.Spindle.Name + u"\" chosen in the preferences cannot be used"),
+            String::npos)
+      << ToUtf8(first);
+  EXPECT_NE(first.find(u"spindle.dat, line 4: damaged"), String::npos) << ToUtf8(first);
 }
 
 // Compiling a program with no items tells the user so and changes nothing:
