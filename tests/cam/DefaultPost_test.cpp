@@ -487,8 +487,8 @@ TEST(DefaultPost, RefusalsReadInTheUsersWords) {
          inch ? u"the first cut (radial) 0.03622 must be less than the thread depth (radial) 0.03622"
               : u"the first cut (radial) 0.92 must be less than the thread depth (radial) 0.92"},
         {u"Drill", {{u"DrR", 20}, {u"DrZ", 10}},
-         inch ? u"the clear Z 0.7874 must lie clear of the stock and the part, beyond Z1.77165"
-              : u"the clear Z 20 must lie clear of the stock and the part, beyond Z45"},
+         inch ? u"the clear Z 0.7874 must lie clear of the stock and the part, at Z1.81165 or beyond"
+              : u"the clear Z 20 must lie clear of the stock and the part, at Z46 or beyond"},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(ToUtf8(c.reason));

@@ -2178,6 +2178,19 @@ TEST(Ways, AnAdviceFollowedAsWrittenCompiles) {
        [&](bool, const std::string& why, Drawing&, Program& p) {
          setParameter(p.back(), u"PosZ", NumberAfter(why, "move it beyond Z"));
        }},
+      {"the shipped drill's clear Z inside the bar",
+       {false},
+       [&](bool, bool inch, Drawing& d, Program& p) {
+         d = Bar(false, inch, 130, 30);
+         const double k = 1 / d.unit;
+         p = {FromCatalogue(u"Drill", {{u"DrR", 90 * k}, {u"DrZ", 80 * k}, {u"Peck", 3 * k}, {u"DrD", 10 * k}})};
+       },
+       "must lie clear of the stock and the part, at Z",
+       "",
+       [&](bool, const std::string& why, Drawing&, Program& p) {
+         setParameter(p.back(), u"DrR", NumberAfter(why, "the part, at Z"));
+       },
+       true},
       {"a roughing pass along a bore the stock has no hole for",
        {false},
        [&](bool, bool inch, Drawing& d, Program& p) {
