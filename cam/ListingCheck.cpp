@@ -611,11 +611,19 @@ String TListingCheck::ClearOfRapid(const machining::Move& m) const {
   const double a = FFace ? m.from.x : m.from.z, b = FFace ? m.to.x : m.to.z;
   const double top = FStock->Highest(a, b);
   if (top == machining::kNone) return String();
+  // Moved as told the rapid keeps the post's clearance: one that skims the
+  // material is refused as well.
+  const double keep = std::max(CamData.Setup.FixtureClearance / FUnit, 2 * FRubClearance);
   if (FFace)
     return FormatMessageOr(386, u"move the point Z%s X%s the rapid goes to, and the tool before it, in front of Z%s, clear of the material the rapid passes, or feed there",
-                           {Value(m.to.z), Value(2 * m.to.x), Value(top)});
+                           {Value(m.to.z), Value(2 * m.to.x), Value(RoundedUp(top + keep))});
+  // A point on the axis (a drill's) stays there: it is reached along the
+  // axis, in front of the stock's end.
+  if (m.to.x == 0)
+    return FormatMessageOr(396, u"move the point Z%s X%s the rapid goes to, on the axis, to Z%s or beyond, clear of the stock's end, or feed there",
+                           {Value(m.to.z), Value(2 * m.to.x), Value(RoundedUp(FLength + keep))});
   return FormatMessageOr(385, u"move the point Z%s X%s the rapid goes to, and the tool before it, above diameter %s, clear of the material the rapid passes, or feed there",
-                         {Value(m.to.z), Value(2 * m.to.x), Value(2 * top)});
+                         {Value(m.to.z), Value(2 * m.to.x), Value(RoundedUp(2 * (top + keep)))});
 }
 
 String TListingCheck::PartsThroughBetweenCentres(const machining::Move& m, Mover who, double tolerance) const {
@@ -645,42 +653,53 @@ String TListingCheck::PartsThroughBetweenCentres(const machining::Move& m, Mover
                          {mover, Number(p.z), FixtureName(int(FixtureKind::Tailstock))});
 }
 
+double TListingCheck::ToolChangeRoom(const machining::ZX& p, String& what) const {
+  double best = FStock->Clearance(p, FToolChangeClearance);
+  what = MessageOr(415, u"the material");
+  for (const Fixture& f : FFixtures) {
+    const double d = f.Solid.Clearance(p);
+    if (d < best) {
+      best = d;
+      what = FixtureName(int(f.Kind));
+    }
+  }
+  return best;
+}
+
+machining::ZX TListingCheck::ToolChangeClear(machining::ZX p, double& d) const {
+  String met;
+  for (int k = 0; k < 200 && d < FToolChangeClearance - FDigit / 10; ++k) {
+    const double step = FToolChangeClearance - d;
+    (FFace ? p.z : p.x) += p.x < 0 && !FFace ? -step : step;
+    d = ToolChangeRoom(p, met);
+  }
+  return p;
+}
+
+double TListingCheck::ToolChangeHeight(const machining::ZX& at) const {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  if (!FStock || !(FToolChangeClearance > FDigit)) return nan;
+  String what;
+  double d = ToolChangeRoom(at, what);
+  const machining::ZX p = ToolChangeClear(at, d);
+  if (d < FToolChangeClearance - FDigit / 10) return nan;
+  return FFace ? p.z : std::fabs(p.x);
+}
+
 String TListingCheck::ToolChangeTooClose(const TStrings& output, const machining::Program::ToolWord& tool) const {
   if (!tool.m6 && !FToolChangeByT) return String();
-  // How far a point stands from the nearest of the material and the
-  // solids, and which that is.
-  auto nearest = [&](const machining::ZX& p, String& what) {
-    double best = FStock->Clearance(p, FToolChangeClearance);
-    what = MessageOr(415, u"the material");
-    for (const Fixture& f : FFixtures) {
-      const double d = f.Solid.Clearance(p);
-      if (d < best) {
-        best = d;
-        what = FixtureName(int(f.Kind));
-      }
-    }
-    return best;
-  };
   const String line = Trim(output.Strings(static_cast<Integer>(tool.index)));
   String what;
-  const double first = nearest(tool.at, what);
+  const double first = ToolChangeRoom(tool.at, what);
   if (first <= 0 && FToolChangeClearance > FDigit)
     return FormatMessageOr(643, u"the tool is changed at Z%s X%s, inside %s, in the line \"%s\": take the tool out of it, at least the post-processor's tool-change clearance of %s (ToolChangeClearance in its header) away, before the change; where it stands at the reference point, move that point (the Points window) clear of it",
                            {Number(tool.at.z), Number(2 * tool.at.x), what, line, Length(FToolChangeClearance)});
   if (first < FToolChangeClearance - FDigit && FHasHome && std::fabs(tool.at.z - FHome.z) <= FDigit &&
       std::fabs(tool.at.x - FHome.x) <= FDigit) {
     // Already at the reference point: that point, or the clearance, must
-    // change. The point goes straight away from the material (up, or in
-    // front of a disc) until it keeps the clearance; its distance grows no
-    // faster than it moves, so no step goes farther than needed.
-    machining::ZX p = tool.at;
+    // change.
     double d = first;
-    String met;
-    for (int k = 0; k < 200 && d < FToolChangeClearance - FDigit / 10; ++k) {
-      const double step = FToolChangeClearance - d;
-      (FFace ? p.z : p.x) += p.x < 0 && !FFace ? -step : step;
-      d = nearest(p, met);
-    }
+    const machining::ZX p = ToolChangeClear(tool.at, d);
     const String clearance = Value(RoundedDown(first * FUnit));
     const String z = Number(tool.at.z), x = Number(2 * tool.at.x), away = Length(first),
                  bound = Length(FToolChangeClearance);
@@ -702,7 +721,7 @@ String TListingCheck::ToolChangeTooClose(const TStrings& output, const machining
   if (!FAPlaced) return String();
   const machining::ZX a =
       FFace ? machining::ZX{FAHeight, tool.at.x + FAOffset} : machining::ZX{tool.at.z + FAOffset, FAHeight};
-  const double second = nearest(a, what);
+  const double second = ToolChangeRoom(a, what);
   if (!(second < FToolChangeClearance - FDigit)) return String();
   return FormatMessageOr(540, u"tool A stands at Z%s X%s when the tool is changed, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": take both tools to the reference point or further away first",
                          {Number(a.z), Number(2 * a.x), Length(second), what, Length(FToolChangeClearance), line});

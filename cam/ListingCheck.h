@@ -108,6 +108,12 @@ public:
   bool InsideABore(double a, double b, double radius) const;
   // The finished part the feeds keep out of (empty without a stock).
   const machining::Part& FinishedPart() const { return FPart; }
+  // How far from the axis (in face turning, how far in front) a point at
+  // `at`'s place along the profile must stand for a tool changed there to
+  // keep the post's tool-change clearance from the material and the
+  // fixtures, going straight away from them; NaN where the post asks for
+  // no clearance or none is found.
+  double ToolChangeHeight(const machining::ZX& at) const;
   // The drawing's layers, all of them whether a run follows them or not
   // (each profile built once, shared with the part's and the runs'), and
   // the highest they reach over [lo, hi] along the profile, at least
@@ -229,6 +235,14 @@ private:
   // chuck or the tailstock than the post allows, or finds tool A, once
   // placed, standing that close beside it: the refusal, or an empty text.
   String ToolChangeTooClose(const TStrings& output, const machining::Program::ToolWord& tool) const;
+  // How far a point stands from the nearest of the material and the
+  // fixtures, and which that is.
+  double ToolChangeRoom(const machining::ZX& p, String& what) const;
+  // The point straight away from the material (up, or in front of a disc)
+  // from p, `d` from the nearest, until it keeps the tool-change clearance:
+  // its distance grows no faster than it moves, so no step goes farther
+  // than needed. `d` comes back as the distance there.
+  machining::ZX ToolChangeClear(machining::ZX p, double& d) const;
   // What a fixture is called in a refusal.
   String FixtureName(int kind) const;
   machining::Move FToolAMove;              // tool A's move beside the first tool's

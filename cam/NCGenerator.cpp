@@ -1244,6 +1244,11 @@ std::vector<const oLCObject*> TNCGenerator::StartTheCheck(const oITMItems& items
   // A way keeps clear of every layer, whether a run follows it or not.
   FCheck->SetLayers(std::vector<const oLCObject*>(FLayerOf.begin(), FLayerOf.end()));
   FPlanner.SetModel(FCheck.get());
+  // The post's tool change is written at the reference point.
+  const Integer change = FindPosMacro(u"ToolChange");
+  FPlanner.SetToolChanges(change >= 0 && std::any_of(items.begin(), items.end(), [change](const oITMItem& item) {
+                            return FindPosMacro(item.Name) == change;
+                          }));
   TellTheCheckTheRuns(items);
   CheckListing(false, 0);
   return partLayers;

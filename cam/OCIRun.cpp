@@ -709,6 +709,14 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   const Integer walkedLayer = backward ? la : lx, sampledLayer = backward ? lx : la;
   if (leads.PastAxis) {
     const String walkedTool = backward ? u"A" : u"X", sampledTool = backward ? u"X" : u"A";
+    // A layer that begins at the axis leaves no tool distance above 0 that
+    // works: only a start as far out as the distance does.
+    const Extended axis = std::min<Extended>(leads.Near.x, 0);
+    if (run.Sampled->front().StartPoint.x - axis <= run.Slack)
+      Fail(u" - " + FormatMessageOr(533, u"Tool %s would leave layer %d unfinished: to let it reach its start, tool %s would have to run on from X%s past the axis to X%s. Layer %d begins at the axis, where no tool distance lets it: let it begin at X%s or further out.",
+                                    {sampledTool, sampledLayer, walkedTool, ShortNumber(2 * leads.Near.x),
+                                     ShortNumber(2 * leads.Far.x), sampledLayer,
+                                     ShortNumber(2 * (axis + std::fabs(run.TD)))}));
     Fail(u" - " + FormatMessageOr(526, u"Tool %s would leave layer %d unfinished: to let it reach its start, tool %s would have to run on from X%s past the axis to X%s. Make the tool distance shorter, or let layer %d begin further out.",
                                   {sampledTool, sampledLayer, walkedTool, ShortNumber(2 * leads.Near.x),
                                    ShortNumber(2 * leads.Far.x), sampledLayer}));

@@ -41,6 +41,7 @@ void TWayPlanner::Begin(const TDrawingMode& mode, const TMaterialExtent& materia
   FTwoTools = false;
   FToolDistance = 0;
   FToolAHeight = std::numeric_limits<Extended>::quiet_NaN();
+  FToolChanges = false;
   FModel = nullptr;
 }
 
@@ -504,30 +505,53 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
                  : FormatMessageOr(391, u"above diameter %s", {RefusalCoordinate(2 * height)});
   };
   const Extended underTo = MaterialHeight(to.U - kRoom, to.U + kRoom);
+  // A point moved as told keeps the post's clearance from the material (a
+  // point on its surface is in it); the reference point, where the program
+  // changes tools there, the tool-change clearance too.
+  auto home = [this, &beyond](Extended height) {
+    if (FToolChanges && Active())
+      if (const double change = FModel->ToolChangeHeight(Machine({FHome.U, height})); std::isfinite(change))
+        height = std::max<Extended>(height, change);
+    return beyond(height);
+  };
   // A selection (and a two-tool run led from the right) comes along Z at
   // the reference point's diameter: there the reference point is in the way.
   if (atHomeLevel) {
     const Extended top = MaterialUnderWay(from, to) + FClearance;
     return FormatMessageOr(375, u"the run comes along Z at the reference point's diameter %s to the %s at Z%s through the stock or the part: move the reference point %s",
-                           {RefusalCoordinate(2 * FHome.H), toName, RefusalCoordinate(to.U), beyond(top)});
+                           {RefusalCoordinate(2 * FHome.H), toName, RefusalCoordinate(to.U), home(top)});
   }
   if (to.H - underTo <= 0) {
     if (way == TWayLine::Home)
       return FormatMessageOr(376, u"the reference point at %s (X as a diameter) lies inside the stock or the part: move it %s",
-                             {point(to), beyond(underTo)});
-    // A cycle starts where its own lines say.
+                             {point(to), home(std::max(underTo, MaterialUnderWay(from, to)) + FClearance)});
+    // A cycle starts where its own lines say; one on the axis (a drill's)
+    // comes to it along the axis, in front of the material's end.
     if (way == TWayLine::To)
       return FormatMessageOr(762, u"the %s %s (X as a diameter) lies inside the stock or the part: move it %s",
-                             {toName, point(to), beyond(underTo)});
-    // An inside contour (its far approach point lies in front of the
-    // stock's end, below its surface) is come into along the axis: its
-    // lead-in starts where the bore is open at the point's radius.
-    if (!FFace && way == TWayLine::Approach && Active() && layer && !layer->empty()) {
+                             {toName, point(to),
+                              !FFace && std::fabs(to.H) <= kRoom
+                                  ? FormatMessageOr(390, u"beyond Z%s", {RefusalCoordinate(FMaxAlong + FClearance)})
+                                  : beyond(underTo + FClearance)});
+    // An inside contour (its part lies above its profile, its far approach
+    // point in front of the stock's end, below its surface) is come into
+    // along the axis: its lead-in starts where the bore is open at the
+    // point's radius.
+    if (!FFace && way == TWayLine::Approach && Active() && layer && !layer->empty() &&
+        machining::Part(*layer).Inside()) {
       const oMyPoint mouth = layer->back().EndPoint;
       if (mouth.x > FStockAlong + kRoom && mouth.y < FStockAway - kRoom) {
         Extended open = FModel->OpenFrom(Machine(to), Machine({FMaxAlong + 1, to.H}));
         // Solid up to the end: the stock's end face, not its last sample.
         if (open > FMaxAlong - 0.02L / (FInch ? 25.4L : 1)) open = FMaxAlong;
+        // No hole at the point's radius at all: no lead-in moved along the
+        // axis helps; a drill as deep as the point, wide enough that the
+        // way comes in along the axis to it with the post's clearance,
+        // does.
+        if (open >= FMaxAlong && to.U < FMaxAlong)
+          return FormatMessageOr(806, u"the %s Z%s X%s (X as a diameter) lies in a bore the stock is not yet open to along the axis: drill it first (the Drill item, to Z%s or deeper, its drill diameter DrD at least Ø%s)",
+                                 {toName, RefusalCoordinate(to.U), RefusalCoordinate(2 * to.H), RefusalCoordinate(to.U),
+                                  RefusalCoordinate(2 * (to.H + FClearance))});
         // The model answers at its samples, a hundredth short of a drilled
         // hole's bottom: advise a place the user can type, a whole
         // millimetre (a twentieth of an inch) further in the open.
@@ -544,7 +568,7 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
                             : FormatMessageOr(393, u"or beyond Z%s", {RefusalCoordinate(FMaxAlong)}))
             : String();
     return FormatMessageOr(377, u"the %s %s (X as a diameter) lies inside the stock or the part: let the lead-in start %s%s",
-                           {toName, point(to), beyond(underTo), past});
+                           {toName, point(to), beyond(underTo + FClearance), past});
   }
   // A way keeps the post's clearance from the material.
   const Extended top = MaterialUnderWay(from, to) + FClearance;
@@ -553,7 +577,7 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
           ? FormatMessageOr(394, u"the tool at %s to the reference point at %s", {point(from), point(to)})
           : FormatMessageOr(395, u"the tool at %s to the %s %s", {point(from), toName, point(to)});
   return FormatMessageOr(378, u"the way from %s (X as a diameter) runs through the stock or the part: move the reference point %s",
-                         {what, beyond(top)});
+                         {what, home(top)});
 }
 
 String TWayPlanner::FixtureBlocked(TWayLine way, const TWayPoint& from, const TWayPoint& to, const String& toName,

@@ -72,6 +72,9 @@ public:
   // nowhere the listing has placed it). Its place along the profile is
   // tool X's, the distance further on.
   void SetToolAHeight(Extended height) { FToolAHeight = height; }
+  // Whether the program changes tools at the reference point: a place
+  // told for that point keeps the post's tool-change clearance too.
+  void SetToolChanges(bool changes) { FToolChanges = changes; }
   bool TwoTools() const { return FTwoTools; }
   Extended ToolDistance() const { return FToolDistance; }
   bool FaceTurning() const { return FFace; }
@@ -205,6 +208,7 @@ private:
   bool FTwoTools = false;
   Extended FToolDistance = 0;
   Extended FToolAHeight = std::numeric_limits<Extended>::quiet_NaN();
+  bool FToolChanges = false;
   const TListingCheck* FModel = nullptr;
 };
 

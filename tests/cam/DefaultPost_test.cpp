@@ -486,9 +486,9 @@ TEST(DefaultPost, RefusalsReadInTheUsersWords) {
         {u"Thread", {{u"ThZ1", 50}, {u"ThZ2", 10}, {u"ThD", 60}, {u"ThFirst", 0.92}},
          inch ? u"the first cut (radial) 0.03622 must be less than the thread depth (radial) 0.03622"
               : u"the first cut (radial) 0.92 must be less than the thread depth (radial) 0.92"},
-        {u"Rapid to point", {{u"PosZ", 20}, {u"PosX", 25}},
-         inch ? u"the X (diameter) 0.98425 must lie above the stock and the part, above diameter 2.3622"
-              : u"the X (diameter) 25 must lie above the stock and the part, above diameter 60"},
+        {u"Drill", {{u"DrR", 20}, {u"DrZ", 10}},
+         inch ? u"the clear Z 0.7874 must lie clear of the stock and the part, at Z1.81165 or beyond"
+              : u"the clear Z 20 must lie clear of the stock and the part, at Z46 or beyond"},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(ToUtf8(c.reason));

@@ -1306,10 +1306,10 @@ TEST(ListingCheck, AnOutlineThatCouldNotBeReadRefusesTheCompilation) {
 // 100) down to Ø32 is held to the material as cut and to the part the runs
 // follow, not to the layers no item follows (drawn at the stock's top, as
 // a new drawing leaves them): Z60 Ø37 compiles and its way passes the
-// interpreter; Ø31 lies in the material and is refused in the user's
-// words, naming the diameter the material reaches. In face turning the
-// disc (radius 100, 20 thick) faced down to Z16: Z18 is clear, Z15 is
-// refused. In both units.
+// interpreter; Ø31 lies in the material and its rapid is refused, naming
+// the diameter the material reaches and the post's clearance (1 mm) above
+// it. In face turning the disc (radius 100, 20 thick) faced down to Z16:
+// Z18 is clear, Z15 is refused. In both units.
 TEST(ListingCheck, ARapidToPointAfterRoughingIsHeldToTheMaterialAsCut) {
   struct Case {
     bool face;
@@ -1318,11 +1318,11 @@ TEST(ListingCheck, ARapidToPointAfterRoughingIsHeldToTheMaterialAsCut) {
   };
   const Case cases[] = {
       {false, 60, 37, "", ""},
-      {false, 60, 31, "the X (diameter) 31 must lie above the stock and the part, above diameter 32",
-       "the X (diameter) 1.22047 must lie above the stock and the part, above diameter 1.25984"},
+      {false, 60, 31, "move the point Z60 X31 the rapid goes to, and the tool before it, above diameter 34,",
+       "move the point Z2.3622 X1.2205 the rapid goes to, and the tool before it, above diameter 1.3386,"},
       {true, 18, 150, "", ""},
-      {true, 15, 150, "the Z 15 must lie in front of the stock and the part, beyond Z16",
-       "the Z 0.59055 must lie in front of the stock and the part, beyond Z0.62992"},
+      {true, 15, 150, "move the point Z15 X150 the rapid goes to, and the tool before it, in front of Z17,",
+       "move the point Z0.5906 X5.9055 the rapid goes to, and the tool before it, in front of Z0.6693,"},
   };
   for (const Case& c : cases)
     for (const bool inch : {false, true}) {
@@ -1339,7 +1339,9 @@ TEST(ListingCheck, ARapidToPointAfterRoughingIsHeldToTheMaterialAsCut) {
       const Generated g = Generate(program, layers, u"/parts/p.dw1", u"1", {}, home, mode);
       if (!c.refusal.empty()) {
         EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
-        EXPECT_EQ(ToUtf8(g.Result.ErrorText), "Item 3, Rapid to point: " + (inch ? c.inches : c.refusal));
+        const std::string why = ToUtf8(g.Result.ErrorText);
+        EXPECT_EQ(why.rfind("Item 3, Rapid to point: a rapid move runs ", 0), 0u) << why;
+        EXPECT_NE(why.find(inch ? c.inches : c.refusal), std::string::npos) << why;
         continue;
       }
       ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
@@ -1785,7 +1787,7 @@ TEST(ListingCheck, TheRefusalsTextsComeFromTheMessagesFile) {
       {"a rapid through the material", [&] { return refusal(kPost, glued, false); },
        u"Glued: ein Eilgang f\u00e4hrt 5.0000 Millimeter tief durchs Material (von Z120.0000 X30.0000 nach Z50.0000 "
        u"X30.0000) in der Zeile \"G00Z50\": move the point Z50 X30 the rapid goes to, and the tool before it, above "
-       u"diameter 40, clear of the material the rapid passes, or feed there."},
+       u"diameter 42, clear of the material the rapid passes, or feed there."},
       {"in inches", [&] { return refusal(kPost, glued, true); },
        u"Glued: ein Eilgang f\u00e4hrt 0.1968 Zoll tief durchs Material (von Z4.7244 X1.1812 nach Z1.9685 X1.1812) in "
        u"der Zeile \"G00Z1.9685\": move the point Z1.9685 X1.1812 the rapid goes to"},
@@ -2439,7 +2441,8 @@ TEST(ListingCheck, ADeepCutSaysHowDeepAndWhatToChange) {
 
 // A rapid through the material names the point it goes to and where to
 // move it: above the stock's diameter along a shaft, in front of a disc's
-// face. In both units (the values in the listing's).
+// face, by the post's clearance (1 mm), so that the rapid moved there does
+// not skim it. In both units (the values in the listing's).
 TEST(ListingCheck, ARapidThroughTheMaterialSaysWhereToMoveItsPoint) {
   struct Case {
     bool face;
@@ -2448,10 +2451,10 @@ TEST(ListingCheck, ARapidThroughTheMaterialSaysWhereToMoveItsPoint) {
   };
   const Case cases[] = {
       {false, {{u"Rapid", 120, 15, u"Beside"}, {u"Rapid", 50, 15, u"Along"}},
-       "move the point Z50 X30 the rapid goes to, and the tool before it, above diameter 40, clear of the material "
+       "move the point Z50 X30 the rapid goes to, and the tool before it, above diameter 42, clear of the material "
        "the rapid passes, or feed there"},
       {true, {{u"Rapid", 25, 10, u"Over"}, {u"Rapid", 5, 10, u"Along"}},
-       "move the point Z5 X20 the rapid goes to, and the tool before it, in front of Z20, clear of the material the "
+       "move the point Z5 X20 the rapid goes to, and the tool before it, in front of Z21, clear of the material the "
        "rapid passes, or feed there"},
   };
   for (const Case& c : cases)

@@ -1044,11 +1044,14 @@ struct ValueCase {
 
 }  // namespace
 
-// "Rapid to point" goes to a point clear of the stock and the part: above
-// them in longitudinal turning, in front of them in face turning, away from
-// the part first. A point that is not is refused, naming the macro and the
-// parameter; two rapids one after the other keep clear too. The catalogue's
-// defaults lie inside a face-turned disc.
+// "Rapid to point" goes to a point clear of the stock and the part: X
+// first in longitudinal turning, Z first in face turning, away from the
+// part first. A point whose moves would run through the material is
+// refused, naming the point and where to move it; a point beside the
+// material (in front of a shaft's end face, beside a disc's rim), its moves
+// clear of it, compiles; two rapids one after the other keep clear too.
+// The catalogue's defaults lie inside a face-turned disc drawn in
+// millimetres (in inches its X 100 lies beyond the rim).
 TEST(Machining, ARapidToAPointKeepsClearOfTheStockAndThePartOrIsRefused) {
   int clearCount = 0, refusedCount = 0;
   for (const char* file : kCycleDrawings) {
@@ -1076,14 +1079,14 @@ TEST(Machining, ARapidToAPointKeepsClearOfTheStockAndThePartOrIsRefused) {
                  {{{far / 3, 2 * top + 4 * mm}, {far + 10 * mm, 2 * top + 20 * mm}}, ""},
                  {{{far / 2, 2 * top - 4 * mm}}, "PosX"},
                  // In front of the end face, below the stock's top.
-                 {{{far + 10 * mm, top}}, "PosX"}};
+                 {{{far + 10 * mm, top}}, ""}};
       } else {
-        cases = {{{}, "PosZ"},
+        cases = {{{}, inch ? "" : "PosZ"},
                  {{{top + 2 * mm, 0}}, ""},
                  {{{top + 2 * mm, 0}, {top + 10 * mm, 2 * far + 8 * mm}}, ""},
                  {{{top - 2 * mm, far}}, "PosZ"},
                  // Beside the disc, within its thickness.
-                 {{{top / 2, 2 * far + 8 * mm}}, "PosZ"}};
+                 {{{top / 2, 2 * far + 8 * mm}}, ""}};
       }
       for (const Case& c : cases) {
         std::string trace = name + (inch ? " in inches," : ",");
@@ -1099,7 +1102,10 @@ TEST(Machining, ARapidToAPointKeepsClearOfTheStockAndThePartOrIsRefused) {
           EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
           const std::string why = ToUtf8(g.Result.ErrorText);
           EXPECT_NE(why.find(", Rapid to point: "), std::string::npos) << why;
-          ExpectRefusalSays(g.Result.ErrorText, u"Rapid to point", FromUtf8(c.refusal));
+          EXPECT_NE(why.find("the rapid goes to, and the tool before it, " +
+                             std::string(s.face ? "in front of Z" : "above diameter ")),
+                    std::string::npos)
+              << why;
           continue;
         }
         ++clearCount;

@@ -272,13 +272,13 @@ TEST(Ways, APostOfOnesOwnNamesWhereACycleStarts) {
               "it needs a Z word and an X word, each with a number.");
   }
   // A start inside the stock is refused naming it and where it would be
-  // clear.
+  // clear: the post's clearance (1 mm) above the stock.
   LoadPos(head + "BeginMacro\nCut\nS500 M03\n<WayTo> Z<PosZ> X<PosX>\nG01 X<PosX>-<2> F0.1\nEnd\n");
   const Generated inside = Compile(Bar(false, false, 130, 40), {Item(u"Cut", {{u"PosZ", 50}, {u"PosX", 30}})});
   EXPECT_FALSE(inside.Result.Complete);
   EXPECT_EQ(ToUtf8(inside.Result.ErrorText),
             "Item 1, Cut: the start of the cycle Z50 X30 (X as a diameter) lies inside the stock or the part: move it "
-            "above diameter 40.");
+            "above diameter 42.");
 }
 
 // The ways follow the tool wherever the lines' sequence numbers leave the
@@ -486,8 +486,12 @@ TEST(Ways, ABlockedWaySaysWhereAClearPointWouldBe) {
     for (bool inch : {false, true}) {
       SCOPED_TRACE(std::string(face ? "disc" : "shaft") + (inch ? " in inches" : ""));
       const double k = inch ? 1 / 25.4 : 1;
-      // Clear of the stock: above diameter 40, or beyond Z20.
-      const std::string clear = face ? "beyond Z" + Shown(20 * k) : "above diameter " + Shown(40 * k);
+      // Clear of the stock by the post's clearance (1 mm): above diameter
+      // 42, or beyond Z21 (on its surface a point is in it); a reference
+      // point where the tool is changed by the post's tool-change clearance
+      // (5 mm): above diameter 50, or beyond Z25.
+      const std::string clear = face ? "beyond Z" + Shown(21 * k) : "above diameter " + Shown(42 * k);
+      const std::string clearForAChange = face ? "beyond Z" + Shown(25 * k) : "above diameter " + Shown(50 * k);
       // A way keeps the post's clearance (1 mm) from the material: a
       // reference point that lets it do so stands that much higher.
       const std::string clearWay = "above diameter " + Shown(42 * k);
@@ -502,7 +506,7 @@ TEST(Ways, ABlockedWaySaysWhereAClearPointWouldBe) {
       cases.push_back({"reference point in the stock", face ? Bar(true, inch, 10, 30) : Bar(false, inch, 50, 10),
                        {FromCatalogue(u"Tool change")},
                        "the reference point at Z" + Shown((face ? 10 : 50) * k) + " X" + Shown((face ? 60 : 20) * k) +
-                           " (X as a diameter) lies inside the stock or the part: move it " + clear});
+                           " (X as a diameter) lies inside the stock or the part: move it " + clearForAChange});
       Drawing inStock = Bar(face, inch, face ? 40 : 130, face ? 70 : 40);
       inStock.layers[0].front().StartPoint = face ? oMyPoint{10 * k, 18 * k} : oMyPoint{10 * k, 18 * k};
       cases.push_back({"approach point in the stock", inStock, {FromCatalogue(u"Contour left to right")},
@@ -1196,8 +1200,8 @@ TEST(Ways, TheGeneratorsRefusalsComeFromTheMessagesFile) {
        "nach Z \u2265 0."},
       {"an approach point in the stock", inStock, FromCatalogue(u"Contour left to right"),
        "Item 1, Contour left to right: the approach point Z10 X36 (X as a diameter) lies inside the stock or the part: "
-       "let the lead-in start above diameter 40.",
-       "Item 1, Contour left to right: Anfahrpunkt Z10 X36 liegt im Material: \u00FCber Durchmesser 40."},
+       "let the lead-in start above diameter 42.",
+       "Item 1, Contour left to right: Anfahrpunkt Z10 X36 liegt im Material: \u00FCber Durchmesser 42."},
       {"a selection beyond the drawing", hand, FromCatalogue(u"Contour between Z limits", {{u"Start", 10}, {u"End", 200}}),
        "Item 1, Contour between Z limits: Selection exceeds drawing: Start 10 and End 200 must lie within Z 0..120.",
        "Item 1, Contour between Z limits: Auswahl 10..200 nicht in Z 0..120."},
@@ -2047,4 +2051,232 @@ TEST(Ways, ARunEndingInACornerLeavesAlongItsLeadOut) {
         way += length;
       }
     }
+}
+
+
+namespace {
+
+// The number a refusal names right after `words`, or NaN where it does
+// not say them.
+double NumberAfter(const std::string& why, const std::string& words) {
+  const size_t at = why.find(words);
+  return at == std::string::npos ? std::nan("") : std::stod(why.substr(at + words.size()));
+}
+
+}  // namespace
+
+// A refusal names a value that works, and only what works: the value is
+// read from the refusal's text and typed where it says (the drawing's
+// reference point or approach point, the item's point, a drill before the
+// run, where a layer begins), and the job compiles, its listing read
+// clear of the material by the model and the interpreter. Each case in
+// the turning modes it applies in, in millimetres and inches.
+TEST(Ways, AnAdviceFollowedAsWrittenCompiles) {
+  using Program = std::vector<oITMItem>;
+  // Drawings in millimetres, drawing terms (u along the profile, h its
+  // height), scaled by k. The shaft Ø40 x 100, the disc radius 100 and 20
+  // thick; the reference point at u 130, h 30.
+  auto drawing = [](bool face, bool inch, oLCObjects layers) {
+    Drawing d;
+    d.face = face;
+    d.unit = inch ? 25.4 : 1;
+    const double k = 1 / d.unit;
+    d.stock = face ? oWHCad{100 * k, 20 * k} : oWHCad{100 * k, 40 * k};
+    d.reference = {130 * k, 30 * k};
+    for (oLCObject& l : layers) l = Scaled(l, k);
+    d.layers = layers;
+    return d;
+  };
+  // A point (u, h) for "Rapid to point", whose Z and X (a diameter) are
+  // the machine's.
+  auto rapidTo = [](bool face, double u, double h) {
+    return FromCatalogue(u"Rapid to point", {{u"PosZ", face ? h : u}, {u"PosX", face ? 2 * u : 2 * h}});
+  };
+  // A roughing outline that leaves h 20 only below u 20, h 18.5 from u 20
+  // to 50 and h 16 from u 60 on; the part at h 15.
+  const oLCObject rough = {Line(0, 25, 0, 20),       Line(0, 20, 20, 20),   Line(20, 20, 20, 18.5),
+                           Line(20, 18.5, 50, 18.5), Line(50, 18.5, 60, 16), Line(60, 16, 100, 16),
+                           Line(100, 16, 105, 25)};
+  const oLCObject part = {Line(0, 25, 0, 15), Line(0, 15, 100, 15), Line(100, 15, 105, 25)};
+  auto afterRoughing = [&](bool face, bool inch, double u, double h, Drawing& d, Program& p) {
+    const double k = inch ? 1 / 25.4 : 1;
+    d = drawing(face, inch, Layers(part, rough));
+    p = RoughingPasses(d.layers[1], 20 * k, 2 * k, face);
+    p.push_back(rapidTo(face, u * k, h * k));
+  };
+  auto setParameter = [](oITMItem& item, const char16_t* name, double v) {
+    for (oCLine& c : item.CL)
+      if (c.Name == name) c.Value = v;
+  };
+  struct Case {
+    const char* what;
+    std::vector<bool> modes;   // face turning or not
+    std::function<void(bool face, bool inch, Drawing&, Program&)> job;
+    // The advice's words in longitudinal and in face turning; empty: the
+    // job compiles as it stands.
+    std::string says, saysFace;
+    std::function<void(bool face, const std::string& why, Drawing&, Program&)> follow;
+    bool drilled = false;   // the model of the test cuts no drill's width
+  };
+  const std::vector<Case> cases = {
+      {"a rapid to a point clear of the roughing outline where the rapid passes",
+       {false, true},
+       [&](bool face, bool inch, Drawing& d, Program& p) { afterRoughing(face, inch, 60, 18.5, d, p); },
+       "",
+       "",
+       nullptr},
+      {"a rapid through the outline left",
+       {false, true},
+       [&](bool face, bool inch, Drawing& d, Program& p) { afterRoughing(face, inch, 60, 15.5, d, p); },
+       "above diameter ",
+       "in front of Z",
+       [&](bool face, const std::string& why, Drawing&, Program& p) {
+         setParameter(p.back(), face ? u"PosZ" : u"PosX", NumberAfter(why, face ? "in front of Z" : "above diameter "));
+       }},
+      {"a rapid along the axis into the bar",
+       {false},
+       [&](bool face, bool inch, Drawing& d, Program& p) { afterRoughing(face, inch, 90, 0, d, p); },
+       "on the axis, to Z",
+       "",
+       [&](bool, const std::string& why, Drawing&, Program& p) {
+         setParameter(p.back(), u"PosZ", NumberAfter(why, "on the axis, to Z"));
+       }},
+      {"an outside contour's lead-in starting on the stock's surface",
+       {false, true},
+       [&](bool face, bool inch, Drawing& d, Program& p) {
+         // The shaft's contour goes down its end face to the axis.
+         d = drawing(face, inch,
+                     Layers(face ? oLCObject{Line(10, 20, 10, 15), Line(10, 15, 100, 15), Line(100, 15, 105, 25)}
+                                 : oLCObject{Line(10, 20, 10, 16), Line(10, 16, 100, 16), Line(100, 16, 100, 0),
+                                             Line(100, 0, 105, 0)}));
+         p = {FromCatalogue(u"Contour left to right")};
+       },
+       // Refused while the way is planned, or by the check where the
+       // point stands a rounding error above the surface (inches): the
+       // same diameter either way.
+       "above diameter ",
+       "beyond Z|in front of Z",
+       [&](bool face, const std::string& why, Drawing& d, Program&) {
+         double v = NumberAfter(why, face ? "beyond Z" : "above diameter ");
+         if (std::isnan(v)) v = NumberAfter(why, "in front of Z");
+         for (oLCObject& l : d.layers) l.front().StartPoint.y = face ? v : v / 2;
+       }},
+      {"a cycle's start on the axis inside the bar (a drill of one's own post)",
+       {false},
+       [&](bool, bool inch, Drawing& d, Program& p) {
+         LoadPos("name Own\nNumber N\nBeginVar\nWayZ>4.5\nWayX>4.5\nPosZ>4.5\nEnd\n"
+                 "BeginMacro\nStartCode\n%\nG18 G90 G95\n#(<Inch>;=;1){G20}ELSE{G21}\nG07\nEnd\n"
+                 "BeginMacro\nEndCode\n<WayHome>\nM05\nM30\n%\nEnd\n"
+                 "BeginMacro\nRapidX\nG00 X<WayX>*<2>\nEnd\nBeginMacro\nRapidZ\nG00 Z<WayZ>\nEnd\n"
+                 "BeginMacro\nBore\nS500 M03\n<WayTo> Z<PosZ> X0\nG01 Z<PosZ>-<3> F0.1\n<WayHome>\nEnd\n");
+         ASSERT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
+         d = Bar(false, inch, 130, 30);
+         p = {Item(u"Bore", {{u"PosZ", 90 / d.unit}})};
+       },
+       "move it beyond Z",
+       "",
+       [&](bool, const std::string& why, Drawing&, Program& p) {
+         setParameter(p.back(), u"PosZ", NumberAfter(why, "move it beyond Z"));
+       }},
+      {"the shipped drill's clear Z inside the bar",
+       {false},
+       [&](bool, bool inch, Drawing& d, Program& p) {
+         d = Bar(false, inch, 130, 30);
+         const double k = 1 / d.unit;
+         p = {FromCatalogue(u"Drill", {{u"DrR", 90 * k}, {u"DrZ", 80 * k}, {u"Peck", 3 * k}, {u"DrD", 10 * k}})};
+       },
+       "must lie clear of the stock and the part, at Z",
+       "",
+       [&](bool, const std::string& why, Drawing&, Program& p) {
+         setParameter(p.back(), u"DrR", NumberAfter(why, "the part, at Z"));
+       },
+       true},
+      {"a roughing pass along a bore the stock has no hole for",
+       {false},
+       [&](bool, bool inch, Drawing& d, Program& p) {
+         const double k = inch ? 1 / 25.4 : 1;
+         d = drawing(false, inch, Layers({Line(30, 6, 30, 10), Line(30, 10, 60, 10), Line(60, 10, 63, 3)}));
+         d.stock = {60 * k, 34 * k};
+         p = {FromCatalogue(u"Roughing pass", {{u"StockD", 34 * k}, {u"Pass", 4}, {u"Depth", 2 * k}})};
+       },
+       "drill it first (the Drill item, to Z",
+       "",
+       [&](bool, const std::string& why, Drawing& d, Program& p) {
+         p.insert(p.begin(), FromCatalogue(u"Drill", {{u"DrR", double(d.stock.width) * 62 / 60},
+                                                      {u"DrZ", NumberAfter(why, "the Drill item, to Z")},
+                                                      {u"Peck", double(d.stock.width) / 20},
+                                                      {u"DrD", NumberAfter(why, "at least \u00d8")}}));
+       },
+       true},
+      {"two tools on a layer that begins at the axis",
+       {true},
+       [&](bool, bool inch, Drawing& d, Program& p) {
+         const double k = inch ? 1 / 25.4 : 1;
+         auto layer = [](double from, double h) {
+           return oLCObject{Line(from, 25, from, h), Line(from, h, 100, h), Line(100, h, 105, 25)};
+         };
+         d = drawing(true, inch, Layers(layer(0.2, 15), layer(0, 14)));
+         d.stock = {100 * k, 18 * k};
+         p = {FromCatalogue(u"Two tools, X leading", {{u"LayerX", 1}, {u"LayerA", 2}, {u"ToolDiferenc", 0.5 * k}})};
+       },
+       "",
+       "where no tool distance lets it: let it begin at X",
+       [&](bool, const std::string& why, Drawing& d, Program&) {
+         const double v = NumberAfter(why, "let it begin at X") / 2;
+         d.layers[1][0].StartPoint.x = d.layers[1][0].EndPoint.x = d.layers[1][1].StartPoint.x = v;
+       }},
+      {"a reference point in the stock where the tool is changed",
+       {false, true},
+       [&](bool face, bool inch, Drawing& d, Program& p) {
+         d = Bar(face, inch, face ? 10 : 50, face ? 30 : 10);
+         p = {FromCatalogue(u"Tool change")};
+       },
+       "move it above diameter ",
+       "move it beyond Z",
+       [&](bool face, const std::string& why, Drawing& d, Program&) {
+         const double v = NumberAfter(why, face ? "move it beyond Z" : "move it above diameter ");
+         d.reference.y = face ? v : v / 2;
+       }},
+      {"a reference point on the stock's surface where the tool is changed",
+       {false, true},
+       [&](bool face, bool inch, Drawing& d, Program& p) {
+         d = Bar(face, inch, face ? 20 : 50, face ? 30 : 20);
+         p = {FromCatalogue(u"Tool change")};
+       },
+       "move it above diameter ",
+       "move it beyond Z",
+       [&](bool face, const std::string& why, Drawing& d, Program&) {
+         const double v = NumberAfter(why, face ? "move it beyond Z" : "move it above diameter ");
+         d.reference.y = face ? v : v / 2;
+       }},
+  };
+  for (const Case& c : cases)
+    for (const bool face : c.modes)
+      for (const bool inch : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (face ? ", face turning" : ", longitudinal") + (inch ? ", inches" : ""));
+        LoadDefaultPost();
+        Drawing d;
+        Program program;
+        c.job(face, inch, d, program);
+        const std::string says = face ? c.saysFace : c.says;
+        if (!says.empty()) {
+          const Generated refused = Compile(d, program);
+          const std::string why = ToUtf8(refused.Result.ErrorText);
+          // One of the words given, '|' between them.
+          bool said = false;
+          for (size_t from = 0, bar; from <= says.size(); from = bar + 1) {
+            bar = std::min(says.find('|', from), says.size());
+            said = said || why.find(says.substr(from, bar - from)) != std::string::npos;
+          }
+          EXPECT_TRUE(!refused.Result.Complete && said) << why << Listing(refused.Lines);
+          if (refused.Result.Complete || !said) continue;
+          c.follow(face, why, d, program);
+        }
+        const Generated g = Compile(d, program);
+        EXPECT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+        if (!g.Result.Complete) continue;
+        const interpreter::Result read = interpreter::Run(g.Lines, d.Home());
+        EXPECT_TRUE(read.ok) << read.error;
+        if (!c.drilled) ExpectClearOfTheMaterial(d, g);
+      }
 }
