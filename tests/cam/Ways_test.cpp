@@ -1159,6 +1159,21 @@ TEST(Ways, AWayOutOfABoresFootGoesDownClearOfTheFloor) {
         if (m.from.x == m.to.x || m.from.z / k > 60) continue;
         EXPECT_GE(m.from.z / k, 30 + clearance - 1e-3) << m.line << "\n" << Listing(g.Lines);
       }
+      // And it goes down: no way runs along the Ø20 wall, within the
+      // clearance of it, longer than its first step off the floor (a way
+      // that never went down would leave along the wall).
+      double alongWall = 0;
+      for (size_t i = lastFeed + 1; i < r.moves.size(); ++i) {
+        const Move& m = r.moves[i];
+        const double length = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x) / k;
+        if (m.from.z == m.to.z) continue;
+        for (int s = 0; s < 200; ++s) {
+          const double t = (s + 0.5) / 200;
+          const double z = (m.from.z + (m.to.z - m.from.z) * t) / k, x = std::fabs(m.from.x + (m.to.x - m.from.x) * t) / k;
+          if (z >= 30 && z <= 60 && x > 10 - clearance + 1e-3) alongWall += length / 200;
+        }
+      }
+      EXPECT_LE(alongWall, 1 + 1e-3) << Listing(g.Lines);
     }
 }
 
