@@ -78,6 +78,9 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const o
   FStock = std::make_unique<machining::Stock>(FFace, 0.0, length, top, grid);
   FStockTop = top;
   FStock->SetFaceTouch(FDigit);
+  // A facing feed takes what stands in front of it no deeper than a cut
+  // may be; what stands deeper the move after it meets, and is judged.
+  FStock->SetFrontReach(FMaxDepth + FDigit);
   // The runs follow these layers too (see AddRun): each layer's profile is
   // built once, for the finished part and for the runs that finish it.
   std::vector<std::shared_ptr<const machining::Part>> profiles;

@@ -97,6 +97,10 @@ public:
   // stock as the listing so far leaves it, or to the chuck, the bar or the
   // tailstock, anywhere along it.
   bool PassesWithin(const machining::ZX& a, const machining::ZX& b, double near) const;
+  // The rule a rapid move is held to (see RunsAlong), in the listing's
+  // unit: how close to a surface it may come only for how long.
+  double RubClearance() const { return FRubClearance; }
+  double RubLength() const { return FRubLength; }
   // Along the straight path from a to b (along the profile), the position
   // nearest to b behind which the path runs through the stock (b's when
   // the path meets none): from there on it is open.

@@ -1291,6 +1291,22 @@ double Stock::Drill(const Move& m, double radius) {
   return deepest;
 }
 
+void Stock::TakeFront(double u, double low) {
+  if (!(u < FU1) || !(FFrontReach > 0)) return;
+  // Nothing above the height, or only a bore's air.
+  auto stands = [low](double top, double inner) {
+    return top != kNone && top > low && !(inner != kNone && inner >= top);
+  };
+  double farthest = u;
+  ForSamples(u, FU1, [&](double v, double& top, double& inner, double&) {
+    if (stands(top, inner)) farthest = v;
+  });
+  if (farthest == u || farthest - u > FFrontReach) return;
+  ForSamples(u, farthest, [&](double, double& top, double& inner, double&) {
+    if (stands(top, inner)) top = low;
+  });
+}
+
 Stock::Plunge Stock::PlungeOf(double uLo, double uHi, double hLo, double hHi, bool valid, double weight) const {
   Plunge p;
   p.Valid = valid;
@@ -1585,12 +1601,17 @@ void Stock::PassLine(const Move& m, Pass& pass) {
     const double hLo = std::min(ha, hb), hHi = std::max(ha, hb);
     auto none = [] { return 0.0; };
     Plunge plunge = PlungeOf(lo, hi, hLo, hHi, !pass.Rapid && !pass.FaceOnly, 1);
+    bool through = false;
     ForSamples(wlo, whi, [&](double u, double& top, double& inner, double& partTop) {
       plunge.Before(top, inner);
       pass.Visit(u, top, inner, partTop, hLo, hHi, none);
+      // Down to the axis or into the bore; a disc goes on below its back
+      // into the spindle, and a feed down to the back goes through it.
+      through = FFace ? hLo <= 0 : top == kNone || top <= std::max(inner, 0.0);
     });
     FPlunge = plunge;
     Walked(wlo, whi, pass, true);
+    if (through && plunge.Valid) TakeFront(ua, plunge.Lo);
     return;
   }
   double across = -1;

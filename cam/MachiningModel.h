@@ -388,6 +388,16 @@ public:
     return FFace ? ApplyFace(m, tolerance, into) : ApplySide(m, tolerance, into);
   }
 
+  // A feed straight across the profile through the whole material (an end
+  // face down to the axis or into the bore; in face turning the rim down
+  // to the disc's back, past which it goes on into the spindle), with no
+  // more than `reach` standing between it and the stock's free end (beyond
+  // the end face; outside the rim): the tool's body stands there, and it
+  // took what stood there above its lower end, as a facing tool takes the
+  // allowance in front of it. More than that in front is a piece parted
+  // off, not taken (by default nothing is: a reach of 0).
+  void SetFrontReach(double reach) { FFrontReach = reach; }
+
   // How thick a layer the last feed applied took across its path (its
   // depth of cut: a move along the profile takes its height, a plunge
   // straight across it nothing).
@@ -686,6 +696,9 @@ private:
     }
   } FPlunge;
   Plunge PlungeOf(double uLo, double uHi, double hLo, double hHi, bool valid, double weight) const;
+  // Takes what stands beyond `u` above `low` (see FrontTaken).
+  void TakeFront(double u, double low);
+  double FFrontReach = 0;
   // A straight feed's, `du` along the profile and `dh` across it.
   Plunge StraightPlungeOf(double uLo, double uHi, double hLo, double hHi, double du, double dh) const {
     Plunge p = PlungeOf(uLo, uHi, hLo, hHi, true, -1);

@@ -285,10 +285,10 @@ bool TWayPlanner::StepOffFace(const TWayPoint& p, Extended level, TWayPoint& ste
 
 bool TWayPlanner::Rubs(const TWayPoint& a, const TWayPoint& b) const {
   if (!Active()) return false;
-  const Extended unit = FInch ? 25.4L : 1;
-  // The leg may leave its start along what it stood on for half a
-  // millimetre; past that it keeps twice the listing check's 0.05 mm.
-  const Extended allow = 0.5L / unit, near = 0.1L / unit;
+  // The leg may leave its start along what it stood on for half the length
+  // the check lets a rapid run near a surface; past that it keeps twice
+  // the check's clearance, so that what is planned the check accepts.
+  const Extended allow = FModel->RubLength() / 2, near = 2 * FModel->RubClearance();
   const Extended du = b.U - a.U, dh = b.H - a.H, length = std::hypot(du, dh);
   if (!(length > allow)) return false;
   const TWayPoint past{a.U + du * allow / length, a.H + dh * allow / length};

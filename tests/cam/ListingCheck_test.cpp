@@ -1854,8 +1854,11 @@ void ExpectCompiledJob(const Generated& g, const Job& job, bool face, bool inch)
   const ZX start = face ? ZX{30 * k, 130 * k} : ZX{130 * k, 30 * k};
   const machining::Program p = machining::ReadListing(g.Lines, start, face);
   ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
-  interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, job.length * k, job.top * k, 0.01 * k), start,
-                                face, inch ? 5e-4 : 3e-4);
+  // A facing feed takes what stands in front of it as deep as the post
+  // lets a cut be.
+  machining::Stock stock(face, 0, job.length * k, job.top * k, 0.01 * k);
+  stock.SetFrontReach(CamData.Setup.MaxDepth * k);
+  interpreter::ExpectTheSameCut(g.Lines, p, stock, start, face, inch ? 5e-4 : 3e-4);
 }
 
 }  // namespace

@@ -1163,6 +1163,21 @@ TEST(Ways, AWayOutOfABoresFootGoesDownClearOfTheFloor) {
         if (m.from.x == m.to.x || m.from.z / k > 60) continue;
         EXPECT_GE(m.from.z / k, 30 + clearance - 1e-3) << m.line << "\n" << Listing(g.Lines);
       }
+      // And it goes down: no way runs along the Ø20 wall, within the
+      // clearance of it, longer than its first step off the floor (a way
+      // that never went down would leave along the wall).
+      double alongWall = 0;
+      for (size_t i = lastFeed + 1; i < r.moves.size(); ++i) {
+        const Move& m = r.moves[i];
+        const double length = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x) / k;
+        if (m.from.z == m.to.z) continue;
+        for (int s = 0; s < 200; ++s) {
+          const double t = (s + 0.5) / 200;
+          const double z = (m.from.z + (m.to.z - m.from.z) * t) / k, x = std::fabs(m.from.x + (m.to.x - m.from.x) * t) / k;
+          if (z >= 30 && z <= 60 && x > 10 - clearance + 1e-3) alongWall += length / 200;
+        }
+      }
+      EXPECT_LE(alongWall, 1 + 1e-3) << Listing(g.Lines);
     }
 }
 
@@ -2279,4 +2294,69 @@ TEST(Ways, AnAdviceFollowedAsWrittenCompiles) {
         EXPECT_TRUE(read.ok) << read.error;
         if (!c.drilled) ExpectClearOfTheMaterial(d, g);
       }
+}
+
+// A shaft left 1 mm long (Ø40 × 61, the part Ø39 up to a 2 mm chamfer and
+// its end face at Z60) finished in one run: the diameter, the chamfer and
+// the face down to the axis, then one more element, which the run writes
+// as a feed out of the face. The tool that faced at Z60 took the millimetre
+// standing in front of it (its body stands there): the feed after it cuts
+// nothing, and the job compiles. Read through the interpreter, no rapid
+// enters the bar before the run, nor comes into the finished part or
+// nearer than the post's clearance to it past a way's first millimetre
+// after it; in both turning modes and both units.
+TEST(Ways, AFacingFeedTakesTheStockInFrontOfIt) {
+  const oLCObject layer = {Line(0, 25, 0, 19.5), Line(0, 19.5, 58, 19.5), Line(58, 19.5, 60, 17.5),
+                           Line(60, 17.5, 60, 0),  Line(60, 0, 63, 1),      Line(63, 1, 66, 25)};
+  const Faces faces = {{0, 19.5, 58, 19.5}, {58, 19.5, 60, 17.5}, {60, 17.5, 60, 0}};
+  // Within the part: below its outline, from its left end to its face.
+  auto inPart = [](double u, double h) {
+    const double outline = u <= 58 ? 19.5 : 19.5 - (u - 58);
+    return u > 0 && u < 60 && h >= 0 && h < outline;
+  };
+  LoadDefaultPost();
+  const double clearance = CamData.Setup.FixtureClearance;
+  for (bool face : {false, true})
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(face ? "face turning" : "longitudinal turning") + (inch ? ", inches" : ", millimetres"));
+      Drawing d;
+      d.face = face;
+      d.unit = inch ? 25.4 : 1;
+      const double k = 1 / d.unit;
+      d.stock = face ? oWHCad{61 * k, 20 * k} : oWHCad{61 * k, 40 * k};
+      d.reference = face ? oMyPoint{40 * k, 100 * k} : oMyPoint{100 * k, 40 * k};
+      d.layers = Layers(Scaled(layer, k));
+      LoadDefaultPost();
+      const Generated g = Compile(d, {FromCatalogue(u"Contour left to right", {{u"Layer", 1}})});
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      if (interpreter::Program().empty()) continue;
+      const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
+      ASSERT_TRUE(r.ok) << r.error;
+      bool fed = false;
+      double way = 0;
+      for (const Move& m : r.moves) {
+        if (m.motion != 0) {
+          fed = true;
+          way = 0;
+          continue;
+        }
+        const double length = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x) * d.unit;
+        for (int s = 0; s <= 400 && length > 0; ++s) {
+          const double along = length * s / 400, t = along / length;
+          const double z = (m.from.z + (m.to.z - m.from.z) * t) * d.unit;
+          const double x = std::fabs(m.from.x + (m.to.x - m.from.x) * t) * d.unit;
+          const double u = face ? x : z, h = face ? z : x;
+          if (!fed) {
+            ASSERT_FALSE(u > 0 && u < 61 && h < 20) << "into the bar before the run: " << m.line << "\n"
+                                                    << Listing(g.Lines);
+            continue;
+          }
+          ASSERT_FALSE(inPart(u, h)) << "into the part: " << m.line << "\n" << Listing(g.Lines);
+          if (way + along >= 1) {
+            ASSERT_GE(DistanceFromFaces(faces, u, h), clearance - 1e-3) << m.line << "\n" << Listing(g.Lines);
+          }
+        }
+        way += length;
+      }
+    }
 }
