@@ -697,14 +697,22 @@ Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, doub
       const std::vector<P> pts = m.motion <= 1 ? std::vector<P>{from, m.to} : Along(from, m, 0.05);
       for (size_t i = 1; i < pts.size(); ++i) sc.material.Cut(pts[i - 1], pts[i], inside);
       inWay = false;
-      plungeFrom = previousRapid && m.motion == 1 && !sc.face && std::fabs(from.z - m.to.z) < 1e-9;
+      // A plunge cuts a slit where the material stands on both sides of
+      // its end: down a face it has just cut one side is open.
+      auto beside = [&](double dz) {
+        const long k = sc.material.Index(m.to.z + dz);
+        return sc.material.Has(k) && sc.material.hi[size_t(k)] > m.to.r + 0.1 &&
+               sc.material.lo[size_t(k)] <= m.to.r + 1e-6;
+      };
+      plungeFrom = previousRapid && m.motion == 1 && !sc.face && std::fabs(from.z - m.to.z) < 1e-9 && beside(-0.1) &&
+                   beside(0.1);
       plungeStart = from;
       previousRapid = m.motion == 0;
       continue;
     }
-    // A rapid straight back out of a single plunge from a rapid (a groove,
-    // a part-off) leaves the slot the tool has just cut: the cycle's own
-    // retreat, up to where the plunge began.
+    // A rapid straight back out of a single plunge from a rapid into the
+    // material (a groove, a part-off) leaves the slot the tool has just
+    // cut: the cycle's own retreat, up to where the plunge began.
     retract = plungeFrom && std::fabs(from.z - m.to.z) < 1e-9 && std::fabs(from.z - plungeStart.z) < 1e-9 &&
               (m.to.r - from.r) * (plungeStart.r - from.r) > 0 &&
               std::fabs(m.to.r - from.r) <= std::fabs(plungeStart.r - from.r) + 1e-6;
