@@ -305,7 +305,11 @@ bool TWayPlanner::InCorner(const TWayPoint& p, Extended level) const {
 
 bool TWayPlanner::StepOffSurface(const TWayPoint& p, TWayPoint& off) const {
   // Both tools of a two-tool run step together: their ways stay as planned.
-  if (FTwoTools || !Active() || !Rubs(p, {p.U, p.H + 2 * FaceStep()})) return false;
+  if (FTwoTools || !Active()) return false;
+  // A step away from the chuck or the tailstock along the surface the run
+  // finished runs along it: a feed too.
+  if (StepAway(p, off) && Rubs(p, off)) return true;
+  if (!Rubs(p, {p.U, p.H + 2 * FaceStep()})) return false;
   // Cutting nothing the tool does not stand in already (the model keeps a
   // face at its samples on either side of it), ending clear of the
   // material and the fixtures by the post's clearance, no nearer a fixture.
