@@ -874,6 +874,12 @@ TEST(WayFamily, TheOracleCatchesARubbingRapid) {
        {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z0", u"G01 X20 Z0 F0.2", u"G01 X20 Z120", u"G00 X22",
         u"G00 Z1.2", u"G00 X80", u"G00 Z150", u"M30"},
        ""},
+      // Straight back out of a slit a plunge cut, not up a face one cut.
+      {"out of a groove", 0, -1,
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z60", u"G01 X10 F0.2", u"G00 X40", u"G00 Z150", u"M30"}, ""},
+      {"back up the end face just cut", 0, -1,
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z120", u"G01 X0 F0.2", u"G00 X40", u"G00 Z150", u"M30"},
+       "the material left"},
       {"over the jaws at half the clearance", 0, 0,
        {u"G18 G90 G95 G21 G07", u"G00 X80 Z-5", u"G00 X161 Z-50", u"G00 X161 Z-100", u"G00 X80 Z-5", u"G00 Z150",
         u"M30"},
