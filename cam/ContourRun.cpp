@@ -118,6 +118,29 @@ void TNCGenerator::RunContour(const PosMacro& macro, bool forward) {
       EmitElementMove(macro, layer[0], false);
     }
   }
+  if (count >= 2) StepOffEnd(macro, forward ? layer[count - 2] : layer[1], FCAccumulator);
+}
+
+bool TNCGenerator::EndsOnAFace(oMyPoint& end, oMyPoint& off) {
+  if (!FCheck || !FCheck->Active()) return false;
+  CheckItemSoFar();
+  const TWayPoint at = FPlanner.InProfile(FTool.Z, FTool.X);
+  TWayPoint to;
+  if (!FPlanner.StepOffSurface(at, to)) return false;
+  end = {at.U, at.H};
+  off = {to.U, to.H};
+  return true;
+}
+
+void TNCGenerator::StepOffEnd(const PosMacro& macro, const oLCObjectR& last, Extended angle) {
+  oMyPoint end, off;
+  if (!EndsOnAFace(end, off)) return;
+  oLCObjectR step = last;
+  step.ObjType = 0;
+  step.StartPoint = end;
+  step.EndPoint = off;
+  PublishMove(step, true, angle, ElementFeed(last), ElementSpeed(last));
+  EmitElementMove(macro, step, true);
 }
 
 bool TNCGenerator::EndsInACornerOfTheMaterial(const oLCObject& layer, bool forward) {
@@ -260,6 +283,7 @@ void TNCGenerator::Run3D(const PosMacro& macro, bool left) {
     // a contour run does: the move to the next pass and the way home start
     // clear of the faces.
     LeaveCornerAlongLeadOut(macro, layer, forward, FCAccumulator);
+    if (count >= 2) StepOffEnd(macro, forward ? layer[count - 2] : layer[1], FCAccumulator);
   }
 }
 
@@ -297,6 +321,7 @@ void TNCGenerator::RunScrew(const PosMacro& macro, bool left) {
     // pass does, so that the way to the next pass and the way home start
     // clear of the faces.
     LeaveCornerAlongLeadOut(macro, layer, forward, angle);
+    if (count >= 2) StepOffEnd(macro, forward ? layer[count - 2] : first, angle);
     if (s + 1 < passes) {
       if (s > 0) angle += step;
       PublishVariable(u"EndC", 4, 3, angle);

@@ -524,7 +524,24 @@ double TListingCheck::Retraced(const LastMove& last, const machining::Move& m) c
   const double dz = m.to.z - m.from.z, dx = m.to.x - m.from.x, length = std::hypot(dz, dx);
   if (!(feed > 0) || !(length > 0) || std::hypot(m.from.z - last.To.z, m.from.x - last.To.x) > FDigit) return 0;
   const double off = std::fabs(dz * (last.From.x - m.from.x) - dx * (last.From.z - m.from.z)) / length;
-  return off <= FDigit && dz * fz + dx * fx < 0 ? feed : 0;
+  if (!(off <= FDigit && dz * fz + dx * fx < 0) || !FStock) return 0;
+  // Only out of a slit the feed cut into the material (a groove's or a
+  // part-off's plunge): the material stands on both sides of it where it
+  // ended, and no other way leads out. A feed along a surface it finished,
+  // or down a face it has just cut, leaves one side open: the tool steps
+  // off that way before a rapid leaves. A part-off's plunge at the Z the
+  // item parts off at cut a slit too, though the part has fallen away
+  // from one side of it since.
+  if (!FFace && !std::isnan(FPartOffZ) && std::fabs(last.From.z - FPartOffZ) <= FDigit &&
+      std::fabs(last.To.z - FPartOffZ) <= FDigit)
+    return feed;
+  const double uz = fz / feed, ux = fx / feed, beside = 2 * FRubClearance;
+  const double back = std::min(feed / 2, beside);
+  const machining::ZX at{last.To.z - uz * back, last.To.x - ux * back};
+  for (const double side : {-1.0, 1.0})
+    if (FStock->Clearance({at.z - side * ux * beside, at.x + side * uz * beside}, FRubClearance) > FRubClearance / 2)
+      return 0;
+  return feed;
 }
 
 String TListingCheck::RunsAlong(const machining::Move& m, Mover who, double exempt, String& advice) const {

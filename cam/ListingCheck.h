@@ -197,9 +197,9 @@ private:
   // FRubLength (its first `exempt` along its path not counted): the
   // refusal, or an empty text; `advice` receives what to change.
   String RunsAlong(const machining::Move& m, Mover who, double exempt, String& advice) const;
-  // A tool's last move: a rapid back out along a straight feed retraces
-  // the way the feed cut (a groove's, a part-off's), as far as that feed
-  // ran, and is not a rub there.
+  // A tool's last move: a rapid back out along a straight feed that cut a
+  // slit into the material (a groove's, a part-off's plunge) retraces the
+  // way the feed cut, as far as that feed ran, and is not a rub there.
   struct LastMove {
     bool Feed = false;
     machining::ZX From, To;

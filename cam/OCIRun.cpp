@@ -774,6 +774,9 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
       EmitOciStep(run, out);
   }
   if (!leads.Out && FPlanner.TwoTools()) FollowOciLeadOut(run, walked, backward);
+  // A pass that ends on a face (down to the axis, up a hub) feeds off it
+  // before any rapid.
+  if (oMyPoint end, off; EndsOnAFace(end, off)) EmitOciStep(run, off);
 }
 
 void TNCGenerator::FollowOciLeadOut(TOciRun& run, const oLCObject& walked, bool backward) {

@@ -151,11 +151,15 @@ void TNCGenerator::LeadOutOfSelection(const PosMacro& macro, const oLCObjectR& l
   CheckItemSoFar();
   const oMyPoint end = forward ? last.EndPoint : last.StartPoint;
   TWayPoint out;
-  if (!FPlanner.LeadOut({end.x, end.y}, forward ? -1 : 1, inside ? -1 : 1, out)) return;
   oLCObjectR lead = last;
   lead.ObjType = 0;
   lead.StartPoint = end;
-  lead.EndPoint = {out.U, out.H};
+  if (FPlanner.LeadOut({end.x, end.y}, forward ? -1 : 1, inside ? -1 : 1, out))
+    lead.EndPoint = {out.U, out.H};
+  // Elsewhere a selection that ends on a face feeds off it, as any run
+  // does.
+  else if (!EndsOnAFace(lead.StartPoint, lead.EndPoint))
+    return;
   PublishSelectionMove(lead, true);
   EmitElementMove(macro, lead, true);
 }

@@ -304,6 +304,28 @@ bool TWayPlanner::InCorner(const TWayPoint& p, Extended level) const {
   return true;
 }
 
+bool TWayPlanner::StepOffSurface(const TWayPoint& p, TWayPoint& off) const {
+  // Both tools of a two-tool run step together: their ways stay as planned.
+  if (FTwoTools || !Active()) return false;
+  // A step away from the chuck or the tailstock along the surface the run
+  // finished runs along it: a feed too.
+  if (StepAway(p, off) && Rubs(p, off)) return true;
+  if (!Rubs(p, {p.U, p.H + 2 * FaceStep()})) return false;
+  // Cutting nothing the tool does not stand in already (the model keeps a
+  // face at its samples on either side of it), ending clear of the
+  // material and the fixtures by the post's clearance, no nearer a fixture.
+  const Extended unit = FInch ? 25.4L : 1;
+  const Extended length = std::max<Extended>(FClearance, 0.1L / unit);
+  const double standing = FModel->DepthAlong(Machine(p), Machine(p));
+  for (const Extended side : {1, -1}) {
+    off = {p.U + side * length, p.H};
+    if (FModel->DepthAlong(Machine(p), Machine(off)) > standing + kRoom) continue;
+    if (FModel->PassesWithin(Machine(off), Machine(off), double(length - 2 * kRoom))) continue;
+    if (LegRoom(p, off, true, false) > 0) return true;
+  }
+  return false;
+}
+
 bool TWayPlanner::StepOffCorner(const TWayPoint& p, Extended level, TWayPoint& lift, TWayPoint& step) const {
   if (FTwoTools || !Active() || !Rubs(p, {p.U, level})) return false;
   const Extended toward = level >= p.H ? 1 : -1;

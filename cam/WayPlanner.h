@@ -134,6 +134,15 @@ public:
   // way runs along or into what the tool stands on. No rapid leaves such a
   // corner and keeps the post's clearance within its first step.
   bool InCorner(const TWayPoint& p, Extended level) const;
+  // Where a run ends at p on a face, so that a climb away from the
+  // material would run along it (an end face cut down to the axis, the
+  // wall of a bore in face turning): the point a feed reaches off p along
+  // the profile, away from the face by the post's clearance, from where
+  // the way keeps it; where the tool stands closer to the chuck or the
+  // tailstock than that, the step away from it along the surface under it.
+  // False where no step along the profile is clear (a corner, a slit): the
+  // way's own steps are left to it.
+  bool StepOffSurface(const TWayPoint& p, TWayPoint& off) const;
 
   // What to change where a way is blocked by the material: the reference
   // point or the run's first point (`toName`) lies in it, or the way

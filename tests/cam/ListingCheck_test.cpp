@@ -594,12 +594,13 @@ TEST(ListingCheck, AThreadingPassMeetsNoMaterialPastTheCrestInsideOrInFaceTurnin
   };
   const Case cases[] = {
       // Out of the pocket a tenth inside the bore's wall: a rapid may not
-      // run along the wall itself.
+      // run along the wall itself, nor back along the feed that bored it.
       {"inside, a collar left in the bore", false, true, false, 120, 70, 4, true,
        {{u"Rapid", 120, 0, u"Shape"}, {u"Cut", 50, 0, u"Shape"}, {u"Rapid", 120, 0, u"Shape"},
         {u"Rapid", 120, 4.5, u"Shape"}, {u"Cut", 60, 4.5, u"Shape"}, {u"Cut", 60, 6, u"Shape"},
         {u"Cut", 85, 6, u"Shape"}, {u"Cut", 85, 4.4, u"Shape"}, {u"Rapid", 120, 4.4, u"Shape"},
-        {u"Rapid", 120, 6, u"Shape"}, {u"Cut", 90, 6, u"Shape"}, {u"Rapid", 120, 6, u"Shape"}}},
+        {u"Rapid", 120, 6, u"Shape"}, {u"Cut", 90, 6, u"Shape"}, {u"Cut", 90.1, 5.9, u"Shape"},
+        {u"Rapid", 120, 5.9, u"Shape"}}},
       {"inside, the bore without a collar", false, true, false, 120, 70, 4, false,
        {{u"Rapid", 120, 0, u"Shape"}, {u"Cut", 50, 0, u"Shape"}, {u"Rapid", 120, 0, u"Shape"},
         {u"Rapid", 120, 4.5, u"Shape"}, {u"Cut", 60, 4.5, u"Shape"}, {u"Cut", 60, 6, u"Shape"},
@@ -2928,8 +2929,9 @@ TEST(ListingCheck, ARunTooDeepInSeveralPlacesNamesItsDeepestCut) {
 // TListingCheck::RunsAlong: a rapid of either tool may run along a surface
 // of the finished part, the material or a fixture closer than 0.05 mm
 // (0.002 in) for a millimetre, no longer: it may start or end on one, and
-// it may go back out along the straight feed it just made, as far as that
-// feed ran. The shaft (Ø40 × 100, the part Ø30) and the disc (Ø200 × 20).
+// it may go back out along the straight feed it just made into the
+// material, as far as that feed ran, not along a surface a feed finished
+// or a face it cut. The shaft (Ø40 × 100, the part Ø30) and the disc (Ø200 × 20).
 // The chuck's jaws stand at Z0, beside the middle of the stock, where the
 // shortcut past the fixtures must reach as far as the clearance.
 TEST(ListingCheck, ARapidRunsAlongNoSurface) {
@@ -2964,21 +2966,34 @@ TEST(ListingCheck, ARapidRunsAlongNoSurface) {
       {"along the part", false, {},
        {{u"Rapid", 110, 15, u"In"}, {u"Cut", 0.5, 15, u"Turn"}, {u"Rapid", 0.5, 15.02, u"Up"}, {u"Rapid", 110, 15.02, u"Back"}},
        "Back", "along the finished part, closer than"},
+      // Back along the feed that finished the part, or down the face a
+      // feed has just cut: the rapid runs on what the feed left, and the
+      // tool steps off it first (a tenth of a millimetre clears the rule).
       {"back out along the feed", false, {}, {{u"Rapid", 110, 15, u"In"}, {u"Cut", 0.5, 15, u"Turn"}, {u"Rapid", 110, 15, u"Out"}},
+       "Out", "along the finished part, closer than"},
+      {"back along the feed, stepped off first", false, {},
+       {{u"Rapid", 110, 15, u"In"}, {u"Cut", 0.5, 15, u"Turn"}, {u"Cut", 0.5, 15.1, u"Off"}, {u"Rapid", 110, 15.1, u"Out"}},
        "", ""},
+      {"back up the face just cut", false, {},
+       {{u"Rapid", 100, 25, u"In"}, {u"Cut", 100, 16, u"Face"}, {u"Rapid", 100, 25, u"Out"}}, "Out",
+       "along the material, closer than"},
       // A groove's slit: out along the plunge, not beside it.
       {"out of a groove", false, {}, {{u"Rapid", 50, 25, u"In"}, {u"Cut", 50, 10, u"Groove"}, {u"Rapid", 50, 25, u"Out"}},
        "", ""},
       {"beside a groove", false, {},
        {{u"Rapid", 50, 25, u"In"}, {u"Cut", 50, 10, u"Groove"}, {u"Cut", 50.02, 10, u"Step"}, {u"Rapid", 50.02, 25, u"Out"}},
        "Out", "along the material, closer than"},
-      // Past the feed's start it counts again: 0.54 and 1.54 past it along
-      // the face.
+      // Past the feed's start it counts again: a plunge down the groove
+      // from partway up it, then out: 0.55 and 1.55 past the feed's start
+      // along the groove's walls.
       {"on past a short feed", false, {},
-       {{u"Rapid", 100.03, 19.5, u"In"}, {u"Cut", 100.03, 5, u"Down"}, {u"Rapid", 100.03, 25, u"Out"}}, "", ""},
+       {{u"Rapid", 50, 25, u"In"}, {u"Cut", 50, 10, u"Groove"}, {u"Rapid", 50, 19.5, u"Back"}, {u"Cut", 50, 10, u"Down"},
+        {u"Rapid", 50, 25, u"Out"}},
+       "", ""},
       {"on past a feed further", false, {},
-       {{u"Rapid", 100.03, 18.5, u"In"}, {u"Cut", 100.03, 5, u"Down"}, {u"Rapid", 100.03, 25, u"Out"}}, "Out",
-       "along the material, closer than"},
+       {{u"Rapid", 50, 25, u"In"}, {u"Cut", 50, 10, u"Groove"}, {u"Rapid", 50, 18.5, u"Back"}, {u"Cut", 50, 10, u"Down"},
+        {u"Rapid", 50, 25, u"Out"}},
+       "Out", "along the material, closer than"},
       {"up the jaws", false, kChuck, {{u"Rapid", 0.03, 34, u"In"}, {u"Rapid", 0.03, 22, u"Down"}}, "Down",
        "along the chuck, closer than"},
       {"up the jaws 0.06 off", false, kChuck, {{u"Rapid", 0.06, 34, u"In"}, {u"Rapid", 0.06, 22, u"Down"}}, "", ""},

@@ -697,14 +697,22 @@ Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, doub
       const std::vector<P> pts = m.motion <= 1 ? std::vector<P>{from, m.to} : Along(from, m, 0.05);
       for (size_t i = 1; i < pts.size(); ++i) sc.material.Cut(pts[i - 1], pts[i], inside);
       inWay = false;
-      plungeFrom = previousRapid && m.motion == 1 && !sc.face && std::fabs(from.z - m.to.z) < 1e-9;
+      // A plunge cuts a slit where the material stands on both sides of
+      // its end: down a face it has just cut one side is open.
+      auto beside = [&](double dz) {
+        const long k = sc.material.Index(m.to.z + dz);
+        return sc.material.Has(k) && sc.material.hi[size_t(k)] > m.to.r + 0.1 &&
+               sc.material.lo[size_t(k)] <= m.to.r + 1e-6;
+      };
+      plungeFrom = previousRapid && m.motion == 1 && !sc.face && std::fabs(from.z - m.to.z) < 1e-9 && beside(-0.1) &&
+                   beside(0.1);
       plungeStart = from;
       previousRapid = m.motion == 0;
       continue;
     }
-    // A rapid straight back out of a single plunge from a rapid (a groove,
-    // a part-off) leaves the slot the tool has just cut: the cycle's own
-    // retreat, up to where the plunge began.
+    // A rapid straight back out of a single plunge from a rapid into the
+    // material (a groove, a part-off) leaves the slot the tool has just
+    // cut: the cycle's own retreat, up to where the plunge began.
     retract = plungeFrom && std::fabs(from.z - m.to.z) < 1e-9 && std::fabs(from.z - plungeStart.z) < 1e-9 &&
               (m.to.r - from.r) * (plungeStart.r - from.r) > 0 &&
               std::fabs(m.to.r - from.r) <= std::fabs(plungeStart.r - from.r) + 1e-6;
@@ -866,6 +874,12 @@ TEST(WayFamily, TheOracleCatchesARubbingRapid) {
        {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z0", u"G01 X20 Z0 F0.2", u"G01 X20 Z120", u"G00 X22",
         u"G00 Z1.2", u"G00 X80", u"G00 Z150", u"M30"},
        ""},
+      // Straight back out of a slit a plunge cut, not up a face one cut.
+      {"out of a groove", 0, -1,
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z60", u"G01 X10 F0.2", u"G00 X40", u"G00 Z150", u"M30"}, ""},
+      {"back up the end face just cut", 0, -1,
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z120", u"G01 X0 F0.2", u"G00 X40", u"G00 Z150", u"M30"},
+       "the material left"},
       {"over the jaws at half the clearance", 0, 0,
        {u"G18 G90 G95 G21 G07", u"G00 X80 Z-5", u"G00 X161 Z-50", u"G00 X161 Z-100", u"G00 X80 Z-5", u"G00 Z150",
         u"M30"},

@@ -2360,3 +2360,102 @@ TEST(Ways, AFacingFeedTakesTheStockInFrontOfIt) {
       }
     }
 }
+
+// A run that ends on a face a way climbing off it would run along (a
+// shaft's end face cut down to the axis, a bore's wall in face turning)
+// feeds off that face first, away from the material by the post's
+// clearance, and no rapid runs along it. Every run kind that ends so, in
+// either mode and unit, read through the interpreter: past its first
+// millimetre every way keeps the post's clearance (1 mm) from the part's
+// faces.
+TEST(Ways, ARunEndingOnAFaceFeedsOffItBeforeAnyRapid) {
+  // A Ø60 x 100 shaft turned to Ø56 and faced down to the axis at the
+  // stock's end, the bar going on behind it at Ø60. A disc of radius 50,
+  // 20 thick, drilled Ø16 to Z10, its bore's wall finished from the face
+  // down to Z15: walked in from the rim, or out to the rim from a layer
+  // that begins on the wall.
+  const oLCObject shaft = {Line(0, 35, 0, 28), Line(0, 28, 100, 28), Line(100, 28, 100, 0), Line(100, 0, 105, 35)};
+  const oLCObject discIn = {Line(55, 25, 50, 20), Line(50, 20, 8, 20), Line(8, 20, 8, 15), Line(8, 15, 0, 25)};
+  const oLCObject discOut = {Line(0, 25, 8, 15), Line(8, 15, 8, 20), Line(8, 20, 50, 20), Line(50, 20, 55, 25)};
+  const Faces shaftFaces = {{-150, 30, 0, 30}, {0, 30, 0, 28}, {0, 28, 100, 28}, {100, 28, 100, 0}};
+  const Faces discFaces = {{8, 20, 50, 20}, {8, 20, 8, 10}, {0, 10, 8, 10}, {50, 20, 50, 0}};
+  const struct {
+    const char* what;
+    bool face;
+    const oLCObject* layer;
+    const Faces* faces;
+    const char16_t* run;
+    std::vector<std::pair<const char16_t*, Extended>> values;   // lengths in millimetres
+  } rows[] = {
+      {"a shaft, contour from the left", false, &shaft, &shaftFaces, u"Contour left to right", {}},
+      {"a shaft, 3-D contour", false, &shaft, &shaftFaces, u"3-D contour", {{u"Layer", 3}, {u"Screw", 3}}},
+      {"a shaft, screw from the left", false, &shaft, &shaftFaces, u"Screw", {{u"Layer", 3}, {u"Screw", 3}}},
+      {"a disc, contour in to the bore", true, &discIn, &discFaces, u"Contour left to right", {}},
+      {"a disc, contour in from the rim", true, &discOut, &discFaces, u"Contour right to left", {}},
+      {"a disc, 3-D contour", true, &discIn, &discFaces, u"3-D contour", {{u"Layer", 3}, {u"Screw", 3}}},
+      {"a disc, screw from the left", true, &discIn, &discFaces, u"Screw", {{u"Layer", 3}, {u"Screw", 3}}},
+      {"a disc, screw from the right", true, &discOut, &discFaces, u"Screw from the right",
+       {{u"Layer", 3}, {u"Screw", 3}}},
+  };
+  for (const auto& row : rows)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(row.what) + (inch ? ", inches" : ", millimetres"));
+      Drawing d;
+      d.face = row.face;
+      d.unit = inch ? 25.4 : 1;
+      const double k = 1 / d.unit;
+      d.stock = row.face ? oWHCad{50 * k, 20 * k} : oWHCad{100 * k, 60 * k};
+      d.reference = row.face ? oMyPoint{60 * k, 40 * k} : oMyPoint{150 * k, 40 * k};
+      for (oLCObject& l : d.layers) l = Scaled(*row.layer, k);
+      // Layer 3 with a screw travel of 5 mm a turn along the part.
+      for (size_t i = 1; i + 1 < d.layers[2].size(); ++i) d.layers[2][i].ThreeD = 5 * k;
+      LoadDefaultPost();
+      std::vector<std::pair<const char16_t*, Extended>> values;
+      for (const auto& [name, v] : row.values) {
+        const std::u16string_view n = name;
+        values.push_back({name, n == u"Layer" || n == u"Screw" || n == u"Pass" ? v : v * k});
+      }
+      std::vector<oITMItem> program;
+      if (row.face)
+        program.push_back(FromCatalogue(u"Drill", {{u"DrR", 25 * k}, {u"DrZ", 10 * k}, {u"Peck", 3 * k}, {u"DrD", 16 * k}}));
+      program.push_back(FromCatalogue(row.run, values));
+      const Generated g = Compile(d, program);
+      if (!g.Result.Complete) {
+        ADD_FAILURE() << ToUtf8(g.Result.ErrorText);
+        continue;
+      }
+      if (interpreter::Program().empty()) continue;
+      const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
+      ASSERT_TRUE(r.ok) << r.error;
+      auto fromFaces = [&](const ZX& p) {
+        return row.face ? DistanceFromFaces(*row.faces, p.x * d.unit, p.z * d.unit)
+                        : DistanceFromFaces(*row.faces, p.z * d.unit, p.x * d.unit);
+      };
+      // The drill's own moves, along the axis, are the cycle's; the run's
+      // ways are judged.
+      double way = 0;
+      bool ran = false;
+      for (const Move& m : r.moves) {
+        if (row.face && std::fabs(m.from.x) < 1e-9 && std::fabs(m.to.x) < 1e-9) continue;
+        if (m.motion != 0) {
+          way = 0;
+          ran = true;
+          continue;
+        }
+        const double length = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x) * d.unit;
+        for (int s = 0; s <= 400 && length > 0; ++s) {
+          const double along = length * s / 400;
+          if (way + along < 1) continue;
+          const double t = along / length;
+          const ZX at{m.from.z + (m.to.z - m.from.z) * t, m.from.x + (m.to.x - m.from.x) * t};
+          if (fromFaces(at) < 1 - 1e-3) {
+            ADD_FAILURE() << "a way comes within " << fromFaces(at) << " mm of the part: " << m.line << "\n"
+                          << Listing(g.Lines);
+            break;
+          }
+        }
+        way += length;
+      }
+      EXPECT_TRUE(ran);
+    }
+}
