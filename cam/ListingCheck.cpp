@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "cam/CamData.h"
+#include "cam/NCGenerator.h"
 #include "classlib/Lists.h"
 #include "core/Language.h"
 

@@ -30,8 +30,8 @@
 #include <memory>
 #include <vector>
 
+#include "cam/DrawingMode.h"
 #include "cam/MachiningModel.h"
-#include "cam/NCGenerator.h"
 
 class TStrings;
 

@@ -221,9 +221,23 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
 }
 
 // The steps of reading a line are taken for every line of a listing: each
-// is put in place where it is taken, as one function would be, and costs
-// no call (so are those of ReadLine below).
-[[gnu::always_inline]] inline bool ListingReader::ReadG(double v, TWords& w, Program& p, uint32_t& groups) {
+// is small and has one caller, so that the compiler puts it in place where
+// it is taken and it costs no call (so are those of ReadLine below).
+inline bool ListingReader::ReadG(double v, TWords& w, Program& p, uint32_t& groups) {
+  // The motions, most of a listing's codes, are taken here in a few steps;
+  // any other code (or a motion written otherwise, G01.0 say) by the whole
+  // rule, which reads these the same.
+  if (v == 0 || v == 1 || v == 2 || v == 3) {
+    if ((groups & kMotionGroup) != 0) return false;
+    groups |= kMotionGroup;
+    FModal.motion = static_cast<int>(v);
+    w.feedMotion = v != 0;
+    return true;
+  }
+  return ReadOtherG(v, w, p, groups);
+}
+
+bool ListingReader::ReadOtherG(double v, TWords& w, Program& p, uint32_t& groups) {
   // The tool nose's radius compensation (G41, G42 and their dynamic
   // forms) moves the tool off the listed path by an amount the control
   // keeps: the reading does not model it.
@@ -466,9 +480,46 @@ void ListingReader::ReadLine(const String& l16, size_t numberLength, size_t inde
   // it stands; any other again from its compacted text.
   const bool plain =
       ReadWords<true>(l16.data() + numberLength, l16.data() + l16.size(), w, p, numberLength != 0) > 0;
-  const int read = plain ? 1 : ReadCompacted(l16, before, w, p);
+  int read = 1;
+  if (!plain) [[unlikely]]
+    read = ReadCompacted(l16, before, w, p);
   if (read < 0) return;
-  if (read > 0 && Follow(l16, index, before, w, p)) return;
+  // The moves of a line whose words the control took, and its tool word,
+  // unless it stops on them after all (a drilling cycle it cannot run).
+  if (read > 0) {
+    TLineMotion m = MotionOf(w, before);
+    if (!Refuses(m, w)) {
+      // The tool word's line is where the tool stood when it came.
+      const ZX at = FCur;
+      const double across = FModal.diameters ? 2 : 1;
+      if (w.Has('X')) m.target.x = w.value['X' - 'A'] / across;
+      if (m.cycle == 0 || FollowCycle(l16, index, m, w, across, p)) {
+        if (m.cycle == 0 && m.hasMove) {
+          // A move of the line's motion, of both tools where it has an A word.
+          Move& move = p.moves.emplace_back();
+          move.motion = FModal.motion;
+          move.from = FCur;
+          move.to = m.target;
+          move.r = m.r;
+          if (KeepText) move.line = ToUtf8(l16);
+          move.index = index;
+          move.perMinute = FModal.perMinute;
+          if (w.Has('A')) {
+            const double aWord = w.value['A' - 'A'];
+            const double a = FFace ? aWord : aWord / across;
+            move.second = true;
+            move.aFirst = std::isnan(FAHeight);
+            move.aFrom = std::isnan(FAHeight) ? a : FAHeight;
+            move.aTo = a;
+            FAHeight = a;
+          }
+          FCur = m.target;
+        }
+        if (w.Has('T')) p.toolWords.push_back({index, at, w.m6});
+        return;
+      }
+    }
+  }
   Undo(before, w, p);
   p.refused.push_back({index, ToUtf8(l16), w.reason});
 }
@@ -483,7 +534,7 @@ inline void ListingReader::Undo(const TModal& before, const TWords& w, Program& 
 
 // Kept apart from the reading of a line as it stands, which most lines
 // take: the reading of the usual line stays short.
-[[gnu::noinline]] int ListingReader::ReadCompacted(const String& l16, const TModal& before, TWords& w,
+int ListingReader::ReadCompacted(const String& l16, const TModal& before, TWords& w,
                                                    Program& p) {
   // Read again from its compacted text, from the state the line found.
   Undo(before, w, p);
@@ -500,7 +551,7 @@ inline void ListingReader::Undo(const TModal& before, const TWords& w, Program& 
   return ReadWords<false>(text.data(), text.data() + text.size(), w, p, false);
 }
 
-[[gnu::always_inline]] inline ListingReader::TLineMotion ListingReader::MotionOf(const TWords& w,
+inline ListingReader::TLineMotion ListingReader::MotionOf(const TWords& w,
                                                                                  const TModal& before) const {
   TLineMotion m;
   m.hasZ = w.Has('Z');
@@ -535,7 +586,7 @@ inline void ListingReader::Undo(const TModal& before, const TWords& w, Program& 
   return m;
 }
 
-[[gnu::always_inline]] inline bool ListingReader::Refuses(const TLineMotion& m, TWords& w) const {
+inline bool ListingReader::Refuses(const TLineMotion& m, TWords& w) const {
   // The control takes a D word here only as G96's highest speed, and G96
   // takes its surface speed from an S word on its own line.
   if (w.Has('D') && !w.surfaceSpeed) return true;
@@ -581,23 +632,6 @@ inline void ListingReader::Undo(const TModal& before, const TWords& w, Program& 
   return false;
 }
 
-[[gnu::always_inline]] inline bool ListingReader::Follow(const String& l16, size_t index, const TModal& before,
-                                                        TWords& w, Program& p) {
-  TLineMotion m = MotionOf(w, before);
-  if (Refuses(m, w)) return false;
-  // The tool word's line is where the tool stood when it came.
-  const ZX at = FCur;
-  const double across = FModal.diameters ? 2 : 1;
-  if (w.Has('X')) m.target.x = w.value['X' - 'A'] / across;
-  if (m.cycle != 0) {
-    if (!FollowCycle(l16, index, m, w, across, p)) return false;
-  } else if (m.hasMove) {
-    AddMove(l16, index, m, w, across, p);
-  }
-  if (w.Has('T')) p.toolWords.push_back({index, at, w.m6});
-  return true;
-}
-
 bool ListingReader::FollowCycle(const String& l16, size_t index, const TLineMotion& m, const TWords& w,
                                 double across, Program& p) {
   const std::string kept = KeepText ? ToUtf8(l16) : std::string();
@@ -616,28 +650,6 @@ bool ListingReader::FollowCycle(const String& l16, size_t index, const TLineMoti
   Threading(m.target, m.r, m.qWord, w.Value('I') / across, w.Value('J') / across, w.Value('K') / across,
             w.Value('H'), add, p);
   return true;
-}
-
-[[gnu::always_inline]] inline void ListingReader::AddMove(const String& l16, size_t index, const TLineMotion& m,
-                                                         const TWords& w, double across, Program& p) {
-  Move& move = p.moves.emplace_back();
-  move.motion = FModal.motion;
-  move.from = FCur;
-  move.to = m.target;
-  move.r = m.r;
-  if (KeepText) move.line = ToUtf8(l16);
-  move.index = index;
-  move.perMinute = FModal.perMinute;
-  if (w.Has('A')) {
-    const double aWord = w.value['A' - 'A'];
-    const double a = FFace ? aWord : aWord / across;
-    move.second = true;
-    move.aFirst = std::isnan(FAHeight);
-    move.aFrom = std::isnan(FAHeight) ? a : FAHeight;
-    move.aTo = a;
-    FAHeight = a;
-  }
-  FCur = m.target;
 }
 
 bool ListingReader::SameWithoutNumber() const {

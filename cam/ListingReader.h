@@ -170,6 +170,7 @@ private:
   // the modal groups the line's codes named before it. False where the
   // control refuses the line.
   bool ReadG(double v, TWords& w, Program& p, uint32_t& groups);
+  bool ReadOtherG(double v, TWords& w, Program& p, uint32_t& groups);
   bool ReadM(double v, TWords& w, uint32_t& groups);
   // Read, the line's first `numberLength` characters a sequence number of
   // digits alone and a blank (0: none such).
@@ -196,12 +197,10 @@ private:
   // Whether the control stops on the line's words, w.reason set to why
   // where more can be said than that it cannot read them.
   bool Refuses(const TLineMotion& m, TWords& w) const;
-  // The moves of a line whose words the control took, and its tool word:
-  // false where it stops on it after all (a drilling cycle it cannot run).
-  bool Follow(const String& line, size_t index, const TModal& before, TWords& w, Program& p);
+  // The moves of a drilling or threading cycle: false where the control
+  // stops on it after all.
   bool FollowCycle(const String& line, size_t index, const TLineMotion& m, const TWords& w, double across,
                    Program& p);
-  void AddMove(const String& line, size_t index, const TLineMotion& m, const TWords& w, double across, Program& p);
   // The line without its comments and blanks, into FLine: false when a
   // comment is left open or closes none (the control refuses the line).
   bool Compact(const String& line);

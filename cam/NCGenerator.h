@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "cam/DrawingMode.h"
 #include "cam/ItmCatalogue.h"
 #include "cam/PosFile.h"
 #include "drawing/DrawTypes.h"
@@ -61,37 +62,6 @@ struct TCompileResult {
   std::vector<TToolDistance> ToolDistances;
 };
 
-// What the listing takes from the drawing besides its elements.
-struct TDrawingMode {
-  TDrawingMode(bool inch = false, bool faceTurning = false, const oWHCad& stock = {})
-      : Inch(inch), FaceTurning(faceTurning), Stock(stock) {}
-  // The drawing's unit: the listing is written in it (published as Inch,
-  // 1 for inches, 0 for millimetres).
-  bool Inch = false;
-  // Face turning: the drawing's x is the machine's X (distance from the
-  // axis) and its y the machine's Z (published as Facing, 1 or 0).
-  bool FaceTurning = false;
-  // The drawing's stock (zero when the caller has none). As the listing so
-  // far has cut it, with the contours of the layers the runs follow, it
-  // bounds what a rapid move must keep clear of: the largest Z and radius
-  // of both are published as StockMaxZ and StockMaxX, the stock's own
-  // length and radius as StockLength and StockRadius.
-  oWHCad Stock;
-  // The spindle's chuck and the tailstock as the drawing shows them: the
-  // outlines selected in the preferences, in whole millimetres, x along
-  // the axis (the chuck's from the stock's left face, the tailstock's from
-  // its right end) and y from the axis, both halves. No move may enter
-  // them. Without a chuck the bar goes on into the spindle left of the
-  // stock at the stock's radius; without a tailstock the right is free.
-  std::vector<TPoint> Spindle, Tailstock;
-  // Their names, as the preferences list them (empty: none given), for the
-  // refusals that name them.
-  String SpindleName, TailstockName;
-  // Why the chuck or the tailstock chosen could not be read (empty: read,
-  // or none chosen). A program is never checked against an outline left out.
-  String SpindleFault, TailstockFault;
-};
-
 // Generates the NC program for the module's user program into `output`
 // (emptied first). `layers` are the drawing's ten layers, which must stay as
 // they are while it runs (while it hands `feedback` the events to process,
@@ -123,17 +93,7 @@ void LoadItemVariables(const oCLines& parameters);
 // Makes target a copy of source (caption, name, index, lists, parameters).
 void CopyItmItem(oITMItem& target, const oITMItem& source);
 
-// The largest machine Z and radius (X) of the stock and of the profiles of
-// the layers (their approach elements left out): what the tool must keep
-// clear of when it comes and goes in rapid. Beside them the stock's own
-// length (the Z of its end or face) and radius, published as StockLength
-// and StockRadius: what a pass that starts from the stock starts from.
-struct TMaterialExtent {
-  Extended MaxZ = 0;
-  Extended MaxX = 0;
-  Extended StockZ = 0;
-  Extended StockX = 0;
-};
+// The material extent of the drawing's stock and layers (see TMaterialExtent).
 TMaterialExtent MaterialExtent(const oLCObjects& layers, const TDrawingMode& mode);
 
 // ---- Geometry of the runs -------------------------------------------------

@@ -12,8 +12,8 @@
 #include <limits>
 #include <vector>
 
+#include "cam/DrawingMode.h"
 #include "cam/ListingCheck.h"
-#include "cam/NCGenerator.h"
 #include "cam/PosFile.h"
 
 // A point in the profile's terms.
