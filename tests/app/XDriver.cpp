@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -84,7 +85,8 @@ void XDriver::Launch(const std::vector<std::string>& args) {
     // The manager owns the screen before the first window maps, or that
     // window keeps no frame.
     const std::string probe = "DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
-    for (int i = 0; i < 50 && std::system(probe.c_str()) != 0; ++i) Pause(100);
+    const auto end = Clock::now() + std::chrono::seconds(kBound);
+    while (std::system(probe.c_str()) != 0 && Clock::now() < end) Pause(100);
   }
   std::vector<char*> argv{const_cast<char*>("kestrane")};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -120,7 +122,7 @@ void XDriver::Click(int x, int y, int count) {
 }
 
 void XDriver::Menu(int barX, int itemY) {
-  Click(barX, 9);
+  EXPECT_TRUE(ClickOpening(barX, 9, barX + 30, itemY)) << "the menu at " << barX << " did not open";
   Click(barX + 30, itemY);
 }
 
@@ -142,6 +144,88 @@ bool XDriver::WaitGone(const std::string& title, int seconds) {
     Pause(100);
   }
   return false;
+}
+
+namespace {
+// Whether the window or one of the windows it lies in has a title that
+// starts with the text (a text that ends in '$': that is the whole title).
+bool WithinTitled(_XDisplay* d, Window w, const std::string& title) {
+  const bool whole = !title.empty() && title.back() == '$';
+  const std::string text = whole ? title.substr(0, title.size() - 1) : title;
+  while (w != None && w != PointerRoot) {
+    char* name = nullptr;
+    if (XFetchName(d, w, &name) && name) {
+      const bool match = whole ? text == name : std::strncmp(name, text.c_str(), text.size()) == 0;
+      XFree(name);
+      if (match) return true;
+    }
+    Window root = None, parent = None, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &n)) return false;
+    if (children) XFree(children);
+    if (parent == root) return false;
+    w = parent;
+  }
+  return false;
+}
+}  // namespace
+
+bool XDriver::WaitFocused(const std::string& title, int seconds) {
+  auto end = Clock::now() + std::chrono::seconds(seconds);
+  while (Clock::now() < end) {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    if (WithinTitled(d, focus, title)) return true;
+    Pause(100);
+  }
+  return false;
+}
+
+namespace {
+// The windows the screen shows (the window manager's frames where it runs).
+std::vector<Window> ShownWindows(_XDisplay* d) {
+  std::vector<Window> shown;
+  Window root = None, parent = None, *children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) return shown;
+  for (unsigned int i = 0; i < n; ++i) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable) shown.push_back(children[i]);
+  }
+  if (children) XFree(children);
+  return shown;
+}
+}  // namespace
+
+bool XDriver::ClickOpening(int x, int y, int atX, int atY, int seconds) {
+  const std::vector<Window> before = ShownWindows(d);
+  Click(x, y);
+  const int px = left + atX, py = top + atY;
+  auto end = Clock::now() + std::chrono::seconds(seconds);
+  while (Clock::now() < end) {
+    for (Window w : ShownWindows(d)) {
+      if (std::find(before.begin(), before.end(), w) != before.end()) continue;
+      XWindowAttributes a;
+      if (XGetWindowAttributes(d, w, &a) && px >= a.x && px < a.x + a.width && py >= a.y && py < a.y + a.height)
+        return true;
+    }
+    Pause(100);
+  }
+  return false;
+}
+
+bool XDriver::WaitUntil(const std::function<bool()>& done, int seconds) {
+  auto end = Clock::now() + std::chrono::seconds(seconds);
+  while (Clock::now() < end) {
+    if (done()) return true;
+    Pause(100);
+  }
+  return done();
+}
+
+bool XDriver::WaitFile(const fs::path& p, int seconds) {
+  return WaitUntil([&] { return fs::exists(p); }, seconds);
 }
 
 bool XDriver::WindowAt(const std::string& title, int& x, int& y) {
