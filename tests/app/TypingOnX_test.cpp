@@ -83,7 +83,7 @@ struct TypingDriver : app_test::XDriver {
   }
   // Waits until the window manager's active window has a title that starts
   // with the text: a key pressed then reaches that window.
-  bool WaitActive(const std::string& title, int seconds = 10) {
+  bool WaitActive(const std::string& title, int seconds = app_test::XDriver::kBound) {
     const std::string cmd = "DISPLAY=" + display + " xdotool getactivewindow getwindowname 2>/dev/null";
     for (int i = 0; i < seconds * 10; ++i) {
       std::string out;
@@ -98,7 +98,7 @@ struct TypingDriver : app_test::XDriver {
     return false;
   }
   // The file changes within the time.
-  bool WaitChange(const fs::path& p, const std::string& from, int seconds = 10) {
+  bool WaitChange(const fs::path& p, const std::string& from, int seconds = app_test::XDriver::kBound) {
     for (int i = 0; i < seconds * 10; ++i) {
       if (app_test::ReadFile(p) != from) return true;
       Pause(100);
@@ -123,7 +123,7 @@ TEST(TypingOnX, TypedValuesCountAndShortcutsWorkFromTheToolWindows) {
   const std::string original = app_test::ReadFile(drv.drawing);
   ASSERT_EQ(original.find("\r\n5.25\r\n"), std::string::npos);
 
-  drv.Click(kDrawingTabX, kTabY);
+  ASSERT_TRUE(drv.ClickChanging(kDrawingTabX, kTabY, kLineX, kToolY)) << "the Drawing page did not show";
   drv.Click(kLineX, kToolY);
   int x = 0, y = 0;
   ASSERT_TRUE(drv.ClientOf("Proportions", x, y)) << "the coordinate window is not shown";
@@ -185,11 +185,7 @@ TEST(TypingOnX, APointTypedIntoThePointsWindowIsSavedAndIsAnUndoStep) {
     // A save replaces the file: a file of the same bytes is a new file.
     const auto before = fs::last_write_time(drv.drawing);
     drv.Run("key ctrl+s");
-    bool saved = false;
-    for (int i = 0; i < 100 && !saved; ++i) {
-      saved = fs::last_write_time(drv.drawing) != before;
-      if (!saved) app_test::XDriver::Pause(100);
-    }
+    const bool saved = app_test::XDriver::WaitUntil([&] { return fs::last_write_time(drv.drawing) != before; });
     EXPECT_TRUE(saved) << what << ": Ctrl+S saved nothing";
     double z = 0;
     for (const oLCObject& layer : ReadDrawingFile(FromUtf8(drv.drawing.string())).LCObjects)
@@ -200,7 +196,7 @@ TEST(TypingOnX, APointTypedIntoThePointsWindowIsSavedAndIsAnUndoStep) {
     return z;
   };
 
-  drv.Click(kDrawingTabX, kTabY);
+  ASSERT_TRUE(drv.ClickChanging(kDrawingTabX, kTabY, kLineX, kToolY)) << "the Drawing page did not show";
   drv.Click(kPointsBtnX, kToolY);
   ASSERT_TRUE(drv.WaitTitle("Points"));
   int x = 0, y = 0;
@@ -271,7 +267,7 @@ TEST(TypingOnX, NeighbourFieldsTypedOneAfterTheOtherAreAppliedTogether) {
     ASSERT_TRUE(drv.WaitActive("Kestrane")) << "the main window did not take the focus";
   };
 
-  drv.Click(kDrawingTabX, kTabY);
+  ASSERT_TRUE(drv.ClickChanging(kDrawingTabX, kTabY, kLineX, kToolY)) << "the Drawing page did not show";
   drv.Click(kPointsBtnX, kToolY);
   ASSERT_TRUE(drv.WaitTitle("Points"));
   const std::pair<double, double> original = saveAndRead("as opened");
@@ -371,8 +367,7 @@ TEST(TypingOnX, ModalWindowsSaySoAndPrintingChangesNothing) {
   drv.Shot("print-to-file");
   drv.Run("key Return");
   const fs::path pdf = drv.work / "shaft.pdf";
-  for (int i = 0; i < 200 && !fs::exists(pdf); ++i) app_test::XDriver::Pause(100);
-  ASSERT_TRUE(fs::exists(pdf)) << "nothing was printed";
+  ASSERT_TRUE(app_test::XDriver::WaitFile(pdf)) << "nothing was printed";
   ASSERT_TRUE(drv.WaitTitle("Kestrane$")) << "the box saying where the printout went";
   drv.Run("key Return");
   ASSERT_TRUE(drv.WaitGone("Kestrane$"));

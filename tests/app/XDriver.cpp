@@ -215,6 +215,18 @@ bool XDriver::ClickOpening(int x, int y, int atX, int atY, int seconds) {
   return false;
 }
 
+bool XDriver::ClickChanging(int x, int y, int atX, int atY, int seconds) {
+  const auto block = [&] {
+    std::vector<unsigned long> b;
+    for (int dy = -6; dy <= 6; dy += 2)
+      for (int dx = -6; dx <= 6; dx += 2) b.push_back(Pixel(left + atX + dx, top + atY + dy));
+    return b;
+  };
+  const std::vector<unsigned long> before = block();
+  Click(x, y);
+  return WaitUntil([&] { return block() != before; }, seconds);
+}
+
 bool XDriver::WaitUntil(const std::function<bool()>& done, int seconds) {
   auto end = Clock::now() + std::chrono::seconds(seconds);
   while (Clock::now() < end) {

@@ -87,6 +87,10 @@ public:
   // there before it is shown lands on what lies under it. Points relative
   // to left and top.
   bool ClickOpening(int x, int y, int atX, int atY, int seconds = kBound);
+  // Clicks at (x, y) and waits until the pixels around (atX, atY) change:
+  // the click has taken effect there (a ribbon page shown) before the next
+  // input, which would otherwise land on what stood there before.
+  bool ClickChanging(int x, int y, int atX, int atY, int seconds = kBound);
   // Waits until the condition holds (what the screen shows, a file's state).
   static bool WaitUntil(const std::function<bool()>& done, int seconds = kBound);
   // Waits until the file exists.
