@@ -73,13 +73,13 @@ TEST(EndToEnd, DrawUndoRedoSaveAsCloseAndReopen) {
   drv.Menu(kFile, Row(7));
   // On a loaded machine the dialog can take seconds to come: typing before
   // it has the keyboard would send the path to the main window.
-  ASSERT_TRUE(drv.WaitTitle("Open file")) << "the save dialog did not open";
-  ASSERT_TRUE(drv.WaitFocused("Open file")) << "the save dialog did not take the keyboard";
+  ASSERT_TRUE(drv.WaitTitle("Save file as")) << "the save dialog did not open";
+  ASSERT_TRUE(drv.WaitFocused("Save file as")) << "the save dialog did not take the keyboard";
   drv.Shot("save-as-dialog");
   drv.Run("type --delay 15 '" + saved.string() + "'");
   drv.Run("key Return");
   ASSERT_TRUE(Driver::WaitFile(saved)) << "Save as wrote nothing";
-  ASSERT_TRUE(drv.WaitGone("Open file"));
+  ASSERT_TRUE(drv.WaitGone("Save file as"));
   drv.Shot("saved-as");
   const std::string first = ReadFile(saved);
   EXPECT_EQ(first.rfind("[Common]", 0), 0u) << "a drawing file";
