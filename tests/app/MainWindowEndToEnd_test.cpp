@@ -60,14 +60,14 @@ TEST(MainWindowEndToEnd, TheApplicationMenuWritesItsItemsInItsOwnFontWithOrWitho
   ASSERT_NO_FATAL_FAILURE(drv.StartWithDrawing("kestrane-menu-e2e"));
   for (const char* state : {"with-drawing", "without-drawing"}) {
     SCOPED_TRACE(state);
-    drv.Click(kOrbX, kOrbY);
+    ASSERT_TRUE(drv.ClickOpening(kOrbX, kOrbY, kTextLeft, kSaveAsBottom)) << "the application menu did not open";
+    // Painted: the column's background below the item is no longer black.
+    EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Pixel(kTextLeft + 10, kSaveAsBottom + 6) != 0; }));
+    MainDriver::Pause(800);
     // Dark text of the menu's own font: in the bold caption font it ran
     // out to about x = 120.
     int right = -1;
-    EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(kTextLeft, kSaveAsTop, kTextRight, kSaveAsBottom, &right) > 15; }))
-        << "the caption is not written";
-    MainDriver::Pause(300);
-    drv.Dark(kTextLeft, kSaveAsTop, kTextRight, kSaveAsBottom, &right);
+    EXPECT_GT(drv.Dark(kTextLeft, kSaveAsTop, kTextRight, kSaveAsBottom, &right), 15) << "the caption is written";
     drv.Shot(std::string("application-menu-") + state);
     EXPECT_LT(right, 112) << "the caption is written in the menu's font";
     // Around the text the column's own background (as below the item), not

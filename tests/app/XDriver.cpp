@@ -48,7 +48,51 @@ XDriver::~XDriver() {
   program.Kill();
   windowManager.Kill();
   server.Kill();
+  std::error_code ec;
+  if (!programFolder.empty()) fs::remove_all(programFolder, ec);
 }
+
+namespace {
+// Links to what the folder holds, in a new folder; the language files are
+// copied, since the program reads no language file through a link.
+void LinkFolder(const fs::path& from, const fs::path& to) {
+  fs::create_directories(to);
+  for (const auto& entry : fs::directory_iterator(from)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "Localization")
+      fs::copy(entry.path(), to / name, fs::copy_options::recursive);
+    else if (name == "System")
+      LinkFolder(entry.path(), to / name);
+    else
+      fs::create_symlink(entry.path(), to / name);
+  }
+}
+
+// A folder holding the built program (a hard link, else a copy: the program
+// finds its folder from its own path) and links to everything beside it but
+// the settings file.
+fs::path OwnProgramFolder() {
+  static int made = 0;
+  const fs::path folder =
+      fs::temp_directory_path() / ("kestrane-program-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder);
+  for (const auto& entry : fs::directory_iterator(KESTRANE_PROGRAM_DIR)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "Kestrane.ini") continue;
+    if (name == "kestrane") {
+      fs::create_hard_link(entry.path(), folder / name, ec);
+      if (ec) fs::copy_file(entry.path(), folder / name);
+    } else if (name == "System") {
+      LinkFolder(entry.path(), folder / name);
+    } else {
+      fs::create_symlink(entry.path(), folder / name);
+    }
+  }
+  return folder;
+}
+}  // namespace
 
 void XDriver::KeepShotsIn(const std::string& folder) {
   // One folder per run: copies of a test run side by side must not empty
@@ -88,6 +132,8 @@ void XDriver::Launch(const std::vector<std::string>& args) {
     const auto end = Clock::now() + std::chrono::seconds(kBound);
     while (std::system(probe.c_str()) != 0 && Clock::now() < end) Pause(100);
   }
+  if (programFolder.empty()) programFolder = OwnProgramFolder();
+  const std::string executable = (programFolder / "kestrane").string();
   std::vector<char*> argv{const_cast<char*>("kestrane")};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -95,7 +141,7 @@ void XDriver::Launch(const std::vector<std::string>& args) {
   if (program.pid == 0) {
     ::setenv("DISPLAY", display.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    ::execv(KESTRANE_PROGRAM_DIR "/kestrane", argv.data());
+    ::execv(executable.c_str(), argv.data());
     ::_exit(127);
   }
   d = XOpenDisplay(display.c_str());

@@ -45,6 +45,10 @@ public:
   // then those of the clients inside their frames.
   bool withWindowManager = false;
   std::filesystem::path shots;
+  // The program's folder for this driver: the built program's files, linked,
+  // with a settings file of its own, so that copies of a test run side by
+  // side do not read each other's window places.
+  std::filesystem::path programFolder;
   int shot = 0;
   // Clicks, WaitPixel and Count are at points relative to this screen
   // position (a window's client origin, see Locate).
