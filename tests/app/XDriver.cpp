@@ -151,6 +151,8 @@ void XDriver::Launch(const std::vector<std::string>& args) {
 void XDriver::Start(const std::vector<std::string>& args) {
   ASSERT_NO_FATAL_FAILURE(Launch(args));
   ASSERT_TRUE(WaitTitle("Kestrane")) << "the main window did not open";
+  // Mapped is not yet painted: the menu bar at the top left is drawn first.
+  ASSERT_TRUE(WaitUntil([&] { return Pixel(4, 9) != 0; })) << "the main window was not painted";
   Pause(1500);
 }
 
