@@ -78,9 +78,10 @@ void TFPoints::CreateComponents() {
     return b;
   };
   SetKnife = ok(TabSheet1, u"SetKnife", 104);
-  SetKnife->OnClick = [this](TObject*) { FTyped.Confirm([this] { SetKnifeClick(); }); };
+  // OK of either page takes what was typed on the other one too.
+  SetKnife->OnClick = [this](TObject*) { FTyped.Confirm([this] { return SetPoints(true, TypedRef()); }); };
   SetRef = ok(TabSheet2, u"SetRef", 104);
-  SetRef->OnClick = [this](TObject*) { FTyped.Confirm([this] { SetRefClick(); }); };
+  SetRef->OnClick = [this](TObject*) { FTyped.Confirm([this] { return SetPoints(TypedKnife(), true); }); };
 
   RadiusNote = CreateObject<TLabel>(this);
   RadiusNote->SetName(u"RadiusNote");
@@ -106,18 +107,46 @@ void TFPoints::CreateComponents() {
   for (TEdit* e : {KnifePointLeftx, KnifePointLefty, KnifePointRightx, KnifePointRighty, RefPointx, RefPointy})
     FTyped.Watch(e);
   FTyped.WatchWindow(this);
-  FTyped.OnApply = [this] {
-    const bool knife = FTyped.Typed(KnifePointLeftx) || FTyped.Typed(KnifePointLefty) ||
-                       FTyped.Typed(KnifePointRightx) || FTyped.Typed(KnifePointRighty);
-    const bool ref = FTyped.Typed(RefPointx) || FTyped.Typed(RefPointy);
-    bool ok = true;
-    if (knife) ok = SetKnifeClick() && ok;
-    if (ref) ok = SetRefClick() && ok;
-    return ok;
-  };
+  // A point's two coordinates are read together, and the approach points
+  // with them.
+  FTyped.Together = true;
+  FTyped.OnApply = [this] { return SetPoints(TypedKnife(), TypedRef()); };
 }
 
 bool TFPoints::ApplyTyped() { return FTyped.Apply(); }
+
+bool TFPoints::TypedKnife() const {
+  return FTyped.Typed(KnifePointLeftx) || FTyped.Typed(KnifePointLefty) || FTyped.Typed(KnifePointRightx) ||
+         FTyped.Typed(KnifePointRighty);
+}
+
+bool TFPoints::TypedRef() const { return FTyped.Typed(RefPointx) || FTyped.Typed(RefPointy); }
+
+bool TFPoints::SetPoints(bool Knife, bool Ref) {
+  TFCADMain* w = FHost ? FHost->ToolDrawing() : nullptr;
+  if (!w) return true;
+  // Both are read before either refreshes the fields (which would wipe what
+  // was typed into the other), and what they change is one step.
+  FTogether = true;
+  FStepDue = false;
+  bool ok = true;
+  if (Knife) ok = SetKnifeClick() && ok;
+  if (Ref) ok = SetRefClick() && ok;
+  FTogether = false;
+  ShowPoints();
+  if (FStepDue) w->SaveNextStep();
+  FStepDue = false;
+  return ok;
+}
+
+void TFPoints::Refreshed(TFCADMain* w, bool Changed) {
+  if (FTogether) {
+    FStepDue = FStepDue || Changed;
+    return;
+  }
+  ShowPoints();
+  if (Changed) w->SaveNextStep();
+}
 
 void TFPoints::Show(TEdit* Edit, Extended Value, bool Inch) {
   const String text = ShownNumber(Value, Inch);
@@ -174,7 +203,7 @@ bool TFPoints::SetKnifeClick() {
   Extended a = 0, b = 0, e = 0, f = 0;
   if (!Value(KnifePointLeftx, Label1, a) || !Value(KnifePointLefty, Label2, b) ||
       !Value(KnifePointRightx, Label3, e) || !Value(KnifePointRighty, Label4, f)) {
-    ShowPoints();
+    Refreshed(w, false);
     return false;
   }
   w->modified = true;
@@ -211,8 +240,7 @@ bool TFPoints::SetKnifeClick() {
   dc.CopyBitmapToImage();
   dc.Draw();
   w->Im->Invalidate();
-  ShowPoints();
-  if (ends() != before) w->SaveNextStep();
+  Refreshed(w, ends() != before);
   return ok;
 }
 
@@ -222,7 +250,7 @@ bool TFPoints::SetRefClick() {
   TDrawCurve& dc = *w->DC;
   oMyPoint p{};
   if (!Value(RefPointx, Label5, p.x) || !Value(RefPointy, Label6, p.y)) {
-    ShowPoints();
+    Refreshed(w, false);
     return false;
   }
   // The reference point is the program zero: a drawing whose zero moved has
@@ -235,8 +263,7 @@ bool TFPoints::SetRefClick() {
     dc.Draw();
     w->Im->Invalidate();
   }
-  ShowPoints();
-  if (moved) w->SaveNextStep();
+  Refreshed(w, moved);
   return true;
 }
 

@@ -67,6 +67,19 @@ private:
   // caption): false, and Into stays as it was.
   bool Value(const TEdit* Edit, const TLabel* Caption, Extended& Into) const;
   void Show(TEdit* Edit, Extended Value, bool Inch);
+  // Whether a field of the approach points, of the reference point, was typed.
+  bool TypedKnife() const;
+  bool TypedRef() const;
+  // Takes the approach points, the reference point or both from their
+  // fields as their OKs do, then shows the drawing's points again; one step
+  // of the undo history for all of it. False when a value was refused.
+  bool SetPoints(bool Knife, bool Ref);
+  // The end of SetKnifeClick and SetRefClick: the fields show the drawing's
+  // points again and a change is a step of its own, unless SetPoints runs
+  // them, which does both once for all.
+  void Refreshed(TFCADMain* w, bool Changed);
+  bool FTogether = false;
+  bool FStepDue = false;
 
   TToolWindowHost* FHost;
   String FPlacementIni;

@@ -215,14 +215,13 @@ void TFProportions::CreateComponents() {
         };
         FTyped.Watch(f.edit);
       }
+  // The fields of a panel are read together: a pair of borders, a point's
+  // two coordinates, the points and radii of one construction.
+  FTyped.Together = true;
   FTyped.OnApply = [this] {
     TFCADMain* w = FHost ? FHost->ToolDrawing() : nullptr;
     if (!w || PanelKind < 0 || PanelKind >= static_cast<Integer>(FPanels.size())) return true;
-    w->DC->CopyBitmapToImage();
-    const bool ok = SetCoordinates(0);
-    ShowCoordinates();
-    w->Im->Invalidate();
-    return ok;
+    return Ok();
   };
 
   BOK = CreateObject<TAdvGlowButton>(this);
@@ -231,19 +230,24 @@ void TFProportions::CreateComponents() {
   BOK->SetCaption(u"OK");
   BOK->SetDefault(true);
   BOK->SetBounds(8, 0, 70, 25);
-  BOK->OnClick = [this](TObject*) { FTyped.Confirm([this] { BOKClick(); }); };
+  BOK->OnClick = [this](TObject*) { FTyped.Confirm([this] { return Ok(); }); };
   FindLeft = CreateObject<TSpeedButton>(this);
   FindLeft->SetName(u"FindLeft");
   FindLeft->SetParent(this);
   FindLeft->SetCaption(u"L");
   FindLeft->SetBounds(110, 0, 30, 25);
-  FindLeft->OnClick = [this](TObject*) { FindLeftClick(); };
+  // What was typed counts first; a value refused stops the snap.
+  FindLeft->OnClick = [this](TObject*) {
+    if (FTyped.Apply()) FindLeftClick();
+  };
   FindRight = CreateObject<TSpeedButton>(this);
   FindRight->SetName(u"FindRight");
   FindRight->SetParent(this);
   FindRight->SetCaption(u"R");
   FindRight->SetBounds(146, 0, 30, 25);
-  FindRight->OnClick = [this](TObject*) { FindRightClick(); };
+  FindRight->OnClick = [this](TObject*) {
+    if (FTyped.Apply()) FindRightClick();
+  };
 
   PanelKind = 0;
   // Until a placement is saved the window stands at the right edge of the
@@ -654,13 +658,16 @@ bool TFProportions::SetCoordinates(Integer testfind) {
   return true;
 }
 
-void TFProportions::BOKClick() {
+void TFProportions::BOKClick() { Ok(); }
+
+bool TFProportions::Ok() {
   TFCADMain* w = FHost ? FHost->ToolDrawing() : nullptr;
-  if (!w) return;
+  if (!w) return true;
   w->DC->CopyBitmapToImage();
-  SetCoordinates(0);
+  const bool ok = SetCoordinates(0);
   ShowCoordinates();
   w->Im->Invalidate();
+  return ok;
 }
 
 bool TFProportions::ApplyTyped() { return FTyped.Apply(); }

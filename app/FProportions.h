@@ -41,6 +41,9 @@ public:
   void SetEnableAll(bool jak);
 
   void BOKClick();
+  // What OK does: the construction from the fields, then the fields from
+  // the construction; false when the values were refused (the user was told).
+  bool Ok();
   void FindLeftClick();
   void FindRightClick();
   void FormKeyUp(Word Key, TShiftState Shift);

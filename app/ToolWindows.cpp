@@ -22,15 +22,23 @@ String ShownNumber(Extended Value, Integer Decimals) {
 String ShownNumber(Extended Value, bool Inch) { return ShownNumber(Value, Inch ? 4 : 3); }
 
 void TTypedValues::Watch(TEdit* Edit) {
+  FWatched.push_back(Edit);
   TNotifyEvent change = Edit->OnChange;
   Edit->OnChange = [this, Edit, change](TObject* Sender) {
-    if (!Typed(Edit)) FTyped.push_back(Edit);
+    FTyped.erase(std::remove(FTyped.begin(), FTyped.end(), Edit), FTyped.end());
+    FTyped.push_back(Edit);
     if (change) change(Sender);
   };
   TNotifyEvent exit = Edit->OnExit;
-  Edit->OnExit = [this, exit](TObject* Sender) {
+  Edit->OnExit = [this, Edit, exit](TObject* Sender) {
     if (exit) exit(Sender);
-    Apply();
+    // The form names the control the focus goes to before the one it leaves
+    // hears of it.
+    TCustomForm* form = GetParentForm(Edit);
+    TWinControl* next = form ? form->ActiveControl() : nullptr;
+    const bool toNeighbour = Together && next && next != Edit &&
+                             std::find(FWatched.begin(), FWatched.end(), next) != FWatched.end();
+    if (!toNeighbour) Apply();
   };
 }
 
@@ -53,21 +61,36 @@ bool TTypedValues::Apply() {
     bool& flag;
     ~TDone() { flag = false; }
   } done{FApplying};
+  TEdit* last = FTyped.back();
+  const String lastText = last->Text();
   const bool ok = OnApply();
   // Taken or refused, the fields now show what the drawing holds.
   FTyped.clear();
+  if (!ok && Together) KeepLastTyped(last, lastText);
   return ok;
 }
 
-void TTypedValues::Confirm(const std::function<void()>& Ok) {
-  if (FApplying) return Ok();
+void TTypedValues::KeepLastTyped(TEdit* Edit, const String& Text) {
+  // Setting the text marks the field as typed again, for the window too.
+  if (Edit->Text() != Text) Edit->SetText(Text);
+  if (!Typed(Edit)) FTyped.push_back(Edit);
+}
+
+void TTypedValues::Confirm(const std::function<bool()>& Ok) {
+  if (FApplying) {
+    Ok();
+    return;
+  }
   FApplying = true;
   struct TDone {
     bool& flag;
     ~TDone() { flag = false; }
   } done{FApplying};
-  Ok();
+  TEdit* last = FTyped.empty() ? nullptr : FTyped.back();
+  const String lastText = last ? last->Text() : String();
+  const bool ok = Ok();
   FTyped.clear();
+  if (!ok && Together && last) KeepLastTyped(last, lastText);
 }
 
 bool TTypedValues::ApplyQuietly() {

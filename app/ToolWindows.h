@@ -49,22 +49,33 @@ public:
 // keeps the message box of a refused value (it takes the focus from the
 // field and the window) from applying the same value a second time. The
 // window says how its typed values are applied.
+//
+// A window whose fields are read together (the two ends of a border pair, a
+// point's two coordinates) sets Together: moving from one of its fields to
+// another keeps what was typed pending, so that no half-typed pair is
+// applied (and refused) on the way; the pair counts when the user leaves the
+// window, confirms, or runs a command. When it is refused, the field typed
+// last keeps the text typed, still pending, for the user to correct.
 class TTypedValues {
 public:
   // Applies what was typed; false when a value was refused (the user has
   // been told, and the window shows again what the drawing holds).
   std::function<bool()> OnApply;
-  // Typing into the field marks it; leaving it applies. Handlers the field
-  // had run as before, the mark first.
+  // The window's fields are read together (see above).
+  bool Together = false;
+  // Typing into the field marks it; leaving it applies (with Together, only
+  // when the focus goes to no other watched field). Handlers the field had
+  // run as before, the mark first.
   void Watch(TEdit* Edit);
   // Leaving the window applies, before the handler it had.
   void WatchWindow(TCustomForm* Window);
   bool Typed(const TEdit* Edit) const;
   bool AnyTyped() const { return !FTyped.empty(); }
-  // Runs the window's own OK, which applies what was typed: the message box
-  // of a value it refuses takes the activation from the window, and leaving
-  // the window must not apply (and refuse) the same value a second time.
-  void Confirm(const std::function<void()>& Ok);
+  // Runs the window's own OK, which applies what was typed and answers
+  // whether all of it was taken: the message box of a value it refuses
+  // takes the activation from the window, and leaving the window must not
+  // apply (and refuse) the same value a second time.
+  void Confirm(const std::function<bool()>& Ok);
   // The window wrote its fields itself: nothing is typed any more.
   void Shown() { FTyped.clear(); }
   // Applies what was typed; true when nothing was, or all of it was taken.
@@ -76,7 +87,12 @@ public:
   bool ApplyQuietly();
 
 private:
+  // After a refusal of fields read together: the field typed last gets back
+  // the text typed and stays pending.
+  void KeepLastTyped(TEdit* Edit, const String& Text);
+  // In the order last typed into, the latest at the back.
   std::vector<TEdit*> FTyped;
+  std::vector<TEdit*> FWatched;
   bool FApplying = false;
 };
 

@@ -42,7 +42,7 @@ TEST(CamCentreEndToEnd, BuildCompileSaveAndPlayBack) {
   drv.Shot("drawing-opened");
 
   // Tools > CAM programming center (the menu's fifth item).
-  drv.Click(122, 9);
+  ASSERT_TRUE(drv.ClickOpening(122, 9, 152, 32 + 4 * 20)) << "the Tools menu did not open";
   drv.Shot("tools-menu");
   drv.Click(152, 32 + 4 * 20);  // items are 20 pixels high
   ASSERT_TRUE(drv.WaitTitle("CAM programming center")) << "the CAM centre did not open";
@@ -62,8 +62,9 @@ TEST(CamCentreEndToEnd, BuildCompileSaveAndPlayBack) {
   // Compile with Ctrl+F9, the focus still in the catalogue: the window sees
   // the key before its list. The listing page comes up (its tab turns light).
   constexpr unsigned long kActiveTab = 0xEDF4FC;
+  ASSERT_TRUE(drv.WaitFocused("CAM programming center")) << "the CAM centre does not hold the keyboard";
   drv.Run("key ctrl+F9");
-  if (!drv.WaitPixel(73, 10, kActiveTab, 6)) {
+  if (!drv.WaitPixel(73, 10, kActiveTab, 30)) {
     // On a loaded machine the key can reach the server before the centre
     // holds the keyboard focus; it then went to another window. Once more,
     // with the centre made active first.
@@ -79,12 +80,15 @@ TEST(CamCentreEndToEnd, BuildCompileSaveAndPlayBack) {
   const fs::path listing = work / "shaft listing.cnc";
   drv.Activate();
   drv.Click(166, 47);
-  CamDriver::Pause(1200);
+  // Typed before the dialog holds the keyboard, the path would go elsewhere.
+  ASSERT_TRUE(drv.WaitTitle("Save as")) << "the save dialog did not open";
+  ASSERT_TRUE(drv.WaitFocused("Save as")) << "the save dialog did not take the keyboard";
   drv.Shot("save-dialog");
   drv.Run("type --delay 15 '" + listing.string() + "'");
   drv.Run("key Return");
-  for (int i = 0; i < 50 && !fs::exists(listing); ++i) CamDriver::Pause(100);
-  ASSERT_TRUE(fs::exists(listing)) << "Save as wrote nothing";
+  ASSERT_TRUE(CamDriver::WaitFile(listing)) << "Save as wrote nothing";
+  // Written whole once the dialog has gone.
+  ASSERT_TRUE(drv.WaitGone("Save as"));
   const std::string text = ReadFile(listing);
   EXPECT_NE(text.find("(X WORDS ARE DIAMETERS)"), std::string::npos);
   EXPECT_NE(text.find("M30"), std::string::npos) << "the listing is complete";
@@ -97,7 +101,7 @@ TEST(CamCentreEndToEnd, BuildCompileSaveAndPlayBack) {
   ASSERT_TRUE(drv.WaitPixel(198, 10, kActiveTab));
   drv.Shot("simulation-page");
   drv.Click(447, 46);
-  ASSERT_TRUE(drv.WaitTitle("Simulation Setup", 10));
+  ASSERT_TRUE(drv.WaitTitle("Simulation Setup"));
   CamDriver::Pause(500);
   drv.Shot("simulation-setup");
   const int centreLeft = drv.left, centreTop = drv.top;
@@ -107,12 +111,16 @@ TEST(CamCentreEndToEnd, BuildCompileSaveAndPlayBack) {
   drv.top = centreTop;
   CamDriver::Pause(800);
   drv.Click(45, 46);  // start
-  CamDriver::Pause(3000);
+  // The playback has reached its end when the trace and its mirror are
+  // drawn and stay as they are for a second.
+  int red = -1;
+  EXPECT_TRUE(CamDriver::WaitUntil([&] {
+    const int before = drv.Count(4, 66, 816, 540, 0xFF0000);
+    CamDriver::Pause(1000);
+    red = drv.Count(4, 66, 816, 540, 0xFF0000);
+    return red > 500 && red == before;
+  })) << "the trace and its mirror are not drawn whole: " << red << " red pixels";
   drv.Shot("played");
-  const int red = drv.Count(4, 66, 816, 540, 0xFF0000);
-  EXPECT_GT(red, 500) << "the trace and its mirror are drawn";
-  CamDriver::Pause(1000);
-  EXPECT_EQ(drv.Count(4, 66, 816, 540, 0xFF0000), red) << "the playback has reached its end";
 
   // "+" stores the program in the drawing file; Cancel then closes the
   // centre without a question, and Exit ends the program cleanly.
@@ -120,14 +128,14 @@ TEST(CamCentreEndToEnd, BuildCompileSaveAndPlayBack) {
   drv.Click(187 - 150, 17);  // back to the macros page
   drv.Activate();
   drv.Click(334, 44);
-  EXPECT_NE(ReadFile(drawing).find("Program1"), std::string::npos) << "the user program is in the drawing file";
+  EXPECT_TRUE(CamDriver::WaitUntil([&] { return ReadFile(drawing).find("Program1") != std::string::npos; }))
+      << "the user program is in the drawing file";
   drv.Click(760, 562);
   CamDriver::Pause(800);
   drv.Shot("closed");
   drv.left = drv.top = 0;
-  drv.Click(16, 9);
-  drv.Click(46, 32 + 9 * 20);  // Exit, the tenth File item
-  EXPECT_EQ(drv.program.Wait(20), 0);
+  drv.Menu(16, 32 + 9 * 20);  // Exit, the tenth File item
+  EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0);
   fs::remove_all(work);
 }
 

@@ -44,7 +44,7 @@ TEST(DialogsOnX, TheImportDialogClosesOnEscAndTellsAFolderAboveItself) {
 
   drv.Menu(kFile, kImportRow);
   ASSERT_TRUE(drv.WaitTitle("Import")) << "the import did not open";
-  Driver::Pause(400);
+  ASSERT_TRUE(drv.WaitFocused("Import")) << "the import did not take the keyboard";
   drv.Shot("import-open");
   drv.Run("key Escape");
   EXPECT_TRUE(drv.WaitGone("Import")) << "Esc did not close the import dialog";
@@ -52,7 +52,7 @@ TEST(DialogsOnX, TheImportDialogClosesOnEscAndTellsAFolderAboveItself) {
   // A folder typed in: the dialog says so in a box above itself.
   drv.Menu(kFile, kImportRow);
   ASSERT_TRUE(drv.WaitTitle("Import"));
-  Driver::Pause(400);
+  ASSERT_TRUE(drv.WaitFocused("Import"));
   int x = 0, y = 0;
   ASSERT_TRUE(drv.WindowAt("Import", x, y));
   const int top = y - kFrameShift;
@@ -61,9 +61,9 @@ TEST(DialogsOnX, TheImportDialogClosesOnEscAndTellsAFolderAboveItself) {
   // The middle of the dialog, between the progress bar and the buttons.
   const std::vector<unsigned long> dialog = Block(drv, x + 210, top + 80);
   drv.Click(x + 270, top + 124);  // Import
-  Driver::Pause(1200);
+  EXPECT_TRUE(Driver::WaitUntil([&] { return Block(drv, x + 210, top + 80) != dialog; }))
+      << "no box stands above the dialog";
   drv.Shot("folder-told");
-  EXPECT_NE(Block(drv, x + 210, top + 80), dialog) << "no box stands above the dialog";
   // The user clicks the main window beside the dialog: the box stays above.
   drv.Click(60, 600);
   Driver::Pause(1000);
@@ -72,15 +72,18 @@ TEST(DialogsOnX, TheImportDialogClosesOnEscAndTellsAFolderAboveItself) {
   // The user clicks the box, Esc closes it and the dialog is as it was;
   // Esc again closes the dialog.
   drv.Click(x + 210, top + 60);
+  ASSERT_TRUE(drv.WaitFocused("Kestrane$")) << "the box did not take the keyboard";
   drv.Run("key Escape");
-  Driver::Pause(800);
+  EXPECT_TRUE(Driver::WaitUntil([&] { return Block(drv, x + 210, top + 80) == dialog; }))
+      << "the box did not close on Esc";
   drv.Shot("box-closed");
-  EXPECT_EQ(Block(drv, x + 210, top + 80), dialog) << "the box did not close on Esc";
+  ASSERT_TRUE(drv.WaitFocused("Import"));
   drv.Run("key Escape");
   EXPECT_TRUE(drv.WaitGone("Import")) << "the dialog does not answer after the box";
   // The main window answers again.
   drv.Menu(kFile, kImportRow);
   EXPECT_TRUE(drv.WaitTitle("Import")) << "the main window does not answer";
+  ASSERT_TRUE(drv.WaitFocused("Import"));
   drv.Run("key Escape");
   EXPECT_TRUE(drv.WaitGone("Import"));
   fs::remove_all(work);
@@ -99,27 +102,29 @@ TEST(DialogsOnX, TheNewDrawingDialogsBoxLeavesItsFieldsInSight) {
   constexpr int kNewRow = 32;  // File, New
   drv.Menu(kFile, kNewRow);
   ASSERT_TRUE(drv.WaitTitle("New drawing")) << "the new-drawing dialog did not open";
-  Driver::Pause(400);
+  ASSERT_TRUE(drv.WaitFocused("New drawing")) << "the new-drawing dialog did not take the keyboard";
   int x = 0, y = 0;
   ASSERT_TRUE(drv.WindowAt("New drawing", x, y));
   const int top = y - kFrameShift;
   // A height of 0: the dialog refuses it.
+  const std::vector<unsigned long> untyped = Block(drv, x + 110, top + 76);
   drv.Click(x + 170, top + 60, 3);
   drv.Run("type --delay 10 '0'");
+  // The two fields and their labels once they show what was typed, and the
+  // middle of the room below the dialog.
+  ASSERT_TRUE(Driver::WaitUntil([&] { return Block(drv, x + 110, top + 76) != untyped; }));
   Driver::Pause(300);
-  // The two fields and their labels, and the middle of the room below the dialog.
   const std::vector<unsigned long> fields = Block(drv, x + 110, top + 76);
   const std::vector<unsigned long> below = Block(drv, x + 210, top + 300);
   drv.Shot("typed");
   drv.Click(x + 272, top + 204);  // OK
-  Driver::Pause(1200);
+  EXPECT_TRUE(Driver::WaitUntil([&] { return Block(drv, x + 210, top + 300) != below; })) << "no box beside the dialog";
   drv.Shot("refused");
-  EXPECT_NE(Block(drv, x + 210, top + 300), below) << "no box beside the dialog";
   EXPECT_EQ(Block(drv, x + 110, top + 76), fields) << "the box hides the fields";
   drv.Run("key Return");
-  Driver::Pause(800);
+  EXPECT_TRUE(Driver::WaitUntil([&] { return Block(drv, x + 210, top + 300) == below; })) << "the box did not close";
   drv.Shot("box-closed");
-  EXPECT_EQ(Block(drv, x + 210, top + 300), below) << "the box did not close";
+  ASSERT_TRUE(drv.WaitFocused("New drawing"));
   drv.Run("key Escape");
   EXPECT_TRUE(drv.WaitGone("New drawing")) << "the dialog does not answer after the box";
 }

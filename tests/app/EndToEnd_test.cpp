@@ -52,7 +52,7 @@ TEST(EndToEnd, DrawUndoRedoSaveAsCloseAndReopen) {
   drv.Shot("opened");
 
   // The ribbon's second page holds the drawing tools, Confirm and Back.
-  drv.Click(kDrawingTab.x, kDrawingTab.y);
+  ASSERT_TRUE(drv.ClickChanging(kDrawingTab.x, kDrawingTab.y, kLine.x, kLine.y)) << "the Drawing page did not show";
   drv.Shot("drawing-page");
   drv.Click(kLine.x, kLine.y);
   drv.Shot("line-tool");
@@ -72,14 +72,14 @@ TEST(EndToEnd, DrawUndoRedoSaveAsCloseAndReopen) {
   const fs::path saved = work / "shaft copy.dw1";
   drv.Menu(kFile, Row(7));
   // On a loaded machine the dialog can take seconds to come: typing before
-  // it is there would send the path to the main window.
-  Driver::Pause(2500);
+  // it has the keyboard would send the path to the main window.
+  ASSERT_TRUE(drv.WaitTitle("Save file as")) << "the save dialog did not open";
+  ASSERT_TRUE(drv.WaitFocused("Save file as")) << "the save dialog did not take the keyboard";
   drv.Shot("save-as-dialog");
   drv.Run("type --delay 15 '" + saved.string() + "'");
   drv.Run("key Return");
-  for (int i = 0; i < 300 && !fs::exists(saved); ++i) Driver::Pause(100);
-  ASSERT_TRUE(fs::exists(saved)) << "Save as wrote nothing";
-  Driver::Pause(300);
+  ASSERT_TRUE(Driver::WaitFile(saved)) << "Save as wrote nothing";
+  ASSERT_TRUE(drv.WaitGone("Save file as"));
   drv.Shot("saved-as");
   const std::string first = ReadFile(saved);
   EXPECT_EQ(first.rfind("[Common]", 0), 0u) << "a drawing file";
@@ -88,23 +88,20 @@ TEST(EndToEnd, DrawUndoRedoSaveAsCloseAndReopen) {
 
   // Close (eighth item), then File > Reopen > the newest entry.
   drv.Menu(kFile, Row(8));
-  Driver::Pause(500);
   drv.Shot("closed");
-  drv.Click(kFile, 9);
-  drv.Click(kFile + 40, Row(3));
-  Driver::Pause(500);
+  ASSERT_TRUE(drv.ClickOpening(kFile, 9, kFile + 40, Row(3))) << "the File menu did not open";
+  ASSERT_TRUE(drv.ClickOpening(kFile + 40, Row(3), 300, Row(3))) << "the recent files did not open";
   drv.Click(300, Row(3));  // the newest entry, right of the File menu
-  Driver::Pause(800);
   drv.Shot("reopened");
   // Saving the reopened drawing writes the very same file again.
   fs::remove(saved);
   drv.Menu(kFile, Row(6));
-  for (int i = 0; i < 30 && !fs::exists(saved); ++i) Driver::Pause(100);
+  ASSERT_TRUE(Driver::WaitFile(saved)) << "Save wrote nothing";
   EXPECT_EQ(ReadFile(saved), first);
 
   // Exit (tenth item): nothing is modified, the program ends cleanly.
   drv.Menu(kFile, Row(10));
-  EXPECT_EQ(drv.program.Wait(20), 0);
+  EXPECT_EQ(drv.program.Wait(Driver::kBound), 0);
   fs::remove_all(work);
 }
 
@@ -125,7 +122,7 @@ TEST(EndToEnd, PreferencesImportAndAboutOpenFromTheirCommandsAndClose) {
   drv.Shot("application-menu");
   drv.Click(kPreferences.x, kPreferences.y);
   ASSERT_TRUE(drv.WaitTitle("Preferences")) << "the preferences did not open";
-  Driver::Pause(300);
+  ASSERT_TRUE(drv.WaitFocused("Preferences"));
   drv.Shot("preferences");
   drv.Run("key Escape");
   EXPECT_TRUE(drv.WaitGone("Preferences"));
@@ -143,6 +140,7 @@ TEST(EndToEnd, PreferencesImportAndAboutOpenFromTheirCommandsAndClose) {
   drv.Menu(kFile, Row(4));
   ASSERT_TRUE(drv.WaitTitle("Import"));
   ASSERT_TRUE(drv.WindowAt("Import", x, y));
+  ASSERT_TRUE(drv.WaitFocused("Import"));
   drv.Click(x + 200, y + 22);
   drv.Run(std::string("type --delay 10 '") + KESTRANE_FIXTURES + "/dxf/plain_profile.dxf'");
   drv.Click(x + 270, y + 124);
@@ -203,16 +201,17 @@ TEST(EndToEnd, PrintWindowAndSpinningPreviewOpenFromTheirCommandsAndClose) {
   // File > Print (ninth item): the print preview with its language texts.
   drv.Menu(kFile, Row(9));
   ASSERT_TRUE(drv.WaitTitle("Print preview")) << "the print window did not open";
-  Driver::Pause(500);
+  ASSERT_TRUE(drv.WaitFocused("Print preview")) << "the print window did not take the keyboard";
   drv.Shot("print-preview");
   drv.Run("key Escape");
   EXPECT_TRUE(drv.WaitGone("Print preview"));
-  Driver::Pause(1000);
+  ASSERT_TRUE(drv.WaitFocused("Kestrane")) << "the main window did not take the keyboard back";
 
   // Tools > Spinning preview (fourth item).
   constexpr int kTools = 122;
   drv.Menu(kTools, Row(4));
   ASSERT_TRUE(drv.WaitTitle("Spinning preview")) << "the 3-D preview did not open";
+  ASSERT_TRUE(drv.WaitFocused("Spinning preview")) << "the 3-D preview did not take the keyboard";
   Driver::Pause(1500);
   drv.Shot("spinning-1");
   const auto from = Clock::now();

@@ -60,13 +60,15 @@ TEST(MainWindowEndToEnd, TheApplicationMenuWritesItsItemsInItsOwnFontWithOrWitho
   ASSERT_NO_FATAL_FAILURE(drv.StartWithDrawing("kestrane-menu-e2e"));
   for (const char* state : {"with-drawing", "without-drawing"}) {
     SCOPED_TRACE(state);
-    drv.Click(kOrbX, kOrbY);
+    ASSERT_TRUE(drv.ClickOpening(kOrbX, kOrbY, kTextLeft, kSaveAsBottom)) << "the application menu did not open";
+    // Painted: the column's background below the item is no longer black.
+    EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Pixel(kTextLeft + 10, kSaveAsBottom + 6) != 0; }));
     MainDriver::Pause(800);
-    drv.Shot(std::string("application-menu-") + state);
     // Dark text of the menu's own font: in the bold caption font it ran
     // out to about x = 120.
     int right = -1;
     EXPECT_GT(drv.Dark(kTextLeft, kSaveAsTop, kTextRight, kSaveAsBottom, &right), 15) << "the caption is written";
+    drv.Shot(std::string("application-menu-") + state);
     EXPECT_LT(right, 112) << "the caption is written in the menu's font";
     // Around the text the column's own background (as below the item), not
     // a box behind it: "Save As..." stands on one line, and nothing but its
@@ -86,7 +88,7 @@ TEST(MainWindowEndToEnd, TheApplicationMenuWritesItsItemsInItsOwnFontWithOrWitho
     MainDriver::Pause(800);
   }
   drv.Run("key ctrl+x");
-  EXPECT_EQ(drv.program.Wait(20), 0);
+  EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0);
   fs::remove_all(drv.work);
 }
 
@@ -97,11 +99,11 @@ TEST(MainWindowEndToEnd, AltShowsTheKeyTipsAndTypedOnesOpenTheCamCentre) {
   ASSERT_NO_FATAL_FAILURE(drv.StartWithDrawing("kestrane-keytips-e2e"));
   const unsigned long bar = drv.Pixel(4, 9);
   drv.FocusMainWindow();
+  ASSERT_TRUE(drv.WaitFocused("Kestrane")) << "the main window did not take the keyboard";
   drv.Run("key alt");
-  MainDriver::Pause(800);
+  EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(128, 66, 150, 90) > 3; })) << "the Drawing tab's key tip";
   drv.Shot("alt");
   EXPECT_EQ(drv.Pixel(4, 9), bar) << "Alt leaves the menu bar alone";
-  EXPECT_GT(drv.Dark(128, 66, 150, 90), 3) << "the Drawing tab's key tip";
   // D selects the Drawing page, CC the CAM centre's button.
   drv.Run("key d");
   MainDriver::Pause(600);
@@ -109,7 +111,7 @@ TEST(MainWindowEndToEnd, AltShowsTheKeyTipsAndTypedOnesOpenTheCamCentre) {
   drv.Run("key c");
   drv.Run("key c");
   ASSERT_TRUE(drv.WaitTitle(kCamCentre)) << "the CAM centre did not open";
-  MainDriver::Pause(800);
+  ASSERT_TRUE(drv.WaitFocused(kCamCentre)) << "the CAM centre did not take the keyboard";
   drv.Shot("cam-centre-by-key-tips");
   drv.Run("key Escape");
   ASSERT_TRUE(drv.WaitGone(kCamCentre)) << "the CAM centre did not close";
@@ -141,12 +143,12 @@ TEST(MainWindowEndToEnd, WithoutADrawingKeyTipsRunTheirCommandsAndToolbarButtons
   ASSERT_NO_FATAL_FAILURE(drv.Start());
   drv.Shot("ribbon-full-width");
   drv.FocusMainWindow();
+  ASSERT_TRUE(drv.WaitFocused("Kestrane")) << "the main window did not take the keyboard";
   drv.Run("key alt");
   MainDriver::Pause(800);
   drv.Run("key h");
-  MainDriver::Pause(800);
+  EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(206, 134, 224, 154) > 3; })) << "the Import button's key tip, below it";
   drv.Shot("home-page-key-tips-without-a-drawing");
-  EXPECT_GT(drv.Dark(206, 134, 224, 154), 3) << "the Import button's key tip, below it";
   drv.Run("key i");
   ASSERT_TRUE(drv.WaitTitle("Import")) << "the key tip did not run Import";
   MainDriver::Pause(600);
@@ -154,23 +156,22 @@ TEST(MainWindowEndToEnd, WithoutADrawingKeyTipsRunTheirCommandsAndToolbarButtons
   drv.Click(667, 433);  // Cancel
   ASSERT_TRUE(drv.WaitGone("Import"));
 
-  drv.Click(133, 64);  // the Drawing tab
+  ASSERT_TRUE(drv.ClickChanging(133, 64, 20, 91)) << "the Drawing page did not show";
   MainDriver::Pause(600);
   drv.Run("mousemove 437 86");
   MainDriver::Pause(200);
   drv.Run("mousemove 437 91");  // "Points", a toolbar button
-  MainDriver::Pause(1300);
-  drv.Shot("office-hint-on-a-toolbar-button");
   // The hint stands below the View group with its bold title, not at the
   // pointer over the button's picture.
-  EXPECT_GT(drv.Dark(428, 174, 520, 188), 10) << "the hint's title below the group";
+  EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(428, 174, 520, 188) > 10; })) << "the hint's title below the group";
+  drv.Shot("office-hint-on-a-toolbar-button");
   EXPECT_GT(drv.Dark(428, 82, 448, 102), 5) << "the button's picture stays in sight";
 
   drv.Run("search --onlyvisible --name '^Kestrane' windowsize %@ 600 500");
   MainDriver::Pause(1200);
   drv.Shot("ribbon-at-600-pixels");
   drv.Run("key ctrl+x");
-  EXPECT_EQ(drv.program.Wait(20), 0);
+  EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0);
 }
 
 TEST(MainWindowEndToEnd, ANarrowWindowReachesTheCamCentreThroughACollapsedGroup) {
@@ -180,15 +181,15 @@ TEST(MainWindowEndToEnd, ANarrowWindowReachesTheCamCentreThroughACollapsedGroup)
   ASSERT_NO_FATAL_FAILURE(drv.StartWithDrawing("kestrane-narrow-e2e"));
   drv.Run("search --onlyvisible --name '^Kestrane' windowsize %@ 600 500");
   MainDriver::Pause(1200);
-  drv.Click(142, 64);  // the Drawing tab
-  drv.Shot("narrow-drawing-page");
+  ASSERT_TRUE(drv.ClickChanging(142, 64, 20, 91)) << "the Drawing page did not show";
   // The last group ("Tools") collapsed into one button with its caption.
-  EXPECT_GT(drv.Dark(470, 114, 508, 128), 5) << "the collapsed group's caption";
-  drv.Click(488, 110);
-  MainDriver::Pause(600);
+  EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(470, 114, 508, 128) > 5; })) << "the collapsed group's caption";
+  drv.Shot("narrow-drawing-page");
+  ASSERT_TRUE(drv.ClickOpening(488, 110, 506, 180)) << "the collapsed group's popup did not open";
   drv.Shot("collapsed-group-popup");
   drv.Click(506, 180);  // "CAM center" in the popup
   ASSERT_TRUE(drv.WaitTitle(kCamCentre)) << "the CAM centre did not open";
+  ASSERT_TRUE(drv.WaitFocused(kCamCentre)) << "the CAM centre did not take the keyboard";
   drv.Shot("cam-centre-from-the-popup");
   drv.Run("key Escape");
   ASSERT_TRUE(drv.WaitGone(kCamCentre));
@@ -207,19 +208,19 @@ TEST(MainWindowEndToEnd, AShortcutEndsTheKeyTipsAndEscapeClosesAPopupTheyOpened)
   // Below the Home and Drawing tabs: their key tips H and D.
   auto tabTips = [&] { return drv.Dark(67, 73, 79, 84) + drv.Dark(127, 73, 139, 84); };
   drv.FocusMainWindow();
+  ASSERT_TRUE(drv.WaitFocused("Kestrane")) << "the main window did not take the keyboard";
   drv.Run("key alt");
   MainDriver::Pause(800);
   drv.Run("key h");
   MainDriver::Pause(600);
   drv.Run("key Escape");
-  MainDriver::Pause(600);
+  ASSERT_TRUE(MainDriver::WaitUntil([&] { return tabTips() > 6; })) << "the tabs' key tips are not up";
   drv.Shot("tabs-key-tips-after-escape");
-  ASSERT_GT(tabTips(), 6) << "the tabs' key tips are not up";
   drv.Run("key ctrl+o");
   ASSERT_TRUE(drv.WaitTitle("Open file")) << "Ctrl+O did not open the dialog";
-  MainDriver::Pause(800);
+  ASSERT_TRUE(drv.WaitFocused("Open file")) << "the dialog did not take the keyboard";
+  EXPECT_TRUE(MainDriver::WaitUntil([&] { return tabTips() < 3; })) << "the key tips stayed through the shortcut";
   drv.Shot("open-dialog-without-key-tips");
-  EXPECT_LT(tabTips(), 3) << "the key tips stayed through the shortcut";
   drv.Run("key Escape");
   ASSERT_TRUE(drv.WaitGone("Open file"));
 
@@ -232,15 +233,13 @@ TEST(MainWindowEndToEnd, AShortcutEndsTheKeyTipsAndEscapeClosesAPopupTheyOpened)
   MainDriver::Pause(600);
   drv.Run("key g");
   drv.Run("key z");
-  MainDriver::Pause(1000);
-  drv.Shot("zoom-popup-by-key-tips");
   // The popup's caption "Zoom" below its buttons.
-  ASSERT_GT(drv.Dark(272, 238, 302, 248), 5) << "the Zoom group's popup did not open";
+  ASSERT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(272, 238, 302, 248) > 5; })) << "the Zoom group's popup did not open";
+  drv.Shot("zoom-popup-by-key-tips");
   drv.Run("key Escape");
-  MainDriver::Pause(800);
+  EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(272, 238, 302, 248) == 0; })) << "Escape left the popup open";
+  EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(252, 166, 272, 178) > 3; })) << "the page's key tips (GZ) are not back";
   drv.Shot("zoom-popup-closed-by-escape");
-  EXPECT_EQ(drv.Dark(272, 238, 302, 248), 0) << "Escape left the popup open";
-  EXPECT_GT(drv.Dark(252, 166, 272, 178), 3) << "the page's key tips (GZ) are not back";
   drv.Run("key Escape");
   drv.Run("key Escape");
   fs::remove_all(drv.work);
@@ -254,11 +253,10 @@ TEST(MainWindowEndToEnd, AMaximisedDrawingShowsItsButtonsInTheRibbonAndRestoresB
   const unsigned long title = drv.Pixel(150, 176);
   EXPECT_EQ(drv.Dark(962, 52, 999, 70), 0) << "no MDI buttons yet";
   drv.Click(733, 181);  // the drawing's maximise button (it opens at three quarters of the client area)
-  MainDriver::Pause(600);
   drv.Run("mousemove 600 400");
+  EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(962, 52, 999, 70) > 4; })) << "minimise and restore at the tab row's end";
   MainDriver::Pause(400);
   drv.Shot("maximised-drawing");
-  EXPECT_GT(drv.Dark(962, 52, 999, 70), 4) << "minimise and restore at the tab row's end";
   EXPECT_GT(drv.Dark(1000, 52, 1015, 70), 2) << "close";
   EXPECT_NE(drv.Pixel(150, 176), title) << "the drawing fills the frame";
   // Made narrow and wide again, the drawing is still maximised: its buttons
@@ -266,16 +264,15 @@ TEST(MainWindowEndToEnd, AMaximisedDrawingShowsItsButtonsInTheRibbonAndRestoresB
   drv.Run("search --onlyvisible --name '^Kestrane' windowsize %@ 330 500");
   MainDriver::Pause(1000);
   drv.Run("search --onlyvisible --name '^Kestrane' windowsize %@ 600 500");
-  MainDriver::Pause(1200);
   drv.Run("mousemove 300 400");
+  EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(538, 52, 575, 70) > 4; })) << "minimise and restore at the tab row's end";
   MainDriver::Pause(400);
   drv.Shot("maximised-drawing-narrowed-and-widened");
-  EXPECT_GT(drv.Dark(538, 52, 575, 70), 4) << "minimise and restore at the tab row's end";
   EXPECT_GT(drv.Dark(575, 52, 592, 70), 2) << "close";
   EXPECT_GT(drv.Dark(340, 26, 460, 42), 20) << "the drawing's path in the caption";
   EXPECT_NE(drv.Pixel(150, 176), title) << "the drawing fills the frame";
   drv.Click(564, 60);  // restore
-  EXPECT_TRUE(drv.WaitPixel(150, 176, title, 5)) << "the drawing stands where it stood";
+  EXPECT_TRUE(drv.WaitPixel(150, 176, title)) << "the drawing stands where it stood";
   drv.Shot("restored-drawing");
   // The MDI buttons are gone; the help button's picture stands at the row's
   // end again.

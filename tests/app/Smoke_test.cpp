@@ -54,7 +54,7 @@ TEST(Smoke, TheProgramOpensItsEmptyFrameAndClosesCleanly) {
   int cx = 0, cy = 0;
   Window unused;
   XTranslateCoordinates(d, frame, DefaultRootWindow(d), a.width / 2, a.height / 2, &cx, &cy, &unused);
-  EXPECT_TRUE(drv.WaitPixel(cx, cy, 0x808080, 10))
+  EXPECT_TRUE(drv.WaitPixel(cx, cy, 0x808080))
       << "the frame's client area shows the MDI workspace, not " << std::hex << drv.Pixel(cx, cy);
 
   // Close it as a window manager would; the program ends with status 0.
@@ -69,7 +69,7 @@ TEST(Smoke, TheProgramOpensItsEmptyFrameAndClosesCleanly) {
   ev.xclient.data.l[1] = CurrentTime;
   XSendEvent(d, frame, False, NoEventMask, &ev);
   XFlush(d);
-  EXPECT_EQ(drv.program.Wait(20), 0) << "the program did not end cleanly";
+  EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0) << "the program did not end cleanly";
 }
 
 }  // namespace

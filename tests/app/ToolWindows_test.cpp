@@ -54,7 +54,10 @@ struct ToolTest : ::testing::Test {
   void TearDown() override {
     while (main->MDIChildCount() > 0) FreeObject(main->MDIChildren(main->MDIChildCount() - 1));
     main->DrawingClosed(nullptr, 0);
-    for (TForm* f : std::initializer_list<TForm*>{FProportions, FLayers, FProperties, FPoints}) f->Hide();
+    for (TForm* f : std::initializer_list<TForm*>{FProportions, FLayers, FProperties, FPoints}) {
+      f->Hide();
+      f->SetActiveControl(nullptr);
+    }
     platform::SetMessageBoxScript(nullptr);
     fs::remove_all(dir);
   }
@@ -1130,6 +1133,13 @@ TEST_F(ToolTest, EachToolWindowEditIsAnUndoStepOfItsOwn) {
 
 namespace {
 
+// The focus goes from one field of a window to another, as a click or Tab
+// moves it: the window names the field entered, then the one left hears it.
+void MoveToField(TEdit* From, TEdit* To) {
+  GetParentForm(To)->SetActiveControl(To);
+  if (From->OnExit) From->OnExit(From);
+}
+
 // Handles messages until done answers true, for ten seconds at most.
 bool PumpUntil(const std::function<bool()>& done) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -1274,6 +1284,16 @@ TEST_F(ToolTest, ATypedValueCountsOnceTheUserGoesElsewhere) {
          auto* window = static_cast<TForm*>(e->Owner());
          window->OnDeactivate(window);
        }},
+      {"a neighbour field entered, then the window left",
+       [](TEdit* e) {
+         auto* window = static_cast<TForm*>(e->Owner());
+         TEdit* neighbour = e == FPoints->KnifePointRightx ? FPoints->KnifePointRighty
+                            : e == FPoints->RefPointy      ? FPoints->RefPointx
+                                                           : FProperties->SpeedReal;
+         MoveToField(e, neighbour);
+         window->OnDeactivate(window);
+         window->SetActiveControl(nullptr);
+       }},
   };
   const std::vector<TReadingCommand> commands = ReadingCommands(dir, messages);
   for (const TTypedField& f : TypedFields()) {
@@ -1309,6 +1329,139 @@ TEST_F(ToolTest, ATypedValueCountsOnceTheUserGoesElsewhere) {
       // The line confirmed replaces the element whose feed was typed.
       if (!(f.field() == FProperties->FeedReal && std::string(c.what) == "Confirm"))
         run(c.what, [&](TFCADMain* w, Extended& read) { return c.run(main, w, f, read); });
+  }
+}
+
+// Fields a window reads together (two borders, a point's coordinates, the
+// approach points with the reference point) are applied together: moving
+// from one to the next applies nothing and says nothing, so a pair that is
+// wrong only half-typed (the main border typed as the second border's value
+// before the second border is typed) is never refused; leaving the window,
+// its OK (Enter) or a command applies all of it, as one step of the undo
+// history.
+TEST_F(ToolTest, FieldsReadTogetherAreAppliedTogetherWhenTheUserLeavesTheWindow) {
+  struct Typing {
+    std::function<TEdit*()> field;
+    std::function<String(const TDrawCurve&)> text;
+  };
+  // What the drawing holds of the fields, to compare before and after.
+  using Holds = std::function<std::vector<Extended>(const TDrawCurve&)>;
+  const Holds borders = [](const TDrawCurve& dc) {
+    return std::vector<Extended>{dc.LeftReal.x, dc.RightReal.x, Extended(dc.MainBorder)};
+  };
+  const Holds points = [](const TDrawCurve& dc) {
+    return std::vector<Extended>{dc.EditedLayer().back().EndPoint.x, dc.EditedLayer().back().EndPoint.y,
+                                 dc.ReferencniBod.x, dc.ReferencniBod.y};
+  };
+  const auto typed = [](const char16_t* text) { return [text](const TDrawCurve&) { return String(text); }; };
+  struct Case {
+    const char* what;
+    std::vector<Typing> typing;
+    Holds holds;
+    std::vector<Extended> expected;  // NaN: as before
+    bool undone;                     // one Undo takes all of it back
+  } cases[] = {
+      {"the main border as the second border, then the second border",
+       {{[] { return FProportions->Edit(u"LeftSelectx"); },
+         [](const TDrawCurve& dc) { return ShownNumber(dc.RightReal.x, false); }},
+        {[] { return FProportions->Edit(u"RightSelectx"); }, typed(u"30")}},
+       borders, {30, 100, 1}, false},
+      {"an approach point's Z and X",
+       {{[] { return FPoints->KnifePointRightx; }, typed(u"110")},
+        {[] { return FPoints->KnifePointRighty; }, typed(u"25")}},
+       points, {110, 25, NAN, NAN}, true},
+      {"an approach point, then the reference point on the other page",
+       {{[] { return FPoints->KnifePointRightx; }, typed(u"112")},
+        {[] { return FPoints->RefPointy; }, typed(u"12")}},
+       points, {112, NAN, NAN, 12}, true},
+  };
+  const std::vector<std::pair<const char*, std::function<void(TEdit* last)>>> leaving = {
+      {"the window left",
+       [](TEdit* e) {
+         auto* window = static_cast<TForm*>(GetParentForm(e));
+         window->OnDeactivate(window);
+       }},
+      {"OK (Enter)",
+       [](TEdit* e) {
+         TAdvGlowButton* ok = GetParentForm(e) == FProportions ? FProportions->BOK
+                              : e == FPoints->RefPointy        ? FPoints->SetRef
+                                                               : FPoints->SetKnife;
+         ok->OnClick(ok);
+       }},
+      {"Save", [this](TEdit*) { main->ToolButton3Click(); }},
+  };
+  for (const Case& c : cases)
+    for (const auto& [how, leave] : leaving) {
+      SCOPED_TRACE(std::string(c.what) + ", " + how);
+      TFCADMain* w = Open(100, 40);
+      TDrawCurve& dc = *w->DC;
+      messages.clear();
+      const std::vector<Extended> before = c.holds(dc);
+      for (size_t i = 0; i < c.typing.size(); ++i) {
+        TEdit* field = c.typing[i].field();
+        field->SetText(c.typing[i].text(dc));
+        if (i + 1 < c.typing.size()) {
+          MoveToField(field, c.typing[i + 1].field());
+          EXPECT_TRUE(messages.empty()) << "moving to the next field said something";
+          EXPECT_EQ(c.holds(dc), before) << "moving to the next field applied what was typed";
+        }
+      }
+      leave(c.typing.back().field());
+      EXPECT_TRUE(messages.empty()) << ToUtf8(messages.empty() ? u"" : messages[0]);
+      const std::vector<Extended> after = c.holds(dc);
+      for (size_t k = 0; k < after.size(); ++k)
+        EXPECT_EQ(after[k], std::isnan(c.expected[k]) ? before[k] : c.expected[k]) << "value " << k;
+      if (c.undone) {
+        main->UndoBtnClick();
+        EXPECT_EQ(c.holds(dc), before) << "one Undo does not take back all that was typed";
+      }
+      for (TForm* f : std::initializer_list<TForm*>{FProportions, FPoints}) f->SetActiveControl(nullptr);
+      FreeObject(w);
+    }
+}
+
+// A pair the window cannot make is refused only when it is applied, once,
+// with the construction's message; the field typed last keeps the text
+// typed, still pending, so that the user corrects the other field and the
+// pair counts when the window is left again.
+TEST_F(ToolTest, APairThatCannotBeMadeIsRefusedOnceAndTheFieldTypedLastKeepsItsText) {
+  const std::vector<std::pair<const char*, std::function<void()>>> leaving = {
+      {"the window left", [] { FProportions->OnDeactivate(FProportions); }},
+      {"OK (Enter)", [] { FProportions->BOK->OnClick(FProportions->BOK); }},
+      {"Save", [this] { main->ToolButton3Click(); }},
+      {"Print", [this] { main->Print1Click(); }},
+  };
+  for (const auto& [how, leave] : leaving) {
+    SCOPED_TRACE(how);
+    TFCADMain* w = Open(100, 40);
+    TDrawCurve& dc = *w->DC;
+    const Extended left = dc.LeftReal.x, right = dc.RightReal.x;
+    const std::string file = ReadBytes(ToUtf8(w->Caption()));
+    TEdit* mainBorder = FProportions->Edit(u"LeftSelectx");
+    TEdit* second = FProportions->Edit(u"RightSelectx");
+    const String mainShown = mainBorder->Text();
+    messages.clear();
+    mainBorder->SetText(u"40");
+    MoveToField(mainBorder, second);
+    second->SetText(u"40");
+    leave();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], GetMessageText(50));
+    EXPECT_EQ(dc.LeftReal.x, left);
+    EXPECT_EQ(dc.RightReal.x, right);
+    EXPECT_EQ(ReadBytes(ToUtf8(w->Caption())), file) << "the command went on";
+    EXPECT_EQ(mainBorder->Text(), mainShown) << "the other field shows what the drawing holds";
+    EXPECT_EQ(second->Text(), u"40") << "the text typed last was lost";
+
+    // Corrected in the other field: the pair counts when the window is left.
+    MoveToField(second, mainBorder);
+    mainBorder->SetText(u"10");
+    FProportions->OnDeactivate(FProportions);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(dc.LeftReal.x, 10.0L);
+    EXPECT_EQ(dc.RightReal.x, 40.0L);
+    FProportions->SetActiveControl(nullptr);
+    FreeObject(w);
   }
 }
 
@@ -1358,9 +1511,11 @@ TEST_F(ToolTest, AutosaveTakesATypedValueAndLeavesOneTheWindowWouldRefuse) {
   }
 }
 
-// A typed value the field cannot take is refused with its message, the
-// field shows again what the drawing holds, and the command that would read
-// the drawing does nothing: no file is saved over, no window opens.
+// A typed value the field cannot take is refused with its message, and the
+// command that would read the drawing does nothing: no file is saved over,
+// no window opens. A field of the properties window shows again what the
+// drawing holds; one of the points window, whose fields are read together,
+// keeps the text typed for the user to correct.
 TEST_F(ToolTest, ATypedValueTheFieldCannotTakeStopsTheCommand) {
   struct Refused {
     const char* what;
@@ -1368,11 +1523,12 @@ TEST_F(ToolTest, ATypedValueTheFieldCannotTakeStopsTheCommand) {
     std::function<void()> prepare;
     const char16_t* typed;
     std::function<String(const String& typed)> message;
+    bool keepsText = false;
   } refused[] = {
       {"an approach point out of its limits", [] { return FPoints->KnifePointRightx; }, nullptr, u"50",
-       [](const String&) { return GetMessageText(741); }},
+       [](const String&) { return GetMessageText(741); }, true},
       {"a point that is no number", [] { return FPoints->RefPointx; }, nullptr, u"1.2.3",
-       [](const String& t) { return NotANumberMessage(FPoints->Label5->Caption(), t); }},
+       [](const String& t) { return NotANumberMessage(FPoints->Label5->Caption(), t); }, true},
       {"a feed of 0", [] { return FProperties->FeedReal; },
        [] {
          FProperties->Feed->SetItemIndex(1);
@@ -1425,7 +1581,10 @@ TEST_F(ToolTest, ATypedValueTheFieldCannotTakeStopsTheCommand) {
       if (!messages.empty()) {
         EXPECT_EQ(messages[0], r.message(r.typed));
       }
-      EXPECT_EQ(field->Text(), shown) << "the field shows what the drawing holds";
+      if (r.keepsText)
+        EXPECT_EQ(field->Text(), r.typed) << "the text typed was lost";
+      else
+        EXPECT_EQ(field->Text(), shown) << "the field shows what the drawing holds";
       EXPECT_EQ(ReadBytes(ToUtf8(w->Caption())), file) << "the file was saved over";
       EXPECT_EQ(drawingBytes(), drawing) << "the drawing changed";
       EXPECT_FALSE(w->closed);

@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -25,9 +26,12 @@ namespace fs = std::filesystem;
 constexpr int kFileMenu = 16, kCloseRow = 32 + 7 * 20;
 constexpr int kDrawingTabX = 133, kTabY = 64;
 constexpr int kLineX = 20, kToolY = 91, kPointsBtnX = 437;
-// The points window's right approach point Z field, from its client area's
-// top left corner.
-constexpr int kRightZX = 190, kRightZY = 96;
+// The points window's right approach point Z and X fields, from its client
+// area's top left corner.
+constexpr int kRightZX = 190, kRightZY = 96, kRightXY = 120;
+// The coordinate window's main and second border Z fields (its border
+// selection), from its client area's top left corner.
+constexpr int kBorderX = 150, kMainBorderY = 15, kSecondBorderY = 59;
 // The window manager's frame: the position the driver finds for a window is
 // this far below its client area's top.
 constexpr int kFrameShift = 20;
@@ -79,7 +83,7 @@ struct TypingDriver : app_test::XDriver {
   }
   // Waits until the window manager's active window has a title that starts
   // with the text: a key pressed then reaches that window.
-  bool WaitActive(const std::string& title, int seconds = 10) {
+  bool WaitActive(const std::string& title, int seconds = app_test::XDriver::kBound) {
     const std::string cmd = "DISPLAY=" + display + " xdotool getactivewindow getwindowname 2>/dev/null";
     for (int i = 0; i < seconds * 10; ++i) {
       std::string out;
@@ -94,7 +98,7 @@ struct TypingDriver : app_test::XDriver {
     return false;
   }
   // The file changes within the time.
-  bool WaitChange(const fs::path& p, const std::string& from, int seconds = 10) {
+  bool WaitChange(const fs::path& p, const std::string& from, int seconds = app_test::XDriver::kBound) {
     for (int i = 0; i < seconds * 10; ++i) {
       if (app_test::ReadFile(p) != from) return true;
       Pause(100);
@@ -119,7 +123,7 @@ TEST(TypingOnX, TypedValuesCountAndShortcutsWorkFromTheToolWindows) {
   const std::string original = app_test::ReadFile(drv.drawing);
   ASSERT_EQ(original.find("\r\n5.25\r\n"), std::string::npos);
 
-  drv.Click(kDrawingTabX, kTabY);
+  ASSERT_TRUE(drv.ClickChanging(kDrawingTabX, kTabY, kLineX, kToolY)) << "the Drawing page did not show";
   drv.Click(kLineX, kToolY);
   int x = 0, y = 0;
   ASSERT_TRUE(drv.ClientOf("Proportions", x, y)) << "the coordinate window is not shown";
@@ -157,12 +161,12 @@ TEST(TypingOnX, TypedValuesCountAndShortcutsWorkFromTheToolWindows) {
   drv.ClickOtherProgram();
   drv.Click(x + 60, y - 10);
   drv.Run("key ctrl+o");
-  EXPECT_TRUE(drv.WaitTitle("Open file", 10)) << "Ctrl+O on the points window opened nothing";
+  EXPECT_TRUE(drv.WaitTitle("Open file")) << "Ctrl+O on the points window opened nothing";
   drv.Shot("open-from-the-points-window");
   drv.Run("key Escape");
   EXPECT_TRUE(drv.WaitGone("Open file"));
   drv.Run("key ctrl+x");
-  EXPECT_EQ(drv.program.Wait(20), 0);
+  EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0);
   fs::remove_all(drv.work);
 }
 
@@ -181,11 +185,7 @@ TEST(TypingOnX, APointTypedIntoThePointsWindowIsSavedAndIsAnUndoStep) {
     // A save replaces the file: a file of the same bytes is a new file.
     const auto before = fs::last_write_time(drv.drawing);
     drv.Run("key ctrl+s");
-    bool saved = false;
-    for (int i = 0; i < 100 && !saved; ++i) {
-      saved = fs::last_write_time(drv.drawing) != before;
-      if (!saved) app_test::XDriver::Pause(100);
-    }
+    const bool saved = app_test::XDriver::WaitUntil([&] { return fs::last_write_time(drv.drawing) != before; });
     EXPECT_TRUE(saved) << what << ": Ctrl+S saved nothing";
     double z = 0;
     for (const oLCObject& layer : ReadDrawingFile(FromUtf8(drv.drawing.string())).LCObjects)
@@ -196,7 +196,7 @@ TEST(TypingOnX, APointTypedIntoThePointsWindowIsSavedAndIsAnUndoStep) {
     return z;
   };
 
-  drv.Click(kDrawingTabX, kTabY);
+  ASSERT_TRUE(drv.ClickChanging(kDrawingTabX, kTabY, kLineX, kToolY)) << "the Drawing page did not show";
   drv.Click(kPointsBtnX, kToolY);
   ASSERT_TRUE(drv.WaitTitle("Points"));
   int x = 0, y = 0;
@@ -225,7 +225,89 @@ TEST(TypingOnX, APointTypedIntoThePointsWindowIsSavedAndIsAnUndoStep) {
   EXPECT_EQ(saveAndRead("redone"), 140) << "Redo did not bring the point back";
   drv.Shot("redone");
   drv.Run("key ctrl+x");
-  EXPECT_EQ(drv.program.Wait(20), 0);
+  EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0);
+  fs::remove_all(drv.work);
+}
+
+// Values typed into neighbouring fields of one window are applied together
+// when the user goes elsewhere: moving from one field to the next applies
+// nothing, so a pair that is wrong only half-typed (the main border typed as
+// the second border's value) is not refused, and an approach point's Z and X
+// typed one after the other are one edit that one Undo takes back.
+TEST(TypingOnX, NeighbourFieldsTypedOneAfterTheOtherAreAppliedTogether) {
+  if (!app_test::CanDriveProgramOnX() || !kestrane_test::HaveProgram("xmessage"))
+    GTEST_SKIP() << "no virtual X server, xdotool or xmessage";
+  TypingDriver drv;
+  drv.KeepShotsIn("typing-on-x-neighbour-fields");
+  ASSERT_NO_FATAL_FAILURE(drv.StartWithDrawing("kestrane-typing-pairs"));
+  // The right approach point of the first layer of the file saved next.
+  const auto saveAndRead = [&](const char* what) {
+    const auto before = fs::last_write_time(drv.drawing);
+    drv.Run("key ctrl+s");
+    bool saved = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(app_test::XDriver::kBound);
+    while (!saved && std::chrono::steady_clock::now() < end) {
+      saved = fs::last_write_time(drv.drawing) != before;
+      if (!saved) app_test::XDriver::Pause(100);
+    }
+    EXPECT_TRUE(saved) << what << ": Ctrl+S saved nothing";
+    for (const oLCObject& layer : ReadDrawingFile(FromUtf8(drv.drawing.string())).LCObjects)
+      if (!layer.empty())
+        return std::make_pair(static_cast<double>(layer.back().EndPoint.x),
+                              static_cast<double>(layer.back().EndPoint.y));
+    return std::make_pair(0.0, 0.0);
+  };
+  const auto typeInto = [&](int x, int y, const std::string& text) {
+    drv.Click(x, y);
+    drv.Run("key ctrl+a");
+    drv.Run("type --delay 20 '" + text + "'");
+  };
+  const auto clickMainWindow = [&] {
+    drv.Click(kDrawingX, kDrawingY);
+    ASSERT_TRUE(drv.WaitActive("Kestrane")) << "the main window did not take the focus";
+  };
+
+  ASSERT_TRUE(drv.ClickChanging(kDrawingTabX, kTabY, kLineX, kToolY)) << "the Drawing page did not show";
+  drv.Click(kPointsBtnX, kToolY);
+  ASSERT_TRUE(drv.WaitTitle("Points"));
+  const std::pair<double, double> original = saveAndRead("as opened");
+  ASSERT_GT(original.first, 0);
+  ASSERT_NE(original, std::make_pair(150.0, 35.0));
+  int x = 0, y = 0;
+  ASSERT_TRUE(drv.ClientOf("Points", x, y));
+  drv.Click(x + kRightZX, y + kRightZY);
+  ASSERT_TRUE(drv.WaitActive("Points"));
+  typeInto(x + kRightZX, y + kRightZY, "150");
+  typeInto(x + kRightZX, y + kRightXY, "35");
+  drv.Shot("approach-point-typed");
+  ASSERT_NO_FATAL_FAILURE(clickMainWindow());
+  drv.Shot("main-window-clicked");
+  EXPECT_EQ(saveAndRead("the main window clicked"), std::make_pair(150.0, 35.0));
+  drv.Run("key alt+BackSpace");
+  EXPECT_EQ(saveAndRead("undone once"), original) << "one Undo did not take back both coordinates";
+  drv.Shot("undone");
+
+  // The borders: the main border typed as the second border stands, then the
+  // second border. Nothing is refused on the way, nor when the pair counts.
+  // The drawing shows the border at Z 40 as a green line above the part;
+  // as opened, the borders stand at Z 10 and 130.
+  const auto borderAt40 = [&] { return drv.Count(300, 200, 340, 260, 0x008000) > 10; };
+  ASSERT_FALSE(borderAt40());
+  ASSERT_TRUE(drv.ClientOf("Proportions", x, y)) << "the coordinate window is not shown";
+  drv.Click(x + kBorderX, y + kMainBorderY);
+  ASSERT_TRUE(drv.WaitActive("Proportions"));
+  typeInto(x + kBorderX, y + kMainBorderY, "130");
+  typeInto(x + kBorderX, y + kSecondBorderY, "40");
+  drv.Shot("borders-typed");
+  EXPECT_FALSE(drv.WaitTitle("Kestrane$", 2)) << "a half-typed pair of borders was refused";
+  ASSERT_NO_FATAL_FAILURE(clickMainWindow());
+  EXPECT_TRUE(app_test::XDriver::WaitUntil(borderAt40)) << "the pair of borders was not applied";
+  drv.Shot("borders-applied");
+  EXPECT_FALSE(drv.WaitTitle("Kestrane$", 2)) << "the pair of borders was refused";
+  saveAndRead("before leaving");
+
+  drv.Run("key ctrl+x");
+  EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0);
   fs::remove_all(drv.work);
 }
 
@@ -285,8 +367,7 @@ TEST(TypingOnX, ModalWindowsSaySoAndPrintingChangesNothing) {
   drv.Shot("print-to-file");
   drv.Run("key Return");
   const fs::path pdf = drv.work / "shaft.pdf";
-  for (int i = 0; i < 200 && !fs::exists(pdf); ++i) app_test::XDriver::Pause(100);
-  ASSERT_TRUE(fs::exists(pdf)) << "nothing was printed";
+  ASSERT_TRUE(app_test::XDriver::WaitFile(pdf)) << "nothing was printed";
   ASSERT_TRUE(drv.WaitTitle("Kestrane$")) << "the box saying where the printout went";
   drv.Run("key Return");
   ASSERT_TRUE(drv.WaitGone("Kestrane$"));
@@ -295,7 +376,7 @@ TEST(TypingOnX, ModalWindowsSaySoAndPrintingChangesNothing) {
   drv.Menu(kFileMenu, kCloseRow);
   app_test::XDriver::Pause(1500);
   drv.Shot("drawing-closed");
-  EXPECT_TRUE(drv.WaitGone("Kestrane$", 1)) << "closing asks to save a drawing nobody changed";
+  EXPECT_TRUE(drv.WaitGone("Kestrane$")) << "closing asks to save a drawing nobody changed";
   drv.Run("key Escape");
   // Exit from the main window, clicked first: on two busy cores the window
   // manager may still be handing the keyboard back when the drawing has

@@ -60,12 +60,23 @@ int Coloured(Driver& drv, int x0, int y0, int x1, int y1) {
 
 // Whether the condition holds within the time (the program may be slow
 // when other tests share the machine).
-bool Eventually(const std::function<bool()>& done, int ms = 5000) {
+bool Eventually(const std::function<bool()>& done, int ms = Driver::kBound * 1000) {
   for (int waited = 0; waited < ms; waited += 100) {
     if (done()) return true;
     Driver::Pause(100);
   }
   return done();
+}
+
+// File > Open... with the path typed into the dialog once it holds the
+// keyboard; returns when the dialog has gone.
+void OpenThroughTheMenu(Driver& drv, const fs::path& path) {
+  drv.Menu(kFile, Row(2));
+  ASSERT_TRUE(drv.WaitTitle("Open file")) << "the open dialog did not open";
+  ASSERT_TRUE(drv.WaitFocused("Open file")) << "the open dialog did not take the keyboard";
+  drv.Run("type --delay 15 '" + path.string() + "'");
+  drv.Run("key Return");
+  ASSERT_TRUE(drv.WaitGone("Open file")) << "the open dialog did not close";
 }
 
 // The colours of a column of pixels.
@@ -133,11 +144,7 @@ TEST(WindowsOnX, MaximisedAndCascadedDrawingWindowsKeepTheirSizesAndCloseAllDisa
   drv.Shot("maximised");
 
   // File > Open... with a typed path: the new window opens maximised.
-  drv.Menu(kFile, Row(2));
-  Driver::Pause(1200);
-  drv.Run("type --delay 15 '" + b.string() + "'");
-  drv.Run("key Return");
-  Driver::Pause(1500);
+  ASSERT_NO_FATAL_FAILURE(OpenThroughTheMenu(drv, b.string()));
   drv.Shot("opened-while-maximised");
   EXPECT_TRUE(Eventually([&] { return bare() < samples / 50; }))
       << "the window opened beside a maximised one is not maximised";
@@ -157,11 +164,7 @@ TEST(WindowsOnX, MaximisedAndCascadedDrawingWindowsKeepTheirSizesAndCloseAllDisa
 
   // A third window, then Window > Close all: the drawing commands go off as
   // after closing the only window.
-  drv.Menu(kFile, Row(2));
-  Driver::Pause(1200);
-  drv.Run("type --delay 15 '" + c.string() + "'");
-  drv.Run("key Return");
-  Driver::Pause(1500);
+  ASSERT_NO_FATAL_FAILURE(OpenThroughTheMenu(drv, c.string()));
   drv.Shot("third-opened");
   drv.Menu(kWindow, Row(5));
   EXPECT_TRUE(Eventually([&] { return bare() > samples * 9 / 10; })) << "a drawing window is left";
@@ -224,7 +227,7 @@ TEST(WindowsOnX, AboutStaysAboveTheMainWindowAndAnImportedDrawingIsTheActiveOne)
   const int before = drv.Count(kClientLeft, 260, kClientRight, kClientBottom, 0xFFFF00, 2);
   auto zoomed = [&] { return drv.Count(kClientLeft, 260, kClientRight, kClientBottom, 0xFFFF00, 2) != before; };
   drv.Run("key ctrl+z");
-  EXPECT_TRUE(Eventually(zoomed, 10000)) << "Zoom + did not change the imported drawing";
+  EXPECT_TRUE(Eventually(zoomed)) << "Zoom + did not change the imported drawing";
   drv.Shot("imported-zoomed");
   fs::remove_all(work);
 }
@@ -246,10 +249,7 @@ TEST(WindowsOnX, TheCoordinateWindowStaysPutAndLeavesTheKeyboardToTheMainWindow)
   ASSERT_GT(first.width, 0);
   for (const char* name : {"b.dw1", "c.dw1", "d.dw1", "e.dw1"}) {
     const fs::path next = Sample(work, name);
-    drv.Menu(kFile, Row(2));
-    Driver::Pause(1200);
-    drv.Run("type --delay 15 '" + next.string() + "'");
-    drv.Run("key Return");
+    ASSERT_NO_FATAL_FAILURE(OpenThroughTheMenu(drv, next));
     Driver::Pause(1200);
   }
   drv.Shot("opened-four-more");
@@ -258,17 +258,14 @@ TEST(WindowsOnX, TheCoordinateWindowStaysPutAndLeavesTheKeyboardToTheMainWindow)
 
   // Hidden by its button on the ribbon's Drawing page, the window shows
   // again with the next Open, and the keyboard stays the main window's.
-  drv.Click(133, 64);
+  ASSERT_TRUE(drv.ClickChanging(133, 64, 20, 91)) << "the Drawing page did not show";
   drv.Click(462, 91);
   ASSERT_TRUE(drv.WaitGone("Proportions")) << "the coordinate window did not hide";
-  drv.Menu(kFile, Row(2));
-  Driver::Pause(1200);
-  drv.Run("type --delay 15 '" + Sample(work, "f.dw1").string() + "'");
-  drv.Run("key Return");
+  ASSERT_NO_FATAL_FAILURE(OpenThroughTheMenu(drv, Sample(work, "f.dw1").string()));
   ASSERT_TRUE(drv.WaitTitle("Proportions")) << "Open did not show the coordinate window again";
   Driver::Pause(1000);
   drv.Run("key ctrl+n");
-  EXPECT_TRUE(drv.WaitTitle("New drawing", 10)) << "Ctrl+N after Open did not reach the main window";
+  EXPECT_TRUE(drv.WaitTitle("New drawing")) << "Ctrl+N after Open did not reach the main window";
   drv.Shot("ctrl-n");
   drv.Run("key Escape");
   EXPECT_TRUE(drv.WaitGone("New drawing"));
@@ -350,7 +347,7 @@ void ImportThroughTheMenu(Driver& drv, const std::string& file, bool box = false
   drv.Run(std::string("type --delay 10 '") + KESTRANE_FIXTURES + "/dxf/" + file + "'");
   drv.Click(x + 270, y - kFrameShift + 124);
   if (box) {
-    ASSERT_TRUE(drv.WaitTitle("Kestrane$", 10)) << "no information box";
+    ASSERT_TRUE(drv.WaitTitle("Kestrane$")) << "no information box";
     Driver::Pause(800);
     drv.Shot("information-box");
     drv.Run("key Return");
@@ -363,11 +360,11 @@ void ImportThroughTheMenu(Driver& drv, const std::string& file, bool box = false
 // dialog, which Escape closes again. The program hears of the activation a little later than the
 // window manager; the key must not be lost meanwhile.
 void CtrlNReachesTheMainWindow(Driver& drv, const std::string& shot, const char* what) {
-  EXPECT_TRUE(Eventually([&] { return MainWindowHasTheKeyboard(drv); }, 10000))
+  EXPECT_TRUE(Eventually([&] { return MainWindowHasTheKeyboard(drv); }))
       << "the keyboard focus is not in the main window; active: " << ActiveTitle(drv);
   drv.Run("key ctrl+n");
-  EXPECT_TRUE(drv.WaitTitle("New drawing", 10)) << what;
-  EXPECT_TRUE(Eventually([&] { return ActiveTitle(drv).rfind("New drawing", 0) == 0; }, 10000)) << ActiveTitle(drv);
+  EXPECT_TRUE(drv.WaitTitle("New drawing")) << what;
+  EXPECT_TRUE(Eventually([&] { return ActiveTitle(drv).rfind("New drawing", 0) == 0; })) << ActiveTitle(drv);
   drv.Shot(shot);
   drv.Run("key Escape");
   EXPECT_TRUE(drv.WaitGone("New drawing"));
@@ -402,11 +399,11 @@ TEST(WindowsOnX, TheActiveDrawingOutlivesTheMainWindowLosingTheActivation) {
   auto clickAndWaitChange = [&](int x, int y, int watchX, int watchY) {
     const unsigned long before = drv.Pixel(watchX, watchY);
     drv.Click(x, y);
-    return Eventually([&] { return drv.Pixel(watchX, watchY) != before; }, 10000);
+    return Eventually([&] { return drv.Pixel(watchX, watchY) != before; });
   };
   auto elsewhere = [&] {
     drv.Click(700, 680);
-    return Eventually([&] { return ActiveTitle(drv) == "Elsewhere"; }, 10000);
+    return Eventually([&] { return ActiveTitle(drv) == "Elsewhere"; });
   };
   // The orb, then Preferences in its menu, once the menu shows.
   ASSERT_TRUE(clickAndWaitChange(23, 45, 91, 319)) << "the orb's menu did not open";
@@ -442,14 +439,14 @@ TEST(WindowsOnX, TheActiveDrawingOutlivesTheMainWindowLosingTheActivation) {
   ASSERT_TRUE(drv.WaitGone("Preferences")) << "OK did not close the preferences";
   Driver::Pause(800);
   drv.Shot("inches");
-  EXPECT_TRUE(Eventually([&] { return distanceText() != distance; }, 10000))
+  EXPECT_TRUE(Eventually([&] { return distanceText() != distance; }))
       << "the coordinate window still shows the drawing in millimetres";
 
   // Elsewhere again, then Save on the ribbon: the drawing's file is in
   // inches (its stock 50 mm across).
   ASSERT_TRUE(elsewhere()) << ActiveTitle(drv);
   drv.Click(130, 110);
-  EXPECT_TRUE(Eventually([&] { return std::abs(FirstNumber(a) - 50.0 / 25.4) < 1e-6; }, 10000))
+  EXPECT_TRUE(Eventually([&] { return std::abs(FirstNumber(a) - 50.0 / 25.4) < 1e-6; }))
       << "the saved drawing reads " << FirstNumber(a) << ", not its stock in inches";
 
   // Elsewhere, then the ribbon's Drawing button on its Drawing page: the
@@ -458,9 +455,9 @@ TEST(WindowsOnX, TheActiveDrawingOutlivesTheMainWindowLosingTheActivation) {
   ASSERT_TRUE(clickAndWaitChange(133, 64, 487, 91)) << "the ribbon's Drawing page did not show";
   Driver::Pause(300);
   drv.Click(487, 91);
-  EXPECT_TRUE(drv.WaitTitle("Drawing properties", 10)) << "the Drawing button found no active drawing";
+  EXPECT_TRUE(drv.WaitTitle("Drawing properties")) << "the Drawing button found no active drawing";
   drv.Shot("drawing-properties");
-  EXPECT_TRUE(Eventually([&] { return ActiveTitle(drv).rfind("Drawing properties", 0) == 0; }, 10000)) << ActiveTitle(drv);
+  EXPECT_TRUE(Eventually([&] { return ActiveTitle(drv).rfind("Drawing properties", 0) == 0; })) << ActiveTitle(drv);
   drv.Run("key Escape");
   EXPECT_TRUE(drv.WaitGone("Drawing properties"));
 
@@ -468,7 +465,7 @@ TEST(WindowsOnX, TheActiveDrawingOutlivesTheMainWindowLosingTheActivation) {
   // main window has the activation.
   ASSERT_TRUE(elsewhere()) << ActiveTitle(drv);
   drv.Click(500, 520);
-  EXPECT_TRUE(Eventually([&] { return MainWindowActive(drv); }, 10000)) << ActiveTitle(drv);
+  EXPECT_TRUE(Eventually([&] { return MainWindowActive(drv); })) << ActiveTitle(drv);
   CtrlNReachesTheMainWindow(drv, "ctrl-n", "Ctrl+N did not reach the main window");
 
   // A plain click on the main window's own caption leaves the window
@@ -493,11 +490,7 @@ TEST(WindowsOnX, SaveAfterADialogWritesTheDrawingInFront) {
   const fs::path work = app_test::NewWorkFolder("kestrane-windows-x5");
   const fs::path a = Sample(work, "a.dw1"), b = Sample(work, "b.dw1");
   ASSERT_NO_FATAL_FAILURE(drv.Start({a.string()}));
-  drv.Menu(kFile, Row(2));
-  Driver::Pause(1200);
-  drv.Run("type --delay 15 '" + b.string() + "'");
-  drv.Run("key Return");
-  Driver::Pause(1500);
+  ASSERT_NO_FATAL_FAILURE(OpenThroughTheMenu(drv, b.string()));
   drv.Shot("two-open");
   const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
   fs::last_write_time(a, old);
@@ -506,7 +499,7 @@ TEST(WindowsOnX, SaveAfterADialogWritesTheDrawingInFront) {
   // File > Open..., cancelled.
   drv.Menu(kFile, Row(2));
   ASSERT_TRUE(drv.WaitTitle("Open"));
-  Driver::Pause(600);
+  ASSERT_TRUE(drv.WaitFocused("Open"));
   drv.Run("key Escape");
   ASSERT_TRUE(drv.WaitGone("Open"));
   Driver::Pause(800);
@@ -522,7 +515,7 @@ TEST(WindowsOnX, SaveAfterADialogWritesTheDrawingInFront) {
   drv.Shot("after-dialogs");
 
   drv.Click(130, 110);
-  EXPECT_TRUE(Eventually([&] { return fs::last_write_time(b) != old; }, 8000))
+  EXPECT_TRUE(Eventually([&] { return fs::last_write_time(b) != old; }))
       << "Save did not write the drawing in front";
   Driver::Pause(500);
   EXPECT_EQ(fs::last_write_time(a), old) << "Save wrote the drawing behind";
@@ -544,7 +537,7 @@ TEST(WindowsOnX, ADialogClosedByItsButtonGivesTheKeyboardBackToTheMainWindow) {
   OpenOtherWindow(drv, 600, 600);
   ASSERT_TRUE(drv.WaitTitle("Elsewhere"));
   drv.Menu(kFile, Row(1));  // New
-  ASSERT_TRUE(drv.WaitTitle("New drawing", 10)) << "File > New did not open the new-drawing dialog";
+  ASSERT_TRUE(drv.WaitTitle("New drawing")) << "File > New did not open the new-drawing dialog";
   Driver::Pause(800);
   int x = 0, y = 0;
   ASSERT_TRUE(drv.WindowAt("New drawing", x, y));
@@ -638,19 +631,19 @@ TEST(WindowsOnX, AModalWindowKeepsTheKeyboardWhenItsOwnerIsClicked) {
     SCOPED_TRACE(std::string(c.title) + (c.elsewhereFirst ? " after another program" : ""));
     ++round;
     drv.Click(kGreyX, kGreyY);
-    ASSERT_TRUE(Eventually([&] { return MainWindowActive(drv); }, 10000)) << ActiveTitle(drv);
+    ASSERT_TRUE(Eventually([&] { return MainWindowActive(drv); })) << ActiveTitle(drv);
     drv.Run(std::string("key ") + c.keys);
-    ASSERT_TRUE(drv.WaitTitle(c.title, 10)) << c.keys << " opened nothing";
-    ASSERT_TRUE(Eventually([&] { return ActiveStartsWith(drv, c.title); }, 10000)) << ActiveTitle(drv);
+    ASSERT_TRUE(drv.WaitTitle(c.title)) << c.keys << " opened nothing";
+    ASSERT_TRUE(Eventually([&] { return ActiveStartsWith(drv, c.title); })) << ActiveTitle(drv);
     ActiveWindowChanges changes(drv);
     if (c.elsewhereFirst) {
       drv.Click(700, 680);
       ASSERT_TRUE(changes.Next()) << "the other program's window was not activated";
-      ASSERT_TRUE(Eventually([&] { return ActiveTitle(drv) == "Elsewhere"; }, 10000)) << ActiveTitle(drv);
+      ASSERT_TRUE(Eventually([&] { return ActiveTitle(drv) == "Elsewhere"; })) << ActiveTitle(drv);
     }
     drv.Click(c.x, c.y);
     EXPECT_TRUE(changes.Next()) << "the window manager did not answer the click on the main window";
-    EXPECT_TRUE(Eventually([&] { return ActiveStartsWith(drv, c.title); }, 10000))
+    EXPECT_TRUE(Eventually([&] { return ActiveStartsWith(drv, c.title); }))
         << "the click on the main window left the activation with " << ActiveTitle(drv);
     drv.Shot(std::to_string(round) + "-main-window-clicked");
     drv.Run("key Escape");
@@ -678,7 +671,7 @@ TEST(WindowsOnX, TheDrawingInFrontGetsTheKeysWhenTheMainWindowIsActivatedAgain) 
   ASSERT_TRUE(drv.WindowAt("Proportions", px, py));
   // The ribbon's Drawing page: the Line tool, and Back, red while a tool is
   // at work.
-  drv.Click(133, 64);
+  ASSERT_TRUE(drv.ClickChanging(133, 64, 20, 91)) << "the Drawing page did not show";
   const auto backOn = [&] { return Coloured(drv, 188, 82, 228, 112) > 20; };
   struct Case {
     bool fromField;     // else from another program's window
@@ -704,12 +697,12 @@ TEST(WindowsOnX, TheDrawingInFrontGetsTheKeysWhenTheMainWindowIsActivatedAgain) 
     if (c.fromField) drv.Click(px + 147, py - kFrameShift + 36);  // the field of the left point's X
     else drv.Click(700, 680);
     ASSERT_TRUE(changes.Next()) << "the window manager did not activate the window clicked";
-    ASSERT_TRUE(Eventually([&] { return !MainWindowActive(drv); }, 10000)) << ActiveTitle(drv);
+    ASSERT_TRUE(Eventually([&] { return !MainWindowActive(drv); })) << ActiveTitle(drv);
     if (*c.click) drv.Click(c.x, c.y);
     else drv.Run("key alt+Tab");
-    ASSERT_TRUE(Eventually([&] { return MainWindowActive(drv); }, 10000)) << ActiveTitle(drv);
+    ASSERT_TRUE(Eventually([&] { return MainWindowActive(drv); })) << ActiveTitle(drv);
     drv.Run(std::string("key ") + c.key);
-    EXPECT_TRUE(Eventually([&] { return !backOn(); }, 10000)) << c.key << " did not reach the drawing";
+    EXPECT_TRUE(Eventually([&] { return !backOn(); })) << c.key << " did not reach the drawing";
     drv.Shot(std::to_string(round) + "-after-" + c.key);
     if (backOn()) {
       drv.Click(208, 100);  // Back, for the next round
@@ -733,15 +726,15 @@ TEST(WindowsOnX, TheFirstImportedDrawingTakesTheCommandsAtOnce) {
   drv.Shot("imported");
   ASSERT_TRUE(Eventually([&] { return MainWindowActive(drv); })) << ActiveTitle(drv);
   drv.Run("key ctrl+alt+c");
-  EXPECT_TRUE(drv.WaitTitle("CAM programming center", 10)) << "Ctrl+Alt+C found no active drawing";
+  EXPECT_TRUE(drv.WaitTitle("CAM programming center")) << "Ctrl+Alt+C found no active drawing";
   drv.Shot("cam-centre");
   drv.Run("key alt+F4");
   EXPECT_TRUE(drv.WaitGone("CAM programming center"));
   // The ribbon's Drawing page, then its Drawing button.
-  drv.Click(133, 64);
+  ASSERT_TRUE(drv.ClickChanging(133, 64, 20, 91)) << "the Drawing page did not show";
   Driver::Pause(800);
   drv.Click(487, 91);
-  EXPECT_TRUE(drv.WaitTitle("Drawing properties", 10)) << "the Drawing button found no active drawing";
+  EXPECT_TRUE(drv.WaitTitle("Drawing properties")) << "the Drawing button found no active drawing";
   drv.Shot("drawing-properties");
   drv.Run("key Escape");
   EXPECT_TRUE(drv.WaitGone("Drawing properties"));
@@ -862,7 +855,7 @@ void NeitherMinimisedNorMaximised(Driver& drv, unsigned long dialog, unsigned lo
   // The window manager's answer first (it minimises at once), then the
   // program's.
   Eventually([&] { return hidden(dialog) || hidden(main); }, 3000);
-  EXPECT_TRUE(Eventually([&] { return !hidden(dialog) && !hidden(main); }, 10000))
+  EXPECT_TRUE(Eventually([&] { return !hidden(dialog) && !hidden(main); }))
       << when << ": minimising the dialog left " << (hidden(main) ? "the main window" : "the dialog") << " minimised";
   drv.Shot("after-minimise-" + std::to_string(dialog));
 }
@@ -906,7 +899,7 @@ TEST(WindowsOnX, DialogsAndMessageBoxesStayAboveTheMainWindowAndTheToolWindows) 
   ASSERT_TRUE(drv.WaitTitle("Elsewhere"));
 
   drv.Menu(kFile, Row(1));  // New
-  ASSERT_TRUE(drv.WaitTitle("New drawing", 10)) << "File > New did not open the new-drawing dialog";
+  ASSERT_TRUE(drv.WaitTitle("New drawing")) << "File > New did not open the new-drawing dialog";
   Driver::Pause(800);
   const unsigned long dialog = WindowNamed(drv, "New drawing");
   OwnedAndAbove(drv, dialog, main, tool, "shown");
@@ -1013,7 +1006,7 @@ TEST(WindowsOnX, ToolWindowsStayWithTheMainWindowAndBelowItsModalWindows) {
   // window also after a click on the main window.
   EXPECT_TRUE(Eventually([&] { return MainWindowActive(drv); })) << ActiveTitle(drv);
   drv.Run("key ctrl+alt+c");
-  ASSERT_TRUE(drv.WaitTitle("CAM programming center", 10)) << "the CAM centre did not open";
+  ASSERT_TRUE(drv.WaitTitle("CAM programming center")) << "the CAM centre did not open";
   const unsigned long centre = WindowNamed(drv, "CAM programming center");
   OwnedAndAbove(drv, centre, main, tool, "the CAM centre");
   drv.Click(100, 530);
@@ -1041,7 +1034,7 @@ TEST(WindowsOnX, TheAboutBoxIsADialogThatEscapeAndEnterClose) {
     EXPECT_EQ(OwnerOf(drv, about), main);
     const std::vector<unsigned long> type = ListProperty(drv, about, "_NET_WM_WINDOW_TYPE");
     EXPECT_TRUE(!type.empty() && type.front() == XInternAtom(drv.d, "_NET_WM_WINDOW_TYPE_DIALOG", False));
-    ASSERT_TRUE(Eventually([&] { return ActiveTitle(drv) == "About"; }, 10000)) << ActiveTitle(drv);
+    ASSERT_TRUE(Eventually([&] { return ActiveTitle(drv) == "About"; })) << ActiveTitle(drv);
     drv.Shot(std::string("about-before-") + key);
     drv.Run(std::string("key ") + key);
     EXPECT_TRUE(drv.WaitGone("About")) << key << " did not close the about box";
@@ -1067,10 +1060,10 @@ void AfterTheWindowManagerAnswers(Driver& drv, unsigned long window) {
     XFlush(drv.d);
   };
   state(1);
-  EXPECT_TRUE(Eventually([&] { return HasAtom(drv, window, "_NET_WM_STATE", "_NET_WM_STATE_SKIP_PAGER"); }, 10000))
+  EXPECT_TRUE(Eventually([&] { return HasAtom(drv, window, "_NET_WM_STATE", "_NET_WM_STATE_SKIP_PAGER"); }))
       << "the window manager did not answer";
   state(0);
-  EXPECT_TRUE(Eventually([&] { return !HasAtom(drv, window, "_NET_WM_STATE", "_NET_WM_STATE_SKIP_PAGER"); }, 10000));
+  EXPECT_TRUE(Eventually([&] { return !HasAtom(drv, window, "_NET_WM_STATE", "_NET_WM_STATE_SKIP_PAGER"); }));
 }
 
 }  // namespace
@@ -1086,7 +1079,7 @@ TEST(WindowsOnX, ADialogWithoutASizingBorderIsNeitherResizedNorMaximised) {
   app_test::ForgetProgramSettings();
   ASSERT_NO_FATAL_FAILURE(drv.Start());
   drv.Menu(kFile, Row(1));  // New
-  ASSERT_TRUE(drv.WaitTitle("New drawing", 10)) << "File > New did not open the new-drawing dialog";
+  ASSERT_TRUE(drv.WaitTitle("New drawing")) << "File > New did not open the new-drawing dialog";
   const unsigned long dialog = WindowNamed(drv, "New drawing");
   ASSERT_NE(dialog, 0u);
   const TGeometry before = GeometryOf(drv, "New drawing");
@@ -1100,7 +1093,7 @@ TEST(WindowsOnX, ADialogWithoutASizingBorderIsNeitherResizedNorMaximised) {
   EXPECT_EQ(hints.max_height, before.height);
   // What the window manager makes of it.
   auto allowed = [&](const char* action) { return HasAtom(drv, dialog, "_NET_WM_ALLOWED_ACTIONS", action); };
-  EXPECT_TRUE(Eventually([&] { return allowed("_NET_WM_ACTION_MOVE"); }, 10000)) << "the window manager allows nothing";
+  EXPECT_TRUE(Eventually([&] { return allowed("_NET_WM_ACTION_MOVE"); })) << "the window manager allows nothing";
   EXPECT_FALSE(allowed("_NET_WM_ACTION_RESIZE"));
   EXPECT_FALSE(allowed("_NET_WM_ACTION_MAXIMIZE_HORZ"));
   EXPECT_FALSE(allowed("_NET_WM_ACTION_MAXIMIZE_VERT"));
@@ -1225,7 +1218,7 @@ TEST(WindowsOnX, TheTitleIsTheCaptionAndToolWindowsKeepOffTheMainWindowsControls
 
   // A second drawing, and Tile.
   drv.Menu(kFile, Row(1));
-  ASSERT_TRUE(drv.WaitTitle("New drawing", 10));
+  ASSERT_TRUE(drv.WaitTitle("New drawing"));
   Driver::Pause(400);
   int x = 0, y = 0;
   ASSERT_TRUE(drv.WindowAt("New drawing", x, y));
@@ -1271,7 +1264,7 @@ TEST(WindowsOnX, DialogsOpenedFromAToolWindowBelongToTheMainWindow) {
 
   intoTheField();
   drv.Run("key ctrl+n");
-  ASSERT_TRUE(drv.WaitTitle("New drawing", 10)) << "Ctrl+N in the field opened nothing";
+  ASSERT_TRUE(drv.WaitTitle("New drawing")) << "Ctrl+N in the field opened nothing";
   Driver::Pause(400);
   const unsigned long dialog = WindowNamed(drv, "New drawing");
   drv.Shot("new-drawing");
@@ -1284,7 +1277,7 @@ TEST(WindowsOnX, DialogsOpenedFromAToolWindowBelongToTheMainWindow) {
 
   intoTheField();
   drv.Run("key ctrl+s");
-  ASSERT_TRUE(drv.WaitTitle("Save file as", 10)) << "Ctrl+S in the field asked for no name";
+  ASSERT_TRUE(drv.WaitTitle("Save file as")) << "Ctrl+S in the field asked for no name";
   Driver::Pause(400);
   drv.Shot("save-as");
   EXPECT_EQ(OwnerOf(drv, WindowNamed(drv, "Save file as")), main) << "the save dialog is not the main window's";
@@ -1292,7 +1285,7 @@ TEST(WindowsOnX, DialogsOpenedFromAToolWindowBelongToTheMainWindow) {
   ASSERT_TRUE(drv.WaitGone("Save file as"));
 
   drv.Menu(kHelp, Row(1));
-  ASSERT_TRUE(drv.WaitTitle("About", 10));
+  ASSERT_TRUE(drv.WaitTitle("About"));
   Driver::Pause(400);
   OffersNeitherMinimiseNorMaximise(drv, WindowNamed(drv, "About"), "About");
   drv.Run("key Escape");

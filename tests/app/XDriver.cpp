@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -47,7 +48,51 @@ XDriver::~XDriver() {
   program.Kill();
   windowManager.Kill();
   server.Kill();
+  std::error_code ec;
+  if (!programFolder.empty()) fs::remove_all(programFolder, ec);
 }
+
+namespace {
+// Links to what the folder holds, in a new folder; the language files are
+// copied, since the program reads no language file through a link.
+void LinkFolder(const fs::path& from, const fs::path& to) {
+  fs::create_directories(to);
+  for (const auto& entry : fs::directory_iterator(from)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "Localization")
+      fs::copy(entry.path(), to / name, fs::copy_options::recursive);
+    else if (name == "System")
+      LinkFolder(entry.path(), to / name);
+    else
+      fs::create_symlink(entry.path(), to / name);
+  }
+}
+
+// A folder holding the built program (a hard link, else a copy: the program
+// finds its folder from its own path) and links to everything beside it but
+// the settings file.
+fs::path OwnProgramFolder() {
+  static int made = 0;
+  const fs::path folder =
+      fs::temp_directory_path() / ("kestrane-program-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder);
+  for (const auto& entry : fs::directory_iterator(KESTRANE_PROGRAM_DIR)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "Kestrane.ini") continue;
+    if (name == "kestrane") {
+      fs::create_hard_link(entry.path(), folder / name, ec);
+      if (ec) fs::copy_file(entry.path(), folder / name);
+    } else if (name == "System") {
+      LinkFolder(entry.path(), folder / name);
+    } else {
+      fs::create_symlink(entry.path(), folder / name);
+    }
+  }
+  return folder;
+}
+}  // namespace
 
 void XDriver::KeepShotsIn(const std::string& folder) {
   // One folder per run: copies of a test run side by side must not empty
@@ -84,8 +129,11 @@ void XDriver::Launch(const std::vector<std::string>& args) {
     // The manager owns the screen before the first window maps, or that
     // window keeps no frame.
     const std::string probe = "DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
-    for (int i = 0; i < 50 && std::system(probe.c_str()) != 0; ++i) Pause(100);
+    const auto end = Clock::now() + std::chrono::seconds(kBound);
+    while (std::system(probe.c_str()) != 0 && Clock::now() < end) Pause(100);
   }
+  if (programFolder.empty()) programFolder = OwnProgramFolder();
+  const std::string executable = (programFolder / "kestrane").string();
   std::vector<char*> argv{const_cast<char*>("kestrane")};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -93,7 +141,7 @@ void XDriver::Launch(const std::vector<std::string>& args) {
   if (program.pid == 0) {
     ::setenv("DISPLAY", display.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    ::execv(KESTRANE_PROGRAM_DIR "/kestrane", argv.data());
+    ::execv(executable.c_str(), argv.data());
     ::_exit(127);
   }
   d = XOpenDisplay(display.c_str());
@@ -103,6 +151,8 @@ void XDriver::Launch(const std::vector<std::string>& args) {
 void XDriver::Start(const std::vector<std::string>& args) {
   ASSERT_NO_FATAL_FAILURE(Launch(args));
   ASSERT_TRUE(WaitTitle("Kestrane")) << "the main window did not open";
+  // Mapped is not yet painted: the menu bar at the top left is drawn first.
+  ASSERT_TRUE(WaitUntil([&] { return Pixel(4, 9) != 0; })) << "the main window was not painted";
   Pause(1500);
 }
 
@@ -120,7 +170,7 @@ void XDriver::Click(int x, int y, int count) {
 }
 
 void XDriver::Menu(int barX, int itemY) {
-  Click(barX, 9);
+  EXPECT_TRUE(ClickOpening(barX, 9, barX + 30, itemY)) << "the menu at " << barX << " did not open";
   Click(barX + 30, itemY);
 }
 
@@ -142,6 +192,100 @@ bool XDriver::WaitGone(const std::string& title, int seconds) {
     Pause(100);
   }
   return false;
+}
+
+namespace {
+// Whether the window or one of the windows it lies in has a title that
+// starts with the text (a text that ends in '$': that is the whole title).
+bool WithinTitled(_XDisplay* d, Window w, const std::string& title) {
+  const bool whole = !title.empty() && title.back() == '$';
+  const std::string text = whole ? title.substr(0, title.size() - 1) : title;
+  while (w != None && w != PointerRoot) {
+    char* name = nullptr;
+    if (XFetchName(d, w, &name) && name) {
+      const bool match = whole ? text == name : std::strncmp(name, text.c_str(), text.size()) == 0;
+      XFree(name);
+      if (match) return true;
+    }
+    Window root = None, parent = None, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &n)) return false;
+    if (children) XFree(children);
+    if (parent == root) return false;
+    w = parent;
+  }
+  return false;
+}
+}  // namespace
+
+bool XDriver::WaitFocused(const std::string& title, int seconds) {
+  auto end = Clock::now() + std::chrono::seconds(seconds);
+  while (Clock::now() < end) {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    if (WithinTitled(d, focus, title)) return true;
+    Pause(100);
+  }
+  return false;
+}
+
+namespace {
+// The windows the screen shows (the window manager's frames where it runs).
+std::vector<Window> ShownWindows(_XDisplay* d) {
+  std::vector<Window> shown;
+  Window root = None, parent = None, *children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) return shown;
+  for (unsigned int i = 0; i < n; ++i) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable) shown.push_back(children[i]);
+  }
+  if (children) XFree(children);
+  return shown;
+}
+}  // namespace
+
+bool XDriver::ClickOpening(int x, int y, int atX, int atY, int seconds) {
+  const std::vector<Window> before = ShownWindows(d);
+  Click(x, y);
+  const int px = left + atX, py = top + atY;
+  auto end = Clock::now() + std::chrono::seconds(seconds);
+  while (Clock::now() < end) {
+    for (Window w : ShownWindows(d)) {
+      if (std::find(before.begin(), before.end(), w) != before.end()) continue;
+      XWindowAttributes a;
+      if (XGetWindowAttributes(d, w, &a) && px >= a.x && px < a.x + a.width && py >= a.y && py < a.y + a.height)
+        return true;
+    }
+    Pause(100);
+  }
+  return false;
+}
+
+bool XDriver::ClickChanging(int x, int y, int atX, int atY, int seconds) {
+  const auto block = [&] {
+    std::vector<unsigned long> b;
+    for (int dy = -6; dy <= 6; dy += 2)
+      for (int dx = -6; dx <= 6; dx += 2) b.push_back(Pixel(left + atX + dx, top + atY + dy));
+    return b;
+  };
+  const std::vector<unsigned long> before = block();
+  Click(x, y);
+  return WaitUntil([&] { return block() != before; }, seconds);
+}
+
+bool XDriver::WaitUntil(const std::function<bool()>& done, int seconds) {
+  auto end = Clock::now() + std::chrono::seconds(seconds);
+  while (Clock::now() < end) {
+    if (done()) return true;
+    Pause(100);
+  }
+  return done();
+}
+
+bool XDriver::WaitFile(const fs::path& p, int seconds) {
+  return WaitUntil([&] { return fs::exists(p); }, seconds);
 }
 
 bool XDriver::WindowAt(const std::string& title, int& x, int& y) {

@@ -4,6 +4,7 @@
 // build folder. The window system's own headers stay out of here: their
 // names clash with the class library's.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ public:
   // then those of the clients inside their frames.
   bool withWindowManager = false;
   std::filesystem::path shots;
+  // The program's folder for this driver: the built program's files, linked,
+  // with a settings file of its own, so that copies of a test run side by
+  // side do not read each other's window places.
+  std::filesystem::path programFolder;
   int shot = 0;
   // Clicks, WaitPixel and Count are at points relative to this screen
   // position (a window's client origin, see Locate).
@@ -68,12 +73,32 @@ public:
   // A click (count > 1: so many in quick succession) at the point.
   void Click(int x, int y, int count = 1);
   // Menu bar entries and their items, in pixels of the frame at the screen's
-  // top left corner.
+  // top left corner: the item is clicked once its menu is shown.
   void Menu(int barX, int itemY);
+  // Every wait below ends on what it waits for; its bound is only how long
+  // a run that will never see it goes on, far above what a loaded machine
+  // takes (CI runs on two busy cores beside other jobs).
+  static constexpr int kBound = 120;
   // Waits for a visible top-level window whose title starts with the text.
-  bool WaitTitle(const std::string& title, int seconds = 20);
+  bool WaitTitle(const std::string& title, int seconds = kBound);
   // Waits until no visible window's title starts with the text.
-  bool WaitGone(const std::string& title, int seconds = 10);
+  bool WaitGone(const std::string& title, int seconds = kBound);
+  // Waits until the keyboard's focus is in the window whose title starts
+  // with the text (ending in '$': is the text): a key pressed then reaches it.
+  bool WaitFocused(const std::string& title, int seconds = kBound);
+  // Clicks at (x, y) and waits until a window that was not shown before
+  // the click (a menu, a submenu) covers the point (atX, atY): a click
+  // there before it is shown lands on what lies under it. Points relative
+  // to left and top.
+  bool ClickOpening(int x, int y, int atX, int atY, int seconds = kBound);
+  // Clicks at (x, y) and waits until the pixels around (atX, atY) change:
+  // the click has taken effect there (a ribbon page shown) before the next
+  // input, which would otherwise land on what stood there before.
+  bool ClickChanging(int x, int y, int atX, int atY, int seconds = kBound);
+  // Waits until the condition holds (what the screen shows, a file's state).
+  static bool WaitUntil(const std::function<bool()>& done, int seconds = kBound);
+  // Waits until the file exists.
+  static bool WaitFile(const std::filesystem::path& p, int seconds = kBound);
   // The screen position of the first visible window whose title starts
   // with the text (no window manager: the client's own).
   bool WindowAt(const std::string& title, int& x, int& y);
@@ -82,7 +107,7 @@ public:
   // The screen's pixel as 0xRRGGBB.
   unsigned long Pixel(int x, int y);
   // Waits until the pixel at the point has the colour.
-  bool WaitPixel(int x, int y, unsigned long rgb, int seconds = 15);
+  bool WaitPixel(int x, int y, unsigned long rgb, int seconds = kBound);
   // Pixels of the colour within a rectangle, looking at every step-th
   // pixel of every step-th row.
   int Count(int x0, int y0, int x1, int y1, unsigned long rgb, int step = 1);
