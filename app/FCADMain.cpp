@@ -246,6 +246,9 @@ void TFCADMain::UndoEngineStart() {
     FHost->DrawingReloaded(this);
   };
   FUndo->OnRefresh = [this] { UndoReload(); };
+  FUndo->OnLost = [this](const String& text) {
+    MessageBox(Handle(), text, GetMessageText(225), MB_OK | MB_ICONWARNING);
+  };
   UndoReload();
 }
 

@@ -364,6 +364,13 @@ void TFMain::FirstPaint() {
     MessageBox(Handle(), text, GetMessageText(225), MB_OK | MB_ICONWARNING);
     FOutlineFaults.clear();
   }
+  // A messages file refused is said in the built-in words: it is the file
+  // that would translate them.
+  if (const String why = MessagesFileFault(); !why.empty())
+    MessageBox(Handle(),
+               Format(u"The messages file \"%s\" is not read: %s. The program shows its messages in English.",
+                      {MessagesFile(), why}),
+               u"Kestrane", MB_OK | MB_ICONWARNING);
   // A path that opens nothing says why (OpenPath tells a folder and a
   // missing file apart).
   // A relative path is taken from the folder the program was started in,
@@ -669,7 +676,8 @@ bool TFMain::SaveActive(TFCADMain* w) {
   if (!w || !w->DC) return false;
   if (!w->ulozeno) return SaveAs(w);
   // Another program's work in the file is replaced only when the user says so.
-  if (w->DC->FileChangedBehindBack(w->Caption()) &&
+  const bool replacing = w->DC->FileChangedBehindBack(w->Caption());
+  if (replacing &&
       MessageBox(Handle(),
                  FormatMessageOr(456, u"\"%s\" has been changed by another program since this drawing was opened or "
                                       u"saved. Replace it with this drawing?",
@@ -678,7 +686,7 @@ bool TFMain::SaveActive(TFCADMain* w) {
     return false;
   String warning;
   try {
-    warning = w->DC->SaveDocument(w->Caption(), w->Caption());
+    warning = w->DC->SaveDocument(w->Caption(), w->Caption(), replacing);
   } catch (Exception& e) {
     // Save has its own words; 999 speaks of a new name.
     MessageBox(Handle(), GetMessageText(998) + u"\n" + e.Message(), u"Kestrane", MB_OK | MB_ICONWARNING);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "classlib/FileSys.h"
+#include "core/Language.h"
 #include "drawing/DrawCurve.h"
 
 namespace {
@@ -160,18 +161,28 @@ void TUndoHistory::SaveCheckPoint() {
 }
 
 bool TUndoHistory::LoadCheckPoint() {
+  // None saved is nothing lost.
+  if (!UBLoadCheck && !FileExists(CheckPointPath())) return false;
   bool loaded = LoadUndoFile(CheckPointPath());
   Refresh();
   return loaded;
 }
 
 bool TUndoHistory::LoadUndoFile(const String& FileName) {
-  if (!Drawing || !FileExists(FileName)) return false;
+  if (!Drawing) return false;
   TDrawCurve& dc = *Drawing;
   oMyPoint left = dc.LeftReal, right = dc.RightReal;
   oMyPoint leftPoint = dc.LeftPointReal, rightPoint = dc.RightPointReal;
   bool inch = false;
-  dc.LoadFromFile(FileName, inch);
+  if (!dc.LoadOwnFile(FileName, inch)) {
+    if (OnLost)
+      OnLost(FormatMessageOr(900,
+                             u"That step of the undo history is lost: its copy %s was changed, replaced or removed "
+                             u"since the program wrote it, and the program loads no such file. The drawing stays "
+                             u"as it is.",
+                             {FileName}));
+    return false;
+  }
   bool settingInch = SettingInch ? SettingInch() : inch;
   if (inch && !settingInch) dc.InchToMM();
   if (!inch && settingInch) dc.MMToInch();

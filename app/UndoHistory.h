@@ -48,6 +48,9 @@ public:
   std::function<void()> OnLoaded;
   // Runs after every operation: the window refreshes the offered commands.
   std::function<void()> OnRefresh;
+  // Tells the user, with the text given, that a step could not be taken
+  // back: its snapshot is not as this process wrote it.
+  std::function<void(const String&)> OnLost;
 
   Integer UMin = -1;
   Integer UMax = -1;
@@ -69,15 +72,18 @@ public:
   bool UndoLoadBefore();
   bool UndoLoadAfter();
   void SaveCheckPoint();
-  // False when no check point file exists.
+  // False when no check point was saved, or its file is lost.
   bool LoadCheckPoint();
   // Drops every snapshot and the check point and records the drawing as the
   // new first snapshot.
   void RemoveAllUndoSaves();
   // Deletes this history's files (the window closes).
   void DeleteFiles();
-  // Loads a snapshot or check point keeping the border markers; false when
-  // the file does not exist.
+  // Loads a snapshot or check point keeping the border markers. Only a file
+  // this process wrote and nobody changed since is loaded: in a shared
+  // program folder another user may have put a drawing of theirs under its
+  // name. For any other (one removed as well) the user is told the step is
+  // lost (OnLost), the drawing stays as it is, and the answer is false.
   bool LoadUndoFile(const String& FileName);
 
 private:

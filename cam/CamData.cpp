@@ -1,21 +1,32 @@
 #include "cam/CamData.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "cam/Template.h"
 #include "classlib/FileSys.h"
 #include "classlib/TextFiles.h"
+#include "core/FileCheck.h"
 #include "core/Language.h"
 #include "core/TextNum.h"
 
 TCamData CamData;
 
 std::vector<String> ReadCamTextFile(const String& path) {
-  // Only a missing file reads as no lines: a folder of that name is refused
-  // by the read, with its reason.
-  if (!FileExists(path) && !DirectoryExists(path)) return {};
-  return DecodeTextLines(LoadFileBytes(path, static_cast<size_t>(MaxCamFileSize)));
+  // Only a file plainly not there reads as no lines: a folder, a loop of
+  // links or a path that cannot be looked up is refused by the read, with
+  // its reason, never taken for an empty file.
+  if (!FileExists(path) && !DirectoryExists(path) && !IsLinkLoop(path) && LookUpFault(path).empty()) return {};
+  std::vector<String> lines = DecodeTextLines(LoadFileBytes(path, static_cast<size_t>(MaxCamFileSize)));
+  // Told before any line is parsed: a damaged file of this size costs
+  // moments, not the parse of millions of lines.
+  if (lines.size() > MaxCamFileLines)
+    throw EInOutError(FormatMessageOr(902, u"Cannot read \"%s\": it holds %d lines, more than the %d a "
+                                           u"post-processor file can hold",
+                                      {path, static_cast<Integer>(std::min<size_t>(lines.size(), INT32_MAX)),
+                                       static_cast<Integer>(MaxCamFileLines)}));
+  return lines;
 }
 
 namespace {
@@ -48,18 +59,23 @@ String NoTextFileError(const String& file, const std::vector<String>& lines) {
   // tell a program or a picture; a stray one in a text file is an error of
   // its line.
   size_t all = 0, control = 0;
-  bool nul = false;
-  for (const String& line : lines) {
+  size_t nulLine = 0;  // the first line with a NUL, from 1
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const String& line = lines[n];
     all += line.size() + 1;
     // Most lines hold no character below a blank and no DEL: screened four
     // characters at a time, looked at one by one only when they may.
     if (!MayHoldControl(line)) continue;
     for (Char c : line) {
-      nul = nul || c == 0;
+      if (c == 0 && nulLine == 0) nulLine = n + 1;
       control += IsControlCharacter(c) ? 1 : 0;
     }
   }
-  if (!nul && control * 32 <= all) return String();
+  if (nulLine == 0 && control * 32 <= all) return String();
+  // Text but for a NUL: the file is refused all the same, for what it is.
+  if (control * 32 <= all)
+    return CamLineError(file, static_cast<Integer>(nulLine),
+                        MessageOr(904, u"a NUL character, which no text file holds: the file is damaged"));
   // One error, not one per garbled line; what the file begins with tells a
   // user which file this is.
   constexpr size_t kMost = 24;
@@ -73,6 +89,20 @@ String NoTextFileError(const String& file, const std::vector<String>& lines) {
   }
   if (excerpt.size() > kMost) excerpt = excerpt.substr(0, kMost) + u"...";
   return file + u": " + FormatMessageOr(788, u"the file holds no text; it begins \"%s\"", {excerpt});
+}
+
+String LineEndError(const String& file, const std::vector<String>& lines) {
+  // A CR that ends a line has gone with its LF: one left in a line ends
+  // none, and a file with no LF at all ends its lines with CR alone.
+  for (size_t n = 0; n < lines.size(); ++n) {
+    if (lines[n].find(u'\r') == String::npos) continue;
+    if (lines.size() == 1)
+      return file + u": " + MessageOr(905, u"its lines end with CR alone; a line must end with CR LF or LF");
+    return CamLineError(file, static_cast<Integer>(n + 1),
+                        MessageOr(906, u"a CR inside the line, which ends no line here: a line must end with CR "
+                                       u"LF or LF"));
+  }
+  return String();
 }
 
 String CamFileName(const String& path) {

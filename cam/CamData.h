@@ -61,17 +61,30 @@ inline Integer SlotIndexOfVariable(std::u16string_view name, TVariableSlot& slot
 // shipped ones hold a few kilobytes, and a larger file would hold the
 // program up while it is parsed.
 constexpr Int64 MaxCamFileSize = Int64(16) << 20;
+// The most lines such a file holds: the shipped definition holds some 700
+// (its variables among them). Far beyond, it is damage, and parsing it
+// would stall.
+constexpr size_t MaxCamFileLines = 50000;
 
 // Reads a text file as lines: CR LF or LF, UTF-8 or else Windows-1250. A
-// missing file gives no lines; a folder, a pipe, a device or a file larger
-// than MaxCamFileSize raises EInOutError naming the file and the reason.
+// missing file gives no lines; a folder, a loop of links, a path that
+// cannot be looked up, a pipe, a device, a file larger than MaxCamFileSize
+// or of more than MaxCamFileLines lines raises EInOutError naming the file
+// and the reason.
 std::vector<String> ReadCamTextFile(const String& path);
 
 // When the lines read are no text (a program or a picture chosen by
-// mistake: a NUL character, or control characters beyond one in 32):
+// mistake: control characters beyond one in 32, or a NUL among them):
 // "<file>: the file holds no text; it begins "<excerpt>"", the excerpt
-// short and printable. Empty for a text file.
+// short and printable. Text but for a NUL: "<file>, line n: a NUL
+// character...". Empty for a text file.
 String NoTextFileError(const String& file, const std::vector<String>& lines);
+
+// Lines read hold a CR only where a line ended in CR alone: the file's
+// lines end so ("<file>: its lines end with CR alone...") or a CR stands
+// inside a line ("<file>, line n: a CR inside the line..."). Such files are
+// refused, not guessed at. Empty when every line ended with CR LF or LF.
+String LineEndError(const String& file, const std::vector<String>& lines);
 
 // The file's name without its folder, as a load error names it.
 String CamFileName(const String& path);

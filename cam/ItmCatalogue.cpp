@@ -303,7 +303,9 @@ void ParseItmFile(oITMItems& items) {
   CamData.ItmErrors.clear();
   // A program or a picture chosen by mistake is one error, not one for
   // every garbled line.
-  if (const String notText = NoTextFileError(CamData.ItmFileName, CamData.ItmLines); !notText.empty()) {
+  String notText = NoTextFileError(CamData.ItmFileName, CamData.ItmLines);
+  if (notText.empty()) notText = LineEndError(CamData.ItmFileName, CamData.ItmLines);
+  if (!notText.empty()) {
     CamData.ItmErrors.push_back(notText);
     return;
   }

@@ -475,7 +475,24 @@ void LoadPostProcessorFile(const String& path) {
   CamData.PosWarnings.clear();
   CamData.PosErrors.clear();
   CamData.PosFileName = CamFileName(path);
-  *CamData.PosLines = ReadCamTextFile(path);
+  std::vector<String> lines = ReadCamTextFile(path);
+  // The variables a definition declares, counted as the parse will find
+  // them (the lines of its variable blocks): far more than any control has
+  // words is damage.
+  size_t variables = 0;
+  bool inVar = false;
+  for (const String& line : lines) {
+    if (SameText(line, u"BEGINVAR")) {
+      inVar = true;
+    } else if (SameText(line, u"END") || SameText(line, u"BEGINMACRO")) {
+      inVar = false;
+    } else if (inVar && !IsSkipped(line) && ++variables > MaxPosVariables) {
+      throw EInOutError(FormatMessageOr(907, u"Cannot read \"%s\": it declares more than the %d variables a "
+                                             u"post-processor can have",
+                                        {path, static_cast<Integer>(MaxPosVariables)}));
+    }
+  }
+  *CamData.PosLines = std::move(lines);
 }
 
 void ParsePostProcessor() {
@@ -490,7 +507,9 @@ void ParsePostProcessor() {
   std::vector<Integer> blockLines;
   Integer blockStart = 0;
   const std::vector<String>& lines = *CamData.PosLines;
-  if (const String notText = NoTextFileError(CamData.PosFileName, lines); !notText.empty()) {
+  String notText = NoTextFileError(CamData.PosFileName, lines);
+  if (notText.empty()) notText = LineEndError(CamData.PosFileName, lines);
+  if (!notText.empty()) {
     CamData.PosErrors.push_back(notText);
     return;
   }

@@ -84,8 +84,14 @@ using PosMacros = std::vector<PosMacro>;
 enum class TWayLine : Byte { None, Home, Approach, To };
 TWayLine WayLineOf(const String& line);
 
+// The most variables a definition file declares: the shipped one declares
+// some fifty.
+constexpr size_t MaxPosVariables = 2000;
+
 // Empties the variable and macro tables and reads the file's lines; a missing
-// file leaves an empty line list and reports nothing.
+// file leaves an empty line list and reports nothing. A file that cannot be
+// read (ReadCamTextFile) or declares more than MaxPosVariables variables
+// raises EInOutError.
 void LoadPostProcessorFile(const String& path);
 // Parses the line list read last into the setup, variable and macro tables.
 // A malformed number raises ECamFileError naming the line; the tables then

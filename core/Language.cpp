@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "classlib/FileSys.h"
@@ -10,10 +12,67 @@
 #include "classlib/SysUtils.h"
 #include "core/Enviroment.h"
 #include "core/TextNum.h"
+#include "platform/AtomicFile.h"
+#include "platform/ProfileFile.h"
 
 namespace {
 
 String gMessagesFile;
+
+// The messages file as last read: its bytes, and the messages taken from
+// them, or why they were refused. Read again on every lookup, within its
+// bound, and parsed only when the bytes differ: a messages file changed
+// while the program runs is shown at once, and a long one costs no parse per
+// message.
+struct TMessagesRead {
+  String Path;
+  std::string Bytes;
+  platform::ProfileFile Profile;
+  String Fault;
+  bool Read = false;
+};
+std::mutex gMessagesMutex;
+TMessagesRead gMessages;
+
+String CountText(size_t n) { return IntToStr(static_cast<Int64>(n)); }
+
+// Why the text of a messages file is none to show, or empty. In the
+// built-in words: the file that would translate them is the one refused.
+String MessagesFault(const platform::ProfileFile& profile) {
+  const std::vector<std::string> keys = profile.Keys("Messages");
+  if (keys.size() > MostMessages)
+    return Format(u"it holds %s messages, more than the %s a messages file can hold",
+                  {CountText(keys.size()), CountText(MostMessages)});
+  std::string text;
+  for (const std::string& key : keys) {
+    if (!profile.Read("Messages", key, text)) continue;
+    const size_t length = FromUtf8(text).size();
+    if (length > MostMessageLength)
+      return Format(u"its %s is %s characters long, longer than the %s a message can be",
+                    {FromUtf8(key), CountText(length), CountText(MostMessageLength)});
+  }
+  return String();
+}
+
+// Brings gMessages up to the file; under gMessagesMutex.
+void RefreshMessages() {
+  const String file = LanguageFileToRead(gMessagesFile);
+  std::string bytes, error;
+  String fault;
+  if (!file.empty() && !platform::ReadWholeFile(ToUtf8(file), bytes, error, MostMessagesFileBytes)) {
+    bytes.clear();
+    fault = FromUtf8(error);
+  }
+  if (gMessages.Read && gMessages.Path == file && gMessages.Bytes == bytes && fault.empty() == gMessages.Fault.empty())
+    return;
+  gMessages.Path = file;
+  gMessages.Read = true;
+  gMessages.Profile.SetText(ToUtf8(DecodeText(bytes)));
+  if (fault.empty()) fault = MessagesFault(gMessages.Profile);
+  if (!fault.empty()) gMessages.Profile.SetText(std::string());
+  gMessages.Fault = fault;
+  gMessages.Bytes = std::move(bytes);
+}
 
 }  // namespace
 
@@ -58,13 +117,26 @@ String MenuName(const String& Name, bool DropBlanks) {
 
 // ---- Numbered messages --------------------------------------------------
 
-void SetMessagesFile(const String& Path) { gMessagesFile = Path; }
+void SetMessagesFile(const String& Path) {
+  std::lock_guard<std::mutex> lock(gMessagesMutex);
+  gMessagesFile = Path;
+}
 
 const String& MessagesFile() { return gMessagesFile; }
 
 String GetMessageText(Integer N) {
+  std::lock_guard<std::mutex> lock(gMessagesMutex);
   if (gMessagesFile.empty()) return String();
-  return TIniFile(LanguageFileToRead(gMessagesFile)).ReadString(u"Messages", u"Message" + IntToStr(N), String());
+  RefreshMessages();
+  std::string text;
+  return gMessages.Profile.Read("Messages", "Message" + std::to_string(N), text) ? FromUtf8(text) : String();
+}
+
+String MessagesFileFault() {
+  std::lock_guard<std::mutex> lock(gMessagesMutex);
+  if (gMessagesFile.empty()) return String();
+  RefreshMessages();
+  return gMessages.Fault;
 }
 
 String MessageOr(Integer N, const String& Fallback) {

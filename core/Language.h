@@ -103,8 +103,18 @@ void LocalizeMainMenu(TMainMenuT* Menu, const String& Path) {
 void SetMessagesFile(const String& Path);
 const String& MessagesFile();
 // The text of message N; empty when the file, the section or the key is
-// missing.
+// missing, or when the file was refused (MessagesFileFault).
 String GetMessageText(Integer N);
+// What a messages file can hold: the shipped one holds some 300 messages,
+// none over 400 characters, in 22 KB. A file beyond any of these is damage,
+// and reading it would hold the program up.
+constexpr size_t MostMessagesFileBytes = size_t(2) << 20;
+constexpr size_t MostMessages = 10000;
+constexpr size_t MostMessageLength = 4096;
+// Why the messages file was refused, naming the bound it broke or the
+// system's reason; empty when it was read (or is missing: the built-in
+// texts stand in, as for an old file). Messages are then the built-in ones.
+String MessagesFileFault();
 // Message N, or Fallback when the messages file has none: a missing or old
 // language file still gives a readable English text.
 String MessageOr(Integer N, const String& Fallback);

@@ -715,10 +715,15 @@ void CheckWritable(const String& file, Extended v) {
 }  // namespace
 
 void ReadDxfFile(oDXFFile& DXF, const String& FileName) {
-  if (!FileExists(FileName)) return;
+  // Only a file that is plainly not there changes nothing: a folder, a
+  // loop of links or a path that cannot be looked up is said, not taken for
+  // a file read with nothing in it.
+  const bool noFile = !FileExists(FileName);
+  if (noFile && !DirectoryExists(FileName) && !IsLinkLoop(FileName) && LookUpFault(FileName).empty()) return;
   DXF.Objects.clear();
   DXF.KeptObjects.clear();
   DXF.Skipped.clear();
+  if (noFile) throw EDXFFileError(u"The DXF file \"" + FileName + u"\" " + WhyNoFile(FileName));
   // Told before the file is opened: a pipe would wait for its writer.
   if (!IsRegularFile(FileName))
     throw EDXFFileError(u"The DXF file \"" + FileName + u"\" cannot be read: it is not a regular file");

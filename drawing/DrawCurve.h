@@ -283,6 +283,7 @@ public:
   // the program's own copies (undo snapshots, the check point), in a folder
   // others may write to: a symbolic link standing under the name is
   // replaced, never followed, and nothing is carried from where it points.
+  // Only its owner may read the file.
   void SaveToFile(const String& FileName);
   // Saves the drawing as its document under FileName, carrying the
   // user-program sections of the file CarryFrom over (FileName itself for
@@ -295,8 +296,11 @@ public:
   // the drawing's own. A missing file of a drawing that holds no programs
   // (one never saved) has nothing to say. An empty result when everything
   // was carried. A FileName that is no regular file nor a link to one (a
-  // device, a pipe, a folder) is refused with EDrawingFileError.
-  String SaveDocument(const String& FileName, const String& CarryFrom);
+  // device, a pipe, a folder) is refused with EDrawingFileError. Replacing:
+  // the user chose to replace what another program made of FileName with
+  // this drawing, so nothing is read from it: the programs held go in
+  // whole, and there is nothing to say.
+  String SaveDocument(const String& FileName, const String& CarryFrom, bool Replacing = false);
   // Holds the user-program sections of the file the drawing was opened from,
   // and what that file looked like (FileStamp).
   void HoldProgramsOf(const String& FileName);
@@ -326,6 +330,11 @@ public:
   // malformed raises EDrawingFileError and leaves the drawing unchanged.
   void LoadFromFile(const String& FileName, bool& inch);
   void LoadFromFile2(const String& FileName, bool& inch);
+  // As LoadFromFile, but only a file this process wrote itself (SaveToFile)
+  // and nobody has changed, replaced or linked since, before or while it is
+  // read: an undo snapshot in a folder others may write to. False, with the
+  // drawing unchanged, for any other file.
+  bool LoadOwnFile(const String& FileName, bool& inch);
 
 private:
   std::string DrawingPartBytes(const String& FileName) const;

@@ -645,6 +645,19 @@ std::string TDrawCurve::DrawingPartBytes(const String& FileName) const {
   return std::move(out.Text());
 }
 
+namespace {
+
+// Only a file that stands as a plain file, not a link, and as this process
+// left it: a snapshot is never written through a link, so one there was
+// planted.
+bool IsOwnFile(const String& FileName) {
+  struct stat st {};
+  const std::string path = ToUtf8(FileName);
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && platform::IsAsThisProcessLeftIt(path);
+}
+
+}  // namespace
+
 void TDrawCurve::SaveToFile2(const String& FileName) {
   SaveFileAtomically(FileName, DrawingPartBytes(FileName));
   RemoveStaleTemporaries(ExtractFileDir(FileName));
@@ -658,7 +671,7 @@ void TDrawCurve::SaveToFile(const String& FileName) {
   struct stat st {};
   if (::lstat(ToUtf8(FileName).c_str(), &st) == 0 && !S_ISLNK(st.st_mode) && FileExists(FileName))
     bytes += CarriedUserBlocks(FileName);
-  SaveFileAtomically(FileName, bytes, platform::TLinkAtTarget::ReplaceLink);
+  SaveFileAtomically(FileName, bytes, platform::TLinkAtTarget::ReplaceLinkPrivate);
   // What killed saves left in the folder goes as the folder is written.
   RemoveStaleTemporaries(ExtractFileDir(FileName));
 }
@@ -680,7 +693,7 @@ bool FileDigest(const String& FileName, size_t& digest) {
 
 }  // namespace
 
-String TDrawCurve::SaveDocument(const String& FileName, const String& CarryFrom) {
+String TDrawCurve::SaveDocument(const String& FileName, const String& CarryFrom, bool Replacing) {
   // A device, a pipe or a folder under the name, or a link to one, is no
   // document to replace: as root, Save as onto /dev/null would replace it.
   if (IsNoFileToSaveOver(FileName))
@@ -694,7 +707,11 @@ String TDrawCurve::SaveDocument(const String& FileName, const String& CarryFrom)
   std::string programs;
   // Why the old file could not give its programs up; empty when it did.
   String cause;
-  if (DirectoryExists(CarryFrom)) {
+  if (Replacing) {
+    // What another program left there is what the user chose to replace:
+    // not carried over, and not missed.
+    programs = HeldPrograms;
+  } else if (DirectoryExists(CarryFrom)) {
     cause = FormatMessageOr(266, u"\"%s\" is a folder, not a file", {CarryFrom});
   } else if (IsLinkLoop(CarryFrom)) {
     cause = FormatMessageOr(451, u"\"%s\" is a loop of links, not a file", {CarryFrom});
@@ -843,6 +860,16 @@ bool ReadDrawingFileUnit(const String& FileName, bool& Inch) {
 }
 
 void TDrawCurve::LoadFromFile(const String& FileName, bool& inch) { TakeOver(ReadDrawingFile(FileName), inch); }
+
+bool TDrawCurve::LoadOwnFile(const String& FileName, bool& inch) {
+  if (!IsOwnFile(FileName)) return false;
+  const TDrawingFileImage d = ReadDrawingFile(FileName);
+  // Asked again once read: a file put in its place meanwhile, or ours put
+  // back after, shows in the status change time.
+  if (!IsOwnFile(FileName)) return false;
+  TakeOver(d, inch);
+  return true;
+}
 
 void TDrawCurve::LoadFromFile2(const String& FileName, bool& inch) {
   RefuseNoFile(FileName);

@@ -94,6 +94,26 @@ std::string InFolder(const std::string& folder, const std::string& name) {
   return (folder == "/" ? std::string() : folder) + "/" + name;
 }
 
+// The longest name an entry of the folder may have.
+size_t LongestName(const std::string& folder) {
+  const long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  return most > 0 ? static_cast<size_t>(most) : size_t(NAME_MAX);
+}
+
+// The part of the target's name its temporary file carries: the whole name
+// where the temporary's name still fits the folder, else as much of its
+// start as fits, cut before a character, not inside one. A drawing whose
+// name is near the longest a name may be is saved in place all the same.
+std::string TemporaryStem(const std::string& name, size_t longest) {
+  const size_t room = longest > 1 + kTemporaryMark.size() + kTemporaryLetters
+                          ? longest - 1 - kTemporaryMark.size() - kTemporaryLetters
+                          : 1;
+  if (name.size() <= room) return name;
+  size_t cut = room;
+  while (cut > 1 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return name.substr(0, cut);
+}
+
 }  // namespace
 
 unsigned long AtomicWritesSoFar() { return WritesSoFar.load(); }
@@ -136,9 +156,11 @@ void RemoveLeftTemporaries(const std::string& folder, const std::string& target)
   DIR* d = ::opendir(dir.c_str());
   if (!d) return;
   std::vector<std::string> names;
+  // A long name's temporaries carry only its start.
+  const std::string stem = target.empty() ? target : TemporaryStem(target, LongestName(dir));
   while (const dirent* e = ::readdir(d)) {
     std::string of;
-    if (IsTemporaryName(e->d_name, &of) && (target.empty() || of == target)) names.emplace_back(e->d_name);
+    if (IsTemporaryName(e->d_name, &of) && (target.empty() || of == stem)) names.emplace_back(e->d_name);
   }
   ::closedir(d);
   const std::time_t now = std::time(nullptr);
@@ -164,24 +186,27 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     error = "it is not a regular file";
     return false;
   }
-  // A link that is not followed is no file to take permissions from.
+  // A link that is not followed is no file to take permissions from, and
+  // nor is what a replaced link points to: a device's 0666 or its owner
+  // root are no file's of the user's.
   if ((follow ? ::stat(target.c_str(), &st) : ::lstat(target.c_str(), &st)) == 0 && !S_ISLNK(st.st_mode)) {
     if (S_ISDIR(st.st_mode)) {
       error = "a folder of that name exists";
       return false;
     }
-    exists = true;
-    // A file the user may not write is not replaced behind its back.
-    if (::access(target.c_str(), W_OK) != 0) {
-      error = Reason(errno);
-      return false;
-    }
+    exists = S_ISREG(st.st_mode);
+  }
+  // A file the user may not write is not replaced behind its back.
+  if (exists && ::access(target.c_str(), W_OK) != 0) {
+    error = Reason(errno);
+    return false;
   }
 
   std::string::size_type slash = target.rfind('/');
   std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash == 0 ? 1 : slash);
   std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temp = InFolder(folder, "." + name + std::string(kTemporaryMark) + "XXXXXX");
+  std::string temp =
+      InFolder(folder, "." + TemporaryStem(name, LongestName(folder)) + std::string(kTemporaryMark) + "XXXXXX");
 
   int fd = ::mkstemp(temp.data());
   if (fd < 0) {
@@ -194,7 +219,9 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
   // The new file gets the old file's permissions, or the usual ones for a
   // new file; never setuid or setgid: those were given to the old bytes.
   mode_t mode;
-  if (exists) {
+  if (links == TLinkAtTarget::ReplaceLinkPrivate) {
+    mode = S_IRUSR | S_IWUSR;
+  } else if (exists) {
     mode = st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID);
     // The file stays its owner's: root saving a user's drawing must not
     // take it from them. A process that may not give the file away keeps

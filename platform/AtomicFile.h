@@ -19,16 +19,22 @@ enum class TLinkAtTarget : unsigned char {
   // folder others may write to: a link planted there is replaced itself,
   // never followed, so it cannot redirect the write.
   ReplaceLink,
+  // As ReplaceLink, for a file no one but its owner may read (an undo
+  // snapshot holds the user's drawing): the new file is the process's own
+  // and mode 0600, whatever stood at the name.
+  ReplaceLinkPrivate,
 };
 
 // Returns false and fills `error` with a readable reason when the file could
 // not be written; the old file is then left as it was and no temporary file
 // remains. A symbolic link is treated as `links` says. A device node, a pipe
 // or a socket standing at the name is refused ("it is not a regular file").
-// The new file takes the replaced file's permissions without its setuid and
-// setgid bits (the bytes are new: what the old program was allowed no
+// The new file takes the replaced regular file's permissions without its
+// setuid and setgid bits (the bytes are new: what the old program was allowed no
 // longer applies), and its owner and group where the process may set them
-// (root's save leaves a user's file the user's).
+// (root's save leaves a user's file the user's). Where no regular file
+// stood (nothing, or a link to a device, a pipe or nothing), it gets what a
+// new file of the user's gets: 0666 less the umask.
 // After a successful save, temporary files of the same target left behind by
 // an earlier save that crashed are removed (RemoveLeftTemporaries).
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error,
@@ -40,9 +46,11 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
 bool IsAsThisProcessLeftIt(const std::string& path);
 
 // The one rule for what a save left behind. The writer's temporary file for
-// "name" is ".name.kestrane-" and six letters or digits; while it writes it
-// holds a lock on that file. True when `entry` has that form; `target`, when
-// given, gets the name of the file it was to replace.
+// "name" is ".name.kestrane-" and six letters or digits; for a name too long
+// for that to fit the folder, only as much of the name's start as fits
+// stands in it. While it writes it holds a lock on that file. True when
+// `entry` has that form; `target`, when given, gets the name (or the start of
+// the name) of the file it was to replace.
 bool IsTemporaryName(std::string_view entry, std::string* target = nullptr);
 
 // How long a temporary file must have lain untouched before it counts as

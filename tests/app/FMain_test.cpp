@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cmath>
 #include <filesystem>
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -970,6 +972,48 @@ TEST_F(MainTest, AutosaveNeverWritesOverAnotherProgramsChange) {
   EXPECT_NE(ReadBytes(dir + "/a.dw1").find("[UserProgs]"), std::string::npos);
   EXPECT_FALSE(w->modified);
   EXPECT_TRUE(messages.empty());
+}
+
+// Replace, answered for a file another program changed, writes the drawing
+// with its own CAM programs whole, and that is all there is to it: no second
+// box says they could not be carried over.
+TEST_F(MainTest, ReplacingAChangedFileWritesTheDrawingsProgramsWithoutAWord) {
+  const String a = SampleDrawing("a.dw1");
+  const std::string ours = "[UserProgs]\r\ncount=0\r\ncurrent=\r\n";
+  SaveFileAtomically(a, ReadBytes(dir + "/a.dw1") + ours);
+  {
+    TDrawCurve other(main->SS.get(), nullptr, 150, 45, 600, 400, true, 5);
+    other.SaveToFile(Path("other.dw1"));
+  }
+  const std::string drawing = ReadBytes(dir + "/other.dw1");
+  const struct {
+    const char* what;
+    std::string theirs;
+  } cases[] = {
+      {"another drawing without programs", drawing},
+      {"other programs", drawing + "[UserProgs]\r\ncount=0\r\ncurrent=Theirs\r\n"},
+      {"programs cut short", drawing + "[UserProgs]\r\ncount=0\r\ncurr"},
+  };
+  TFCADMain* w = main->OpenPath(a, true);
+  ASSERT_NE(w, nullptr);
+  platform::SetMessageBoxScript([this](const std::u16string& text, const std::u16string&, UINT) {
+    messages.push_back(text);
+    return IDYES;
+  });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a change shows in the status time
+    std::ofstream(dir + "/a.dw1", std::ios::binary | std::ios::trunc) << c.theirs;
+    w->modified = true;
+    messages.clear();
+    main->ToolButton3Click();
+    ASSERT_EQ(messages.size(), 1u) << ToUtf8(messages.back());
+    EXPECT_NE(messages[0].find(u"Replace it with this drawing?"), std::u16string::npos) << ToUtf8(messages[0]);
+    const std::string saved = ReadBytes(dir + "/a.dw1");
+    EXPECT_NE(saved, c.theirs);
+    EXPECT_TRUE(saved.ends_with(ours)) << saved.substr(saved.size() > 80 ? saved.size() - 80 : 0);
+    EXPECT_FALSE(w->modified);
+  }
 }
 
 // Save as onto a pipe or a device node (only root may make one; it stands

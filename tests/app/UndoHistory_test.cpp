@@ -8,7 +8,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
 
 #include "AppTestSupport.h"
 #include "app/UndoHistory.h"
@@ -145,6 +150,131 @@ TEST_F(UndoTest, TwoProgramsAndTwoWindowsKeepTheirHistoriesApart) {
   EXPECT_FALSE(FileExists(second.CheckPointPath()));
   EXPECT_TRUE(FileExists(foreign)) << "another program's history survives";
   EXPECT_TRUE(FileExists(other));
+}
+
+namespace {
+
+// What may stand under a snapshot's name once the program wrote it: in a
+// shared program folder another user's drawing (a copy of a real snapshot,
+// so the file itself reads well), the snapshot rewritten in place, a link
+// to another step's snapshot, or nothing.
+struct TTampering {
+  const char* what;
+  void (*apply)(const std::string& snapshot, const std::string& other);
+};
+const TTampering kTamperings[] = {
+    {"replaced by another drawing", [](const std::string& f, const std::string& other) {
+       fs::copy_file(other, f + ".new");
+       fs::rename(f + ".new", f);
+     }},
+    {"rewritten in place", [](const std::string& f, const std::string& other) {
+       fs::copy_file(other, f, fs::copy_options::overwrite_existing);
+     }},
+    {"a link to another step", [](const std::string& f, const std::string& other) {
+       fs::remove(f);
+       fs::create_symlink(other, f);
+     }},
+    {"removed", [](const std::string& f, const std::string&) { fs::remove(f); }},
+};
+
+}  // namespace
+
+// Undo loads a snapshot only as this process wrote it: any other file under
+// its name is not loaded, the user is told the step is lost, the drawing
+// stays, and the steps beyond it are still reached.
+TEST_F(UndoTest, ASnapshotNotAsThisProcessLeftItIsNeverLoaded) {
+  const String folder = FromUtf8(host.dir) + u"/";
+  for (const TTampering& t : kTamperings) {
+    SCOPED_TRACE(t.what);
+    TUndoHistory hist{folder, NewUndoPrefix()};
+    hist.Drawing = dc.get();
+    std::vector<String> told;
+    hist.OnLost = [&](const String& text) { told.push_back(text); };
+    hist.OnLoaded = [this] { ++loads; };
+    for (int i = 0; i <= 3; ++i) {
+      Edit(*dc, i);
+      hist.SaveNextStep();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a change shows in the status time
+    t.apply(ToUtf8(hist.SnapshotPath(2)), ToUtf8(hist.SnapshotPath(0)));
+    loads = 0;
+    EXPECT_FALSE(hist.UndoLoadBefore());
+    EXPECT_EQ(Step(*dc), 3) << "the drawing changed";
+    EXPECT_EQ(loads, 0);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(hist.SnapshotPath(2)), String::npos) << ToUtf8(told[0]);
+    EXPECT_TRUE(hist.UBUndo && hist.UBRedo);
+    // The step before it is this process's own and loads.
+    EXPECT_TRUE(hist.UndoLoadBefore());
+    EXPECT_EQ(Step(*dc), 1);
+    EXPECT_EQ(told.size(), 1u);
+  }
+  std::vector<String> told;
+  h.OnLost = [&](const String& text) { told.push_back(text); };
+  // The check point likewise; none saved is nothing lost.
+  EXPECT_FALSE(h.LoadCheckPoint());
+  EXPECT_TRUE(told.empty());
+  h.SaveNextStep();
+  Edit(*dc, 7);
+  h.SaveCheckPoint();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  kTamperings[0].apply(ToUtf8(h.CheckPointPath()), ToUtf8(h.SnapshotPath(0)));
+  Edit(*dc, 8);
+  EXPECT_FALSE(h.LoadCheckPoint());
+  EXPECT_EQ(Step(*dc), 8);
+  EXPECT_EQ(told.size(), 1u);
+}
+
+// Snapshots hold the user's drawing: only their owner may read them, what
+// ever the umask, and a file planted under a snapshot's name before it is
+// written does not give it its mode.
+TEST_F(UndoTest, SnapshotsAreReadableByTheirOwnerOnly) {
+  const mode_t saved = ::umask(0);
+  const std::string planted = ToUtf8(h.SnapshotPath(1));
+  std::ofstream(planted) << "[UserProgs]\r\nCount=0\r\n";
+  ASSERT_EQ(::chmod(planted.c_str(), 0666), 0);
+  h.SaveNextStep();
+  Edit(*dc, 1);
+  h.SaveNextStep();
+  h.SaveCheckPoint();
+  ::umask(saved);
+  for (const String& f : {h.SnapshotPath(0), h.SnapshotPath(1), h.CheckPointPath()}) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(ToUtf8(f).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << ToUtf8(f);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+  }
+}
+
+// The same as an unprivileged user of a shared program folder: nobody's
+// snapshots are nobody's alone, and another file put under a snapshot's
+// name (here root's drawing, moved there by nobody, who may do so in a
+// folder open to all) is not loaded.
+TEST_F(UndoTest, AsAnUnprivilegedUserAForeignSnapshotIsNotLoadedEither) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become nobody; the suite runs this as root";
+  ASSERT_EQ(::chmod(host.dir.c_str(), 0777), 0);
+  const std::string foreign = host.dir + "/foreign.und";
+  Edit(*dc, 5);
+  dc->SaveToFile(FromUtf8(foreign));
+  const int result = kestrane_test::RunAsNobody([&] {
+    int lost = 0;
+    h.OnLost = [&](const String&) { ++lost; };
+    for (int i = 0; i <= 2; ++i) {
+      Edit(*dc, i);
+      h.SaveNextStep();
+    }
+    struct stat st {};
+    if (::stat(ToUtf8(h.SnapshotPath(1)).c_str(), &st) != 0 || (st.st_mode & 07777) != 0600 ||
+        st.st_uid != kestrane_test::kNobody)
+      return 10;
+    if (!h.UndoLoadBefore() || Step(*dc) != 1) return 11;  // its own snapshot loads
+    Edit(*dc, 1);
+    if (::rename(foreign.c_str(), ToUtf8(h.SnapshotPath(0)).c_str()) != 0) return 12;
+    if (h.UndoLoadBefore() || Step(*dc) != 1 || lost != 1) return 13;
+    return 0;
+  });
+  if (result < 0) GTEST_SKIP() << "the rights of root could not be given up for nobody's";
+  EXPECT_EQ(result, 0);
 }
 
 // At start the program removes what it and ended programs of this machine

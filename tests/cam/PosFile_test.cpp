@@ -597,6 +597,125 @@ TEST_F(PosFileTest, ACatalogueThatCannotBeReadLeavesNoPostProcessorLoaded) {
   EXPECT_TRUE(CompileOneMacro().Result.Complete);
 }
 
+namespace {
+
+// The text with every CR LF or LF made the line end given.
+std::string WithLineEnds(std::string text, const std::string& end) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      out += end;
+      ++i;
+    } else if (text[i] == '\n') {
+      out += end;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// The text with `what` put at the start of its line `lineNo` (from 1).
+std::string IntoLine(const std::string& text, int lineNo, const std::string& what) {
+  size_t at = 0;
+  for (int n = 1; n < lineNo; ++n) at = text.find('\n', at) + 1;
+  return text.substr(0, at) + what + text.substr(at);
+}
+
+}  // namespace
+
+// What a definition file or a catalogue is when it cannot be taken is said
+// as it is: a loop of links is no empty file, a text with a NUL is no
+// program, and a file whose lines end in CR alone (or with a CR inside a
+// line) is refused for that, not read as one line defining nothing. Nothing
+// of the post-processor loads.
+TEST_F(PosFileTest, AFileThatCannotBeTakenIsRefusedForWhatItIs) {
+  const std::string pos = ReadWhole(kIsoLathe + ".pos"), itm = ReadWhole(kIsoLathe + ".itm");
+  ASSERT_NE(pos.find("\n"), std::string::npos);
+  const String loopA = Files.Path("loop-a"), loopB = Files.Path("loop-b");
+  std::filesystem::create_symlink(ToUtf8(loopB), ToUtf8(loopA));
+  std::filesystem::create_symlink(ToUtf8(loopA), ToUtf8(loopB));
+  const std::string nul(1, '\0');
+  const struct {
+    const char* what;
+    bool catalogue;  // the catalogue is the file at fault, else the definition
+    String path;     // a file of its own, or the text below written
+    std::string text;
+    const char16_t* said;
+  } cases[] = {
+      {"a definition that is a loop of links", false, loopA, "", u"Too many levels of symbolic links"},
+      {"a catalogue that is a loop of links", true, loopA, "", u"Too many levels of symbolic links"},
+      {"a NUL in the definition", false, String(), IntoLine(pos, 3, nul), u"lathe.pos, line 3: a NUL character"},
+      {"a NUL in the catalogue", true, String(), IntoLine(itm, 5, "x" + nul),
+       u"lathe.itm, line 5: a NUL character"},
+      {"a definition with CR line ends", false, String(), WithLineEnds(pos, "\r"),
+       u"lathe.pos: its lines end with CR alone"},
+      {"a catalogue with CR line ends", true, String(), WithLineEnds(itm, "\r"),
+       u"lathe.itm: its lines end with CR alone"},
+      {"a CR inside a line of the definition", false, String(), IntoLine(pos, 7, "; a note\r"),
+       u"lathe.pos, line 7: a CR inside the line"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const String written = c.path.empty() ? Files.Write(c.catalogue ? "lathe.itm" : "lathe.pos", c.text) : c.path;
+    const String itmPath = c.catalogue ? written : Files.Write("good.itm", itm);
+    const String posPath = c.catalogue ? Files.Write("good.pos", pos) : written;
+    CamData = TCamData();
+    LoadPostProcessor(itmPath, posPath);
+    const std::vector<String>& errors = c.catalogue ? CamData.ItmErrors : CamData.PosErrors;
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(c.said), String::npos) << ToUtf8(errors[0]);
+    for (const char16_t* untrue : {u"empty", u"holds no item", u"holds no text", u"defines no macro"})
+      EXPECT_EQ(errors[0].find(untrue), String::npos) << ToUtf8(errors[0]);
+    EXPECT_TRUE(CamData.Macros.empty());
+    EXPECT_FALSE(CompileOneMacro().Result.Complete);
+  }
+  // The shipped files with LF line ends alone are read as they are.
+  CamData = TCamData();
+  LoadPostProcessor(Files.Write("lf.itm", WithLineEnds(itm, "\n")), Files.Write("lf.pos", WithLineEnds(pos, "\n")));
+  EXPECT_TRUE(CamData.ItmErrors.empty() && CamData.PosErrors.empty());
+  EXPECT_TRUE(CompileOneMacro().Result.Complete);
+}
+
+// A definition file within the size bound but beyond what one can hold (its
+// lines, its variables) is refused as it is read, naming
+// the bound, before a parse of it could hold the program up.
+TEST_F(PosFileTest, ADefinitionBeyondWhatOneHoldsIsRefusedNamingTheBound) {
+  const std::string pos = ReadWhole(kIsoLathe + ".pos");
+  std::string manyLines = pos, manyVariables = pos;
+  for (size_t n = 0; n < MaxCamFileLines; ++n) manyLines += ";\r\n";
+  manyVariables += "BeginVar\r\n";
+  for (size_t n = 0; n <= MaxPosVariables; ++n) manyVariables += "V" + std::to_string(n) + ">3.3\r\n";
+  manyVariables += "End\r\n";
+  std::string justWithin = pos;
+  justWithin += "BeginVar\r\n";
+  for (size_t n = 0; n + 60 < MaxPosVariables; ++n) justWithin += "W" + std::to_string(n) + ">3.3\r\n";
+  justWithin += "End\r\n";
+  const struct {
+    const char* what;
+    const std::string* text;
+    std::string bound;  // empty: read
+  } cases[] = {
+      {"too many lines", &manyLines, std::to_string(MaxCamFileLines)},
+      {"too many variables", &manyVariables, std::to_string(MaxPosVariables)},
+      {"within every bound", &justWithin, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CamData = TCamData();
+    LoadPostProcessor(FromUtf8(kIsoLathe + ".itm"), Files.Write("big.pos", *c.text));
+    if (c.bound.empty()) {
+      EXPECT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
+      EXPECT_FALSE(CamData.Macros.empty());
+      continue;
+    }
+    ASSERT_EQ(CamData.PosErrors.size(), 1u);
+    EXPECT_NE(CamData.PosErrors[0].find(FromUtf8(c.bound)), String::npos) << ToUtf8(CamData.PosErrors[0]);
+    EXPECT_NE(CamData.PosErrors[0].find(u"big.pos"), String::npos) << ToUtf8(CamData.PosErrors[0]);
+    EXPECT_TRUE(CamData.Macros.empty());
+  }
+}
+
 // The shipped definition file with its "End" lines removed: the variable
 // block that lost its "End" is named where the first macro block begins
 // (its lines are not read as formats, each a number out of range), and the

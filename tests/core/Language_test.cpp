@@ -355,6 +355,49 @@ TEST_F(LanguageTest, MessagesByNumber) {
   EXPECT_EQ(u"", GetMessageText(2));
 }
 
+// A messages file beyond what one can hold (its size, how many messages,
+// how long one is) is refused whole, naming the bound: the built-in texts
+// stand in, and reading it costs no parse of megabytes per message. Within
+// the bounds it reads; a file changed while the program runs is read anew.
+TEST_F(LanguageTest, AMessagesFileBeyondItsBoundsIsRefusedNamingTheBound) {
+  std::vector<std::string> many = {"[Messages]"};
+  for (size_t n = 0; n <= MostMessages; ++n) many.push_back("Message" + std::to_string(n + 10) + "=x");
+  std::vector<std::string> within(many.begin(), many.end() - 2);
+  within.push_back("Message2=" + std::string(MostMessageLength, 'r'));
+  std::vector<std::string> large = {"[Messages]", "Message2=Ready"};
+  for (size_t bytes = 0; bytes <= MostMessagesFileBytes; bytes += 80) large.push_back(";" + std::string(78, 'c'));
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+    std::string bound;  // empty: read
+  } cases[] = {
+      {"too many messages", many, std::to_string(MostMessages)},
+      {"a message too long", {"[Messages]", "Message2=" + std::string(MostMessageLength + 1, 'r')},
+       std::to_string(MostMessageLength)},
+      {"too large", large, "2 MB"},
+      {"within every bound", within, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetMessagesFile(Write("messages.msg", c.lines));
+    const String fault = MessagesFileFault();
+    if (c.bound.empty()) {
+      EXPECT_EQ(fault, u"");
+      EXPECT_EQ(GetMessageText(2), U(std::string(MostMessageLength, 'r')));
+      EXPECT_EQ(GetMessageText(10), u"x");
+      continue;
+    }
+    EXPECT_NE(fault.find(U(c.bound)), String::npos) << ToUtf8(fault);
+    EXPECT_EQ(GetMessageText(10), u"");
+    EXPECT_EQ(MessageOr(2, u"built-in"), u"built-in");
+  }
+  // Mended while the program runs: read again, the refusal gone.
+  SetMessagesFile(Write("messages.msg", {"[Messages]", "Message2=Mended"}));
+  EXPECT_EQ(MessagesFileFault(), u"");
+  EXPECT_EQ(GetMessageText(2), u"Mended");
+  SetMessagesFile(u"");
+}
+
 // The language files are read only where they are regular files of the
 // language's own folder: a link at a file's name, or a language folder that
 // is a link, is not followed, and the built-in texts stand.

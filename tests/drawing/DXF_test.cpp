@@ -495,14 +495,40 @@ TEST_F(DxfTest, LayerNumbersAndEntityNames) {
   EXPECT_EQ(arc.EndAngle, 90);
 }
 
-TEST_F(DxfTest, MissingFileChangesNothing) {
-  oDXFFile dxf;
-  dxf.Objects.resize(2);
-  dxf.KeptObjects.resize(1);
-  ReadDxfFile(dxf, Path("absent.dxf"));
-  ReadDxfFile(dxf, FromUtf8(FDir));   // a folder is no file either
-  EXPECT_EQ(dxf.Objects.size(), 2u);
-  EXPECT_EQ(dxf.KeptObjects.size(), 1u);
+// Only a file that is plainly not there changes nothing; a folder or a loop
+// of links under the name is said, never a success with nothing read.
+TEST_F(DxfTest, MissingFileChangesNothingAndNoFileIsSaid) {
+  std::filesystem::create_symlink(FDir + "/loop-b.dxf", FDir + "/loop-a.dxf");
+  std::filesystem::create_symlink(FDir + "/loop-a.dxf", FDir + "/loop-b.dxf");
+  const struct {
+    const char* what;
+    String path;
+    const char* said;  // nullptr: nothing changes, nothing is said
+  } cases[] = {
+      {"missing", Path("absent.dxf"), nullptr},
+      {"a folder", FromUtf8(FDir), "is a folder, not a file"},
+      {"a loop of links", Path("loop-a.dxf"), "is a loop of links, not a file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    oDXFFile dxf;
+    dxf.Objects.resize(2);
+    dxf.KeptObjects.resize(1);
+    if (!c.said) {
+      ReadDxfFile(dxf, c.path);
+      EXPECT_EQ(dxf.Objects.size(), 2u);
+      EXPECT_EQ(dxf.KeptObjects.size(), 1u);
+      continue;
+    }
+    try {
+      ReadDxfFile(dxf, c.path);
+      ADD_FAILURE() << "read as a file with nothing in it";
+    } catch (const EDXFFileError& e) {
+      EXPECT_NE(e.Message().find(FromUtf8(c.said)), String::npos) << ToUtf8(e.Message());
+      EXPECT_NE(e.Message().find(c.path), String::npos) << ToUtf8(e.Message());
+    }
+    EXPECT_TRUE(dxf.Objects.empty() && dxf.KeptObjects.empty());
+  }
 }
 
 // ---- Hostile and damaged files --------------------------------------------------

@@ -302,3 +302,98 @@ TEST(AtomicFile, AReplacedFileKeepsItsOwnerAndGroupWhereTheProcessMaySetThem) {
     EXPECT_EQ(result, 0);
   fs::remove_all(dir);
 }
+
+// Where no regular file stood the new file is one of the user's like any
+// other: 0666 less the umask. A link to a device or a pipe is replaced by
+// the file, and what it points to gives it neither its mode nor its owner.
+TEST(AtomicFile, ANewFileGetsTheUsersModeWhateverALinkPointedTo) {
+  const std::string dir = kestrane_test::MakeTempDir("atomic-newmode");
+  ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0600), 0);
+  ASSERT_EQ(::chmod((dir + "/pipe").c_str(), 0666), 0);
+  const struct {
+    const char* what;
+    const char* pointsTo;  // nullptr: nothing stands at the name
+  } cases[] = {
+      {"nothing", nullptr},
+      {"a link to a device open to all", "/dev/null"},
+      {"a link to a pipe open to all", "pipe"},
+      {"a link to nothing", "missing"},
+  };
+  const mode_t saved = ::umask(022);
+  for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(002)}) {
+    ::umask(mask);
+    for (const auto links : {platform::TLinkAtTarget::FollowToFile, platform::TLinkAtTarget::ReplaceLink}) {
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", umask " + std::to_string(mask));
+        const std::string file = dir + "/listing.ngc";
+        fs::remove(file);
+        if (c.pointsTo) fs::create_symlink(c.pointsTo[0] == '/' ? c.pointsTo : dir + "/" + c.pointsTo, file);
+        std::string error;
+        ASSERT_TRUE(platform::WriteFileAtomically(file, "G0 X0\r\n", error, links)) << error;
+        struct stat st {};
+        ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(Content(file), "G0 X0\r\n");
+      }
+    }
+  }
+  ::umask(saved);
+  struct stat null {};
+  ASSERT_EQ(::stat("/dev/null", &null), 0);
+  EXPECT_TRUE(S_ISCHR(null.st_mode));
+  EXPECT_TRUE(fs::is_fifo(dir + "/pipe"));
+  fs::remove_all(dir);
+}
+
+// A name near the longest a name may be is saved in place as any other: its
+// temporary file carries as much of the name as fits, and a later save
+// clears what a killed save of it left, and only that.
+TEST(AtomicFile, ANameOfAnyLengthIsSavedInPlace) {
+  const std::string dir = kestrane_test::MakeTempDir("atomic-long");
+  const long longest = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+  ASSERT_GE(longest, 255);
+  std::string wide = "a";  // then two bytes a letter: a cut must not fall inside one
+  while (wide.size() + 2 <= 255) wide += "\xC4\x8D";
+  const struct {
+    const char* what;
+    std::string name;
+  } cases[] = {
+      {"short", "a.dw1"},
+      {"one byte below where the temporary no longer fits", std::string(234, 'a') + ".dw1"},
+      {"where it no longer fits", std::string(235, 'b') + ".dw1"},
+      {"a middling long one", std::string(246, 'c') + ".dw1"},
+      {"the longest", std::string(251, 'd') + ".dw1"},
+      {"the longest in two-byte letters", wide},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = dir + "/" + c.name;
+    // The writer's name form, cut by this test's own reckoning: the name,
+    // the mark and six letters within 255 bytes, never half a letter.
+    std::string stem = c.name.substr(0, std::min<size_t>(c.name.size(), 255 - 17));
+    while ((static_cast<unsigned char>(c.name[stem.size()]) & 0xC0) == 0x80) stem.pop_back();
+    const std::string left = dir + "/." + stem + ".kestrane-AbC123";
+    const std::string others = dir + "/.other.dw1.kestrane-AbC123";
+    for (const std::string& f : {left, others}) {
+      Put(f, "half");
+      MakeOld(f);
+    }
+    std::string error;
+    ASSERT_TRUE(platform::WriteFileAtomically(file, "saved", error)) << error;
+    ASSERT_TRUE(platform::WriteFileAtomically(file, "saved again", error)) << error;
+    EXPECT_EQ(Content(file), "saved again");
+    EXPECT_TRUE(platform::IsAsThisProcessLeftIt(file));
+    EXPECT_FALSE(fs::exists(left)) << "a killed save's temporary stays";
+    EXPECT_TRUE(fs::exists(others));
+    std::string target;
+    EXPECT_TRUE(platform::IsTemporaryName("." + stem + ".kestrane-AbC123", &target));
+    EXPECT_EQ(target, stem);
+    // Nothing else is left: the file and the other target's leftover.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+    fs::remove(file);
+    fs::remove(others);
+  }
+  fs::remove_all(dir);
+}
