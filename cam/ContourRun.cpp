@@ -124,6 +124,7 @@ void TNCGenerator::RunContour(const PosMacro& macro, bool forward) {
 bool TNCGenerator::EndsOnAFace(oMyPoint& end, oMyPoint& off) {
   if (!FCheck || !FCheck->Active()) return false;
   CheckItemSoFar();
+  FPlanner.SetToolAHeight(FToolAAway);
   const TWayPoint at = FPlanner.InProfile(FTool.Z, FTool.X);
   TWayPoint to;
   if (!FPlanner.StepOffSurface(at, to)) return false;

@@ -776,7 +776,19 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   if (!leads.Out && FPlanner.TwoTools()) FollowOciLeadOut(run, walked, backward);
   // A pass that ends on a face (down to the axis, up a hub) feeds off it
   // before any rapid.
-  if (oMyPoint end, off; EndsOnAFace(end, off)) EmitOciStep(run, off);
+  if (oMyPoint end, off; EndsOnAFace(end, off)) {
+    if (!FPlanner.TwoTools()) {
+      EmitOciStep(run, off);
+      return;
+    }
+    // Both tools step along the profile together, the other tool keeping
+    // the height it stands at: past the end of its layer nothing says
+    // where it would go, and going nowhere it cuts nothing.
+    const Extended shift = off.x - end.x;
+    TOciSample held = run.LastSample;
+    held.Fresh = false;
+    EmitOciLine(run, {run.LastPoint.x + shift, run.LastPoint.y}, run.LastSampleZ + shift, held);
+  }
 }
 
 void TNCGenerator::FollowOciLeadOut(TOciRun& run, const oLCObject& walked, bool backward) {

@@ -305,8 +305,8 @@ bool TWayPlanner::InCorner(const TWayPoint& p, Extended level) const {
 }
 
 bool TWayPlanner::StepOffSurface(const TWayPoint& p, TWayPoint& off) const {
-  // Both tools of a two-tool run step together: their ways stay as planned.
-  if (FTwoTools || !Active()) return false;
+  if (!Active()) return false;
+  if (FTwoTools) return StepToolsOffSurface(p, off);
   // A step away from the chuck or the tailstock along the surface the run
   // finished runs along it: a feed too.
   if (StepAway(p, off) && Rubs(p, off)) return true;
@@ -323,6 +323,34 @@ bool TWayPlanner::StepOffSurface(const TWayPoint& p, TWayPoint& off) const {
     if (FModel->PassesWithin(Machine(off), Machine(off), double(length - 2 * kRoom))) continue;
     if (LegRoom(p, off, true, false) > 0) return true;
   }
+  return false;
+}
+
+bool TWayPlanner::StepToolsOffSurface(const TWayPoint& p, TWayPoint& off) const {
+  if (!std::isfinite(FToolAHeight)) return false;
+  // The post moves tool A only with tool X: both step the same way along
+  // the profile, where either tool's climb would run along the face it
+  // stands at.
+  const TWayPoint a{p.U + FToolDistance, FToolAHeight};
+  const Extended up = 2 * FaceStep();
+  if (!Rubs(p, {p.U, p.H + up}) && !Rubs(a, {a.U, a.H + up})) return false;
+  const Extended unit = FInch ? 25.4L : 1;
+  const Extended length = std::max<Extended>(FClearance, 0.1L / unit);
+  // Neither tool goes deeper than it stands (the model keeps a face at its
+  // samples on either side of it) nor nearer a fixture, and from where
+  // they stand then neither climb rubs.
+  auto clear = [&](const TWayPoint& t, Extended shift) {
+    const TWayPoint there{t.U + shift, t.H};
+    const double standing = FModel->DepthAlong(Machine(t), Machine(t));
+    if (FModel->DepthAlong(Machine(t), Machine(there)) > standing + kRoom) return false;
+    if (LegRoom(t, there, true, false) <= 0) return false;
+    return !Rubs(there, {there.U, there.H + up});
+  };
+  for (const Extended side : {1, -1})
+    if (clear(p, side * length) && clear(a, side * length)) {
+      off = {p.U + side * length, p.H};
+      return true;
+    }
   return false;
 }
 

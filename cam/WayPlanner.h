@@ -141,7 +141,8 @@ public:
   // the way keeps it; where the tool stands closer to the chuck or the
   // tailstock than that, the step away from it along the surface under it.
   // False where no step along the profile is clear (a corner, a slit): the
-  // way's own steps are left to it.
+  // way's own steps are left to it. For two tools, the step that takes
+  // both off together, as far.
   bool StepOffSurface(const TWayPoint& p, TWayPoint& off) const;
 
   // What to change where a way is blocked by the material: the reference
@@ -207,6 +208,9 @@ private:
   // tool A only with tool X, to the same height: neither can step off
   // alone.
   bool StepToolsOff(const TWayPoint& p, Extended level, TWayPoint& step) const;
+  // StepOffSurface for both tools of a two-tool run: tool X's point, tool
+  // A standing the tools' distance further on, both shifted alike.
+  bool StepToolsOffSurface(const TWayPoint& p, TWayPoint& off) const;
   // The way's clearance from what its legs pass.
   Extended Judge(const TWayPlan& way, bool fixtures) const;
 

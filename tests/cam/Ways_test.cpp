@@ -2459,3 +2459,126 @@ TEST(Ways, ARunEndingOnAFaceFeedsOffItBeforeAnyRapid) {
       EXPECT_TRUE(ran);
     }
 }
+
+// Both tools of a two-tool run whose layers end on a face (an end face cut
+// down to the axis, a bore's wall in face turning) step off the faces they
+// end on, at feed, before any rapid: the shipped post moves tool A only
+// with tool X, so the two leave together. Read through the interpreter,
+// every way of either tool past its first millimetre keeps the post's
+// clearance from the faces that tool finished. The shaft and the disc of
+// the single-tool runs above, both layers alike, tool A on the same spot
+// or 0.5 further along (so that it stands off the face X ends at); led by
+// tool X and by tool A (which walks its layer from its end: the layer is
+// drawn the other way round), in millimetres and inches.
+TEST(Ways, BothToolsOfARunEndingOnAFaceFeedOffItBeforeAnyRapid) {
+  // The shaft faced down to the axis at the stock's end; a disc turned
+  // down its rim to Z5, walked out from near the axis; the disc's bore
+  // walked in from the rim. The run led by tool A walks its layer from its
+  // end, so that layer is drawn the other way round.
+  const oLCObject shaft = {Line(0, 35, 0, 28), Line(0, 28, 100, 28), Line(100, 28, 100, 0), Line(100, 0, 105, 35)};
+  const oLCObject rim = {Line(5, 25, 10, 20), Line(10, 20, 50, 20), Line(50, 20, 50, 5), Line(50, 5, 55, 25)};
+  const oLCObject bore = {Line(55, 25, 50, 20), Line(50, 20, 8, 20), Line(8, 20, 8, 15), Line(8, 15, 2, 25)};
+  auto cut = [](oLCObject l) {
+    l.pop_back();
+    return l;
+  };
+  const oLCObject shaftEnd = cut(shaft), rimEnd = cut(rim), boreEnd = cut(bore);
+  const Faces shaftFaces = {{-150, 30, 0, 30}, {0, 30, 0, 28}, {0, 28, 100, 28}, {100, 28, 100, 0}};
+  const Faces rimFaces = {{0, 20, 50, 20}, {50, 20, 50, 0}};
+  const Faces boreFaces = {{8, 20, 50, 20}, {8, 20, 8, 10}, {0, 10, 8, 10}, {50, 20, 50, 0}};
+  auto reversed = [](const oLCObject& l) {
+    oLCObject r;
+    for (size_t i = l.size(); i-- > 0;) r.push_back(Line(l[i].EndPoint.x, l[i].EndPoint.y, l[i].StartPoint.x, l[i].StartPoint.y));
+    return r;
+  };
+  const struct {
+    const char* what;
+    bool face, xLeads;
+    const oLCObject* layer;
+    const Faces* faces;
+    std::vector<double> distances;   // tool A further along the profile, mm
+  } rows[] = {
+      {"a shaft", false, true, &shaft, &shaftFaces, {0, 0.5}},
+      {"a shaft", false, false, &shaft, &shaftFaces, {0}},
+      {"a disc's rim", true, true, &rim, &rimFaces, {0, 0.5}},
+      {"a disc's rim", true, false, &rim, &rimFaces, {0}},
+      {"a disc's bore", true, false, &bore, &boreFaces, {0, 0.5}},
+      {"a shaft, no lead-out", false, true, &shaftEnd, &shaftFaces, {0, 0.5}},
+      {"a disc's rim, no lead-out", true, true, &rimEnd, &rimFaces, {0, 0.5}},
+      {"a disc's bore, no lead-out", true, false, &boreEnd, &boreFaces, {0, 0.5}},
+  };
+  for (const auto& row : rows)
+      for (const double td : row.distances)
+        for (const bool inch : {false, true}) {
+          const bool face = row.face, xLeads = row.xLeads;
+          const char16_t* run = xLeads ? u"Two tools, X leading" : u"Two tools, A leading";
+          SCOPED_TRACE(std::string(row.what) + ", " + ToUtf8(run) + ", distance " + std::to_string(td) +
+                       (inch ? ", inches" : ", millimetres"));
+          Drawing d;
+          d.face = face;
+          d.unit = inch ? 25.4 : 1;
+          const double k = 1 / d.unit;
+          d.stock = face ? oWHCad{50 * k, 20 * k} : oWHCad{100 * k, 60 * k};
+          d.reference = face ? oMyPoint{60 * k, 40 * k} : oMyPoint{150 * k, 40 * k};
+          const oLCObject& drawn = *row.layer;
+          for (oLCObject& l : d.layers) l = Scaled(xLeads ? drawn : reversed(drawn), k);
+          const Faces& faces = *row.faces;
+          LoadDefaultPost();
+          std::vector<oITMItem> program;
+          if (row.faces == &boreFaces)
+            program.push_back(FromCatalogue(u"Drill", {{u"DrR", 25 * k}, {u"DrZ", 10 * k}, {u"Peck", 3 * k}, {u"DrD", 16 * k}}));
+          // Tool A stands `td` further along the profile, towards where the
+          // run comes from, so that it never stands in the part tool X
+          // leaves.
+          const double along = td;
+          program.push_back(FromCatalogue(run, {{u"LayerX", 1}, {u"LayerA", 2}, {u"ToolDiferenc", along * k}}));
+          const Generated g = Compile(d, program);
+          if (!g.Result.Complete) {
+            ADD_FAILURE() << ToUtf8(g.Result.ErrorText);
+            continue;
+          }
+          if (interpreter::Program().empty()) continue;
+          const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
+          ASSERT_TRUE(r.ok) << r.error;
+          // Each tool's place in drawing terms, millimetres: tool X's from
+          // the interpreter's X and Z, tool A's from its A word, its
+          // distance further along the profile.
+          auto place = [&](const ZX& p, double a, bool toolA) {
+            const double u = (face ? p.x : p.z) + (toolA ? along * k : 0);
+            const double h = toolA ? (face ? a : a / 2) : (face ? p.z : p.x);
+            return std::pair{u * d.unit, h * d.unit};
+          };
+          double way = 0, aTo = std::nan("");
+          bool ran = false;
+          for (const Move& m : r.moves) {
+            const std::vector<double> w = interpreter::Arguments(m.line);
+            const double aFrom = aTo;
+            aTo = w.size() > 3 ? w[3] : std::nan("");
+            if (face && std::fabs(m.from.x) < 1e-9 && std::fabs(m.to.x) < 1e-9) continue;
+            if (m.motion != 0) {
+              way = 0;
+              ran = true;
+              continue;
+            }
+            const double length = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x) * d.unit;
+            for (const bool toolA : {false, true}) {
+              if (toolA && (!ran || std::isnan(aFrom) || std::isnan(aTo))) continue;
+              for (int s = 0; s <= 400; ++s) {
+                const double t = s / 400.0;
+                if (way + length * t < 1) continue;
+                const ZX at{m.from.z + (m.to.z - m.from.z) * t, m.from.x + (m.to.x - m.from.x) * t};
+                const auto [u, h] = place(at, aFrom + (aTo - aFrom) * t, toolA);
+                const double off = DistanceFromFaces(faces, u, h);
+                if (off < 1 - 1e-3) {
+                  ADD_FAILURE() << (toolA ? "tool A" : "tool X") << "'s way comes within " << off
+                                << " mm of the part: " << m.line << "\n"
+                                << Listing(g.Lines);
+                  break;
+                }
+              }
+            }
+            way += length;
+          }
+          EXPECT_TRUE(ran);
+        }
+}
