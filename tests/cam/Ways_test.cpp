@@ -2461,15 +2461,16 @@ TEST(Ways, ARunEndingOnAFaceFeedsOffItBeforeAnyRapid) {
 }
 
 // Both tools of a two-tool run whose layers end on a face (an end face cut
-// down to the axis, a bore's wall in face turning) step off the faces they
-// end on, at feed, before any rapid: the shipped post moves tool A only
-// with tool X, so the two leave together. Read through the interpreter,
-// every way of either tool past its first millimetre keeps the post's
-// clearance from the faces that tool finished. The shaft and the disc of
-// the single-tool runs above, both layers alike, tool A on the same spot
-// or 0.5 further along (so that it stands off the face X ends at); led by
-// tool X and by tool A (which walks its layer from its end: the layer is
-// drawn the other way round), in millimetres and inches.
+// down to the axis, in face turning the disc's rim turned down or a bore's
+// wall) step off it together, at feed, by the post's clearance, before any
+// rapid: the shipped post moves tool A only with tool X, so neither can
+// leave alone, and a rapid step shorter than the clearance left the climb
+// within it. A layer with its lead-out drawn is walked to that line's end,
+// clear of the faces; one that ends on the face leaves the tools there.
+// Read through the interpreter, every way of either tool past its first
+// millimetre keeps the post's clearance from the faces it finished. Both
+// layers alike, tool A on tool X's spot or 0.5 further along; led by tool
+// X and by tool A, in millimetres and inches.
 TEST(Ways, BothToolsOfARunEndingOnAFaceFeedOffItBeforeAnyRapid) {
   // The shaft faced down to the axis at the stock's end; a disc turned
   // down its rim to Z5, walked out from near the axis; the disc's bore
