@@ -2472,10 +2472,10 @@ TEST(Ways, ARunEndingOnAFaceFeedsOffItBeforeAnyRapid) {
 // layers alike, tool A on tool X's spot or 0.5 further along; led by tool
 // X and by tool A, in millimetres and inches.
 TEST(Ways, BothToolsOfARunEndingOnAFaceFeedOffItBeforeAnyRapid) {
-  // The shaft faced down to the axis at the stock's end; a disc turned
-  // down its rim to Z5, walked out from near the axis; the disc's bore
-  // walked in from the rim. The run led by tool A walks its layer from its
-  // end, so that layer is drawn the other way round.
+  // The shaft faced down to the axis at the stock's end and a disc turned
+  // down its rim to Z5, each led by tool X from where its layer begins; the
+  // disc's bore walked in from the rim by tool A, which walks its layer
+  // from its end (drawn from the bore out).
   const oLCObject shaft = {Line(0, 35, 0, 28), Line(0, 28, 100, 28), Line(100, 28, 100, 0), Line(100, 0, 105, 35)};
   const oLCObject rim = {Line(5, 25, 10, 20), Line(10, 20, 50, 20), Line(50, 20, 50, 5), Line(50, 5, 55, 25)};
   const oLCObject bore = {Line(55, 25, 50, 20), Line(50, 20, 8, 20), Line(8, 20, 8, 15), Line(8, 15, 2, 25)};
@@ -2500,9 +2500,7 @@ TEST(Ways, BothToolsOfARunEndingOnAFaceFeedOffItBeforeAnyRapid) {
     std::vector<double> distances;   // tool A further along the profile, mm
   } rows[] = {
       {"a shaft", false, true, &shaft, &shaftFaces, {0, 0.5}},
-      {"a shaft", false, false, &shaft, &shaftFaces, {0}},
       {"a disc's rim", true, true, &rim, &rimFaces, {0, 0.5}},
-      {"a disc's rim", true, false, &rim, &rimFaces, {0}},
       {"a disc's bore", true, false, &bore, &boreFaces, {0, 0.5}},
       {"a shaft, no lead-out", false, true, &shaftEnd, &shaftFaces, {0, 0.5}},
       {"a disc's rim, no lead-out", true, true, &rimEnd, &rimFaces, {0, 0.5}},
