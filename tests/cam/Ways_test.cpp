@@ -2569,3 +2569,64 @@ TEST(Ways, ARunFinishingItsEndStepsOffBeforeTheWayHome) {
         }
       }
 }
+
+// A shaft finished from right to left ends at the foot of the bar's face
+// behind the stock (the Ø40 × 101 bar turned to Ø30, the roughing outline
+// Ø31 drawn on layer 2), its lead-out drawn at a slant and left unwritten.
+// The way home neither climbs the bar's face it stands against (it lifts
+// half a millimetre off the finished diameter and steps away from the
+// face first, so that no rapid runs along either for longer than the
+// check allows) nor takes the tool for one in a bore because an outline is
+// drawn above it: the stock as it stands has none over it, and a way out
+// along the axis would run at rapid along the whole finished Ø30. With no
+// chuck and with one, in both units, read through the interpreter: past
+// its first millimetre no rapid comes nearer the part and the bar than
+// that lift, and the climb keeps 0.9 mm from the bar's face.
+TEST(Ways, AWayFromTheFootOfTheBarsFaceLeavesOverTheFinishedDiameter) {
+  const Faces faces = {{-150, 20, 0, 20}, {0, 20, 0, 15}, {0, 15, 101, 15}};
+  const ShippedOutlines shipped;
+  const double lift = 0.5;
+  for (bool chuck : {false, true})
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(chuck ? "in a chuck" : "no chuck") + (inch ? ", inches" : ", millimetres"));
+      Drawing d = Bar(false, inch, 150, 40);
+      const double k = 1 / d.unit;
+      for (oLCObject& layer : d.layers)
+        if (!layer.empty()) layer.front() = Line(-5 * k, 25 * k, 0, layer.front().EndPoint.y);
+      if (chuck) d.spindle = ShippedOutlines::Named(shipped.chucks, "Three-jaw chuck 160");
+      LoadDefaultPost();
+      const Generated g = Compile(d, {FromCatalogue(u"Contour right to left", {{u"Layer", 1}})});
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      ExpectClearOfTheMaterial(d, g);
+      if (interpreter::Program().empty()) continue;
+      const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
+      ASSERT_TRUE(r.ok) << r.error;
+      double way = 0;
+      bool ran = false;
+      for (const Move& m : r.moves) {
+        if (m.motion != 0) {
+          way = 0;
+          ran = true;
+          continue;
+        }
+        const double length = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x) * d.unit;
+        for (int s = 0; s <= 400 && length > 0 && ran; ++s) {
+          const double along = length * s / 400;
+          if (way + along < 1) continue;
+          const double t = along / length;
+          const double z = (m.from.z + (m.to.z - m.from.z) * t) * d.unit;
+          const double x = std::fabs(m.from.x + (m.to.x - m.from.x) * t) * d.unit;
+          const double near = DistanceFromFaces(faces, z, x);
+          const double face = DistanceFromFaces({faces[1]}, z, x);
+          if (near < lift - 2e-3 || (x > 15 + lift + 2e-3 && face < 0.9 - 2e-3)) {
+            ADD_FAILURE() << "a rapid comes within " << near << " mm of the part, " << face
+                          << " mm of the bar's face: " << m.line << "\n"
+                          << Listing(g.Lines);
+            break;
+          }
+        }
+        way += length;
+      }
+      EXPECT_TRUE(ran);
+    }
+}
