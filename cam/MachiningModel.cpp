@@ -1302,8 +1302,11 @@ void Stock::TakeFront(double u, double low) {
     if (stands(top, inner)) farthest = v;
   });
   if (farthest == u || farthest - u > FFrontReach) return;
+  // Faced down to the axis or into the bore nothing is left there: no
+  // surface of no height for a way stepping off the face to keep clear of.
+  const bool left = low > 0;
   ForSamples(u, farthest, [&](double, double& top, double& inner, double&) {
-    if (stands(top, inner)) top = low;
+    if (stands(top, inner)) top = left && !(inner != kNone && inner >= low) ? low : kNone;
   });
 }
 

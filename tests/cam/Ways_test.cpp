@@ -2581,3 +2581,174 @@ TEST(Ways, BothToolsOfARunEndingOnAFaceFeedOffItBeforeAnyRapid) {
           EXPECT_TRUE(ran);
         }
 }
+
+// A run that finishes the end it ends on, written as a machinist draws it:
+// "Contour left to right" on a Ø60 bar whose layer ends with its end face
+// cut down to the axis at Z100, the face run beginning at the stock's top,
+// below it behind a face allowance of a millimetre, or below it after a
+// chamfer; and in face turning a blind Ø16 bore whose wall the run
+// finishes last, out to Z15. With no chuck and with one, in both units,
+// each compiles, the tool feeds off the face it ends on (along +Z off an
+// end face, towards the axis off a bore's wall) before any rapid, and read
+// through the interpreter no rapid past a way's first millimetre comes
+// within the post's clearance of a finished face.
+TEST(Ways, ARunFinishingItsEndStepsOffBeforeTheWayHome) {
+  const oLCObject square = {Line(0, 35, 0, 28), Line(0, 28, 100, 28), Line(100, 28, 100, 0), Line(100, 0, 105, 35)};
+  const oLCObject chamfered = {Line(0, 35, 0, 28), Line(0, 28, 98, 28), Line(98, 28, 100, 26), Line(100, 26, 100, 0),
+                               Line(100, 0, 105, 35)};
+  const oLCObject bore = {Line(55, 25, 50, 20), Line(50, 20, 8, 20), Line(8, 20, 8, 15), Line(8, 15, 0, 25)};
+  // The part's faces in drawing terms (u, h), the bar behind a shaft's
+  // left end included.
+  const Faces squareFaces = {{-150, 30, 0, 30}, {0, 30, 0, 28}, {0, 28, 100, 28}, {100, 28, 100, 0}};
+  const Faces chamferedFaces = {{-150, 30, 0, 30}, {0, 30, 0, 28}, {0, 28, 98, 28}, {98, 28, 100, 26},
+                                {100, 26, 100, 0}};
+  const Faces boreFaces = {{8, 20, 50, 20}, {8, 20, 8, 10}, {0, 10, 8, 10}, {50, 20, 50, 0}};
+  const struct {
+    const char* what;
+    bool face;
+    const oLCObject* layer;
+    const Faces* faces;
+    double length;   // the stock's, along the axis for a shaft, thick for a disc
+    double endU, endH;   // where the run's last cut ends, in drawing terms
+  } rows[] = {
+      {"a shaft faced to the axis at the stock's end", false, &square, &squareFaces, 100, 100, 0},
+      {"a shaft faced to the axis behind a face allowance", false, &square, &squareFaces, 101, 100, 0},
+      {"a shaft chamfered and faced to the axis", false, &chamfered, &chamferedFaces, 100, 100, 0},
+      {"a chamfered shaft faced behind a face allowance", false, &chamfered, &chamferedFaces, 101, 100, 0},
+      {"a disc's blind bore finished out to its foot", true, &bore, &boreFaces, 20, 8, 15},
+  };
+  const ShippedOutlines shipped;
+  LoadDefaultPost();
+  const double clearance = CamData.Setup.FixtureClearance;
+  for (const auto& row : rows)
+    for (bool chuck : {false, true})
+      for (bool inch : {false, true}) {
+        SCOPED_TRACE(std::string(row.what) + (chuck ? ", in a chuck" : ", no chuck") +
+                     (inch ? ", inches" : ", millimetres"));
+        Drawing d;
+        d.face = row.face;
+        d.unit = inch ? 25.4 : 1;
+        const double k = 1 / d.unit;
+        d.stock = row.face ? oWHCad{50 * k, row.length * k} : oWHCad{row.length * k, 60 * k};
+        d.reference = row.face ? oMyPoint{60 * k, 40 * k} : oMyPoint{150 * k, 40 * k};
+        if (chuck) d.spindle = ShippedOutlines::Named(shipped.chucks, "Three-jaw chuck 160");
+        d.layers = Layers(Scaled(*row.layer, k));
+        LoadDefaultPost();
+        std::vector<oITMItem> program;
+        if (row.face)
+          program.push_back(
+              FromCatalogue(u"Drill", {{u"DrR", 25 * k}, {u"DrZ", 10 * k}, {u"Peck", 3 * k}, {u"DrD", 16 * k}}));
+        program.push_back(FromCatalogue(u"Contour left to right", {{u"Layer", 1}}));
+        const Generated g = Compile(d, program);
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+        ExpectClearOfTheMaterial(d, g);
+        if (interpreter::Program().empty()) continue;
+        const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
+        ASSERT_TRUE(r.ok) << r.error;
+        auto drawn = [&](const ZX& p) {   // a point in drawing terms, millimetres
+          return row.face ? std::pair{std::fabs(p.x) * d.unit, p.z * d.unit}
+                          : std::pair{p.z * d.unit, std::fabs(p.x) * d.unit};
+        };
+        // The first move after the feed that ends the run is a feed off the
+        // face, by the clearance: along +u off a shaft's end, towards the
+        // axis (-u) off a bore's wall. The interpreter prints four
+        // decimals, an inch's a few thousandths of a millimetre.
+        size_t last = r.moves.size();
+        for (size_t i = 0; i < r.moves.size(); ++i) {
+          const auto [u, h] = drawn(r.moves[i].to);
+          if (r.moves[i].motion != 0 && std::fabs(u - row.endU) < 5e-3 && std::fabs(h - row.endH) < 5e-3) last = i;
+        }
+        ASSERT_LT(last + 1, r.moves.size()) << Listing(g.Lines);
+        const Move& off = r.moves[last + 1];
+        const auto [u0, h0] = drawn(off.from);
+        const auto [u1, h1] = drawn(off.to);
+        EXPECT_NE(off.motion, 0) << off.line << "\n" << Listing(g.Lines);
+        EXPECT_NEAR(h1, h0, 5e-3) << off.line;
+        EXPECT_GE((row.face ? u0 - u1 : u1 - u0), clearance - 5e-3) << off.line << "\n" << Listing(g.Lines);
+        // No rapid past a way's first millimetre comes near a finished face;
+        // the drill's moves along the axis are its cycle's.
+        double way = 0;
+        for (const Move& m : r.moves) {
+          if (row.face && std::fabs(m.from.x) < 1e-9 && std::fabs(m.to.x) < 1e-9) continue;
+          if (m.motion != 0) {
+            way = 0;
+            continue;
+          }
+          const double length = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x) * d.unit;
+          for (int s = 0; s <= 400 && length > 0; ++s) {
+            const double along = length * s / 400;
+            if (way + along < 1) continue;
+            const double t = along / length;
+            const auto [u, h] = drawn({m.from.z + (m.to.z - m.from.z) * t, m.from.x + (m.to.x - m.from.x) * t});
+            const double near = DistanceFromFaces(*row.faces, u, h);
+            if (near < clearance - 1e-3) {
+              ADD_FAILURE() << "a rapid comes within " << near << " mm of the part: " << m.line << "\n"
+                            << Listing(g.Lines);
+              break;
+            }
+          }
+          way += length;
+        }
+      }
+}
+
+// A shaft finished from right to left ends at the foot of the bar's face
+// behind the stock (the Ø40 × 101 bar turned to Ø30, the roughing outline
+// Ø31 drawn on layer 2), its lead-out drawn at a slant and left unwritten.
+// The way home neither climbs the bar's face it stands against (it lifts
+// half a millimetre off the finished diameter and steps away from the
+// face first, so that no rapid runs along either for longer than the
+// check allows) nor takes the tool for one in a bore because an outline is
+// drawn above it: the stock as it stands has none over it, and a way out
+// along the axis would run at rapid along the whole finished Ø30. With no
+// chuck and with one, in both units, read through the interpreter: past
+// its first millimetre no rapid comes nearer the part and the bar than
+// that lift, and the climb keeps 0.9 mm from the bar's face.
+TEST(Ways, AWayFromTheFootOfTheBarsFaceLeavesOverTheFinishedDiameter) {
+  const Faces faces = {{-150, 20, 0, 20}, {0, 20, 0, 15}, {0, 15, 101, 15}};
+  const ShippedOutlines shipped;
+  const double lift = 0.5;
+  for (bool chuck : {false, true})
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(chuck ? "in a chuck" : "no chuck") + (inch ? ", inches" : ", millimetres"));
+      Drawing d = Bar(false, inch, 150, 40);
+      const double k = 1 / d.unit;
+      for (oLCObject& layer : d.layers)
+        if (!layer.empty()) layer.front() = Line(-5 * k, 25 * k, 0, layer.front().EndPoint.y);
+      if (chuck) d.spindle = ShippedOutlines::Named(shipped.chucks, "Three-jaw chuck 160");
+      LoadDefaultPost();
+      const Generated g = Compile(d, {FromCatalogue(u"Contour right to left", {{u"Layer", 1}})});
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      ExpectClearOfTheMaterial(d, g);
+      if (interpreter::Program().empty()) continue;
+      const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
+      ASSERT_TRUE(r.ok) << r.error;
+      double way = 0;
+      bool ran = false;
+      for (const Move& m : r.moves) {
+        if (m.motion != 0) {
+          way = 0;
+          ran = true;
+          continue;
+        }
+        const double length = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x) * d.unit;
+        for (int s = 0; s <= 400 && length > 0 && ran; ++s) {
+          const double along = length * s / 400;
+          if (way + along < 1) continue;
+          const double t = along / length;
+          const double z = (m.from.z + (m.to.z - m.from.z) * t) * d.unit;
+          const double x = std::fabs(m.from.x + (m.to.x - m.from.x) * t) * d.unit;
+          const double near = DistanceFromFaces(faces, z, x);
+          const double face = DistanceFromFaces({faces[1]}, z, x);
+          if (near < lift - 2e-3 || (x > 15 + lift + 2e-3 && face < 0.9 - 2e-3)) {
+            ADD_FAILURE() << "a rapid comes within " << near << " mm of the part, " << face
+                          << " mm of the bar's face: " << m.line << "\n"
+                          << Listing(g.Lines);
+            break;
+          }
+        }
+        way += length;
+      }
+      EXPECT_TRUE(ran);
+    }
+}
