@@ -160,6 +160,11 @@ private:
     if (o.vertices.size() < 3)
       Leave(lineNo, FormatMessageOr(890, u"it has %d point(s); an outline needs at least three",
                                     {static_cast<Integer>(o.vertices.size())}));
+    // The lower half is mirrored without its two points on the axis: an
+    // outline that begins or ends off the axis would lose a corner there
+    // and keep the jaws narrower than drawn.
+    else if (o.vertices.front().y != 0 || o.vertices.back().y != 0)
+      Leave(lineNo, MessageOr(908, u"it does not begin and end on the axis (a point x|0)"));
     else
       Mirror(o);
   }

@@ -44,7 +44,7 @@ TEST(Outlines, ReadsBlocksAndMirrorsThem) {
   } expected[] = {
       {u"Small", {Point(0, 0), Point(0, 40), Point(60, 40), Point(60, 0), Point(60, -40), Point(0, -40)}, u""},
       // Markers in any case; halves to even; blanks around a number are no part of it.
-      {u"Rounding", {Point(12, 8), Point(10, 20), Point(14, 0), Point(10, -20)}, u""},
+      {u"Rounding", {Point(12, 0), Point(10, 20), Point(14, 0), Point(10, -20)}, u""},
       {u"One point", {}, u"line 20: it has 1 point(s); an outline needs at least three"},
       {u"Two", {}, u"line 25: it has 2 point(s)"},
       {u"Open", {}, u"line 29: it has no EndDriver before the next BeginDriver"},
@@ -99,6 +99,34 @@ TEST(Outlines, PointLinesAreReadStrictly) {
     EXPECT_TRUE(Holds(o.Fault, c.fault)) << c.line << ": " << ToUtf8(o.Fault);
     EXPECT_EQ(o.Fault.empty(), String(c.fault).empty()) << c.line;
     if (!o.Fault.empty()) EXPECT_TRUE(Holds(o.Fault, u", line 4: ")) << ToUtf8(o.Fault);
+  }
+}
+
+// An outline runs from the axis and back to it: its lower half is its
+// mirror without those two points. One that begins or ends off the axis
+// would lose a corner of its lower half; it is left out, naming the line
+// that closes it.
+TEST(Outlines, AnOutlineThatDoesNotBeginAndEndOnTheAxisIsLeftOut) {
+  const struct {
+    const char* points;
+    bool read;
+  } cases[] = {
+      {"0|0\r\n0|5\r\n5|0\r\n", true},
+      {"0|0.4\r\n0|5\r\n5|-0.4\r\n", true},  // whole millimetres: on the axis
+      {"0|0\r\n0|5\r\n5|30\r\n", false},
+      {"0|3\r\n0|5\r\n5|0\r\n", false},
+  };
+  for (const auto& c : cases) {
+    const oSpindle set = LoadText(std::string("BeginDriver\r\nName T\r\n") + c.points + "EndDriver\r\n");
+    ASSERT_EQ(set.Objects.size(), 1u) << c.points;
+    const oObject& o = set.Objects[0];
+    EXPECT_EQ(o.Fault.empty(), c.read) << c.points << ToUtf8(o.Fault);
+    if (c.read) {
+      EXPECT_EQ(o.vertices, (std::vector<TPoint>{Point(0, 0), Point(0, 5), Point(5, 0), Point(0, -5)})) << c.points;
+    } else {
+      EXPECT_TRUE(o.vertices.empty()) << c.points;
+      EXPECT_TRUE(Holds(o.Fault, u"line 6: it does not begin and end on the axis")) << ToUtf8(o.Fault);
+    }
   }
 }
 
