@@ -25,6 +25,7 @@ void TTypedValues::Watch(TEdit* Edit) {
   FWatched.push_back(Edit);
   TNotifyEvent change = Edit->OnChange;
   Edit->OnChange = [this, Edit, change](TObject* Sender) {
+    FRefusedAsTyped = false;
     FTyped.erase(std::remove(FTyped.begin(), FTyped.end(), Edit), FTyped.end());
     FTyped.push_back(Edit);
     if (change) change(Sender);
@@ -38,14 +39,17 @@ void TTypedValues::Watch(TEdit* Edit) {
     TWinControl* next = form ? form->ActiveControl() : nullptr;
     const bool toNeighbour = Together && next && next != Edit &&
                              std::find(FWatched.begin(), FWatched.end(), next) != FWatched.end();
-    if (!toNeighbour) Apply();
+    if (!toNeighbour && !FRefusedAsTyped) Apply();
   };
 }
 
 void TTypedValues::WatchWindow(TCustomForm* Window) {
   TNotifyEvent deactivate = Window->OnDeactivate;
   Window->OnDeactivate = [this, deactivate](TObject* Sender) {
-    Apply();
+    // The box of a refusal, and its closing, take the activation from the
+    // window: the same pair, refused and kept as typed, is not refused
+    // again for it, box after box. A command still asks for it.
+    if (!FRefusedAsTyped) Apply();
     if (deactivate) deactivate(Sender);
   };
 }
@@ -66,6 +70,7 @@ bool TTypedValues::Apply() {
   const bool ok = OnApply();
   // Taken or refused, the fields now show what the drawing holds.
   FTyped.clear();
+  FRefusedAsTyped = false;
   if (!ok && Together) KeepLastTyped(last, lastText);
   return ok;
 }
@@ -74,6 +79,7 @@ void TTypedValues::KeepLastTyped(TEdit* Edit, const String& Text) {
   // Setting the text marks the field as typed again, for the window too.
   if (Edit->Text() != Text) Edit->SetText(Text);
   if (!Typed(Edit)) FTyped.push_back(Edit);
+  FRefusedAsTyped = true;
 }
 
 void TTypedValues::Confirm(const std::function<bool()>& Ok) {
@@ -90,6 +96,7 @@ void TTypedValues::Confirm(const std::function<bool()>& Ok) {
   const String lastText = last ? last->Text() : String();
   const bool ok = Ok();
   FTyped.clear();
+  FRefusedAsTyped = false;
   if (!ok && Together && last) KeepLastTyped(last, lastText);
 }
 

@@ -77,7 +77,10 @@ public:
   // apply (and refuse) the same value a second time.
   void Confirm(const std::function<bool()>& Ok);
   // The window wrote its fields itself: nothing is typed any more.
-  void Shown() { FTyped.clear(); }
+  void Shown() {
+    FTyped.clear();
+    FRefusedAsTyped = false;
+  }
   // Applies what was typed; true when nothing was, or all of it was taken.
   bool Apply();
   // The same without a word, for work the user did not start (autosave):
@@ -94,6 +97,9 @@ private:
   std::vector<TEdit*> FTyped;
   std::vector<TEdit*> FWatched;
   bool FApplying = false;
+  // What is pending was refused as it stands: leaving the field or the
+  // window does not apply it again until the user types.
+  bool FRefusedAsTyped = false;
 };
 
 // A coordinate as the tool windows show it: fixed point, '.' as the decimal
