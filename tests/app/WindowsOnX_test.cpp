@@ -192,9 +192,9 @@ TEST(WindowsOnX, AboutStaysAboveTheMainWindowAndAnImportedDrawingIsTheActiveOne)
 
   drv.Menu(kHelp, Row(1));
   ASSERT_TRUE(drv.WaitTitle("About")) << "the about box did not open";
-  Driver::Pause(400);
   int x = 0, y = 0;
   ASSERT_TRUE(drv.WindowAt("About", x, y));
+  ASSERT_TRUE(drv.WaitPainted(x + 60, y + 150)) << "the about box was not painted";
   const unsigned long face = drv.Pixel(x + 60, y + 150);
   drv.Click(100, 530);  // the main window's client area, beside the box
   Driver::Pause(1000);

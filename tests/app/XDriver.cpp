@@ -263,13 +263,31 @@ bool XDriver::ClickOpening(int x, int y, int atX, int atY, int seconds) {
   return false;
 }
 
+namespace {
+// The pixels of a small square around the screen point.
+std::vector<unsigned long> Around(XDriver& drv, int x, int y) {
+  std::vector<unsigned long> b;
+  for (int dy = -6; dy <= 6; dy += 2)
+    for (int dx = -6; dx <= 6; dx += 2) b.push_back(drv.Pixel(x + dx, y + dy));
+  return b;
+}
+}  // namespace
+
+bool XDriver::WaitPainted(int atX, int atY, int seconds) {
+  std::vector<unsigned long> last = Around(*this, left + atX, top + atY);
+  return WaitUntil(
+      [&] {
+        Pause(250);
+        const std::vector<unsigned long> now = Around(*this, left + atX, top + atY);
+        const bool steady = now == last && std::any_of(now.begin(), now.end(), [](unsigned long p) { return p != 0; });
+        last = now;
+        return steady;
+      },
+      seconds);
+}
+
 bool XDriver::ClickChanging(int x, int y, int atX, int atY, int seconds) {
-  const auto block = [&] {
-    std::vector<unsigned long> b;
-    for (int dy = -6; dy <= 6; dy += 2)
-      for (int dx = -6; dx <= 6; dx += 2) b.push_back(Pixel(left + atX + dx, top + atY + dy));
-    return b;
-  };
+  const auto block = [&] { return Around(*this, left + atX, top + atY); };
   const std::vector<unsigned long> before = block();
   Click(x, y);
   return WaitUntil([&] { return block() != before; }, seconds);
