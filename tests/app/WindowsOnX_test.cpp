@@ -1322,6 +1322,9 @@ TEST(WindowsOnX, ABoxOpenedFromAToolWindowGivesTheKeyboardBackToItsField) {
     Driver::Pause(800);
     drv.Shot(std::string("refused-") + typed);
     EXPECT_EQ(boxes(), 1u) << "the refusal was told more than once";
+    // Return reaches the box once it holds the keyboard; before, it would
+    // go to the field and apply the refused text again.
+    ASSERT_TRUE(drv.WaitFocused("Kestrane$")) << "the box did not take the keyboard";
     drv.Run("key Return");
     ASSERT_TRUE(Eventually([&] { return boxes() == 0; })) << "the box did not close";
     EXPECT_TRUE(Eventually([&] { return ActiveTitle(drv) == "Proportions"; }))
