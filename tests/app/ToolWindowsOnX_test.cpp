@@ -147,7 +147,7 @@ void RunOnX() {
       }
     PumpFor(200);
     Input("sleep 0.2; " + At(button, button->Width() / 2, button->Height() / 2));
-    EXPECT_TRUE(PumpFor(8000, [&] { return v.window->Visible(); })) << ToUtf8(v.item) << " did not open";
+    EXPECT_TRUE(PumpFor(kestrane_test::kEventBoundMs, [&] { return v.window->Visible(); })) << ToUtf8(v.item) << " did not open";
     PumpFor(300);
     EXPECT_EQ(v.window->Caption(), v.caption);
     EXPECT_TRUE(button->Down()) << ToUtf8(v.item);
@@ -165,7 +165,7 @@ void RunOnX() {
   Input("sleep 0.2; " + At(FProportions->Edit(u"LeftSelectx")) +
         "xdotool key End; xdotool key --repeat 12 BackSpace; xdotool type --delay 40 20; sleep 0.2; "
         "xdotool key Return");
-  EXPECT_TRUE(PumpFor(6000, [&] { return w->DC->LeftReal.x == 20; })) << "OK did not apply the typed border";
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventBoundMs, [&] { return w->DC->LeftReal.x == 20; })) << "OK did not apply the typed border";
   EXPECT_EQ(FProportions->FieldText(u"Distance"), u"80.000");
 
   // Points window: a typed reference point and a click on its OK.
@@ -175,7 +175,7 @@ void RunOnX() {
   Focus(FPoints->RefPointx);
   Input("sleep 0.2; " + At(FPoints->RefPointx) + "xdotool key End; xdotool key --repeat 12 BackSpace; xdotool type --delay 40 140; sleep 0.2; " +
         At(FPoints->SetRef, 10, 8));
-  EXPECT_TRUE(PumpFor(6000, [&] { return w->DC->ReferencniBod.x == 140; })) << "OK did not set the point";
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventBoundMs, [&] { return w->DC->ReferencniBod.x == 140; })) << "OK did not set the point";
   EXPECT_TRUE(w->modified);
 
   // Closing hides each window and releases its command.
@@ -193,7 +193,7 @@ void RunOnX() {
 }
 
 TEST(ToolWindowsOnX, EachWindowOpensFromItsCommandWithItsTextsAndOkApplies) {
-  kestrane_test::TestOnVirtualX(kInsideX, RunOnX, "1024x768x24", 120);
+  kestrane_test::TestOnVirtualX(kInsideX, RunOnX, "1024x768x24", kestrane_test::kRunOnXBound);
 }
 
 constexpr const char* kUnitsOnX = "KESTRANE_UNITS_ON_X";
@@ -251,7 +251,7 @@ void UnitChangeOnX() {
 }
 
 TEST(ToolWindowsOnX, AUnitChangeShowsThePointsInTheNewUnitAndTheirOkKeepsThem) {
-  kestrane_test::TestOnVirtualX(kUnitsOnX, UnitChangeOnX, "1024x768x24", 120);
+  kestrane_test::TestOnVirtualX(kUnitsOnX, UnitChangeOnX, "1024x768x24", kestrane_test::kRunOnXBound);
 }
 
 }  // namespace

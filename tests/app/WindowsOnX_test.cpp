@@ -192,9 +192,9 @@ TEST(WindowsOnX, AboutStaysAboveTheMainWindowAndAnImportedDrawingIsTheActiveOne)
 
   drv.Menu(kHelp, Row(1));
   ASSERT_TRUE(drv.WaitTitle("About")) << "the about box did not open";
-  Driver::Pause(400);
   int x = 0, y = 0;
   ASSERT_TRUE(drv.WindowAt("About", x, y));
+  ASSERT_TRUE(drv.WaitPainted(x + 60, y + 150)) << "the about box was not painted";
   const unsigned long face = drv.Pixel(x + 60, y + 150);
   drv.Click(100, 530);  // the main window's client area, beside the box
   Driver::Pause(1000);
@@ -1322,6 +1322,9 @@ TEST(WindowsOnX, ABoxOpenedFromAToolWindowGivesTheKeyboardBackToItsField) {
     Driver::Pause(800);
     drv.Shot(std::string("refused-") + typed);
     EXPECT_EQ(boxes(), 1u) << "the refusal was told more than once";
+    // Return reaches the box once it holds the keyboard; before, it would
+    // go to the field and apply the refused text again.
+    ASSERT_TRUE(drv.WaitFocused("Kestrane$")) << "the box did not take the keyboard";
     drv.Run("key Return");
     ASSERT_TRUE(Eventually([&] { return boxes() == 0; })) << "the box did not close";
     EXPECT_TRUE(Eventually([&] { return ActiveTitle(drv) == "Proportions"; }))

@@ -111,7 +111,16 @@ void XDriver::KeepShotsIn(const std::string& folder) {
   fs::create_directories(shots);
 }
 
+namespace {
+// A window the driver asks about may be gone by the time the server
+// answers (a menu closing, a box the program just destroyed): the question
+// fails and the driver asks again, where Xlib's own handler would end the
+// test.
+int IgnoreXError(_XDisplay*, XErrorEvent*) { return 0; }
+}  // namespace
+
 void XDriver::Launch(const std::vector<std::string>& args) {
+  XSetErrorHandler(IgnoreXError);
   const int number = kestrane_test::StartVirtualX(server, "1024x768x24");
   ASSERT_GE(number, 0) << "the virtual X server did not start";
   display = ":" + std::to_string(number);
@@ -263,13 +272,31 @@ bool XDriver::ClickOpening(int x, int y, int atX, int atY, int seconds) {
   return false;
 }
 
+namespace {
+// The pixels of a small square around the screen point.
+std::vector<unsigned long> Around(XDriver& drv, int x, int y) {
+  std::vector<unsigned long> b;
+  for (int dy = -6; dy <= 6; dy += 2)
+    for (int dx = -6; dx <= 6; dx += 2) b.push_back(drv.Pixel(x + dx, y + dy));
+  return b;
+}
+}  // namespace
+
+bool XDriver::WaitPainted(int atX, int atY, int seconds) {
+  std::vector<unsigned long> last = Around(*this, left + atX, top + atY);
+  return WaitUntil(
+      [&] {
+        Pause(250);
+        const std::vector<unsigned long> now = Around(*this, left + atX, top + atY);
+        const bool steady = now == last && std::any_of(now.begin(), now.end(), [](unsigned long p) { return p != 0; });
+        last = now;
+        return steady;
+      },
+      seconds);
+}
+
 bool XDriver::ClickChanging(int x, int y, int atX, int atY, int seconds) {
-  const auto block = [&] {
-    std::vector<unsigned long> b;
-    for (int dy = -6; dy <= 6; dy += 2)
-      for (int dx = -6; dx <= 6; dx += 2) b.push_back(Pixel(left + atX + dx, top + atY + dy));
-    return b;
-  };
+  const auto block = [&] { return Around(*this, left + atX, top + atY); };
   const std::vector<unsigned long> before = block();
   Click(x, y);
   return WaitUntil([&] { return block() != before; }, seconds);
@@ -288,25 +315,51 @@ bool XDriver::WaitFile(const fs::path& p, int seconds) {
   return WaitUntil([&] { return fs::exists(p); }, seconds);
 }
 
+namespace {
+// Whether the window manager has put the window into a frame of its own
+// (its parent is no longer the screen's root); a popup (a menu, a hint)
+// gets no frame and is where it is shown.
+bool Framed(_XDisplay* d, Window w) {
+  XWindowAttributes a;
+  if (XGetWindowAttributes(d, w, &a) && a.override_redirect) return true;
+  Window root = None, parent = None, *children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(d, w, &root, &parent, &children, &n)) return false;
+  if (children) XFree(children);
+  return parent != root;
+}
+}  // namespace
+
 bool XDriver::WindowAt(const std::string& title, int& x, int& y) {
   const std::string cmd = "DISPLAY=" + display + " xdotool search --onlyvisible --name '^" + title +
                           "' getwindowgeometry --shell %@ 2>/dev/null";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return false;
-  char line[256];
-  int wx = 0, wy = 0;
+  // Under the window manager a window just shown stands where the program
+  // put it until the manager frames it and places the frame: its position
+  // is read once it is framed, or clicks meant for its buttons miss them.
   bool found = false;
-  // One block of lines per window, its position before its size.
-  while (std::fgets(line, sizeof line, p)) {
-    std::sscanf(line, "X=%d", &wx);
-    std::sscanf(line, "Y=%d", &wy);
-    if (!found && std::strncmp(line, "WIDTH=", 6) == 0) {
-      x = wx;
-      y = wy;
-      found = true;
+  WaitUntil([&] {
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return false;
+    char line[256];
+    unsigned long id = 0;
+    int wx = 0, wy = 0;
+    found = false;
+    bool framed = false;
+    // One block of lines per window, its id and position before its size.
+    while (std::fgets(line, sizeof line, p)) {
+      std::sscanf(line, "WINDOW=%lu", &id);
+      std::sscanf(line, "X=%d", &wx);
+      std::sscanf(line, "Y=%d", &wy);
+      if (!found && std::strncmp(line, "WIDTH=", 6) == 0) {
+        x = wx;
+        y = wy;
+        found = true;
+        framed = !withWindowManager || Framed(d, static_cast<Window>(id));
+      }
     }
-  }
-  ::pclose(p);
+    ::pclose(p);
+    return found && framed;
+  });
   return found;
 }
 

@@ -95,6 +95,10 @@ public:
   // the click has taken effect there (a ribbon page shown) before the next
   // input, which would otherwise land on what stood there before.
   bool ClickChanging(int x, int y, int atX, int atY, int seconds = kBound);
+  // Waits until the pixels around (atX, atY) are painted (not all black)
+  // and read the same twice a quarter second apart: a window just shown
+  // there has drawn itself, so what is read next is what it shows.
+  bool WaitPainted(int atX, int atY, int seconds = kBound);
   // Waits until the condition holds (what the screen shows, a file's state).
   static bool WaitUntil(const std::function<bool()>& done, int seconds = kBound);
   // Waits until the file exists.

@@ -66,7 +66,7 @@ void RunInWindow() {
 }
 
 TEST(MenusOnX, ARealClickOutsideClosesThePopup) {
-  kestrane_test::TestOnVirtualX(kInsideX, RunInWindow, "640x480x24", 60);
+  kestrane_test::TestOnVirtualX(kInsideX, RunInWindow, "640x480x24", kestrane_test::kRunOnXBound);
 }
 
 }  // namespace

@@ -180,7 +180,7 @@ void RunOnX() {
 }
 
 TEST(WindowFramesOnX, AWindowWithoutASizingBorderKeepsTheSizeTheProgramGivesIt) {
-  kestrane_test::TestOnVirtualX(kInsideX, RunOnX, "1024x768x24", 60, false);
+  kestrane_test::TestOnVirtualX(kInsideX, RunOnX, "1024x768x24", kestrane_test::kRunOnXBound, false);
 }
 
 // A message box keeps the size that fits its text: the window manager may
@@ -215,7 +215,7 @@ void RunBoxOnX() {
 }
 
 TEST(WindowFramesOnX, AMessageBoxIsNeitherResizedNorMaximised) {
-  kestrane_test::TestOnVirtualX(kInsideX, RunBoxOnX, "1024x768x24", 60, false);
+  kestrane_test::TestOnVirtualX(kInsideX, RunBoxOnX, "1024x768x24", kestrane_test::kRunOnXBound, false);
 }
 
 }  // namespace

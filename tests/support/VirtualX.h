@@ -8,6 +8,15 @@
 
 namespace kestrane_test {
 
+// How long a test on a virtual X server waits for what it waits for (a
+// window shown, a menu closed): it ends as soon as that happens, so the
+// bound is only how long a run that will never see it goes on, far above
+// what a loaded machine takes (CI runs on two busy cores beside other jobs).
+constexpr int kEventBoundMs = 120000;
+// How long the whole run of such a test on its server may take: several of
+// those waits one after another.
+constexpr double kRunOnXBound = 900;
+
 // A child process that is killed when the test leaves early.
 struct Child {
   pid_t pid = -1;

@@ -28,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kInsideX = "KESTRANE_VIEWER_ON_X";
 
 // Handles the window system's messages until `done` or `ms` have passed.
-bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
+bool PumpUntil(const std::function<bool()>& done, int ms = kestrane_test::kEventBoundMs) {
   auto end = Clock::now() + std::chrono::milliseconds(ms);
   while (Clock::now() < end) {
     Application->ProcessMessages();
@@ -114,7 +114,7 @@ void RunInWindow() {
 
 TEST(ViewerOnX, AResizeChangesTheViewportAndAPaintRendersOneFrame) {
   if (!std::getenv(kInsideX) && !GLEGLDisplay()) GTEST_SKIP() << "no EGL display on this machine";
-  kestrane_test::TestOnVirtualX(kInsideX, RunInWindow, "640x480x24", 120, false);
+  kestrane_test::TestOnVirtualX(kInsideX, RunInWindow, "640x480x24", kestrane_test::kRunOnXBound, false);
 }
 
 }  // namespace

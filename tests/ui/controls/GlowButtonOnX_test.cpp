@@ -37,7 +37,7 @@ void RunOnX() {
   int chosen = 0;
   menu->Items()->Add(NewItem(menu, u"First", 0, false, true, [&](TObject*) { ++chosen; }, u"first"));
   button->SetDropDownMenu(menu);
-  PumpFor(500, [&] { return IsWindowVisible(button->Handle()); });
+  PumpFor(kestrane_test::kEventBoundMs, [&] { return IsWindowVisible(button->Handle()); });
   PumpFor(200);
 
   bool droppedWhileShown = false, showing = false, closedByClick = false;
@@ -58,7 +58,7 @@ void RunOnX() {
   // A real click on the arrow part opens the menu; it runs until it closes.
   const TPoint arrow = button->ClientToScreen(Point(120 - 6, 20));
   ASSERT_TRUE(RealClick(arrow.X, arrow.Y)) << "xdotool could not click";
-  EXPECT_TRUE(PumpFor(10000, [&] { return closedByClick && !menu->Showing(); }));
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventBoundMs, [&] { return closedByClick && !menu->Showing(); }));
   PumpFor(200);
   EXPECT_TRUE(showing) << "the menu showed";
   EXPECT_TRUE(droppedWhileShown) << "the button was dropped down while the menu showed";
@@ -70,7 +70,7 @@ void RunOnX() {
 }
 
 TEST(GlowButtonOnX, DroppedDownIsClearedWhenTheMenuClosesByAClickOutside) {
-  kestrane_test::TestOnVirtualX(kInsideX, RunOnX, "1024x768x24", 120);
+  kestrane_test::TestOnVirtualX(kInsideX, RunOnX, "1024x768x24", kestrane_test::kRunOnXBound);
 }
 
 }  // namespace

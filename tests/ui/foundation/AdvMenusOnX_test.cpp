@@ -47,7 +47,7 @@ void RunOnX() {
   int closed = 0;
   menu->OnClose = [&](TObject*) { ++closed; };
   form->SetPopupMenu(menu);
-  PumpFor(500, [&] { return IsWindowVisible(form->Handle()); });
+  PumpFor(kestrane_test::kEventBoundMs, [&] { return IsWindowVisible(form->Handle()); });
   PumpFor(200);
 
   // Real input from another thread while this one runs the menu loop: a
@@ -66,7 +66,7 @@ void RunOnX() {
       kestrane_test::Xdo("key Escape");
     }
   });
-  EXPECT_TRUE(PumpFor(12000, [&] { return closed > 0; })) << "the menu did not open and close";
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventBoundMs, [&] { return closed > 0; })) << "the menu did not open and close";
   done = true;
   input.join();
   PumpFor(200);
@@ -84,7 +84,7 @@ void RunOnX() {
 }
 
 TEST(AdvMenusOnX, RightClickShowsTheOwnerDrawnPopupAndAClickOutsideClosesIt) {
-  kestrane_test::TestOnVirtualX(kInsideX, RunOnX, "640x480x24", 60);
+  kestrane_test::TestOnVirtualX(kInsideX, RunOnX, "640x480x24", kestrane_test::kRunOnXBound);
 }
 
 }  // namespace

@@ -33,13 +33,13 @@ void RunOnX() {
   button->SetBounds(5, 6, 45, 45);
   button->SetParent(form);
   button->SetAdvPreviewMenu(menu);
-  PumpFor(500, [&] { return IsWindowVisible(button->Handle()); });
+  PumpFor(kestrane_test::kEventBoundMs, [&] { return IsWindowVisible(button->Handle()); });
   PumpFor(200);
 
   // The orb opens the menu over its own lower edge, 100 ms after the click.
   const TPoint orb = button->ClientToScreen(Point(22, 22));
   ASSERT_TRUE(RealClick(orb.X, orb.Y)) << "xdotool could not click";
-  ASSERT_TRUE(PumpFor(3000, [&] { return menu->IsMenuVisible(); })) << "the orb opened the menu";
+  ASSERT_TRUE(PumpFor(kestrane_test::kEventBoundMs, [&] { return menu->IsMenuVisible(); })) << "the orb opened the menu";
   auto* window = menu->PreviewMenuWindow();
   const TPoint expected = button->ClientToScreen(Point(0, 45 - 16 + 2));
   EXPECT_EQ(window->Left(), expected.X - 3);
@@ -51,36 +51,36 @@ void RunOnX() {
   const TRect r = panel->GetItemRect(1);
   const TPoint item = panel->ClientToScreen(Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
   ASSERT_TRUE(RealClick(item.X, item.Y));
-  EXPECT_TRUE(PumpFor(3000, [&] { return !clicked.empty() && !menu->IsMenuVisible(); }));
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventBoundMs, [&] { return !clicked.empty() && !menu->IsMenuVisible(); }));
   EXPECT_EQ(clicked, std::vector<int>{1});
 
   // Open again; a click on the form outside the menu closes it, running nothing.
   PumpFor(300);
   ASSERT_TRUE(RealClick(orb.X, orb.Y));
-  ASSERT_TRUE(PumpFor(3000, [&] { return menu->IsMenuVisible(); })) << "the orb opened the menu again";
+  ASSERT_TRUE(PumpFor(kestrane_test::kEventBoundMs, [&] { return menu->IsMenuVisible(); })) << "the orb opened the menu again";
   PumpFor(300);
   const TPoint outside = form->ClientToScreen(Point(850, 600));
   ASSERT_GT(outside.X, window->Left() + window->Width());
   ASSERT_TRUE(RealClick(outside.X, outside.Y));
-  EXPECT_TRUE(PumpFor(3000, [&] { return !menu->IsMenuVisible(); })) << "a click outside closed the menu";
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventBoundMs, [&] { return !menu->IsMenuVisible(); })) << "a click outside closed the menu";
   EXPECT_EQ(clicked, std::vector<int>{1});
 
   // From the keyboard: Down selects the first item and Enter runs it.
   PumpFor(300);
   ASSERT_TRUE(RealClick(orb.X, orb.Y));
-  ASSERT_TRUE(PumpFor(3000, [&] { return menu->IsMenuVisible(); }));
+  ASSERT_TRUE(PumpFor(kestrane_test::kEventBoundMs, [&] { return menu->IsMenuVisible(); }));
   PumpFor(300);
   EXPECT_TRUE(kestrane_test::Xdo("key Down"));
   PumpFor(300);
   EXPECT_TRUE(kestrane_test::Xdo("key Return"));
-  EXPECT_TRUE(PumpFor(3000, [&] { return clicked.size() == 2 && !menu->IsMenuVisible(); }));
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventBoundMs, [&] { return clicked.size() == 2 && !menu->IsMenuVisible(); }));
   EXPECT_EQ(clicked, (std::vector<int>{1, 0}));
   FreeObject(form);
   Pump();
 }
 
 TEST(PreviewMenuOnX, TheOrbOpensTheMenuAnItemRunsAndAClickOutsideCloses) {
-  kestrane_test::TestOnVirtualX(kInsideX, RunOnX, "1024x768x24", 120);
+  kestrane_test::TestOnVirtualX(kInsideX, RunOnX, "1024x768x24", kestrane_test::kRunOnXBound);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ void RunOnX() {
   pager->AddAdvPage(u"Home");
   pager->SetActivePageIndex(0);
   form->Show();
-  PumpFor(800, [&] { return IsWindowVisible(form->Handle()); });
+  PumpFor(kestrane_test::kEventBoundMs, [&] { return IsWindowVisible(form->Handle()); });
   PumpFor(300);
 
   // A press at the right edge, over the ribbon, reaches the form as a press
@@ -78,7 +78,7 @@ void RunOnX() {
   // A double click on the caption maximises to the work area.
   cap = form->ClientToScreen(Point(250, 12));
   ASSERT_TRUE(RealDoubleClick(cap.X, cap.Y));
-  EXPECT_TRUE(PumpFor(3000, [&] { return form->WindowState() == wsMaximized; })) << "maximised";
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventBoundMs, [&] { return form->WindowState() == wsMaximized; })) << "maximised";
   PumpFor(500);
   MONITORINFO mi;
   ASSERT_TRUE(GetMonitorInfo(MonitorFromWindow(form->Handle(), MONITOR_DEFAULTTONEAREST), &mi));
@@ -91,7 +91,7 @@ void RunOnX() {
   // Another double click restores the old place.
   cap = form->ClientToScreen(Point(250, 12));
   ASSERT_TRUE(RealDoubleClick(cap.X, cap.Y));
-  EXPECT_TRUE(PumpFor(3000, [&] { return form->WindowState() == wsNormal; })) << "restored";
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventBoundMs, [&] { return form->WindowState() == wsNormal; })) << "restored";
   PumpFor(300);
   GetWindowRect(form->Handle(), &wr);
   EXPECT_EQ(wr.right - wr.left, 500);
@@ -101,18 +101,18 @@ void RunOnX() {
   const TRect tab = pager->GetTabRect(0);
   TPoint t = pager->ClientToScreen(Point(tab.Left + tab.Width() / 2, tab.Top + tab.Height() / 2));
   ASSERT_TRUE(RealDoubleClick(t.X, t.Y));
-  EXPECT_TRUE(PumpFor(3000, [&] { return !pager->Expanded(); })) << "collapsed";
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventBoundMs, [&] { return !pager->Expanded(); })) << "collapsed";
   PumpFor(700);  // past the double-click time
   t = pager->ClientToScreen(Point(tab.Left + tab.Width() / 2, tab.Top + tab.Height() / 2));
   ASSERT_TRUE(RealDoubleClick(t.X, t.Y));
-  EXPECT_TRUE(PumpFor(3000, [&] { return pager->Expanded(); })) << "expanded";
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventBoundMs, [&] { return pager->Expanded(); })) << "expanded";
   PumpFor(300);
   FreeObject(form);
   Pump();
 }
 
 TEST(RibbonFormOnX, EdgePressResizesCaptionPressMovesDoubleClickMaximises) {
-  kestrane_test::TestOnVirtualX(kInsideX, RunOnX, "1024x768x24", 120);
+  kestrane_test::TestOnVirtualX(kInsideX, RunOnX, "1024x768x24", kestrane_test::kRunOnXBound);
 }
 
 }  // namespace
@@ -141,15 +141,15 @@ void TonesRaiseOnX() {
   second->SetBounds(60, 60, 400, 300);
   const POINT middle{{260}, {210}};
   first->Show();
-  PumpFor(800, [&] { return IsWindowVisible(first->Handle()); });
+  PumpFor(kestrane_test::kEventBoundMs, [&] { return IsWindowVisible(first->Handle()); });
   first->SetColorTones(SampleTones());
   PumpFor(300);
   first->Perform(WM_ACTIVATE, WA_ACTIVE, 0);
   second->Show();
-  PumpFor(800, [&] { return TopAt(middle) == second->Handle(); });
+  PumpFor(kestrane_test::kEventBoundMs, [&] { return TopAt(middle) == second->Handle(); });
   ASSERT_EQ(TopAt(middle), second->Handle());
   first->SetColorTones(SampleTones());
-  PumpFor(800, [&] { return TopAt(middle) == first->Handle(); });
+  PumpFor(kestrane_test::kEventBoundMs, [&] { return TopAt(middle) == first->Handle(); });
   EXPECT_EQ(TopAt(middle), first->Handle());
   FreeObject(second);
   FreeObject(first);
@@ -157,7 +157,7 @@ void TonesRaiseOnX() {
 }
 
 TEST(RibbonFormOnX, AnActivatedFormComesToTheFrontInItsTones) {
-  kestrane_test::TestOnVirtualX(kTonesInsideX, TonesRaiseOnX, "1024x768x24", 60);
+  kestrane_test::TestOnVirtualX(kTonesInsideX, TonesRaiseOnX, "1024x768x24", kestrane_test::kRunOnXBound);
 }
 
 }  // namespace

@@ -41,27 +41,27 @@ void RunOnX() {
   pager->SetActivePageIndex(0);
   pager->SetAutoMDIButtons(true);
   frame->Show();
-  PumpFor(800, [&] { return IsWindowVisible(frame->Handle()); });
+  PumpFor(kestrane_test::kEventBoundMs, [&] { return IsWindowVisible(frame->Handle()); });
   auto* child = CreateObject<TChild>(Application);
   PumpFor(500);
   EXPECT_FALSE(pager->MDIButtonsVisible());
   child->SetWindowState(wsMaximized);
-  EXPECT_TRUE(PumpFor(2000, [&] { return pager->MDIButtonsVisible(); })) << "the MDI buttons came";
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventBoundMs, [&] { return pager->MDIButtonsVisible(); })) << "the MDI buttons came";
   ASSERT_NE(pager->MDIMaxButton(), nullptr);
   PumpFor(300);
   // A real click on the restore button.
   TAdvGlowButton* restore = pager->MDIMaxButton();
   const TPoint p = restore->ClientToScreen(Point(restore->Width() / 2, restore->Height() / 2));
   ASSERT_TRUE(RealClick(p.X, p.Y)) << "xdotool could not click";
-  EXPECT_TRUE(PumpFor(3000, [&] { return child->WindowState() == wsNormal; })) << "the child is restored";
-  EXPECT_TRUE(PumpFor(2000, [&] { return !pager->MDIButtonsVisible(); })) << "the MDI buttons went";
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventBoundMs, [&] { return child->WindowState() == wsNormal; })) << "the child is restored";
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventBoundMs, [&] { return !pager->MDIButtonsVisible(); })) << "the MDI buttons went";
   EXPECT_FALSE(pager->MDIMaxButton()->Visible());
   FreeObject(frame);
   Pump();
 }
 
 TEST(RibbonMDIOnX, MaximisedChildShowsTheButtonsAndARealClickRestoresIt) {
-  kestrane_test::TestOnVirtualX(kInsideX, RunOnX, "1024x768x24", 120);
+  kestrane_test::TestOnVirtualX(kInsideX, RunOnX, "1024x768x24", kestrane_test::kRunOnXBound);
 }
 
 }  // namespace

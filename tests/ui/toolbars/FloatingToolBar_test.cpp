@@ -262,7 +262,7 @@ void RunOnX() {
   TAdvToolBar* a = NewToolBar(form, form, dock, u"A", 200);
   TAdvToolBar* b = NewToolBar(form, form, dock, u"B", 150);
   form->Show();
-  PumpFor(800, [&] { return IsWindowVisible(form->Handle()); });
+  PumpFor(kestrane_test::kEventBoundMs, [&] { return IsWindowVisible(form->Handle()); });
   PumpFor(300);
   ASSERT_EQ(b->Row(), 1);
   ASSERT_TRUE(b->OnDragGrip(3, 13));
@@ -270,7 +270,7 @@ void RunOnX() {
   // By its grip into the first row, to the right of A.
   TPoint grip = b->ClientToScreen(TPoint{3, 13});
   ASSERT_TRUE(RealDrag(grip, TPoint{grip.X + 300, grip.Y - 24})) << "xdotool could not drag";
-  PumpFor(5000, [&] { return b->Row() == 0 && !b->Dragging(); });
+  PumpFor(kestrane_test::kEventBoundMs, [&] { return b->Row() == 0 && !b->Dragging(); });
   EXPECT_EQ(b->Row(), 0) << "dragged into the first row";
   EXPECT_EQ(a->Row(), 0);
   EXPECT_EQ(dock->GetRowCount(), 1);
@@ -282,7 +282,7 @@ void RunOnX() {
   // Far below the panel: it tears off into a floating window.
   grip = b->ClientToScreen(TPoint{3, 13});
   ASSERT_TRUE(RealDrag(grip, TPoint{grip.X, grip.Y + 150}));
-  PumpFor(5000, [&] { return b->GetToolBarState() == tsFloating && !b->Dragging(); });
+  PumpFor(kestrane_test::kEventBoundMs, [&] { return b->GetToolBarState() == tsFloating && !b->Dragging(); });
   ASSERT_EQ(b->GetToolBarState(), tsFloating) << "dragged off the panel it floats";
   ASSERT_NE(b->FloatingWindow(), nullptr);
   EXPECT_TRUE(IsWindowVisible(b->FloatingWindow()->Handle()));
@@ -291,7 +291,7 @@ void RunOnX() {
 }
 
 TEST(FloatingToolBarOnX, AToolBarIsDraggedIntoAnotherRowAndFloated) {
-  kestrane_test::TestOnVirtualX(kInsideX, RunOnX, "1024x768x24", 60);
+  kestrane_test::TestOnVirtualX(kInsideX, RunOnX, "1024x768x24", kestrane_test::kRunOnXBound);
 }
 
 }  // namespace
