@@ -331,21 +331,33 @@ void ReadOld(const String& file, const std::string& bytes, TDrawingFileImage& d)
     total += last + 1;
     if (total > static_cast<Int64>(MaxDrawingElements)) TooManyElements(file, Format(u"layer %d brings it to", {i}));
   }
+  // Which layers hold a section of any of their elements.
+  bool own[10] = {};
+  for (Integer i = 1; i <= 10; ++i)
+    for (Int64 u = 0; u <= lasts[i - 1] && !own[i - 1]; ++u)
+      own[i - 1] = ini.HasSection("Layer" + std::to_string(i) + "Object" + std::to_string(u));
+  // A layer that states its count and holds sections of its elements holds
+  // one for each: a file cut short after a section lacks the rest, which
+  // are no elements of zeros. So does a layer that states elements and
+  // holds no section while no later layer holds any: the layers were
+  // written in order, and the file ends where that layer's sections would
+  // begin. (A layer with no section at all before a later layer's sections
+  // is one of elements of defaults, as the old program left them; a layer
+  // without its count, or with -1, states none.)
+  bool sectioned[10] = {};
+  bool later = false;
+  for (Integer i = 10; i >= 1; --i) {
+    sectioned[i - 1] = stated[i - 1] && (own[i - 1] || !later);
+    later = later || own[i - 1];
+  }
   for (Integer i = 1; i <= 10; ++i) {
     const Int64 last = lasts[i - 1];
     if (last < 0) continue;
     oLCObject& layer = d.LCObjects[static_cast<size_t>(i - 1)];
-    bool sectioned = false;
-    for (Int64 u = 0; stated[i - 1] && u <= last && !sectioned; ++u)
-      sectioned = ini.HasSection("Layer" + std::to_string(i) + "Object" + std::to_string(u));
     layer.resize(static_cast<size_t>(last) + 1);
     for (Int64 u = 0; u <= last; ++u) {
       const std::string s = "Layer" + std::to_string(i) + "Object" + std::to_string(u);
-      // A layer that states its count and holds sections of its elements
-      // holds one for each: a file cut short after a section lacks the
-      // rest, which are no elements of zeros. (A layer with no section at
-      // all is one of elements of defaults, as the old program left them.)
-      if (sectioned && !ini.HasSection(s))
+      if (sectioned[i - 1] && !ini.HasSection(s))
         Malformed(file, Format(u"layer %d holds %s elements, but the section [%s] of element %s is missing",
                                {i, IntToStr(last + 1), FromUtf8(s), IntToStr(u + 1)}));
       oLCObjectR& e = layer[static_cast<size_t>(u)];

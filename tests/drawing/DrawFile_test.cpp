@@ -1014,6 +1014,70 @@ TEST(DrawFileOld, MalformedOldFilesLoadNothing) {
   }
 }
 
+// The layers' sections follow one another in layer order. A file that ends
+// where a layer that states elements would begin lacks that layer and every
+// one after it, and is refused naming the first section missing; a file that
+// states fewer layers (-1, or no count at all) opens, and so does a layer
+// without sections that a later layer's sections follow.
+TEST(DrawFileOld, AFileCutAtALayerBoundaryIsRefusedAndOneOfFewerLayersOpens) {
+  const std::string head = "[Common]\r\nver=05beta\r\nProfHeight=40\r\nProfWidth=100\r\n";
+  const auto counts = [](const std::vector<int>& lasts) {
+    std::string s;
+    for (size_t i = 0; i < lasts.size(); ++i)
+      s += "Layer" + std::to_string(i + 1) + "=" + std::to_string(lasts[i]) + "\r\n";
+    return s;
+  };
+  const auto sections = [](int layer, int count) {
+    std::string s;
+    for (int u = 0; u < count; ++u)
+      s += "[Layer" + std::to_string(layer) + "Object" + std::to_string(u) + "]\r\nStartPointX=" +
+           std::to_string(layer) + "\r\nEndPointX=" + std::to_string(u + 1) + "\r\n\r\n";
+    return s;
+  };
+  const struct {
+    const char* name;
+    std::string body;
+    const char* refusal;  // empty: opens
+    size_t layer3;        // the elements layer 3 opens with
+  } cases[] = {
+      {"cut after layer 1 of ten", counts({1, 1, 1, 1, 1, 1, 1, 1, 1, 1}) + sections(1, 2),
+       "layer 2 holds 2 elements, but the section [Layer2Object0] of element 1 is missing", 0},
+      {"cut after layer 2, layer 3 empty",
+       counts({1, 1, -1, 0, -1, -1, -1, -1, -1, -1}) + sections(1, 2) + sections(2, 2),
+       "layer 4 holds 1 elements, but the section [Layer4Object0] of element 1 is missing", 0},
+      {"cut before the first layer", counts({1, -1, -1, -1, -1, -1, -1, -1, -1, -1}),
+       "layer 1 holds 2 elements, but the section [Layer1Object0] of element 1 is missing", 0},
+      {"the later layers empty", counts({1, -1, -1, -1, -1, -1, -1, -1, -1, -1}) + sections(1, 2), "", 0},
+      {"the later layers without a count", counts({1}) + sections(1, 2), "", 4},
+      {"a layer without sections before a later layer's",
+       counts({1, -1, 2, -1, -1, -1, -1, -1, -1, 0}) + sections(1, 2) + sections(10, 1), "", 3},
+  };
+  TDrawSetup setup;
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(dir.Path("old.dw1"), head + c.body);
+    auto dc = NewDrawing(setup);
+    const FileState before(*dc);
+    bool inch = false;
+    if (*c.refusal) {
+      try {
+        dc->LoadFromFile(dir.File("old.dw1"), inch);
+        ADD_FAILURE() << "loaded";
+      } catch (const EDrawingFileError& e) {
+        EXPECT_NE(ToUtf8(e.Message()).find(c.refusal), std::string::npos) << ToUtf8(e.Message());
+      }
+      EXPECT_TRUE(FileState(*dc) == before);
+      continue;
+    }
+    ASSERT_NO_THROW(dc->LoadFromFile(dir.File("old.dw1"), inch));
+    ASSERT_EQ(dc->LCObjects[0].size(), 2u);
+    EXPECT_EQ(dc->LCObjects[0][1].StartPoint.x, 1);
+    EXPECT_EQ(dc->LCObjects[0][1].EndPoint.x, 2);
+    EXPECT_EQ(dc->LCObjects[2].size(), c.layer3);
+  }
+}
+
 // An old drawing that holds its header and nothing of a drawing is not
 // opened as the default drawing that every missing key would make.
 TEST(DrawFileOld, AHeaderWithGarbageIsNoDrawing) {
