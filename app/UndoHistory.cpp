@@ -119,7 +119,7 @@ void TUndoHistory::SaveNextStep() {
   }
   // The snapshot is written before the counters move, so a failed write
   // leaves the history as it was.
-  Drawing->SaveToFile(SnapshotPath(cur));
+  Drawing->SaveOwnFile(SnapshotPath(cur));
   if (max != cur) {
     for (Integer n = cur + 1; n < max; ++n)
       if (FileExists(SnapshotPath(n))) DeleteFile(SnapshotPath(n));
@@ -155,7 +155,7 @@ bool TUndoHistory::UndoLoadAfter() {
 
 void TUndoHistory::SaveCheckPoint() {
   if (!Drawing) return;
-  Drawing->SaveToFile(CheckPointPath());
+  Drawing->SaveOwnFile(CheckPointPath());
   UBLoadCheck = true;
   Refresh();
 }

@@ -279,12 +279,18 @@ public:
   // ---- files -----------------------------------------------------------
   // Saves the drawing, carrying the user-program sections of the file that
   // stands under that name over behind it. Atomic: on failure the old file
-  // stays as it was and EDrawingFileError or EInOutError is raised. Writes
-  // the program's own copies (undo snapshots, the check point), in a folder
-  // others may write to: a symbolic link standing under the name is
-  // replaced, never followed, and nothing is carried from where it points.
-  // Only its owner may read the file.
+  // stays as it was and EDrawingFileError or EInOutError is raised. A
+  // symbolic link standing under the name is replaced, never followed, and
+  // nothing is carried from where it points. Only its owner may read the
+  // file.
   void SaveToFile(const String& FileName);
+  // Writes the program's own copy of the drawing (an undo snapshot, the
+  // check point) from the drawing alone: the drawing part and the empty
+  // line that ends it. Nothing is read from what stands under the name,
+  // which in a folder others may write to may have been put there; a link
+  // there is replaced, never followed. Atomic, and readable by its owner
+  // only; failures raise as for SaveToFile. LoadOwnFile reads it back.
+  void SaveOwnFile(const String& FileName);
   // Saves the drawing as its document under FileName, carrying the
   // user-program sections of the file CarryFrom over (FileName itself for
   // Save, the old file for Save as). Atomic; the drawing is saved even where
@@ -330,7 +336,7 @@ public:
   // malformed raises EDrawingFileError and leaves the drawing unchanged.
   void LoadFromFile(const String& FileName, bool& inch);
   void LoadFromFile2(const String& FileName, bool& inch);
-  // As LoadFromFile, but only a file this process wrote itself (SaveToFile)
+  // As LoadFromFile, but only a file this process wrote itself (SaveOwnFile)
   // and nobody has changed, replaced or linked since, before or while it is
   // read: an undo snapshot in a folder others may write to. False, with the
   // drawing unchanged, for any other file.

@@ -675,6 +675,16 @@ void TDrawCurve::SaveToFile2(const String& FileName) {
   RemoveStaleTemporaries(ExtractFileDir(FileName));
 }
 
+void TDrawCurve::SaveOwnFile(const String& FileName) {
+  // Whatever stands under the name is not read: the name is known before
+  // the copy is written, and in a folder others may write to a file put
+  // there would bring its programs into this drawing's copy.
+  std::string bytes = DrawingPartBytes(FileName);
+  bytes += "\r\n";
+  SaveFileAtomically(FileName, bytes, platform::TLinkAtTarget::ReplaceLinkPrivate);
+  RemoveStaleTemporaries(ExtractFileDir(FileName));
+}
+
 void TDrawCurve::SaveToFile(const String& FileName) {
   // The drawing part is built first: a drawing that cannot be written
   // leaves the old file alone.

@@ -246,6 +246,55 @@ TEST_F(UndoTest, SnapshotsAreReadableByTheirOwnerOnly) {
   }
 }
 
+// A snapshot's name is known before it is written. A drawing with CAM
+// programs put under the names of the next steps and of the check point
+// lends them nothing: each holds this drawing alone, as a copy written
+// where nothing stood, and undo and redo load it. The user's own drawing
+// saved over keeps its programs.
+TEST_F(UndoTest, AFilePlantedUnderASnapshotsNameLendsItNothing) {
+  const std::string programs = "[UserProgs]\r\ncount=1\r\nProg0=Planted\r\n\r\n[PrgNo0]\r\nMacroCount=-1\r\n\r\n";
+  const std::string planted = host.dir + "/planted.dw1";
+  TDrawCurve theirs(&setup, nullptr, 300, 90, 600, 400, false, 0);
+  theirs.SaveToFile2(FromUtf8(planted));
+  std::ofstream(planted, std::ios::binary | std::ios::app) << "\r\n" << programs;
+  const auto bytesOf = [](const String& file) {
+    std::ifstream in(ToUtf8(file), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  for (const String& name : {h.SnapshotPath(1), h.SnapshotPath(2), h.CheckPointPath()})
+    fs::copy_file(planted, ToUtf8(name));
+
+  Edit(*dc, 0);
+  h.SaveNextStep();
+  std::vector<std::string> written;  // what each step's own copy holds
+  for (int i = 1; i <= 2; ++i) {
+    Edit(*dc, i);
+    h.SaveNextStep();
+    const String fresh = FromUtf8(host.dir) + u"/fresh" + IntToStr(i) + u".dw1";
+    dc->SaveToFile(fresh);
+    written.push_back(bytesOf(fresh));
+  }
+  h.SaveCheckPoint();
+  for (const auto& [file, expected] : {std::pair{h.SnapshotPath(1), written[0]},
+                                       std::pair{h.SnapshotPath(2), written[1]},
+                                       std::pair{h.CheckPointPath(), written[1]}}) {
+    SCOPED_TRACE(ToUtf8(file));
+    const std::string bytes = bytesOf(file);
+    EXPECT_EQ(bytes.find("Planted"), std::string::npos);
+    EXPECT_TRUE(bytes == expected) << "the copy holds more than this drawing";
+  }
+  EXPECT_TRUE(h.UndoLoadBefore());
+  EXPECT_EQ(Step(*dc), 1);
+  EXPECT_TRUE(h.UndoLoadAfter());
+  EXPECT_EQ(Step(*dc), 2);
+
+  // Saved over, the user's drawing keeps the programs it holds (its
+  // program then names the unit it was written in).
+  dc->SaveToFile(FromUtf8(planted));
+  EXPECT_NE(bytesOf(FromUtf8(planted)).find("\r\n\r\n[UserProgs]\r\ncount=1\r\nProg0=Planted\r\n\r\n[PrgNo0]\r\n"),
+            std::string::npos);
+}
+
 // The same as an unprivileged user of a shared program folder: nobody's
 // snapshots are nobody's alone, and another file put under a snapshot's
 // name (here root's drawing, moved there by nobody, who may do so in a
