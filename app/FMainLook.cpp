@@ -68,7 +68,7 @@ void TFMain::CreateLook() {
 
 void TFMain::LocalizePopupMenu1(const String& Path) {
   if (!PopupMenu1) return;
-  TIniFile ini(LanguageFileToRead(Path));
+  TLanguageFile ini(Path);
   TMenuItem* items = PopupMenu1->Items();
   for (Integer i = 0; i < items->Count(); ++i) {
     TMenuItem* item = items->Items(i);

@@ -427,7 +427,7 @@ void TFMain::LoadKeyTips(const String& Path) {
   // letters typed after Alt. Pages, glow buttons, toolbar buttons and the
   // application button take them as their key tip, a ribbon group as the
   // key tip of the button it collapses into.
-  TIniFile ini(LanguageFileToRead(Path));
+  TLanguageFile ini(Path);
   TStringList names;
   ini.ReadSection(u"KeyTips", &names);
   for (Integer i = 0; i < names.Count(); ++i) {

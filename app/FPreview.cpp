@@ -164,9 +164,9 @@ void TFPreview::FormShow() {
     ImportFormTexts(this, LanguagePath + Name() + u".frm");
     // What the view says when no 3-D context can be had.
     const String failure =
-        TIniFile(LanguageFileToRead(LanguagePath + Name() + u".frm")).ReadString(u"TGLStageViewer", GLStageViewer1->Name(), String());
+        TLanguageFile(LanguagePath + Name() + u".frm").ReadString(u"TGLStageViewer", GLStageViewer1->Name(), String());
     if (!failure.empty()) GLStageViewer1->SetFailureText(failure);
-    TIniFile texts(LanguageFileToRead(LanguagePath + Name() + u".frm"));
+    TLanguageFile texts(LanguagePath + Name() + u".frm");
     SD->SetTitle(texts.ReadString(u"TSaveDialog", SD->Name(), SD->Title()));
     SD->SetFilter(texts.ReadString(u"TSaveDialog", SD->Name() + u"Filter", SD->Filter()));
   }
@@ -443,7 +443,7 @@ void TFPreview::SpeedButton6Click() {
   if (!SD->Execute()) return;
   if (!SavePicture(SD->FileName())) {
     const String text = LanguagePath.empty() ? String()
-                                             : TIniFile(LanguageFileToRead(LanguagePath + Name() + u".frm"))
+                                             : TLanguageFile(LanguagePath + Name() + u".frm")
                                                    .ReadString(u"Messages", u"PictureFormat", String());
     MessageBox(HandleAllocated() ? Handle() : nullptr,
                text.empty() ? String(u"A preview is saved as a PNG (.png) or JPEG (.jpg) picture.") : text, Caption(),

@@ -2,13 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "classlib/FileSys.h"
 #include "classlib/IniFiles.h"
+#include "classlib/Lists.h"
 #include "classlib/SysUtils.h"
 #include "core/Enviroment.h"
 #include "core/TextNum.h"
@@ -93,17 +97,148 @@ String LanguageFileToRead(const String& Path) {
   return is(Path.substr(0, slash), true) && is(Path, false) ? Path : String();
 }
 
-// ---- The main menu ------------------------------------------------------
+// ---- Window and menu files ----------------------------------------------
 
 namespace language_detail {
 
-bool MenuFileFits(const String& Path) {
-  return TIniFile(LanguageFileToRead(Path)).ReadString(u"Info", u"VerStr", String()) == LanguageVersionText;
+std::function<Int64()> LanguageClock = [] {
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<Int64>(now.tv_sec) * 1000000000 + now.tv_nsec;
+};
+
+}  // namespace language_detail
+
+namespace {
+
+// What a language file looked like when it was read.
+struct TLanguageFileLook {
+  unsigned long long Device = 0, Inode = 0, Size = 0;
+  Int64 Modified = 0, Changed = 0;  // nanoseconds
+  bool operator==(const TLanguageFileLook&) const = default;
+};
+
+// A write stamps the file with the file system's clock, which runs in ticks
+// (of a few milliseconds, or of seconds on some file systems): a file read
+// within the tick of its last change may change again unseen in its status.
+// Its status is trusted only once this much longer has passed.
+constexpr Int64 SettleNanoseconds = Int64(3) * 1000000000;
+
+struct TLanguageTexts {
+  TLanguageFileLook Look;
+  bool Settled = false;
+  std::string Bytes;
+  std::shared_ptr<const platform::ProfileFile> Texts;
+};
+std::mutex gLanguageMutex;
+std::map<String, TLanguageTexts> gLanguageTexts;
+size_t gLanguageReads = 0;
+
+std::shared_ptr<const platform::ProfileFile> NoTexts() {
+  static const std::shared_ptr<const platform::ProfileFile> none = [] {
+    auto texts = std::make_shared<platform::ProfileFile>();
+    texts->HasSection(std::string());
+    return texts;
+  }();
+  return none;
 }
 
-String ReadMenuText(const String& Path, const String& Section, const String& Key) {
+// The texts of the language file at Path, read and parsed again only when
+// it changed.
+std::shared_ptr<const platform::ProfileFile> LanguageTexts(const String& Path) {
+  const String file = LanguageFileToRead(Path);
+  if (file.empty()) return NoTexts();
+  std::lock_guard<std::mutex> lock(gLanguageMutex);
+  // The clock is asked before the status is taken: whatever changes the
+  // file after that is stamped later still.
+  const Int64 now = language_detail::LanguageClock();
+  struct stat st {};
+  if (::lstat(ToUtf8(file).c_str(), &st) != 0) return NoTexts();
+  TLanguageFileLook look;
+  look.Device = st.st_dev;
+  look.Inode = st.st_ino;
+  look.Size = static_cast<unsigned long long>(st.st_size);
+  look.Modified = static_cast<Int64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  look.Changed = static_cast<Int64>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  TLanguageTexts& cached = gLanguageTexts[file];
+  if (cached.Texts && cached.Settled && cached.Look == look) return cached.Texts;
+  std::string bytes, error;
+  ++gLanguageReads;
+  // A file that cannot be read reads as empty, as the ini files do.
+  if (!platform::ReadWholeFile(ToUtf8(file), bytes, error)) bytes.clear();
+  cached.Look = look;
+  cached.Settled = look.Modified < now - SettleNanoseconds && look.Changed < now - SettleNanoseconds;
+  if (!cached.Texts || bytes != cached.Bytes) {
+    auto texts = std::make_shared<platform::ProfileFile>();
+    texts->SetText(ToUtf8(DecodeText(bytes)));
+    // Its index is built here, under the lock: the texts are shared, and
+    // a first lookup would build it in place.
+    texts->HasSection(std::string());
+    cached.Texts = std::move(texts);
+    cached.Bytes = std::move(bytes);
+  }
+  return cached.Texts;
+}
+
+[[noreturn]] void ReadOnly(const String& file) {
+  throw EIniFileException(u"Unable to write to \"" + file + u"\": a language file is read only");
+}
+
+}  // namespace
+
+TLanguageFile::TLanguageFile(const String& Path) : TCustomIniFile(Path), FTexts(LanguageTexts(Path)) {}
+
+TLanguageFile::~TLanguageFile() = default;
+
+String TLanguageFile::ReadString(const String& Section, const String& Ident, const String& Default) {
+  std::string v;
+  return FTexts->Read(ToUtf8(Section), ToUtf8(Ident), v) ? FromUtf8(v) : Default;
+}
+
+void TLanguageFile::ReadSection(const String& Section, TStrings* Strings) {
+  Strings->BeginUpdate();
+  try {
+    Strings->Clear();
+    for (const auto& k : FTexts->Keys(ToUtf8(Section))) Strings->Add(FromUtf8(k));
+  } catch (...) {
+    Strings->EndUpdate();
+    throw;
+  }
+  Strings->EndUpdate();
+}
+
+void TLanguageFile::ReadSections(TStrings* Strings) {
+  Strings->BeginUpdate();
+  try {
+    Strings->Clear();
+    for (const auto& s : FTexts->Sections()) Strings->Add(FromUtf8(s));
+  } catch (...) {
+    Strings->EndUpdate();
+    throw;
+  }
+  Strings->EndUpdate();
+}
+
+void TLanguageFile::WriteString(const String&, const String&, const String&) { ReadOnly(FileName()); }
+void TLanguageFile::EraseSection(const String&) { ReadOnly(FileName()); }
+void TLanguageFile::DeleteKey(const String&, const String&) { ReadOnly(FileName()); }
+
+namespace language_detail {
+
+size_t LanguageFileReads() {
+  std::lock_guard<std::mutex> lock(gLanguageMutex);
+  return gLanguageReads;
+}
+
+// ---- The main menu ------------------------------------------------------
+
+bool MenuFileFits(TLanguageFile& Menu) {
+  return Menu.ReadString(u"Info", u"VerStr", String()) == LanguageVersionText;
+}
+
+String ReadMenuText(TLanguageFile& Menu, const String& Section, const String& Key) {
   if (Section.empty() || Key.empty()) return String();
-  return TIniFile(LanguageFileToRead(Path)).ReadString(Section, Key, String());
+  return Menu.ReadString(Section, Key, String());
 }
 
 String MenuName(const String& Name, bool DropBlanks) {

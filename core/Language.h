@@ -21,13 +21,19 @@
 //   SubMenuCaption                the caption above its sub-menu
 // A control that does not publish Caption, Hint or ShowHint is set through
 // its own members.
+#include <functional>
 #include <initializer_list>
+#include <memory>
 
+#include "classlib/IniFiles.h"
 #include "classlib/SysUtils.h"
 #include "classlib/Types.h"
 
 class TComponent;
 struct oEnviroment;
+namespace platform {
+class ProfileFile;
+}
 
 inline const String LanguageVersionText = u"KS0.9.0.1";
 
@@ -42,6 +48,40 @@ String LanguageFolder(const oEnviroment& Env);
 // make the program read some other file as its texts. Every reader of a
 // window, menu or messages file goes through it.
 String LanguageFileToRead(const String& Path);
+
+// The texts of the window or menu file at Path (through LanguageFileToRead),
+// as they stand when the object is made. The file is read and parsed once
+// per change: every object made on it while it stays as it was shares the
+// texts, without reading the file again. A change shows in the file's
+// status; a file changed so lately that a change within the same tick of
+// the file system's clock would not show is read again each time, and
+// parsed again only when its bytes differ. Read only: a write raises
+// EIniFileException.
+class TLanguageFile : public TCustomIniFile {
+  KESTRANE_CLASS(TLanguageFile, TCustomIniFile)
+public:
+  explicit TLanguageFile(const String& Path);
+  ~TLanguageFile() override;
+
+  String ReadString(const String& Section, const String& Ident, const String& Default) override;
+  void ReadSection(const String& Section, TStrings* Strings) override;
+  void ReadSections(TStrings* Strings) override;
+  void WriteString(const String& Section, const String& Ident, const String& Value) override;
+  void EraseSection(const String& Section) override;
+  void DeleteKey(const String& Section, const String& Ident) override;
+  void UpdateFile() override {}
+
+private:
+  std::shared_ptr<const platform::ProfileFile> FTexts;
+};
+
+namespace language_detail {
+// How many times a window or menu file was read from disk so far.
+size_t LanguageFileReads();
+// The real time in nanoseconds, as the language files' cache asks it to
+// tell a file changed a moment ago; tests move it on.
+extern std::function<Int64()> LanguageClock;
+}  // namespace language_detail
 
 // Applies the window file at Path to Window and its components. A file
 // that is missing or of another version changes nothing.
@@ -60,9 +100,20 @@ void SelectFirstComboEntries(TComponent* Window, bool OnlyWithoutText);
 // the top-level captions always.
 
 namespace language_detail {
-bool MenuFileFits(const String& Path);
-String ReadMenuText(const String& Path, const String& Section, const String& Key);
+bool MenuFileFits(TLanguageFile& Menu);
+String ReadMenuText(TLanguageFile& Menu, const String& Section, const String& Key);
 String MenuName(const String& Name, bool DropBlanks);
+
+template <class TMenuItemT>
+void LocalizeMenuItems(TMenuItemT* Item, TLanguageFile& Menu) {
+  for (Integer i = 0; i < Item->Count(); ++i) {
+    auto* sub = Item->Items(i);
+    if (!sub) continue;
+    if (sub->Count() > 0) LocalizeMenuItems(sub, Menu);
+    String text = ReadMenuText(Menu, MenuName(Item->Name(), true), MenuName(sub->Name(), true));
+    if (!text.empty()) sub->SetCaption(text);
+  }
+}
 }  // namespace language_detail
 
 // The sub-items of Item, depth first. Menu items offer Name(), Count(),
@@ -70,14 +121,9 @@ String MenuName(const String& Name, bool DropBlanks);
 template <class TMenuItemT>
 void LocalizeMenuItems(TMenuItemT* Item, const String& Path) {
   using namespace language_detail;
-  if (!Item || !MenuFileFits(Path)) return;
-  for (Integer i = 0; i < Item->Count(); ++i) {
-    auto* sub = Item->Items(i);
-    if (!sub) continue;
-    if (sub->Count() > 0) LocalizeMenuItems(sub, Path);
-    String text = ReadMenuText(Path, MenuName(Item->Name(), true), MenuName(sub->Name(), true));
-    if (!text.empty()) sub->SetCaption(text);
-  }
+  if (!Item) return;
+  TLanguageFile menu(Path);
+  if (MenuFileFits(menu)) LocalizeMenuItems(Item, menu);
 }
 
 // The top-level items of Menu (whose Items() is its root item) and,
@@ -86,12 +132,14 @@ template <class TMainMenuT>
 void LocalizeMainMenu(TMainMenuT* Menu, const String& Path) {
   using namespace language_detail;
   if (!Menu || !Menu->Items()) return;
+  TLanguageFile menu(Path);
+  const bool fits = MenuFileFits(menu);
   auto* root = Menu->Items();
   for (Integer i = 0; i < root->Count(); ++i) {
     auto* item = root->Items(i);
     if (!item) continue;
-    LocalizeMenuItems(item, Path);
-    String text = ReadMenuText(Path, MenuName(item->Name(), false), u"mnu");
+    if (fits) LocalizeMenuItems(item, menu);
+    String text = ReadMenuText(menu, MenuName(item->Name(), false), u"mnu");
     if (!text.empty()) item->SetCaption(text);
   }
 }

@@ -87,7 +87,7 @@ void SetItemTexts(TObject* items, const String& itemProp, const std::function<St
 // ---- The rows of the window file ---------------------------------------
 
 // Reads and applies the captions; answers the text read.
-String ApplyCaption(TIniFile& ini, TComponent* c, const String& section, const String& decorate = String()) {
+String ApplyCaption(TCustomIniFile& ini, TComponent* c, const String& section, const String& decorate = String()) {
   String text = ini.ReadString(section, c->Name(), String());
   if (!text.empty()) SetText(c, u"Caption", decorate + text + decorate);
   return text;
@@ -96,7 +96,7 @@ String ApplyCaption(TIniFile& ini, TComponent* c, const String& section, const S
 // LineCount says how many "Line<i>" keys the list has. Only keys that are
 // there can add a line, so the count is followed over the section's keys
 // rather than counted up to, whatever number the file holds.
-void ApplyComboLines(TIniFile& ini, TComponent* combo) {
+void ApplyComboLines(TCustomIniFile& ini, TComponent* combo) {
   const String& section = combo->Name();
   if (!ini.SectionExists(section)) return;
   auto* items = dynamic_cast<TStrings*>(ObjectProp(combo, u"Items"));
@@ -127,7 +127,7 @@ void ApplyComboLines(TIniFile& ini, TComponent* combo) {
   items->EndUpdate();
 }
 
-void ApplyPreviewMenu(TIniFile& ini, TComponent* menu) {
+void ApplyPreviewMenu(TCustomIniFile& ini, TComponent* menu) {
   const String section = u"TAdvPreviewMenu";
   const String& name = menu->Name();
   auto keyed = [&](const String& infix) {
@@ -140,7 +140,7 @@ void ApplyPreviewMenu(TIniFile& ini, TComponent* menu) {
   if (!caption.empty()) SetText(menu, u"SubMenuCaption", caption);
 }
 
-void ApplyRow(TIniFile& ini, TComponent* c) {
+void ApplyRow(TCustomIniFile& ini, TComponent* c) {
   const String cls = c->ClassName();
   if (cls == u"TLabel" || cls == u"TSpeedButton" || cls == u"TToolButton") {
     ApplyCaption(ini, c, cls);
@@ -185,7 +185,7 @@ void SelectFirstEntry(TComponent* c, bool onlyWithoutText) {
 
 void ImportFormTexts(TComponent* Window, const String& Path) {
   if (!Window) return;
-  TIniFile ini(LanguageFileToRead(Path));
+  TLanguageFile ini(Path);
   if (ini.ReadString(u"Form", u"VerStr", String()) != LanguageVersionText) return;
   String caption = ini.ReadString(u"Form", u"Caption", String());
   if (!caption.empty()) SetText(Window, u"Caption", caption);

@@ -337,6 +337,85 @@ TEST_F(LanguageTest, MainMenuCaptionsByItemName) {
   EXPECT_EQ(u"&File", file->caption);
 }
 
+// A window or menu file is read and parsed once per change: dressing the
+// window again, or the menu with every one of its items, does not read it
+// again while it stays as it was, and a changed file is read anew. A file
+// changed a moment ago may change again within the same tick of the file
+// system's clock, unseen in its status: it is read each time until that
+// has passed, as the cache's own clock tells.
+TEST_F(LanguageTest, WindowAndMenuFilesAreReadOncePerChange) {
+  using language_detail::LanguageClock;
+  using language_detail::LanguageFileReads;
+  struct ClockGuard {
+    std::function<Int64()> saved = LanguageClock;
+    ~ClockGuard() { LanguageClock = saved; }
+  } guard;
+  Int64 later = 0;
+  LanguageClock = [&] { return guard.saved() + later; };
+
+  std::unique_ptr<TComponent, void (*)(TComponent*)> window(Make<TTextComponent>(nullptr, u"FTest"),
+                                                            [](TComponent* w) { FreeObject(w); });
+  auto* form = static_cast<TTextComponent*>(window.get());
+  MainMenu mm;
+  MenuItem* file = mm.root.Add(u"File1");
+  for (const char* name : {"Open1", "Save1", "Close1"}) file->Add(FromUtf8(name));
+  const struct {
+    const char* what;
+    std::string name;
+    std::function<std::vector<std::string>(const std::string&)> lines;  // the file with that text
+    std::function<String(const String&)> apply;                          // the text it gives
+  } kinds[] = {
+      {"window file", "FTest.frm",
+       [](const std::string& t) { return std::vector<std::string>{"[Form]", "VerStr=KS0.9.0.1", "Caption=" + t}; },
+       [&](const String& path) {
+         ImportFormTexts(form, path);
+         return form->Caption();
+       }},
+      {"menu file", "menu.mnu",
+       [](const std::string& t) {
+         return std::vector<std::string>{"[Info]", "VerStr=KS0.9.0.1", "[File1]", "mnu=" + t, "Open1=" + t,
+                                         "Save1=" + t, "Close1=" + t};
+       },
+       [&](const String& path) {
+         LocalizeMainMenu(&mm, path);
+         for (const auto& item : file->items)
+           if (item->caption != file->caption) return String(u"the items differ");
+         return file->caption;
+       }},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.what);
+    later = 0;
+    const String path = Write(k.name, k.lines("First"));
+    EXPECT_EQ(k.apply(path), u"First");
+    // Rewritten in place at once, to the same size: seen all the same.
+    Write(k.name, k.lines("Other"));
+    EXPECT_EQ(k.apply(path), u"Other");
+
+    // Long after: read once, then answered from memory.
+    later = Int64(3600) * 1000000000;
+    size_t reads = LanguageFileReads();
+    EXPECT_EQ(k.apply(path), u"Other");
+    EXPECT_EQ(LanguageFileReads(), reads + 1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(k.apply(path), u"Other");
+    EXPECT_EQ(LanguageFileReads(), reads + 1);
+
+    // Changed: read anew, once. (To another size: the cache's clock was
+    // moved on, the file system's was not.)
+    Write(k.name, k.lines("Second"));
+    EXPECT_EQ(k.apply(path), u"Second");
+    EXPECT_EQ(k.apply(path), u"Second");
+    EXPECT_EQ(LanguageFileReads(), reads + 2);
+    // Removed: the built-in texts stand, nothing is read.
+    std::filesystem::remove(ToUtf8(path));
+    form->SetCaption(u"built-in");
+    file->caption = u"built-in";
+    for (const auto& item : file->items) item->caption = u"built-in";
+    EXPECT_EQ(k.apply(path), u"built-in");
+    EXPECT_EQ(LanguageFileReads(), reads + 2);
+  }
+}
+
 // ---- Messages -----------------------------------------------------------
 
 TEST_F(LanguageTest, MessagesByNumber) {

@@ -8,7 +8,8 @@ void fuzz::CheckLanguage(const std::uint8_t* data, std::size_t size) {
   SetMessagesFile(file);
   for (Integer n : {0, 1, 7, 100, 1000}) (void)GetMessageText(n);
   SetMessagesFile(String());
-  (void)language_detail::MenuFileFits(file);
-  (void)language_detail::ReadMenuText(file, u"File", u"mnu");
-  (void)language_detail::ReadMenuText(file, u"Info", u"VerStr");
+  TLanguageFile menu(file);
+  (void)language_detail::MenuFileFits(menu);
+  (void)language_detail::ReadMenuText(menu, u"File", u"mnu");
+  (void)language_detail::ReadMenuText(menu, u"Info", u"VerStr");
 }
