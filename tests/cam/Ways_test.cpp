@@ -2752,3 +2752,190 @@ TEST(Ways, AWayFromTheFootOfTheBarsFaceLeavesOverTheFinishedDiameter) {
       EXPECT_TRUE(ran);
     }
 }
+
+// The shipped post's own refusals (the cycles', the 3-D and screw runs',
+// the roughing and facing passes') name a value that works as typed: the
+// value is read from the refusal and typed where it says (the drawing's
+// reference point or left approach point, the item's parameter), and the
+// job compiles, its listing read by the interpreter and clear of the
+// material. The reference point stands over the stock, where the ways and
+// a tool change there need room above it. Each case in the turning modes
+// it applies in, in millimetres and inches.
+TEST(Ways, AShippedPostRefusalFollowedAsWrittenCompiles) {
+  using Program = std::vector<oITMItem>;
+  // Lengths in millimetres, the counts as they are; the thread's values in
+  // the drawing's unit (its catalogue bounds do not scale).
+  using Values = std::vector<std::pair<const char16_t*, Extended>>;
+  auto item = [](const char16_t* caption, double k, const Values& lengths, const Values& plain = {}) {
+    Values all = plain;
+    for (const auto& [name, v] : lengths) all.push_back({name, v * k});
+    return FromCatalogue(caption, all);
+  };
+  auto setParameter = [](oITMItem& item, const char16_t* name, double v) {
+    bool found = false;
+    for (oCLine& c : item.CL)
+      if (c.Name == name) {
+        c.Value = v;
+        found = true;
+      }
+    EXPECT_TRUE(found) << ToUtf8(name);
+  };
+  auto thread = [&](bool inch, double z1, double crest) {
+    const double k = inch ? 1 / 25.4 : 1;
+    return item(u"Thread", k, {{u"ThZ1", z1}, {u"ThZ2", 60}, {u"ThD", crest}},
+                inch ? Values{{u"ThClear", 0.04}, {u"Pitch", 0.1}, {u"ThDepth", 0.04}, {u"ThFirst", 0.01}}
+                     : Values{{u"ThClear", 1}, {u"Pitch", 1.5}, {u"ThDepth", 0.92}, {u"ThFirst", 0.2}});
+  };
+  // The shaft (Ø40 x 101) or the disc (radius 50, 20 thick) of Bar, the
+  // reference point at (Z, radius) in millimetres; layer 1 carries a screw
+  // travel of 5 mm a turn along the part for the 3-D and screw runs.
+  auto bar = [](bool face, bool inch, double refZ, double refR) {
+    Drawing d = Bar(face, inch, refZ, refR);
+    d.layers[0][1].ThreeD = 5 / d.unit;
+    return d;
+  };
+  // The reference point moved to the diameter the refusal names.
+  auto referenceTo = [](bool face, double diameter, Drawing& d, Program&) {
+    (face ? d.reference.x : d.reference.y) = diameter / 2;
+  };
+  struct Case {
+    std::string what;
+    std::vector<bool> modes;   // face turning or not
+    std::function<void(bool face, bool inch, Drawing&, Program&)> job;
+    const char* says;   // the words just before the value
+    std::function<void(bool face, double value, Drawing&, Program&)> follow;
+    bool drilled = false;   // the model of the test cuts no drill's width
+  };
+  std::vector<Case> cases = {
+      {"a groove, the reference point on the stock",
+       {false},
+       [&](bool, bool inch, Drawing& d, Program& p) {
+         d = bar(false, inch, 50, 20);
+         p = {item(u"Groove", 1 / d.unit, {{u"GrZ", 50}, {u"GrD", 34}, {u"GrClearD", 44}})};
+       },
+       "the part, at diameter ",
+       referenceTo},
+      {"a groove, its clear diameter on the stock",
+       {false},
+       [&](bool, bool inch, Drawing& d, Program& p) {
+         d = bar(false, inch, 130, 30);
+         p = {item(u"Groove", 1 / d.unit, {{u"GrZ", 50}, {u"GrD", 34}, {u"GrClearD", 40}})};
+       },
+       "the part, at diameter ",
+       [&](bool, double v, Drawing&, Program& p) { setParameter(p.back(), u"GrClearD", v); }},
+      {"a part-off, the reference point on the stock",
+       {false},
+       [&](bool, bool inch, Drawing& d, Program& p) {
+         d = bar(false, inch, 50, 20);
+         p = {item(u"Part off", 1 / d.unit, {{u"PtZ", 50}, {u"PtD", 10}, {u"PtClearD", 44}})};
+       },
+       "the part, at diameter ",
+       referenceTo},
+      {"a part-off, its clear diameter on the stock",
+       {false},
+       [&](bool, bool inch, Drawing& d, Program& p) {
+         d = bar(false, inch, 130, 30);
+         p = {item(u"Part off", 1 / d.unit, {{u"PtZ", 50}, {u"PtD", 10}, {u"PtClearD", 40}})};
+       },
+       "the part, at diameter ",
+       [&](bool, double v, Drawing&, Program& p) { setParameter(p.back(), u"PtClearD", v); }},
+      {"a thread, the reference point on the stock",
+       {false},
+       [&](bool, bool inch, Drawing& d, Program& p) {
+         d = bar(false, inch, 50, 20);
+         p = {thread(inch, 110, 40)};
+       },
+       "the part, at diameter ",
+       referenceTo},
+      {"a thread starting at the stock's end",
+       {false},
+       [&](bool, bool inch, Drawing& d, Program& p) {
+         d = bar(false, inch, 130, 30);
+         p = {thread(inch, 101, 40)};
+       },
+       "the part, at Z",
+       [&](bool, double v, Drawing&, Program& p) { setParameter(p.back(), u"ThZ1", v); }},
+      {"a thread's crest below the stock",
+       {false},
+       [&](bool, bool inch, Drawing& d, Program& p) {
+         d = bar(false, inch, 130, 30);
+         p = {thread(inch, 110, 39)};
+       },
+       "which reach diameter ",
+       [&](bool, double v, Drawing&, Program& p) { setParameter(p.back(), u"ThD", v); }},
+      {"a drill, the reference point on the stock",
+       {false, true},
+       [&](bool face, bool inch, Drawing& d, Program& p) {
+         // Over the shaft; beside the disc.
+         d = face ? bar(true, inch, 10, 50) : bar(false, inch, 50, 20);
+         p = {item(u"Drill", 1 / d.unit, {{u"DrR", face ? 25 : 105}, {u"DrZ", face ? 5 : 80}, {u"Peck", 3}, {u"DrD", 10}})};
+       },
+       "the part, at diameter ",
+       referenceTo,
+       true},
+  };
+  // The 3-D and screw runs change the tool at the reference point, and
+  // their passes go from one to the next at its diameter, or at the left
+  // approach point's Z in face turning.
+  for (const char16_t* run : {u"3-D contour", u"3-D contour from the right", u"Screw", u"Screw from the right"}) {
+    const std::string name = ToUtf8(run);
+    cases.push_back({"a " + name + ", the reference point on the stock",
+                   {false},
+                   [run, bar](bool, bool inch, Drawing& d, Program& p) {
+                     d = bar(false, inch, 50, 20);
+                     p = {FromCatalogue(run, {{u"Layer", 1}, {u"Screw", 2}})};
+                   },
+                   "the part, at diameter ",
+                   referenceTo});
+    cases.push_back({"a " + name + ", the left approach point on the disc's face",
+                   {true},
+                   [run, bar](bool, bool inch, Drawing& d, Program& p) {
+                     d = bar(true, inch, 30, 60);
+                     d.layers[0].front().StartPoint.y = 20 / d.unit;
+                     p = {FromCatalogue(run, {{u"Layer", 1}, {u"Screw", 2}})};
+                   },
+                   "the part, at Z",
+                   [](bool, double v, Drawing& d, Program&) { d.layers[0].front().StartPoint.y = v; }});
+  }
+  // A pass whose stock lies inside the drawing's stock.
+  for (const char16_t* pass : {u"Roughing pass", u"Roughing pass from the right"})
+    cases.push_back({ToUtf8(pass) + " from a diameter inside the stock",
+                   {false},
+                   [pass, item](bool, bool inch, Drawing& d, Program& p) {
+                     d = Bar(false, inch, 130, 30);
+                     p = {item(pass, 1 / d.unit, {{u"StockD", 38}, {u"Depth", 2}}, {{u"Pass", 1}})};
+                   },
+                   "at least the stock's diameter ",
+                   [setParameter](bool, double v, Drawing&, Program& p) { setParameter(p.back(), u"StockD", v); }});
+  for (const char16_t* pass : {u"Facing pass", u"Facing pass from the outside"})
+    cases.push_back({ToUtf8(pass) + " from a face inside the stock",
+                   {true},
+                   [pass, item](bool, bool inch, Drawing& d, Program& p) {
+                     d = Bar(true, inch, 30, 60);
+                     p = {item(pass, 1 / d.unit, {{u"StockZ", 19}, {u"Depth", 2}}, {{u"Pass", 1}})};
+                   },
+                   "must lie at Z",
+                   [setParameter](bool, double v, Drawing&, Program& p) { setParameter(p.back(), u"StockZ", v); }});
+  for (const Case& c : cases)
+    for (const bool face : c.modes)
+      for (const bool inch : {false, true}) {
+        SCOPED_TRACE(c.what + (face ? ", face turning" : ", longitudinal") + (inch ? ", inches" : ""));
+        LoadDefaultPost();
+        Drawing d;
+        Program program;
+        c.job(face, inch, d, program);
+        const Generated refused = Compile(d, program);
+        const std::string why = ToUtf8(refused.Result.ErrorText);
+        const double value = NumberAfter(why, c.says);
+        EXPECT_TRUE(!refused.Result.Complete && std::isfinite(value)) << why << Listing(refused.Lines);
+        if (refused.Result.Complete || !std::isfinite(value)) continue;
+        c.follow(face, value, d, program);
+        const Generated g = Compile(d, program);
+        EXPECT_TRUE(g.Result.Complete) << "refused: " << why << "\nafter typing " << value << ": "
+                                       << ToUtf8(g.Result.ErrorText);
+        if (!g.Result.Complete) continue;
+        const interpreter::Result read = interpreter::Run(g.Lines, d.Home());
+        EXPECT_TRUE(read.ok) << read.error;
+        if (!c.drilled) ExpectClearOfTheMaterial(d, g);
+      }
+}
