@@ -364,8 +364,9 @@ TEST(TypingOnX, ModalWindowsSaySoAndPrintingChangesNothing) {
   EXPECT_LE(y + 383, 768) << "the dialog's bottom is off the screen";
   // A click on the other program, one on the main window: the keys typed
   // then reach the dialog.
+  // (The dialog, put back on the screen, may cover the other program's
+  // window: then that click lands on the dialog.)
   drv.ClickOtherProgram();
-  ASSERT_TRUE(drv.WaitActive("xmessage"));
   drv.Click(kDrawingX, kDrawingY);
   ASSERT_TRUE(drv.WaitActive("Open file")) << "the click on the main window left the keyboard with "
                                            << drv.ActiveTitle();
