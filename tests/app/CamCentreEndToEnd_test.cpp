@@ -46,18 +46,22 @@ TEST(CamCentreEndToEnd, BuildCompileSaveAndPlayBack) {
   drv.Shot("tools-menu");
   drv.Click(152, 32 + 4 * 20);  // items are 20 pixels high
   ASSERT_TRUE(drv.WaitTitle("CAM programming center")) << "the CAM centre did not open";
-  CamDriver::Pause(800);
   ASSERT_TRUE(drv.Locate("CAM programming center"));
-  drv.Shot("cam-centre-opened");
 
   // Double-clicks in the catalogue (one row is 13 pixels; a separator line
   // follows its first entry and every fourth after the seventh) add the
   // macros to the program: setup, tool change, the first roughing pass (2 mm
-  // off the bar, within the post's depth of cut), rapid home.
+  // off the bar, within the post's depth of cut), rapid home. The catalogue
+  // is clicked once it shows its entries.
   constexpr int kListX = 48, kRow0 = 71, kRowH = 13;
+  ASSERT_TRUE(drv.WaitUntil([&] { return drv.Count(4, kRow0 - 6, 100, kRow0 + 15 * kRowH, 0x000000) > 100; }))
+      << "the catalogue shows no macros";
+  ASSERT_TRUE(drv.WaitPainted(kListX, kRow0 + 7 * kRowH)) << "the catalogue was not painted";
+  drv.Shot("cam-centre-opened");
   for (int row : {0, 2, 14, 4}) drv.Click(kListX, kRow0 + row * kRowH, 2);
+  EXPECT_TRUE(drv.WaitUntil([&] { return drv.Count(432, 64, 810, 120, 0x000000) > 100; }))
+      << "the program list shows the added macros";
   drv.Shot("program-built");
-  EXPECT_GT(drv.Count(432, 64, 810, 120, 0x000000), 100) << "the program list shows the added macros";
 
   // Compile with Ctrl+F9, the focus still in the catalogue: the window sees
   // the key before its list. The listing page comes up (its tab turns light).
@@ -73,7 +77,6 @@ TEST(CamCentreEndToEnd, BuildCompileSaveAndPlayBack) {
     drv.Run("key ctrl+F9");
   }
   ASSERT_TRUE(drv.WaitPixel(73, 10, kActiveTab)) << "Ctrl+F9 did not compile and show the listing";
-  CamDriver::Pause(500);
   drv.Shot("compiled");
 
   // Save as: the dialog takes a typed path.
@@ -92,7 +95,6 @@ TEST(CamCentreEndToEnd, BuildCompileSaveAndPlayBack) {
   const std::string text = ReadFile(listing);
   EXPECT_NE(text.find("(X WORDS ARE DIAMETERS)"), std::string::npos);
   EXPECT_NE(text.find("M30"), std::string::npos) << "the listing is complete";
-  CamDriver::Pause(300);
   drv.Shot("listing-saved");
 
   // Simulation page; its setup window confirmed prepares the playback.
@@ -102,14 +104,16 @@ TEST(CamCentreEndToEnd, BuildCompileSaveAndPlayBack) {
   drv.Shot("simulation-page");
   drv.Click(447, 46);
   ASSERT_TRUE(drv.WaitTitle("Simulation Setup"));
-  CamDriver::Pause(500);
-  drv.Shot("simulation-setup");
+  ASSERT_TRUE(drv.WaitFocused("Simulation Setup")) << "the simulation setup did not take the keyboard";
   const int centreLeft = drv.left, centreTop = drv.top;
   ASSERT_TRUE(drv.Locate("Simulation Setup"));
+  ASSERT_TRUE(drv.WaitPainted(187, 268)) << "the simulation setup was not painted";
+  drv.Shot("simulation-setup");
   drv.Click(187, 268);
   drv.left = centreLeft;
   drv.top = centreTop;
-  CamDriver::Pause(800);
+  ASSERT_TRUE(drv.WaitGone("Simulation Setup")) << "the simulation setup did not close";
+  ASSERT_TRUE(drv.WaitFocused("CAM programming center")) << "the CAM centre did not get the keyboard back";
   drv.Click(45, 46);  // start
   // The playback has reached its end when the trace and its mirror are
   // drawn and stay as they are for a second.
@@ -131,7 +135,7 @@ TEST(CamCentreEndToEnd, BuildCompileSaveAndPlayBack) {
   EXPECT_TRUE(CamDriver::WaitUntil([&] { return ReadFile(drawing).find("Program1") != std::string::npos; }))
       << "the user program is in the drawing file";
   drv.Click(760, 562);
-  CamDriver::Pause(800);
+  ASSERT_TRUE(drv.WaitGone("CAM programming center")) << "Cancel did not close the CAM centre";
   drv.Shot("closed");
   drv.left = drv.top = 0;
   drv.Menu(16, 32 + 9 * 20);  // Exit, the tenth File item

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -66,7 +67,9 @@ TEST(DialogsOnX, TheImportDialogClosesOnEscAndTellsAFolderAboveItself) {
   drv.Shot("folder-told");
   // The user clicks the main window beside the dialog: the box stays above.
   drv.Click(60, 600);
-  Driver::Pause(1000);
+  const std::vector<unsigned long> box = drv.Windows("Kestrane$");
+  ASSERT_FALSE(box.empty()) << "no box";
+  ASSERT_TRUE(drv.WindowManagerAnswered(box.front())) << "the window manager did not answer";
   drv.Shot("after-click-on-main-window");
   EXPECT_NE(Block(drv, x + 210, top + 80), dialog) << "the box went behind the dialog";
   // The user clicks the box, Esc closes it and the dialog is as it was;
@@ -113,8 +116,15 @@ TEST(DialogsOnX, TheNewDrawingDialogsBoxLeavesItsFieldsInSight) {
   // The two fields and their labels once they show what was typed, and the
   // middle of the room below the dialog.
   ASSERT_TRUE(Driver::WaitUntil([&] { return Block(drv, x + 110, top + 76) != untyped; }));
-  Driver::Pause(300);
-  const std::vector<unsigned long> fields = Block(drv, x + 110, top + 76);
+  // Read once they have been drawn whole: the same twice, a quarter second apart.
+  std::vector<unsigned long> fields = Block(drv, x + 110, top + 76);
+  ASSERT_TRUE(Driver::WaitUntil([&] {
+    Driver::Pause(250);
+    std::vector<unsigned long> now = Block(drv, x + 110, top + 76);
+    const bool same = now == fields;
+    fields = std::move(now);
+    return same;
+  })) << "the fields were not drawn";
   const std::vector<unsigned long> below = Block(drv, x + 210, top + 300);
   drv.Shot("typed");
   drv.Click(x + 272, top + 204);  // OK

@@ -130,7 +130,7 @@ TEST(EndToEnd, PreferencesImportAndAboutOpenFromTheirCommandsAndClose) {
   // File > Import... (fourth item): Cancel closes it without a drawing.
   drv.Menu(kFile, Row(4));
   ASSERT_TRUE(drv.WaitTitle("Import...v 1.0 from DXF R14")) << "the import did not open";
-  Driver::Pause(300);
+  ASSERT_TRUE(drv.WaitFocused("Import")) << "the import did not take the keyboard";
   drv.Shot("import");
   ASSERT_TRUE(drv.WindowAt("Import", x, y));
   drv.Click(x + 365, y + 124);
@@ -145,16 +145,16 @@ TEST(EndToEnd, PreferencesImportAndAboutOpenFromTheirCommandsAndClose) {
   drv.Run(std::string("type --delay 10 '") + KESTRANE_FIXTURES + "/dxf/plain_profile.dxf'");
   drv.Click(x + 270, y + 124);
   EXPECT_TRUE(drv.WaitGone("Import"));
-  Driver::Pause(500);
-  drv.Shot("imported");
   // The new drawing window shows the imported profile filled in layer 1's
   // colour (yellow).
-  EXPECT_GT(drv.Count(0, 0, 768, 560, 0xFFFF00, 2), 100) << "no imported drawing on the screen";
+  EXPECT_TRUE(Driver::WaitUntil([&] { return drv.Count(0, 0, 768, 560, 0xFFFF00, 2) > 100; }))
+      << "no imported drawing on the screen";
+  drv.Shot("imported");
 
   // Help > About ...: OK closes it.
   drv.Menu(kHelp, Row(1));
   ASSERT_TRUE(drv.WaitTitle("About")) << "the about box did not open";
-  Driver::Pause(300);
+  ASSERT_TRUE(drv.WaitFocused("About")) << "the about box did not take the keyboard";
   drv.Shot("about");
   ASSERT_TRUE(drv.WindowAt("About", x, y));
   drv.Click(x + 307, y + 204);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "app/FAbout.h"
+#include "app/FCAMC.h"
 #include "app/FImport.h"
 #include "app/FLayers.h"
 #include "app/FNewDrawing.h"
@@ -21,6 +23,9 @@
 #include "app/FPrintForm.h"
 #include "app/FProperties.h"
 #include "app/FProportions.h"
+#include "app/FSimulationSetup.h"
+#include "app/FSplash.h"
+#include "app/FWorking.h"
 #include "classlib/Buttons.h"
 #include "classlib/ComCtrls.h"
 #include "classlib/IniFiles.h"
@@ -87,6 +92,11 @@ TEST(LanguageFiles, EveryCaptionOfAWindowHasItsLineInTheEnglishFile) {
       {"FSaveDialog", [] { return static_cast<TForm*>(CreateObject<TFOpenDialog>(nullptr)); },
        {u"SpeedButton3", u"SpeedButton4", u"SpeedButton5", u"SpeedButton6"}},
       {"FPreview", [] { return static_cast<TForm*>(CreateObject<TFPreview>(nullptr)); }, {}},
+      {"FAbout", [] { return static_cast<TForm*>(CreateObject<TFAbout>(nullptr)); }, {}},
+      {"FCAMC", [] { return static_cast<TForm*>(CreateObject<TFCAMC>(nullptr)); }, {}},
+      {"FSimulationSetup", [] { return static_cast<TForm*>(CreateObject<TFSimulationSetup>(nullptr)); }, {}},
+      {"FSplash", [] { return static_cast<TForm*>(CreateObject<TFSplash>(nullptr)); }, {}},
+      {"FWorking", [] { return static_cast<TForm*>(CreateObject<TFWorking>(nullptr)); }, {}},
   };
   for (const TWindowCase& c : cases) {
     SCOPED_TRACE(c.file);

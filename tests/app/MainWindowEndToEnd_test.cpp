@@ -9,8 +9,12 @@
 
 #include "XDriver.h"
 
+#include <X11/Xlib.h>
+
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -36,6 +40,25 @@ struct MainDriver : app_test::XDriver {
   }
   // Some empty ribbon space: a click there gives the main window the keyboard.
   void FocusMainWindow() { Click(700, 120); }
+  // The key tips below the Home and Drawing tabs (H and D).
+  int TabTips() { return Dark(67, 73, 79, 84) + Dark(127, 73, 139, 84); }
+  // The main window asked for the size, as a user's drag of its border
+  // asks, and waited for until the window manager has given it a new size
+  // (no smaller than the window allows) and its ribbon has drawn itself again.
+  void Resize(int width, int height) {
+    const std::vector<unsigned long> main = Windows("Kestrane");
+    ASSERT_FALSE(main.empty()) << "no main window";
+    const auto size = [&] {
+      XWindowAttributes a{};
+      XGetWindowAttributes(d, main.front(), &a);
+      return std::pair(a.width, a.height);
+    };
+    const std::pair<int, int> before = size();
+    Run("windowsize " + std::to_string(main.front()) + " " + std::to_string(width) + " " + std::to_string(height));
+    ASSERT_TRUE(WaitUntil([&] { return size() != before; }))
+        << "the main window did not take the size " << width << "x" << height;
+    ASSERT_TRUE(WaitPainted(20, 64)) << "the ribbon was not drawn again";
+  }
   fs::path work, drawing;
   void StartWithDrawing(const std::string& prefix) {
     app_test::ForgetProgramSettings();
@@ -60,10 +83,13 @@ TEST(MainWindowEndToEnd, TheApplicationMenuWritesItsItemsInItsOwnFontWithOrWitho
   ASSERT_NO_FATAL_FAILURE(drv.StartWithDrawing("kestrane-menu-e2e"));
   for (const char* state : {"with-drawing", "without-drawing"}) {
     SCOPED_TRACE(state);
+    const int shown = drv.ShownWindowCount();
     ASSERT_TRUE(drv.ClickOpening(kOrbX, kOrbY, kTextLeft, kSaveAsBottom)) << "the application menu did not open";
     // Painted: the column's background below the item is no longer black.
     EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Pixel(kTextLeft + 10, kSaveAsBottom + 6) != 0; }));
-    MainDriver::Pause(800);
+    EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(kTextLeft, kSaveAsTop, kTextRight, kSaveAsBottom) > 15; }))
+        << "the caption is not written";
+    EXPECT_TRUE(drv.WaitPainted(kTextLeft + 30, kSaveAsTop + 10)) << "the menu was not painted";
     // Dark text of the menu's own font: in the bold caption font it ran
     // out to about x = 120.
     int right = -1;
@@ -82,10 +108,14 @@ TEST(MainWindowEndToEnd, TheApplicationMenuWritesItsItemsInItsOwnFontWithOrWitho
     EXPECT_LT(ink, kTextLeft + 64) << "no box behind the caption";
     EXPECT_GE(top, kSaveAsTop - 6) << "no second line above the row";
     drv.Run("key Escape");
-    MainDriver::Pause(500);
-    // Close (Home page) leaves the program without a drawing.
+    ASSERT_TRUE(MainDriver::WaitUntil([&] { return drv.ShownWindowCount() <= shown; })) << "Escape left the menu open";
+    // Close (Home page) leaves the program without a drawing: the
+    // drawing's caption goes.
+    const unsigned long caption = drv.Pixel(150, 176);
     drv.Click(174, 110);
-    MainDriver::Pause(800);
+    if (std::string(state) == "with-drawing") {
+      ASSERT_TRUE(MainDriver::WaitUntil([&] { return drv.Pixel(150, 176) != caption; })) << "Close left the drawing";
+    }
   }
   drv.Run("key ctrl+x");
   EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0);
@@ -106,7 +136,6 @@ TEST(MainWindowEndToEnd, AltShowsTheKeyTipsAndTypedOnesOpenTheCamCentre) {
   EXPECT_EQ(drv.Pixel(4, 9), bar) << "Alt leaves the menu bar alone";
   // D selects the Drawing page, CC the CAM centre's button.
   drv.Run("key d");
-  MainDriver::Pause(600);
   drv.Shot("drawing-page-key-tips");
   drv.Run("key c");
   drv.Run("key c");
@@ -120,12 +149,17 @@ TEST(MainWindowEndToEnd, AltShowsTheKeyTipsAndTypedOnesOpenTheCamCentre) {
   // pointer over a ribbon button (the drawing properties) shows
   // its Office hint.
   drv.FocusMainWindow();
+  ASSERT_TRUE(drv.WaitFocused("Kestrane")) << "the main window did not take the keyboard back";
   drv.Run("key alt");
-  MainDriver::Pause(800);
+  EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.TabTips() > 6; })) << "the tabs' key tips are not up";
+  // The menu's Preferences button, below its items, once the menu drops.
+  const unsigned long underPreferences = drv.Pixel(91, 319);
   drv.Run("key l");
-  MainDriver::Pause(800);
+  EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Pixel(91, 319) != underPreferences; }))
+      << "the application menu did not drop";
+  EXPECT_TRUE(drv.WaitPainted(91, 319)) << "the application menu was not painted";
   drv.Run("mousemove 487 92");
-  MainDriver::Pause(2500);
+  EXPECT_TRUE(drv.WaitPainted(487, 92));
   drv.Shot("key-tips-menu-and-hint");
   drv.Run("key Escape");
   fs::remove_all(drv.work);
@@ -145,19 +179,22 @@ TEST(MainWindowEndToEnd, WithoutADrawingKeyTipsRunTheirCommandsAndToolbarButtons
   drv.FocusMainWindow();
   ASSERT_TRUE(drv.WaitFocused("Kestrane")) << "the main window did not take the keyboard";
   drv.Run("key alt");
-  MainDriver::Pause(800);
+  EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.TabTips() > 6; })) << "the tabs' key tips are not up";
   drv.Run("key h");
   EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(206, 134, 224, 154) > 3; })) << "the Import button's key tip, below it";
   drv.Shot("home-page-key-tips-without-a-drawing");
   drv.Run("key i");
   ASSERT_TRUE(drv.WaitTitle("Import")) << "the key tip did not run Import";
-  MainDriver::Pause(600);
+  // Clicked once the window manager has placed it and it has drawn itself.
+  int x = 0, y = 0;
+  ASSERT_TRUE(drv.WindowAt("Import", x, y));
+  ASSERT_TRUE(drv.WaitPainted(667, 433)) << "the import window was not painted";
   drv.Shot("import-by-key-tip");
   drv.Click(667, 433);  // Cancel
   ASSERT_TRUE(drv.WaitGone("Import"));
 
   ASSERT_TRUE(drv.ClickChanging(133, 64, 20, 91)) << "the Drawing page did not show";
-  MainDriver::Pause(600);
+  ASSERT_TRUE(drv.WaitPainted(437, 91)) << "the Drawing page was not painted";
   drv.Run("mousemove 437 86");
   MainDriver::Pause(200);
   drv.Run("mousemove 437 91");  // "Points", a toolbar button
@@ -167,8 +204,7 @@ TEST(MainWindowEndToEnd, WithoutADrawingKeyTipsRunTheirCommandsAndToolbarButtons
   drv.Shot("office-hint-on-a-toolbar-button");
   EXPECT_GT(drv.Dark(428, 82, 448, 102), 5) << "the button's picture stays in sight";
 
-  drv.Run("search --onlyvisible --name '^Kestrane' windowsize %@ 600 500");
-  MainDriver::Pause(1200);
+  ASSERT_NO_FATAL_FAILURE(drv.Resize(600, 500));
   drv.Shot("ribbon-at-600-pixels");
   drv.Run("key ctrl+x");
   EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0);
@@ -179,8 +215,7 @@ TEST(MainWindowEndToEnd, ANarrowWindowReachesTheCamCentreThroughACollapsedGroup)
   MainDriver drv;
   drv.KeepShotsIn("main-window-narrow-screenshots");
   ASSERT_NO_FATAL_FAILURE(drv.StartWithDrawing("kestrane-narrow-e2e"));
-  drv.Run("search --onlyvisible --name '^Kestrane' windowsize %@ 600 500");
-  MainDriver::Pause(1200);
+  ASSERT_NO_FATAL_FAILURE(drv.Resize(600, 500));
   ASSERT_TRUE(drv.ClickChanging(142, 64, 20, 91)) << "the Drawing page did not show";
   // The last group ("Tools") collapsed into one button with its caption.
   EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(470, 114, 508, 128) > 5; })) << "the collapsed group's caption";
@@ -206,13 +241,13 @@ TEST(MainWindowEndToEnd, AShortcutEndsTheKeyTipsAndEscapeClosesAPopupTheyOpened)
   drv.KeepShotsIn("main-window-key-tips-end-screenshots");
   ASSERT_NO_FATAL_FAILURE(drv.StartWithDrawing("kestrane-keytips-end-e2e"));
   // Below the Home and Drawing tabs: their key tips H and D.
-  auto tabTips = [&] { return drv.Dark(67, 73, 79, 84) + drv.Dark(127, 73, 139, 84); };
+  auto tabTips = [&] { return drv.TabTips(); };
   drv.FocusMainWindow();
   ASSERT_TRUE(drv.WaitFocused("Kestrane")) << "the main window did not take the keyboard";
   drv.Run("key alt");
-  MainDriver::Pause(800);
+  ASSERT_TRUE(MainDriver::WaitUntil([&] { return tabTips() > 6; })) << "Alt did not show the tabs' key tips";
   drv.Run("key h");
-  MainDriver::Pause(600);
+  ASSERT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(206, 134, 224, 154) > 3; })) << "the Home page's key tips";
   drv.Run("key Escape");
   ASSERT_TRUE(MainDriver::WaitUntil([&] { return tabTips() > 6; })) << "the tabs' key tips are not up";
   drv.Shot("tabs-key-tips-after-escape");
@@ -224,13 +259,13 @@ TEST(MainWindowEndToEnd, AShortcutEndsTheKeyTipsAndEscapeClosesAPopupTheyOpened)
   drv.Run("key Escape");
   ASSERT_TRUE(drv.WaitGone("Open file"));
 
-  drv.Run("search --onlyvisible --name '^Kestrane' windowsize %@ 500 576");
-  MainDriver::Pause(1200);
+  ASSERT_NO_FATAL_FAILURE(drv.Resize(500, 576));
   drv.Click(300, 500);  // the empty space below the drawing
+  ASSERT_TRUE(drv.WaitFocused("Kestrane")) << "the main window did not take the keyboard";
   drv.Run("key alt");
-  MainDriver::Pause(800);
+  ASSERT_TRUE(MainDriver::WaitUntil([&] { return tabTips() > 6; })) << "Alt did not show the tabs' key tips";
   drv.Run("key d");
-  MainDriver::Pause(600);
+  ASSERT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(252, 166, 272, 178) > 3; })) << "the Drawing page's key tips";
   drv.Run("key g");
   drv.Run("key z");
   // The popup's caption "Zoom" below its buttons.
@@ -255,22 +290,19 @@ TEST(MainWindowEndToEnd, AMaximisedDrawingShowsItsButtonsInTheRibbonAndRestoresB
   drv.Click(733, 181);  // the drawing's maximise button (it opens at three quarters of the client area)
   drv.Run("mousemove 600 400");
   EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(962, 52, 999, 70) > 4; })) << "minimise and restore at the tab row's end";
-  MainDriver::Pause(400);
+  EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(1000, 52, 1015, 70) > 2; })) << "close";
+  EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Pixel(150, 176) != title; })) << "the drawing fills the frame";
   drv.Shot("maximised-drawing");
-  EXPECT_GT(drv.Dark(1000, 52, 1015, 70), 2) << "close";
-  EXPECT_NE(drv.Pixel(150, 176), title) << "the drawing fills the frame";
   // Made narrow and wide again, the drawing is still maximised: its buttons
   // stay at the tab row's end and its path in the caption.
-  drv.Run("search --onlyvisible --name '^Kestrane' windowsize %@ 330 500");
-  MainDriver::Pause(1000);
-  drv.Run("search --onlyvisible --name '^Kestrane' windowsize %@ 600 500");
+  ASSERT_NO_FATAL_FAILURE(drv.Resize(330, 500));
+  ASSERT_NO_FATAL_FAILURE(drv.Resize(600, 500));
   drv.Run("mousemove 300 400");
   EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(538, 52, 575, 70) > 4; })) << "minimise and restore at the tab row's end";
-  MainDriver::Pause(400);
+  EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(575, 52, 592, 70) > 2; })) << "close";
+  EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(340, 26, 460, 42) > 20; })) << "the drawing's path in the caption";
+  EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Pixel(150, 176) != title; })) << "the drawing fills the frame";
   drv.Shot("maximised-drawing-narrowed-and-widened");
-  EXPECT_GT(drv.Dark(575, 52, 592, 70), 2) << "close";
-  EXPECT_GT(drv.Dark(340, 26, 460, 42), 20) << "the drawing's path in the caption";
-  EXPECT_NE(drv.Pixel(150, 176), title) << "the drawing fills the frame";
   drv.Click(564, 60);  // restore
   EXPECT_TRUE(drv.WaitPixel(150, 176, title)) << "the drawing stands where it stood";
   drv.Shot("restored-drawing");

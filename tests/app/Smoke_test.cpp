@@ -38,7 +38,7 @@ TEST(Smoke, TheProgramOpensItsEmptyFrameAndClosesCleanly) {
   ASSERT_NO_FATAL_FAILURE(drv.Launch());
   Display* d = drv.d;
   Window frame = 0;
-  auto end = Clock::now() + std::chrono::seconds(30);
+  auto end = Clock::now() + std::chrono::seconds(app_test::XDriver::kBound);
   while (!frame && Clock::now() < end) {
     frame = FindWindowNamed(d, DefaultRootWindow(d), "Kestrane");
     if (!frame) std::this_thread::sleep_for(std::chrono::milliseconds(50));

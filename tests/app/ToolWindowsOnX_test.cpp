@@ -235,8 +235,16 @@ void UnitChangeOnX() {
   EXPECT_NEAR(static_cast<double>(w->DC->ReferencniBod.x), 1.0, 1e-9);
   EXPECT_NEAR(TextToFloat(FPoints->RefPointx->Text()), 1.0, 1e-3)
       << "the points window still shows millimetres";
+  // The point is read once OK has done its work.
+  const TNotifyEvent ok = FPoints->SetRef->OnClick;
+  bool pressed = false;
+  FPoints->SetRef->OnClick = [&](TObject* sender) {
+    if (ok) ok(sender);
+    pressed = true;
+  };
   Input("sleep 0.2; " + At(FPoints->SetRef, 10, 8));
-  PumpFor(1500);
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventBoundMs, [&] { return pressed; })) << "the click did not reach OK";
+  FPoints->SetRef->OnClick = ok;
   EXPECT_NEAR(static_cast<double>(w->DC->ReferencniBod.x), 1.0, 1e-3) << "OK wrote millimetres as inches";
   EXPECT_NEAR(static_cast<double>(w->DC->ReferencniBod.y), 0.5, 1e-3);
 

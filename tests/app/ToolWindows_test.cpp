@@ -29,6 +29,7 @@
 #include "core/TextNum.h"
 #include "platform/MessageBox.h"
 #include "platform/Messages.h"
+#include "support/VirtualX.h"
 
 using namespace app_test;
 namespace fs = std::filesystem;
@@ -1140,9 +1141,10 @@ void MoveToField(TEdit* From, TEdit* To) {
   if (From->OnExit) From->OnExit(From);
 }
 
-// Handles messages until done answers true, for ten seconds at most.
+// Handles messages until done answers true, within the bound of a wait on
+// a loaded machine.
 bool PumpUntil(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kestrane_test::kEventBoundMs);
   while (!done() && std::chrono::steady_clock::now() < end) {
     Application->ProcessMessages();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -58,7 +58,8 @@ struct TypingDriver : app_test::XDriver {
       ::_exit(127);
     }
     ASSERT_TRUE(WaitTitle("xmessage")) << "the other program's window did not open";
-    Pause(500);
+    int x = 0, y = 0;
+    ASSERT_TRUE(WindowAt("xmessage", x, y)) << "the other program's window was not placed";
   }
   void ClickOtherProgram() { Click(otherX, otherY); }
   // The client area's top left corner of a window (frames are the window
@@ -81,21 +82,26 @@ struct TypingDriver : app_test::XDriver {
     }
     return out;
   }
-  // Waits until the window manager's active window has a title that starts
-  // with the text: a key pressed then reaches that window.
-  bool WaitActive(const std::string& title, int seconds = app_test::XDriver::kBound) {
+  // The title of the window manager's active window.
+  std::string ActiveTitle() {
     const std::string cmd = "DISPLAY=" + display + " xdotool getactivewindow getwindowname 2>/dev/null";
-    for (int i = 0; i < seconds * 10; ++i) {
-      std::string out;
-      if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        char line[512];
-        while (std::fgets(line, sizeof line, p)) out += line;
-        ::pclose(p);
-      }
-      if (out.rfind(title, 0) == 0) return true;
-      Pause(100);
+    std::string out;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+      char line[512];
+      while (std::fgets(line, sizeof line, p)) out += line;
+      ::pclose(p);
     }
-    return false;
+    return out;
+  }
+  // Waits until the window manager's active window has a title that starts
+  // with the text and the keyboard's focus is in it: a key pressed then
+  // reaches that window.
+  bool WaitActive(const std::string& title, int seconds = app_test::XDriver::kBound) {
+    return WaitUntil([&] { return ActiveTitle().rfind(title, 0) == 0; }, seconds) && WaitFocused(title, seconds);
+  }
+  // Waits until the window manager has given the window the modal state.
+  bool WaitModal(const std::string& title) {
+    return WaitUntil([&] { return States(title).find("_NET_WM_STATE_MODAL") != std::string::npos; });
   }
   // The file changes within the time.
   bool WaitChange(const fs::path& p, const std::string& from, int seconds = app_test::XDriver::kBound) {
@@ -129,6 +135,7 @@ TEST(TypingOnX, TypedValuesCountAndShortcutsWorkFromTheToolWindows) {
   ASSERT_TRUE(drv.ClientOf("Proportions", x, y)) << "the coordinate window is not shown";
   // The line's left point X: typed, not applied in the window.
   drv.Click(x + 150, y + 37);
+  ASSERT_TRUE(drv.WaitActive("Proportions"));
   drv.Run("key ctrl+a");
   drv.Run("type --delay 20 '5.25'");
   // The keys a field edits its text with stay with the field: Ctrl+X cuts
@@ -140,14 +147,16 @@ TEST(TypingOnX, TypedValuesCountAndShortcutsWorkFromTheToolWindows) {
   drv.Run("key ctrl+v");
   drv.Shot("left-point-typed");
   drv.ClickOtherProgram();
+  ASSERT_TRUE(drv.WaitActive("xmessage"));
   drv.Shot("other-program-clicked");
   drv.Click(kDrawingX, kDrawingY);
+  ASSERT_TRUE(drv.WaitActive("Kestrane")) << "the main window did not take the focus";
   drv.Run("key Return");
-  app_test::XDriver::Pause(600);
   drv.Shot("line-confirmed");
 
   // Back in the coordinate window (its border selection now), Ctrl+S.
   drv.Click(x + 150, y + 15);
+  ASSERT_TRUE(drv.WaitActive("Proportions"));
   drv.Run("key ctrl+s");
   ASSERT_TRUE(drv.WaitChange(drv.drawing, original)) << "Ctrl+S in the coordinate window saved nothing";
   drv.Shot("saved-from-the-coordinate-window");
@@ -159,12 +168,19 @@ TEST(TypingOnX, TypedValuesCountAndShortcutsWorkFromTheToolWindows) {
   ASSERT_TRUE(drv.WaitTitle("Points"));
   ASSERT_TRUE(drv.ClientOf("Points", x, y));
   drv.ClickOtherProgram();
+  ASSERT_TRUE(drv.WaitActive("xmessage"));
   drv.Click(x + 60, y - 10);
+  ASSERT_TRUE(drv.WaitActive("Points"));
   drv.Run("key ctrl+o");
   EXPECT_TRUE(drv.WaitTitle("Open file")) << "Ctrl+O on the points window opened nothing";
+  ASSERT_TRUE(drv.WaitActive("Open file"));
   drv.Shot("open-from-the-points-window");
   drv.Run("key Escape");
   EXPECT_TRUE(drv.WaitGone("Open file"));
+  ASSERT_TRUE(app_test::XDriver::WaitUntil([&] {
+    const std::string active = drv.ActiveTitle();
+    return active.rfind("Points", 0) == 0 || active.rfind("Kestrane", 0) == 0;
+  })) << "the keyboard did not come back from the file dialog: " << drv.ActiveTitle();
   drv.Run("key ctrl+x");
   EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0);
   fs::remove_all(drv.work);
@@ -324,70 +340,75 @@ TEST(TypingOnX, ModalWindowsSaySoAndPrintingChangesNothing) {
   ASSERT_NO_FATAL_FAILURE(drv.StartWithDrawing("kestrane-modal-x"));
 
   drv.Click(kDrawingX, kDrawingY);
+  ASSERT_TRUE(drv.WaitActive("Kestrane")) << "the main window did not take the focus";
   drv.Run("key ctrl+o");
   ASSERT_TRUE(drv.WaitTitle("Open file"));
-  app_test::XDriver::Pause(500);
-  EXPECT_NE(drv.States("Open file").find("_NET_WM_STATE_MODAL"), std::string::npos) << drv.States("Open file");
+  EXPECT_TRUE(drv.WaitModal("Open file")) << drv.States("Open file");
   // Dragged below and right of the screen's edge, then closed and opened
   // again: the dialog is whole on the 1024 x 768 screen.
-  drv.Run("search --onlyvisible --name '^Open file' windowmove %@ 700 560");
-  app_test::XDriver::Pause(600);
+  const std::vector<unsigned long> dialog = drv.Windows("Open file");
+  ASSERT_FALSE(dialog.empty());
+  drv.Run("windowmove " + std::to_string(dialog.front()) + " 700 560");
+  ASSERT_TRUE(drv.WindowManagerAnswered(dialog.front())) << "the window manager did not answer";
   drv.Shot("dialog-dragged-off");
+  ASSERT_TRUE(drv.WaitActive("Open file"));
   drv.Run("key Escape");
   ASSERT_TRUE(drv.WaitGone("Open file"));
   drv.Click(kDrawingX, kDrawingY);
+  ASSERT_TRUE(drv.WaitActive("Kestrane")) << "the main window did not take the focus";
   drv.Run("key ctrl+o");
   ASSERT_TRUE(drv.WaitTitle("Open file"));
-  app_test::XDriver::Pause(500);
   int x = 0, y = 0;
   ASSERT_TRUE(drv.ClientOf("Open file", x, y));
   EXPECT_LE(x + 650, 1024) << "the dialog's right edge is off the screen";
   EXPECT_LE(y + 383, 768) << "the dialog's bottom is off the screen";
   // A click on the other program, one on the main window: the keys typed
   // then reach the dialog.
+  // (The dialog, put back on the screen, may cover the other program's
+  // window: then that click lands on the dialog.)
   drv.ClickOtherProgram();
   drv.Click(kDrawingX, kDrawingY);
+  ASSERT_TRUE(drv.WaitActive("Open file")) << "the click on the main window left the keyboard with "
+                                           << drv.ActiveTitle();
   drv.Run("type --delay 20 'typed'");
-  app_test::XDriver::Pause(300);
   drv.Shot("typed-after-clicking-elsewhere");
   drv.Run("key Escape");
   ASSERT_TRUE(drv.WaitGone("Open file"));
 
   // Printed to a PDF file beside the drawing, then the drawing closed.
   drv.Click(kDrawingX, kDrawingY);
+  ASSERT_TRUE(drv.WaitActive("Kestrane")) << "the main window did not take the focus";
   drv.Run("key ctrl+p");
   ASSERT_TRUE(drv.WaitTitle("Print preview"));
-  app_test::XDriver::Pause(800);
-  EXPECT_NE(drv.States("Print preview").find("_NET_WM_STATE_MODAL"), std::string::npos);
+  EXPECT_TRUE(drv.WaitModal("Print preview")) << drv.States("Print preview");
   ASSERT_TRUE(drv.ClientOf("Print preview", x, y));
+  ASSERT_TRUE(drv.WaitPainted(x + 840, y + 574)) << "the print preview was not painted";
   drv.Shot("print-preview");
   drv.Click(x + 840, y + 574);  // Print
   ASSERT_TRUE(drv.WaitTitle("Print to file"));
-  app_test::XDriver::Pause(600);
+  ASSERT_TRUE(drv.WaitActive("Print to file"));
   drv.Shot("print-to-file");
   drv.Run("key Return");
   const fs::path pdf = drv.work / "shaft.pdf";
   ASSERT_TRUE(app_test::XDriver::WaitFile(pdf)) << "nothing was printed";
   ASSERT_TRUE(drv.WaitTitle("Kestrane$")) << "the box saying where the printout went";
+  ASSERT_TRUE(drv.WaitFocused("Kestrane$")) << "the box did not take the keyboard";
   drv.Run("key Return");
   ASSERT_TRUE(drv.WaitGone("Kestrane$"));
+  ASSERT_TRUE(drv.WaitActive("Print preview"));
   drv.Run("key Escape");
   ASSERT_TRUE(drv.WaitGone("Print preview"));
+  // File > Close: the drawing's window goes from where it stood.
+  const unsigned long drawingShown = drv.Pixel(kDrawingX, kDrawingY);
   drv.Menu(kFileMenu, kCloseRow);
-  app_test::XDriver::Pause(1500);
+  EXPECT_TRUE(app_test::XDriver::WaitUntil([&] { return drv.Pixel(kDrawingX, kDrawingY) != drawingShown; }))
+      << "the drawing did not close";
   drv.Shot("drawing-closed");
   EXPECT_TRUE(drv.WaitGone("Kestrane$")) << "closing asks to save a drawing nobody changed";
-  drv.Run("key Escape");
-  // Exit from the main window, clicked first: on two busy cores the window
-  // manager may still be handing the keyboard back when the drawing has
-  // closed, and a key pressed then goes nowhere; a lost key is pressed again,
-  // up to three times (twice were seen lost while other builds ran beside).
-  int ended = -1;
-  for (int attempt = 0; attempt < 3 && ended == -1; ++attempt) {
-    drv.Click(kDrawingX, kDrawingY);
-    drv.Run("key ctrl+x");
-    ended = drv.program.Wait(15);
-  }
-  EXPECT_EQ(ended, 0);
+  // Exit from the main window, once it holds the keyboard.
+  drv.Click(kDrawingX, kDrawingY);
+  ASSERT_TRUE(drv.WaitActive("Kestrane")) << "the main window did not take the focus";
+  drv.Run("key ctrl+x");
+  EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0);
   fs::remove_all(drv.work);
 }

@@ -58,6 +58,10 @@ int Coloured(Driver& drv, int x0, int y0, int x1, int y1) {
   return n;
 }
 
+void AfterTheWindowManagerAnswers(Driver& drv, unsigned long window);
+bool MainWindowHasTheKeyboard(Driver& drv);
+bool ActiveStartsWith(Driver& drv, const std::string& title);
+
 // Whether the condition holds within the time (the program may be slow
 // when other tests share the machine).
 bool Eventually(const std::function<bool()>& done, int ms = Driver::kBound * 1000) {
@@ -109,6 +113,30 @@ TGeometry GeometryOf(Driver& drv, const std::string& title) {
   ::pclose(p);
   return g;
 }
+TGeometry FrameOf(Driver& drv, unsigned long window);
+// Where the main window's controls end when it stands at the screen's top
+// left: below the ribbon (with the help button and a maximised drawing's
+// buttons at the end of its tab row) and below the caption of a drawing at
+// the top of the drawing area (a tiled drawing's buttons at its right end).
+constexpr int kControlsBottom = 192;
+// The geometry of the coordinate window once it has found its place: the
+// window manager has framed it, the program has put it below the main
+// window's controls, and two readings a quarter second apart agree.
+TGeometry SteadyGeometryOf(Driver& drv, const std::string& title) {
+  int x = 0, y = 0;
+  if (!drv.WindowAt(title, x, y)) return {};
+  TGeometry last;
+  Eventually([&] {
+    const std::vector<unsigned long> w = drv.Windows(title);
+    if (w.empty() || FrameOf(drv, w.front()).y < kControlsBottom) return false;
+    Driver::Pause(250);
+    const TGeometry now = GeometryOf(drv, title);
+    const bool steady = now.width > 0 && now == last;
+    last = now;
+    return steady;
+  });
+  return last;
+}
 std::string Text(const TGeometry& g) {
   return std::to_string(g.width) + "x" + std::to_string(g.height) + "+" + std::to_string(g.x) + "+" +
          std::to_string(g.y);
@@ -156,7 +184,7 @@ TEST(WindowsOnX, MaximisedAndCascadedDrawingWindowsKeepTheirSizesAndCloseAllDisa
 
   // Maximised again, File > Close: the other window keeps a usable size.
   drv.Click(300, 181 + 30, 2);
-  Driver::Pause(500);
+  EXPECT_TRUE(Eventually([&] { return bare() < samples / 50; })) << "the cascaded window did not maximise";
   drv.Menu(kFile, Row(8));
   EXPECT_TRUE(Eventually([&] { return white() > samples / 4; }))
       << "the window left after closing the maximised one is a stub";
@@ -186,8 +214,10 @@ TEST(WindowsOnX, AboutStaysAboveTheMainWindowAndAnImportedDrawingIsTheActiveOne)
   const fs::path work = app_test::NewWorkFolder("kestrane-windows-x2");
   const fs::path a = Sample(work, "a.dw1");
   ASSERT_NO_FATAL_FAILURE(drv.Start({a.string()}));
-  // The caption of the active drawing window, at a column right of its text.
-  const int captionX = 600;
+  // The caption of the active drawing window, at a column left of its
+  // text (the path, centred, is as long as the temporary folder makes it)
+  // and right of its icon, also in the window cascaded below it.
+  const int captionX = 70;
   const std::vector<unsigned long> activeCaption = Column(drv, captionX, 171, 192);
 
   drv.Menu(kHelp, Row(1));
@@ -197,7 +227,8 @@ TEST(WindowsOnX, AboutStaysAboveTheMainWindowAndAnImportedDrawingIsTheActiveOne)
   ASSERT_TRUE(drv.WaitPainted(x + 60, y + 150)) << "the about box was not painted";
   const unsigned long face = drv.Pixel(x + 60, y + 150);
   drv.Click(100, 530);  // the main window's client area, beside the box
-  Driver::Pause(1000);
+  AfterTheWindowManagerAnswers(drv, drv.Windows("About").at(0));
+  ASSERT_TRUE(Eventually([&] { return ActiveStartsWith(drv, "About"); })) << "the about box lost the activation";
   drv.Shot("about-after-click-behind");
   EXPECT_EQ(drv.Pixel(x + 60, y + 150), face) << "the main window covers the about box";
   drv.Click(x + 307, y - kFrameShift + 204);  // OK
@@ -211,8 +242,6 @@ TEST(WindowsOnX, AboutStaysAboveTheMainWindowAndAnImportedDrawingIsTheActiveOne)
   drv.Run(std::string("type --delay 10 '") + KESTRANE_FIXTURES + "/dxf/plain_profile.dxf'");
   drv.Click(x + 270, y - kFrameShift + 124);
   EXPECT_TRUE(drv.WaitGone("Import"));
-  Driver::Pause(800);
-  drv.Shot("imported");
   // The first window's caption is now inactive; the imported window's,
   // cascaded below it, is the active one.
   auto importedActive = [&] {
@@ -222,6 +251,7 @@ TEST(WindowsOnX, AboutStaysAboveTheMainWindowAndAnImportedDrawingIsTheActiveOne)
     return false;
   };
   EXPECT_TRUE(Eventually(importedActive)) << "the imported drawing's window is not the active one";
+  drv.Shot("imported");
 
   // Zoom + (Ctrl+Z) acts on the imported drawing, on top.
   const int before = drv.Count(kClientLeft, 260, kClientRight, kClientBottom, 0xFFFF00, 2);
@@ -244,13 +274,12 @@ TEST(WindowsOnX, TheCoordinateWindowStaysPutAndLeavesTheKeyboardToTheMainWindow)
   drv.KeepShotsIn("windows-on-x-tool-windows");
   ASSERT_NO_FATAL_FAILURE(drv.Start({Sample(work, "a.dw1").string()}));
   ASSERT_TRUE(drv.WaitTitle("Proportions")) << "the coordinate window did not open";
-  Driver::Pause(800);
-  const TGeometry first = GeometryOf(drv, "Proportions");
+  const TGeometry first = SteadyGeometryOf(drv, "Proportions");
   ASSERT_GT(first.width, 0);
   for (const char* name : {"b.dw1", "c.dw1", "d.dw1", "e.dw1"}) {
     const fs::path next = Sample(work, name);
     ASSERT_NO_FATAL_FAILURE(OpenThroughTheMenu(drv, next));
-    Driver::Pause(1200);
+    ASSERT_TRUE(Eventually([&] { return MainWindowHasTheKeyboard(drv); })) << "the main window did not get the keyboard back";
   }
   drv.Shot("opened-four-more");
   EXPECT_EQ(Text(GeometryOf(drv, "Proportions")), Text(first))
@@ -263,7 +292,7 @@ TEST(WindowsOnX, TheCoordinateWindowStaysPutAndLeavesTheKeyboardToTheMainWindow)
   ASSERT_TRUE(drv.WaitGone("Proportions")) << "the coordinate window did not hide";
   ASSERT_NO_FATAL_FAILURE(OpenThroughTheMenu(drv, Sample(work, "f.dw1").string()));
   ASSERT_TRUE(drv.WaitTitle("Proportions")) << "Open did not show the coordinate window again";
-  Driver::Pause(1000);
+  ASSERT_TRUE(Eventually([&] { return MainWindowHasTheKeyboard(drv); })) << "the main window did not get the keyboard back";
   drv.Run("key ctrl+n");
   EXPECT_TRUE(drv.WaitTitle("New drawing")) << "Ctrl+N after Open did not reach the main window";
   drv.Shot("ctrl-n");
@@ -339,7 +368,7 @@ bool MainWindowHasTheKeyboard(Driver& drv) {
 void ImportThroughTheMenu(Driver& drv, const std::string& file, bool box = false) {
   drv.Menu(kFile, Row(4));
   ASSERT_TRUE(drv.WaitTitle("Import"));
-  Driver::Pause(800);
+  ASSERT_TRUE(drv.WaitFocused("Import")) << "the import window did not take the keyboard";
   int x = 0, y = 0;
   ASSERT_TRUE(drv.WindowAt("Import", x, y));
   drv.Click(x + 200, y - kFrameShift + 22);
@@ -348,7 +377,7 @@ void ImportThroughTheMenu(Driver& drv, const std::string& file, bool box = false
   drv.Click(x + 270, y - kFrameShift + 124);
   if (box) {
     ASSERT_TRUE(drv.WaitTitle("Kestrane$")) << "no information box";
-    Driver::Pause(800);
+    ASSERT_TRUE(drv.WaitFocused("Kestrane$")) << "the information box did not take the keyboard";
     drv.Shot("information-box");
     drv.Run("key Return");
   }
@@ -407,21 +436,21 @@ TEST(WindowsOnX, TheActiveDrawingOutlivesTheMainWindowLosingTheActivation) {
   };
   // The orb, then Preferences in its menu, once the menu shows.
   ASSERT_TRUE(clickAndWaitChange(23, 45, 91, 319)) << "the orb's menu did not open";
-  Driver::Pause(300);
+  ASSERT_TRUE(drv.WaitPainted(91, 319)) << "the orb's menu was not painted";
   drv.Click(91, 319);
   ASSERT_TRUE(drv.WaitTitle("Preferences")) << "the preferences did not open";
-  Driver::Pause(800);
+  ASSERT_TRUE(drv.WaitFocused("Preferences")) << "the preferences did not take the keyboard";
   int x = 0, y = 0;
   ASSERT_TRUE(drv.WindowAt("Preferences", x, y));
   y -= kFrameShift;
   // Editor Preferences (its page has more below the Units list), then the
   // list dropped, then Imperial.
   ASSERT_TRUE(clickAndWaitChange(x + 209, y + 17, x + 224, y + 73)) << "the editor page did not show";
-  Driver::Pause(300);
+  ASSERT_TRUE(drv.WaitPainted(x + 224, y + 73)) << "the editor page was not painted";
   ASSERT_TRUE(clickAndWaitChange(x + 250, y + 50, x + 224, y + 73)) << "the Units list did not drop";
-  Driver::Pause(300);
+  ASSERT_TRUE(drv.WaitPainted(x + 224, y + 73)) << "the Units list was not painted";
   drv.Click(x + 224, y + 73);
-  Driver::Pause(600);
+  ASSERT_TRUE(drv.WaitPainted(x + 250, y + 50)) << "the Units list did not close";
   drv.Shot("imperial");
   // The coordinate window's distance, and the caption of the drawing
   // window while it is the active one.
@@ -437,10 +466,9 @@ TEST(WindowsOnX, TheActiveDrawingOutlivesTheMainWindowLosingTheActivation) {
   drv.Shot("elsewhere-active");
   drv.Click(x + 417, y + 379);
   ASSERT_TRUE(drv.WaitGone("Preferences")) << "OK did not close the preferences";
-  Driver::Pause(800);
-  drv.Shot("inches");
   EXPECT_TRUE(Eventually([&] { return distanceText() != distance; }))
       << "the coordinate window still shows the drawing in millimetres";
+  drv.Shot("inches");
 
   // Elsewhere again, then Save on the ribbon: the drawing's file is in
   // inches (its stock 50 mm across).
@@ -453,7 +481,7 @@ TEST(WindowsOnX, TheActiveDrawingOutlivesTheMainWindowLosingTheActivation) {
   // drawing's properties open.
   ASSERT_TRUE(elsewhere()) << ActiveTitle(drv);
   ASSERT_TRUE(clickAndWaitChange(133, 64, 487, 91)) << "the ribbon's Drawing page did not show";
-  Driver::Pause(300);
+  ASSERT_TRUE(drv.WaitPainted(487, 91)) << "the ribbon's Drawing page was not painted";
   drv.Click(487, 91);
   EXPECT_TRUE(drv.WaitTitle("Drawing properties")) << "the Drawing button found no active drawing";
   drv.Shot("drawing-properties");
@@ -502,22 +530,22 @@ TEST(WindowsOnX, SaveAfterADialogWritesTheDrawingInFront) {
   ASSERT_TRUE(drv.WaitFocused("Open"));
   drv.Run("key Escape");
   ASSERT_TRUE(drv.WaitGone("Open"));
-  Driver::Pause(800);
+  ASSERT_TRUE(Eventually([&] { return MainWindowHasTheKeyboard(drv); })) << "the main window did not get the keyboard back";
   drv.Shot("open-cancelled");
-  // The CAM centre, closed by the window manager.
+  // The CAM centre, closed by the window manager once it is the active window.
   drv.Run("key ctrl+alt+c");
   ASSERT_TRUE(drv.WaitTitle("CAM programming center")) << "the CAM centre did not open";
-  Driver::Pause(800);
+  ASSERT_TRUE(drv.WaitFocused("CAM programming center")) << "the CAM centre did not take the keyboard";
+  ASSERT_TRUE(Eventually([&] { return ActiveStartsWith(drv, "CAM programming center"); })) << ActiveTitle(drv);
   drv.Shot("cam-centre");
   drv.Run("key alt+F4");
   ASSERT_TRUE(drv.WaitGone("CAM programming center"));
-  Driver::Pause(800);
+  ASSERT_TRUE(Eventually([&] { return MainWindowHasTheKeyboard(drv); })) << "the main window did not get the keyboard back";
   drv.Shot("after-dialogs");
 
   drv.Click(130, 110);
   EXPECT_TRUE(Eventually([&] { return fs::last_write_time(b) != old; }))
       << "Save did not write the drawing in front";
-  Driver::Pause(500);
   EXPECT_EQ(fs::last_write_time(a), old) << "Save wrote the drawing behind";
   drv.Shot("saved");
   fs::remove_all(work);
@@ -538,7 +566,7 @@ TEST(WindowsOnX, ADialogClosedByItsButtonGivesTheKeyboardBackToTheMainWindow) {
   ASSERT_TRUE(drv.WaitTitle("Elsewhere"));
   drv.Menu(kFile, Row(1));  // New
   ASSERT_TRUE(drv.WaitTitle("New drawing")) << "File > New did not open the new-drawing dialog";
-  Driver::Pause(800);
+  ASSERT_TRUE(Eventually([&] { return ActiveStartsWith(drv, "New drawing"); })) << ActiveTitle(drv);
   int x = 0, y = 0;
   ASSERT_TRUE(drv.WindowAt("New drawing", x, y));
   drv.Click(700, 680);
@@ -571,7 +599,7 @@ public:
   }
   // Waits until the window manager has changed the active window at least
   // once since the last call.
-  bool Next(int ms = 10000) {
+  bool Next(int ms = Driver::kBound * 1000) {
     const bool answered = Eventually([&] { return Count() > 0; }, ms);
     seen_ = 0;
     return answered;
@@ -722,9 +750,8 @@ TEST(WindowsOnX, TheFirstImportedDrawingTakesTheCommandsAtOnce) {
   app_test::ForgetProgramSettings();
   ASSERT_NO_FATAL_FAILURE(drv.Start());
   ASSERT_NO_FATAL_FAILURE(ImportThroughTheMenu(drv, "plain_profile.dxf"));
-  Driver::Pause(1500);
+  ASSERT_TRUE(Eventually([&] { return MainWindowHasTheKeyboard(drv); })) << ActiveTitle(drv);
   drv.Shot("imported");
-  ASSERT_TRUE(Eventually([&] { return MainWindowActive(drv); })) << ActiveTitle(drv);
   drv.Run("key ctrl+alt+c");
   EXPECT_TRUE(drv.WaitTitle("CAM programming center")) << "Ctrl+Alt+C found no active drawing";
   drv.Shot("cam-centre");
@@ -732,7 +759,6 @@ TEST(WindowsOnX, TheFirstImportedDrawingTakesTheCommandsAtOnce) {
   EXPECT_TRUE(drv.WaitGone("CAM programming center"));
   // The ribbon's Drawing page, then its Drawing button.
   ASSERT_TRUE(drv.ClickChanging(133, 64, 20, 91)) << "the Drawing page did not show";
-  Driver::Pause(800);
   drv.Click(487, 91);
   EXPECT_TRUE(drv.WaitTitle("Drawing properties")) << "the Drawing button found no active drawing";
   drv.Shot("drawing-properties");
@@ -752,18 +778,34 @@ TEST(WindowsOnX, AnImportWhoseInformationBoxWasClosedKeepsItsDrawingInFront) {
   ASSERT_NO_FATAL_FAILURE(drv.Start({Sample(work, "a.dw1").string()}));
   drv.Click(300, 181, 2);  // maximised: every drawing opens so
   const auto yellow = [&] { return drv.Count(kClientLeft, kClientTop, kClientRight, kClientBottom, 0xFFFF00, 2); };
+  // What the drawing in front shows once it has been drawn: read the same
+  // twice, a quarter second apart.
+  const auto steadyYellow = [&] {
+    int last = -1, now = 0;
+    Eventually([&] {
+      Driver::Pause(250);
+      now = yellow();
+      const bool same = now > 0 && now == last;
+      last = now;
+      return same;
+    });
+    return now;
+  };
   const auto import = [&](const std::string& file, bool box) {
     ImportThroughTheMenu(drv, file, box);
-    Driver::Pause(1500);
+    ASSERT_TRUE(Eventually([&] { return MainWindowHasTheKeyboard(drv); })) << ActiveTitle(drv);
   };
   ASSERT_NO_FATAL_FAILURE(import("plain_profile.dxf", false));
+  const int first = steadyYellow();
   drv.Shot("first-import");
-  const int first = yellow();
   ASSERT_NO_FATAL_FAILURE(import("profile_r2000.dxf", true));
+  EXPECT_NE(steadyYellow(), first) << "the drawing imported before came to the front";
   drv.Shot("second-import");
-  EXPECT_NE(yellow(), first) << "the drawing imported before came to the front";
-  Driver::Pause(1500);
-  EXPECT_NE(yellow(), first) << "the drawing imported before came to the front";
+  // Once the window manager has dealt with all that came before, as well.
+  const std::vector<unsigned long> main = drv.Windows("Kestrane ");
+  ASSERT_FALSE(main.empty());
+  AfterTheWindowManagerAnswers(drv, main.front());
+  EXPECT_NE(steadyYellow(), first) << "the drawing imported before came to the front";
   fs::remove_all(work);
 }
 
@@ -771,17 +813,7 @@ namespace {
 
 // The visible windows whose titles start with the text, and the first of
 // them (0: none).
-std::vector<unsigned long> WindowsNamed(Driver& drv, const std::string& title) {
-  std::vector<unsigned long> out;
-  const std::string cmd =
-      "DISPLAY=" + drv.display + " xdotool search --onlyvisible --name '^" + title + "' 2>/dev/null";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char line[64];
-  while (std::fgets(line, sizeof line, p)) out.push_back(std::strtoul(line, nullptr, 10));
-  ::pclose(p);
-  return out;
-}
+std::vector<unsigned long> WindowsNamed(Driver& drv, const std::string& title) { return drv.Windows(title); }
 unsigned long WindowNamed(Driver& drv, const std::string& title) {
   const std::vector<unsigned long> all = WindowsNamed(drv, title);
   return all.empty() ? 0 : all.front();
@@ -852,9 +884,9 @@ void NeitherMinimisedNorMaximised(Driver& drv, unsigned long dialog, unsigned lo
   XSendEvent(drv.d, DefaultRootWindow(drv.d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
   XFlush(drv.d);
   auto hidden = [&](unsigned long w) { return HasAtom(drv, w, "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN"); };
-  // The window manager's answer first (it minimises at once), then the
-  // program's.
-  Eventually([&] { return hidden(dialog) || hidden(main); }, 3000);
+  // The window manager's answer first (it deals with requests in turn: once
+  // it has answered a later one, it has minimised), then the program's.
+  AfterTheWindowManagerAnswers(drv, dialog);
   EXPECT_TRUE(Eventually([&] { return !hidden(dialog) && !hidden(main); }))
       << when << ": minimising the dialog left " << (hidden(main) ? "the main window" : "the dialog") << " minimised";
   drv.Shot("after-minimise-" + std::to_string(dialog));
@@ -900,18 +932,18 @@ TEST(WindowsOnX, DialogsAndMessageBoxesStayAboveTheMainWindowAndTheToolWindows) 
 
   drv.Menu(kFile, Row(1));  // New
   ASSERT_TRUE(drv.WaitTitle("New drawing")) << "File > New did not open the new-drawing dialog";
-  Driver::Pause(800);
+  ASSERT_TRUE(Eventually([&] { return ActiveStartsWith(drv, "New drawing"); })) << ActiveTitle(drv);
   const unsigned long dialog = WindowNamed(drv, "New drawing");
   OwnedAndAbove(drv, dialog, main, tool, "shown");
   drv.Shot("new-drawing");
   drv.Click(100, 530);  // the main window's client area, beside the dialog
-  Driver::Pause(800);
+  AfterTheWindowManagerAnswers(drv, dialog);
   drv.Shot("after-click-on-main-window");
   OwnedAndAbove(drv, dialog, main, tool, "after a click on the main window");
   drv.Click(700, 680);
   EXPECT_TRUE(Eventually([&] { return ActiveTitle(drv) == "Elsewhere"; })) << ActiveTitle(drv);
   drv.Click(100, 530);
-  Driver::Pause(800);
+  AfterTheWindowManagerAnswers(drv, dialog);
   drv.Shot("after-elsewhere-and-main-window");
   OwnedAndAbove(drv, dialog, main, tool, "after another program's window and the main window");
   int x = 0, y = 0;
@@ -925,15 +957,13 @@ TEST(WindowsOnX, DialogsAndMessageBoxesStayAboveTheMainWindowAndTheToolWindows) 
   // every button in sight; Escape cancels.
   EXPECT_TRUE(Eventually([&] { return MainWindowActive(drv); })) << ActiveTitle(drv);
   drv.Run("key Right");
-  Driver::Pause(300);
   drv.Run("key ctrl+x");
   unsigned long box = 0;
   ASSERT_TRUE(Eventually([&] {
     for (unsigned long w : WindowsNamed(drv, "Kestrane"))
       if (w != main) box = w;
     return box != 0;
-  }, 10000)) << "Ctrl+X asked nothing";
-  Driver::Pause(800);
+  })) << "Ctrl+X asked nothing";
   drv.Shot("exit-question");
   OwnedAndAbove(drv, box, main, tool, "the question of Exit");
   drv.Run("key Escape");
@@ -1010,7 +1040,7 @@ TEST(WindowsOnX, ToolWindowsStayWithTheMainWindowAndBelowItsModalWindows) {
   const unsigned long centre = WindowNamed(drv, "CAM programming center");
   OwnedAndAbove(drv, centre, main, tool, "the CAM centre");
   drv.Click(100, 530);
-  Driver::Pause(800);
+  AfterTheWindowManagerAnswers(drv, centre);
   drv.Shot("cam-centre-after-click-on-main-window");
   OwnedAndAbove(drv, centre, main, tool, "the CAM centre after a click on the main window");
   fs::remove_all(work);
@@ -1047,23 +1077,7 @@ namespace {
 // the test looks at: asked for after other requests, its arrival shows that
 // the window manager has dealt with them.
 void AfterTheWindowManagerAnswers(Driver& drv, unsigned long window) {
-  auto state = [&](long add) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = XInternAtom(drv.d, "_NET_WM_STATE", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = add;
-    e.xclient.data.l[1] = static_cast<long>(XInternAtom(drv.d, "_NET_WM_STATE_SKIP_PAGER", False));
-    e.xclient.data.l[3] = 1;
-    XSendEvent(drv.d, DefaultRootWindow(drv.d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    XFlush(drv.d);
-  };
-  state(1);
-  EXPECT_TRUE(Eventually([&] { return HasAtom(drv, window, "_NET_WM_STATE", "_NET_WM_STATE_SKIP_PAGER"); }))
-      << "the window manager did not answer";
-  state(0);
-  EXPECT_TRUE(Eventually([&] { return !HasAtom(drv, window, "_NET_WM_STATE", "_NET_WM_STATE_SKIP_PAGER"); }));
+  EXPECT_TRUE(drv.WindowManagerAnswered(window)) << "the window manager did not answer";
 }
 
 }  // namespace
@@ -1155,12 +1169,6 @@ TGeometry FrameOf(Driver& drv, unsigned long window) {
   return g;
 }
 
-// Where the main window's controls end when it stands at the screen's top
-// left: below the ribbon (with the help button and a maximised drawing's
-// buttons at the end of its tab row) and below the caption of a drawing at
-// the top of the drawing area (a tiled drawing's buttons at its right end).
-constexpr int kControlsBottom = 192;
-
 // A fixed dialog asks the window manager for neither minimising nor
 // maximising, in the functions and the decorations it asks for; the window
 // manager allows no maximising.
@@ -1219,15 +1227,13 @@ TEST(WindowsOnX, TheTitleIsTheCaptionAndToolWindowsKeepOffTheMainWindowsControls
   // A second drawing, and Tile.
   drv.Menu(kFile, Row(1));
   ASSERT_TRUE(drv.WaitTitle("New drawing"));
-  Driver::Pause(400);
   int x = 0, y = 0;
   ASSERT_TRUE(drv.WindowAt("New drawing", x, y));
   drv.Click(x + 272, y - kFrameShift + 204);  // OK
   ASSERT_TRUE(drv.WaitGone("New drawing"));
   drv.Menu(kWindow, Row(1));  // Tile
-  Driver::Pause(800);
-  drv.Shot("tiled");
   EXPECT_TRUE(Eventually([&] { return TitleOf(drv, main) == title; })) << TitleOf(drv, main);
+  drv.Shot("tiled");
   EXPECT_TRUE(clear(kControlsBottom)) << Text(FrameOf(drv, tool));
 
   // The main window lower on the screen and shorter: its ribbon would lie
@@ -1260,12 +1266,12 @@ TEST(WindowsOnX, DialogsOpenedFromAToolWindowBelongToTheMainWindow) {
     XTranslateCoordinates(drv.d, tool, DefaultRootWindow(drv.d), 0, 0, &cx, &cy, &child);
     drv.Click(cx + 146, cy + 15);  // the first field
     EXPECT_TRUE(Eventually([&] { return ActiveTitle(drv) == "Proportions"; })) << ActiveTitle(drv) << Text(f);
+    EXPECT_TRUE(drv.WaitFocused("Proportions")) << "the coordinate window did not take the keyboard";
   };
 
   intoTheField();
   drv.Run("key ctrl+n");
   ASSERT_TRUE(drv.WaitTitle("New drawing")) << "Ctrl+N in the field opened nothing";
-  Driver::Pause(400);
   const unsigned long dialog = WindowNamed(drv, "New drawing");
   drv.Shot("new-drawing");
   EXPECT_EQ(OwnerOf(drv, dialog), main) << "the new-drawing dialog is not the main window's";
@@ -1278,7 +1284,7 @@ TEST(WindowsOnX, DialogsOpenedFromAToolWindowBelongToTheMainWindow) {
   intoTheField();
   drv.Run("key ctrl+s");
   ASSERT_TRUE(drv.WaitTitle("Save file as")) << "Ctrl+S in the field asked for no name";
-  Driver::Pause(400);
+  ASSERT_TRUE(drv.WaitFocused("Save file as")) << "the save dialog did not take the keyboard";
   drv.Shot("save-as");
   EXPECT_EQ(OwnerOf(drv, WindowNamed(drv, "Save file as")), main) << "the save dialog is not the main window's";
   drv.Run("key Escape");
@@ -1286,7 +1292,7 @@ TEST(WindowsOnX, DialogsOpenedFromAToolWindowBelongToTheMainWindow) {
 
   drv.Menu(kHelp, Row(1));
   ASSERT_TRUE(drv.WaitTitle("About"));
-  Driver::Pause(400);
+  ASSERT_TRUE(drv.WaitFocused("About")) << "the about box did not take the keyboard";
   OffersNeitherMinimiseNorMaximise(drv, WindowNamed(drv, "About"), "About");
   drv.Run("key Escape");
   EXPECT_TRUE(drv.WaitGone("About"));
@@ -1312,6 +1318,7 @@ TEST(WindowsOnX, ABoxOpenedFromAToolWindowGivesTheKeyboardBackToItsField) {
   XTranslateCoordinates(drv.d, tool, DefaultRootWindow(drv.d), 0, 0, &cx, &cy, &child);
   drv.Click(cx + 146, cy + 15);  // the first field
   ASSERT_TRUE(Eventually([&] { return ActiveTitle(drv) == "Proportions"; })) << ActiveTitle(drv);
+  ASSERT_TRUE(drv.WaitFocused("Proportions")) << "the coordinate window did not take the keyboard";
   const auto boxes = [&] { return WindowsNamed(drv, "Kestrane$").size(); };
   for (const char* typed : {"abc", "xyz"}) {
     SCOPED_TRACE(typed);
@@ -1319,20 +1326,20 @@ TEST(WindowsOnX, ABoxOpenedFromAToolWindowGivesTheKeyboardBackToItsField) {
     drv.Run(std::string("type --delay 40 ") + typed);
     drv.Run("key Return");
     ASSERT_TRUE(Eventually([&] { return boxes() > 0; })) << "no refusal: the keys did not reach the field";
-    Driver::Pause(800);
-    drv.Shot(std::string("refused-") + typed);
-    EXPECT_EQ(boxes(), 1u) << "the refusal was told more than once";
     // Return reaches the box once it holds the keyboard; before, it would
     // go to the field and apply the refused text again.
     ASSERT_TRUE(drv.WaitFocused("Kestrane$")) << "the box did not take the keyboard";
+    drv.Shot(std::string("refused-") + typed);
+    EXPECT_EQ(boxes(), 1u) << "the refusal was told more than once";
     drv.Run("key Return");
     ASSERT_TRUE(Eventually([&] { return boxes() == 0; })) << "the box did not close";
     EXPECT_TRUE(Eventually([&] { return ActiveTitle(drv) == "Proportions"; }))
         << "the keyboard went to " << ActiveTitle(drv);
     // Closing a second box, if one came, leaves nothing open for the next round.
-    while (boxes() > 0) {
+    for (size_t left = boxes(); left > 0; left = boxes()) {
+      ASSERT_TRUE(drv.WaitFocused("Kestrane$"));
       drv.Run("key Return");
-      Driver::Pause(500);
+      ASSERT_TRUE(Eventually([&] { return boxes() < left; })) << "a box did not close";
     }
   }
   fs::remove_all(work);

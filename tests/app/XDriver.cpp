@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -53,24 +54,12 @@ XDriver::~XDriver() {
 }
 
 namespace {
-// Links to what the folder holds, in a new folder; the language files are
-// copied, since the program reads no language file through a link.
-void LinkFolder(const fs::path& from, const fs::path& to) {
-  fs::create_directories(to);
-  for (const auto& entry : fs::directory_iterator(from)) {
-    const std::string name = entry.path().filename().string();
-    if (name == "Localization")
-      fs::copy(entry.path(), to / name, fs::copy_options::recursive);
-    else if (name == "System")
-      LinkFolder(entry.path(), to / name);
-    else
-      fs::create_symlink(entry.path(), to / name);
-  }
-}
-
 // A folder holding the built program (a hard link, else a copy: the program
-// finds its folder from its own path) and links to everything beside it but
-// the settings file.
+// finds its folder from its own path) and a copy of everything beside it
+// (a few hundred kilobytes) but the settings file and the undo steps: what
+// the program writes there (settings, undo steps, a new drawing's file)
+// stays in this folder, so that copies of a test running side by side share
+// nothing, and nothing is written into the build.
 fs::path OwnProgramFolder() {
   static int made = 0;
   const fs::path folder =
@@ -85,9 +74,12 @@ fs::path OwnProgramFolder() {
       fs::create_hard_link(entry.path(), folder / name, ec);
       if (ec) fs::copy_file(entry.path(), folder / name);
     } else if (name == "System") {
-      LinkFolder(entry.path(), folder / name);
+      fs::create_directories(folder / name);
+      for (const auto& part : fs::directory_iterator(entry.path()))
+        if (part.path().filename() != "Undos")
+          fs::copy(part.path(), folder / name / part.path().filename(), fs::copy_options::recursive);
     } else {
-      fs::create_symlink(entry.path(), folder / name);
+      fs::copy(entry.path(), folder / name, fs::copy_options::recursive);
     }
   }
   return folder;
@@ -162,7 +154,20 @@ void XDriver::Start(const std::vector<std::string>& args) {
   ASSERT_TRUE(WaitTitle("Kestrane")) << "the main window did not open";
   // Mapped is not yet painted: the menu bar at the top left is drawn first.
   ASSERT_TRUE(WaitUntil([&] { return Pixel(4, 9) != 0; })) << "the main window was not painted";
-  Pause(1500);
+  // A drawing named on the command line has opened once the coordinate
+  // window shows; the window manager gives the main window the keyboard.
+  const bool drawing = std::any_of(args.begin(), args.end(), [](const std::string& a) {
+    return a.size() > 4 && a.compare(a.size() - 4, 4, ".dw1") == 0;
+  });
+  if (drawing) {
+    ASSERT_TRUE(WaitTitle("Proportions")) << "the drawing did not open";
+  }
+  if (withWindowManager) {
+    ASSERT_TRUE(WaitFocused("Kestrane")) << "the main window did not take the keyboard";
+  }
+  // Settled: the ribbon and the client area drawn and still.
+  ASSERT_TRUE(WaitPainted(20, 91)) << "the ribbon was not painted";
+  ASSERT_TRUE(WaitPainted(400, 400)) << "the client area was not painted";
 }
 
 void XDriver::Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -183,24 +188,65 @@ void XDriver::Menu(int barX, int itemY) {
   Click(barX + 30, itemY);
 }
 
-bool XDriver::WaitTitle(const std::string& title, int seconds) {
-  const std::string search = "search --onlyvisible --name '^" + title + "'";
-  auto end = Clock::now() + std::chrono::seconds(seconds);
-  while (Clock::now() < end) {
-    if (kestrane_test::Xdo(search, display)) return true;
-    Pause(100);
+namespace {
+// Whether a window's title starts with the text; a text that ends in '$' is
+// the whole title. The title is the one every program sets (WM_NAME), not
+// the window manager's newer one, which its own windows carry too (openbox
+// names one "Openbox", which "Open" would find).
+bool TitleMatches(_XDisplay* d, Window w, const std::string& title) {
+  const bool whole = !title.empty() && title.back() == '$';
+  const std::string text = whole ? title.substr(0, title.size() - 1) : title;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, rest = 0;
+  unsigned char* data = nullptr;
+  std::string name;
+  bool named = false;
+  if (XGetWindowProperty(d, w, XA_WM_NAME, 0, 1024, False, AnyPropertyType, &type, &format, &count, &rest,
+                         &data) == Success &&
+      data && format == 8) {
+    name.assign(reinterpret_cast<const char*>(data), count);
+    named = true;
   }
-  return false;
+  if (data) XFree(data);
+  return named && (whole ? name == text : name.compare(0, text.size(), text) == 0);
+}
+
+void CollectTitled(_XDisplay* d, Window w, const std::string& title, std::vector<unsigned long>& out) {
+  Window root = None, parent = None, *children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(d, w, &root, &parent, &children, &n)) return;
+  for (unsigned int i = 0; i < n; ++i) {
+    XWindowAttributes a;
+    // What lies in a window that is not shown is not shown either.
+    if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+    if (TitleMatches(d, children[i], title)) out.push_back(children[i]);
+    CollectTitled(d, children[i], title, out);
+  }
+  if (children) XFree(children);
+}
+}  // namespace
+
+std::vector<unsigned long> XDriver::Windows(const std::string& title) {
+  std::vector<unsigned long> out;
+  CollectTitled(d, DefaultRootWindow(d), title, out);
+  return out;
+}
+
+bool XDriver::WaitTitle(const std::string& title, int seconds) {
+  return WaitUntil([&] { return !Windows(title).empty(); }, seconds);
 }
 
 bool XDriver::WaitGone(const std::string& title, int seconds) {
-  const std::string search = "search --onlyvisible --name '^" + title + "'";
-  auto end = Clock::now() + std::chrono::seconds(seconds);
-  while (Clock::now() < end) {
-    if (!kestrane_test::Xdo(search, display)) return true;
-    Pause(100);
-  }
-  return false;
+  // The server is not held while the tree is read (that would stop the
+  // program while the test polls), so a window the window manager moves
+  // into its frame meanwhile can be missed once: gone is missed twice in a
+  // row.
+  int missed = 0;
+  return WaitUntil([&] {
+    missed = Windows(title).empty() ? missed + 1 : 0;
+    return missed >= 2;
+  }, seconds);
 }
 
 namespace {
@@ -272,6 +318,8 @@ bool XDriver::ClickOpening(int x, int y, int atX, int atY, int seconds) {
   return false;
 }
 
+int XDriver::ShownWindowCount() { return static_cast<int>(ShownWindows(d).size()); }
+
 namespace {
 // The pixels of a small square around the screen point.
 std::vector<unsigned long> Around(XDriver& drv, int x, int y) {
@@ -300,6 +348,45 @@ bool XDriver::ClickChanging(int x, int y, int atX, int atY, int seconds) {
   const std::vector<unsigned long> before = block();
   Click(x, y);
   return WaitUntil([&] { return block() != before; }, seconds);
+}
+
+namespace {
+// Whether the window's state, as the window manager keeps it, holds the atom.
+bool StateHolds(_XDisplay* d, Window w, Atom atom) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, rest = 0;
+  unsigned char* data = nullptr;
+  bool holds = false;
+  if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM, &type, &format,
+                         &count, &rest, &data) == Success &&
+      data && format == 32) {
+    const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+    holds = std::find(atoms, atoms + count, atom) != atoms + count;
+  }
+  if (data) XFree(data);
+  return holds;
+}
+}  // namespace
+
+bool XDriver::WindowManagerAnswered(unsigned long window, int seconds) {
+  const Atom skipPager = XInternAtom(d, "_NET_WM_STATE_SKIP_PAGER", False);
+  auto ask = [&](long add) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = add;
+    e.xclient.data.l[1] = static_cast<long>(skipPager);
+    e.xclient.data.l[3] = 1;
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(d);
+  };
+  ask(1);
+  if (!WaitUntil([&] { return StateHolds(d, window, skipPager); }, seconds)) return false;
+  ask(0);
+  return WaitUntil([&] { return !StateHolds(d, window, skipPager); }, seconds);
 }
 
 bool XDriver::WaitUntil(const std::function<bool()>& done, int seconds) {

@@ -45,9 +45,9 @@ public:
   // then those of the clients inside their frames.
   bool withWindowManager = false;
   std::filesystem::path shots;
-  // The program's folder for this driver: the built program's files, linked,
-  // with a settings file of its own, so that copies of a test run side by
-  // side do not read each other's window places.
+  // The program's folder for this driver: the built program and a copy of
+  // its files, with a settings file and undo folder of its own, so that
+  // copies of a test run side by side share nothing.
   std::filesystem::path programFolder;
   int shot = 0;
   // Clicks, WaitPixel and Count are at points relative to this screen
@@ -79,6 +79,10 @@ public:
   // a run that will never see it goes on, far above what a loaded machine
   // takes (CI runs on two busy cores beside other jobs).
   static constexpr int kBound = 120;
+  // The visible windows whose title starts with the text (ending in '$':
+  // is the text), asked of the server through this test's own connection:
+  // a command that could not run is never taken for a window gone.
+  std::vector<unsigned long> Windows(const std::string& title);
   // Waits for a visible top-level window whose title starts with the text.
   bool WaitTitle(const std::string& title, int seconds = kBound);
   // Waits until no visible window's title starts with the text.
@@ -91,6 +95,9 @@ public:
   // there before it is shown lands on what lies under it. Points relative
   // to left and top.
   bool ClickOpening(int x, int y, int atX, int atY, int seconds = kBound);
+  // How many windows the screen shows (the window manager's frames where it
+  // runs, and popups: menus, hints): a popup opened or closed changes it.
+  int ShownWindowCount();
   // Clicks at (x, y) and waits until the pixels around (atX, atY) change:
   // the click has taken effect there (a ribbon page shown) before the next
   // input, which would otherwise land on what stood there before.
@@ -99,6 +106,11 @@ public:
   // and read the same twice a quarter second apart: a window just shown
   // there has drawn itself, so what is read next is what it shows.
   bool WaitPainted(int atX, int atY, int seconds = kBound);
+  // Asks the window manager for a change of the window's state that nothing
+  // looks at, and back, and waits for both: it deals with requests in turn,
+  // so by then it has dealt with all input and requests sent before (a
+  // click, a request to minimise). False when it did not answer.
+  bool WindowManagerAnswered(unsigned long window, int seconds = kBound);
   // Waits until the condition holds (what the screen shows, a file's state).
   static bool WaitUntil(const std::function<bool()>& done, int seconds = kBound);
   // Waits until the file exists.

@@ -11,14 +11,19 @@
 
 #include "platform/Shell.h"
 #include "support/TestEnvironment.h"
+#include "support/VirtualX.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// The file's text once the started script has written it (in one write: a
+// file with something in it is whole), or what there is after the bound.
 std::string WaitForFile(const fs::path& p) {
-  for (int i = 0; i < 200 && !fs::exists(p); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kestrane_test::kEventBoundMs);
+  std::error_code ec;
+  while (!(fs::exists(p, ec) && fs::file_size(p, ec) > 0) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::ifstream in(p);
   std::stringstream ss;
   ss << in.rdbuf();

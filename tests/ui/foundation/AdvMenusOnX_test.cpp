@@ -30,9 +30,13 @@ public:
     if (auto* it = dynamic_cast<TMenuItem*>(Sender)) Drawn.insert(it->Caption());
     for (HWND w : GetTopLevelWindows())
       if (GetClassName(w) == MENU_WINDOW_CLASS && IsWindowVisible(w)) ShownWindow = true;
+    if (ShownWindow) Shown = true;
   }
   std::set<String> Drawn;
   bool ShownWindow = false;
+  // Set once an item is drawn on a shown menu window: the menu holds the
+  // pointer then, and a click outside reaches it (read by the input thread).
+  std::atomic<bool> Shown{false};
 };
 
 void RunOnX() {
@@ -53,14 +57,20 @@ void RunOnX() {
   // Real input from another thread while this one runs the menu loop: a
   // right click on the form, later a left click far from it and the menu.
   std::atomic<bool> clicked{false}, done{false};
+  const auto waitFor = [](const std::atomic<bool>& flag) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kestrane_test::kEventBoundMs);
+    while (!flag && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return flag.load();
+  };
   std::thread input([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(kestrane_test::Xdo("mousemove 120 120 click 3"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The click outside once the menu shows; before, it would land on the
+    // form and leave the menu open.
+    EXPECT_TRUE(waitFor(menu->Shown)) << "the right click opened no menu";
     EXPECT_TRUE(kestrane_test::RealClick(600, 420));
     clicked = true;
     // Should the click not end the menu, Escape does, so the test ends.
-    for (int i = 0; i < 50 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    waitFor(done);
     if (!done) {
       ADD_FAILURE() << "the click outside did not close the menu";
       kestrane_test::Xdo("key Escape");
