@@ -292,7 +292,9 @@ private:
   // Reads what the output gained since the last check into the material
   // model; a faulty move takes the current item's lines (from firstLine)
   // out of the listing and fails the generation, naming the item.
-  // `twoTools`: the lines are a two-tool run's.
+  // `twoTools`: the lines are a two-tool run's from its approach on, where
+  // tool A cuts beside tool X (at any distance, 0 too); the way home and
+  // the tool change before it are tool X's alone.
   void CheckListing(bool run, Integer firstLine, bool twoTools = false);
   // Tool A's distance along the profile in the lines read from now on.
   void SetToolADistance(Extended distance);
@@ -301,7 +303,7 @@ private:
   // Reads the item's lines so far into the model before a way is planned
   // against it.
   void CheckItemSoFar() {
-    if (FCheck) CheckListing(FItemRun, FItemFirstLine, FItemCarriesA);
+    if (FCheck) CheckListing(FItemRun, FItemFirstLine, FPlanner.TwoTools());
   }
 
   TStrings& FOutput;
@@ -388,11 +390,9 @@ private:
   machining::Program FBodyMoves;
   TMaterialExtent FMaterial;
   // The item being expanded: whether its lines are a run's, where they
-  // begin, whether tool A cuts beside tool X (a two-tool run's, at any
-  // distance, 0 too).
+  // begin.
   bool FItemRun = false;
   Integer FItemFirstLine = 0;
-  bool FItemCarriesA = false;
   const PosMacro* FRunMacro = nullptr;      // the run macro being expanded
   // A two-tool run: its ways move tool A with tool X (from its approach
   // on, see FPlanner), and tool A stands FToolDistance further along the

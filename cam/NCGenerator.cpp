@@ -1304,9 +1304,7 @@ void TNCGenerator::CompileItem(const oITMItem& item, const PosMacro& macro, cons
   FItemRun = macro.mtype != 0;
   FItemFirstLine = firstLine;
   // The lines of a run of two layers place tool A its distance further
-  // along the profile; after the run it stays there. Where the run writes
-  // A words, tool A cuts beside tool X.
-  FItemCarriesA = macro.TwoTools && VariableExists(u"ToolDiferenc");
+  // along the profile; after the run it stays there.
   if (macro.oci && VariableExists(u"ToolDiferenc")) SetToolADistance(GetVariable(u"ToolDiferenc"));
   // A drill's hole is as wide as the item says its drill is.
   FCheck->SetDrillDiameter(HasOwnValue(item, u"DrD") ? double(GetVariable(u"DrD")) : 0);
@@ -1319,7 +1317,7 @@ void TNCGenerator::CompileItem(const oITMItem& item, const PosMacro& macro, cons
     RunMacro(macro);
   if (macro.oci && VariableExists(u"ToolDiferenc"))
     FToolDistances.push_back({firstLine, GetVariable(u"ToolDiferenc")});
-  CheckListing(macro.mtype != 0, firstLine, FItemCarriesA);
+  CheckListing(macro.mtype != 0, firstLine, FPlanner.TwoTools());
   const String notice = FCheck->ItemNotice();
   if (!notice.empty()) FNotices.push_back(Refusal(notice));
   for (size_t n = 0; n < FLayerOf.size(); ++n)
@@ -1407,7 +1405,6 @@ void TNCGenerator::EmitEndCode(const oMyPoint& referencePoint) {
   const Integer firstLine = FOutput.Count();
   FItemRun = false;
   FItemFirstLine = firstLine;
-  FItemCarriesA = false;
   FItemTwoTools = false;
   FPlanner.SetTools(false, 0);
   FRunMacro = nullptr;
