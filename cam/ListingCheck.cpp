@@ -311,22 +311,6 @@ String TListingCheck::Where(const TStrings& output, const machining::Move& m) co
                                  Trim(output.Strings(static_cast<Integer>(m.index)))});
 }
 
-// The rules of the material in the order they are asked, each with its
-// reach and the moves it leaves alone. A rule of distance more is one
-// entry more.
-const TListingCheck::Rule TListingCheck::FRules[] = {
-    // No tool enters the chuck, the tailstock or the bar held in the spindle.
-    {&TListingCheck::FixtureRule, Reach::Touch, true, false, false},
-    // A run cuts no material below what a later run finishes.
-    {&TListingCheck::LaterRunRule, Reach::ToleranceAndDigit, false, true, false},
-    // Nothing cuts the bar through while a centre holds its end.
-    {&TListingCheck::CentreRule, Reach::ToleranceAndDigit, false, false, true},
-    // The material: no rapid through it, no feed into the part or too deep.
-    {&TListingCheck::CutRule, Reach::Tolerance, false, false, false},
-    // No rapid runs along a surface closer than the clearance for long.
-    {&TListingCheck::RubRule, Reach::RubClearance, false, false, false},
-};
-
 double TListingCheck::ReachOf(Reach r, const Judging& j) const {
   switch (r) {
     case Reach::Touch:
@@ -341,21 +325,32 @@ double TListingCheck::ReachOf(Reach r, const Judging& j) const {
   return FRubClearance;
 }
 
-void TListingCheck::Judge(const ToolMove& t, Judging& j, String& fault, String& advice) {
+template <TListingCheck::Rule R>
+bool TListingCheck::Ask(const ToolMove& t, Judging& j, String& fault, String& advice) {
+  if constexpr (R.Centre)
+    if (!FCentre) return false;
+  if constexpr (R.LaterRun)
+    if (!(t.Part && LaterRunsRemain())) return false;
   const machining::Move& m = *t.M;
-  if (m.from.z == m.to.z && m.from.x == m.to.x) return;
-  for (const Rule& rule : FRules) {
-    if (rule.Centre && !FCentre) continue;
-    if (rule.LaterRun && !(t.Part && LaterRunsRemain())) continue;
-    const double reach = ReachOf(rule.Of, j);
-    if (rule.NearFixtures && BetweenFixtures(m, reach)) continue;
-    // A rule's answer is kept only where it refuses: most are empty, and
-    // assigning one cost as much as some of the rules.
-    if (String refusal = (this->*rule.Judge)(t, reach, j, advice); !refusal.empty()) {
-      fault = std::move(refusal);
-      return;
-    }
-  }
+  const double reach = ReachOf(R.Of, j);
+  if constexpr (R.NearFixtures)
+    if (BetweenFixtures(m, reach)) return false;
+  // A rule's answer is kept only where it refuses: most are empty, and
+  // assigning one cost as much as some of the rules.
+  String refusal;
+  if constexpr (R.Kind == RuleKind::Fixture)
+    refusal = MeetsFixture(m, t.Who, advice);
+  else if constexpr (R.Kind == RuleKind::LaterRun)
+    refusal = BelowLaterRun(m, reach, t.Who == Mover::ToolA, advice);
+  else if constexpr (R.Kind == RuleKind::Centre)
+    refusal = PartsThroughBetweenCentres(m, t.Who, reach);
+  else if constexpr (R.Kind == RuleKind::Cut)
+    refusal = CutRule(t, reach, j, advice);
+  else
+    Rub(m, t.Who == Mover::ToolA ? Mover::ToolA : Mover::Rapid, *t.Last, refusal, advice);
+  if (refusal.empty()) return false;
+  fault = std::move(refusal);
+  return true;
 }
 
 String TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, String& advice) {
@@ -435,21 +430,24 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
                         : FormatMessageOr(301, u"a threading pass meets material %s inside the thread's crest: bore the stock out to the crest first",
                                           {Length(past)});
     }
-    // The first tool; a line that moves only the second leaves it standing.
-    if (fault.empty())
-      Judge({&m, m.motion == 0 ? Mover::Rapid : Mover::Feed, checkPart, bound, tell, &FLastX}, j, fault, advice);
+    // The first tool (a line that moves only the second leaves it
+    // standing), then tool A, which moves with a line that writes its A
+    // word and with every move along the profile. A two-tool run's lines
+    // that move along the profile before the listing has given tool A a
+    // height leave where it cuts to where it stood before the program.
+    // A two-tool run's tool A follows its layer as tool X does.
+    const ToolMove movers[2] = {{&m, m.motion == 0 ? Mover::Rapid : Mover::Feed, checkPart, bound, tell, &FLastX},
+                                {&FToolAMove, Mover::ToolA, checkPart && twoTools, checkPart && twoTools, false, &FLastA}};
+    if (fault.empty()) Judge(movers[0], j, fault, advice);
     // A drilling cycle's feed leaves the drill's hole.
     if (fault.empty() && m.cycle && !m.thread && FDrillRadius > 0 && FStock->Drill(m, FDrillRadius) > digits)
       FItemCuts = true;
-    // Tool A moves with a line that writes its A word, and with every move
-    // along the profile: a two-tool run's lines that move along the
-    // profile before the listing has given tool A a height leave where it
-    // cuts to where it stood before the program.
     const bool aMoves = m.second || along(m.from) != along(m.to);
     if (fault.empty() && !FAPlaced && !m.second && aMoves && twoTools)
       fault = MessageOr(305, u"tool A moves along the profile before the listing has placed it");
     FAPlaced = FAPlaced || m.second;
-    if (fault.empty() && FAPlaced && aMoves) {
+    const bool judgeA = FAPlaced && aMoves;
+    if (judgeA) {
       // Only its motion and ends count to the stock: the move is kept, not
       // copied with the first tool's text a move.
       machining::Move& a = FToolAMove;
@@ -457,10 +455,8 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       a.from = m.aFrom;
       a.to = m.aTo;
       a.index = m.index;
-      // A two-tool run's tool A follows its layer as tool X does.
-      const bool aPart = checkPart && twoTools;
-      Judge({&a, Mover::ToolA, aPart, aPart, false, &FLastA}, j, fault, advice);
     }
+    if (fault.empty() && judgeA) Judge(movers[1], j, fault, advice);
     // The advice on a solid met follows where the move was.
     if (fault.empty()) continue;
     if (j.DeepCut > 0 && run) {

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "cam/DrawingMode.h"
@@ -248,39 +249,52 @@ private:
   // A rule of the material, asked of each tool's move in turn, tool X's
   // and then tool A's; none is asked of a tool that stands still. Each
   // states its reach and the moves it leaves alone: asked only where the
-  // move comes within its reach of a fixture (`nearFixtures`), only of a
+  // move comes within its reach of a fixture (`NearFixtures`), only of a
   // move that may not enter the part while a later run remains
-  // (`laterRun`), only while a centre holds the part's end (`centre`).
-  // The judgement answers the refusal, or an empty text, and what to
-  // change.
+  // (`LaterRun`), only while a centre holds the part's end (`Centre`).
+  // Its judgement (see Judge) answers the refusal, or an empty text, and
+  // what to change.
+  enum class RuleKind : unsigned char { Fixture, LaterRun, Centre, Cut, Rub };
   struct Rule {
-    String (TListingCheck::*Judge)(const ToolMove&, double reach, Judging&, String& advice);
+    RuleKind Kind;
     Reach Of;
     bool NearFixtures, LaterRun, Centre;
   };
-  static const Rule FRules[];
+  // The rules in the order they are asked. A rule of distance more is one
+  // entry more, and its judgement one case of Ask.
+  static constexpr Rule FRules[] = {
+      // No tool enters the chuck, the tailstock or the bar held in the spindle.
+      {RuleKind::Fixture, Reach::Touch, true, false, false},
+      // A run cuts no material below what a later run finishes.
+      {RuleKind::LaterRun, Reach::ToleranceAndDigit, false, true, false},
+      // Nothing cuts the bar through while a centre holds its end.
+      {RuleKind::Centre, Reach::ToleranceAndDigit, false, false, true},
+      // The material: no rapid through it, no feed into the part or too deep.
+      {RuleKind::Cut, Reach::Tolerance, false, false, false},
+      // No rapid runs along a surface closer than the clearance for long.
+      {RuleKind::Rub, Reach::RubClearance, false, false, false},
+  };
   double ReachOf(Reach r, const Judging& j) const;
-  // Asks the rules of one tool's move; the first refusal goes to `fault`.
-  void Judge(const ToolMove& t, Judging& j, String& fault, String& advice);
-  // The rules' judgements.
-  String FixtureRule(const ToolMove& t, double, Judging&, String& advice) {
-    return MeetsFixture(*t.M, t.Who, advice);
+  // Asks the rules of one tool's move in turn; the first refusal goes to
+  // `fault`. The list is known when the check is compiled: each rule's
+  // exemptions and reach are folded into its one place in the check, not
+  // looked up a move and a tool.
+  void Judge(const ToolMove& t, Judging& j, String& fault, String& advice) {
+    const machining::Move& m = *t.M;
+    if (m.from.z == m.to.z && m.from.x == m.to.x) return;
+    JudgeRules(t, j, fault, advice, std::make_index_sequence<std::size(FRules)>());
   }
-  String LaterRunRule(const ToolMove& t, double reach, Judging&, String& advice) {
-    return BelowLaterRun(*t.M, reach, t.Who == Mover::ToolA, advice);
+  template <size_t... I>
+  void JudgeRules(const ToolMove& t, Judging& j, String& fault, String& advice, std::index_sequence<I...>) {
+    (Ask<FRules[I]>(t, j, fault, advice) || ...);
   }
-  String CentreRule(const ToolMove& t, double reach, Judging&, String&) {
-    return PartsThroughBetweenCentres(*t.M, t.Who, reach);
-  }
+  // One rule of a tool's move: true where it refuses.
+  template <Rule R>
+  bool Ask(const ToolMove& t, Judging& j, String& fault, String& advice);
   // The move applied to the stock: a rapid may run into no material; a
   // feed, where the part is checked, into no part and no deeper than the
   // post allows.
   String CutRule(const ToolMove& t, double tolerance, Judging& j, String& advice);
-  String RubRule(const ToolMove& t, double, Judging&, String& advice) {
-    String fault;
-    Rub(*t.M, t.Who == Mover::ToolA ? Mover::ToolA : Mover::Rapid, *t.Last, fault, advice);
-    return fault;
-  }
   // Only a straight feed's ends are asked of later.
   static void Moved(LastMove& last, const machining::Move& m) {
     last.Feed = m.motion == 1;
