@@ -112,7 +112,7 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationIn
                                        : ref;
   // Tool A waits at the start until its first A word moves it: at the
   // start's cross position, or its Z in face turning.
-  double aHeight = double(face ? start.x : start.y);
+  const double aHeight = double(face ? start.x : start.y);
   if (!inputs.UseRefPoint) {
     // Where the tool stands before the program is not known, and a move
     // from the start fields to the listing's first point is one the control
@@ -140,6 +140,7 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationIn
   oLCObject& pathA = bp.Paths[1];
   machining::ListingReader reader({double(start.x), double(start.y)}, face);
   reader.KeepText = false;
+  reader.SetToolAHeight(aHeight);
   if (inputs.AssumeDiameters) reader.AssumeDiameters();
   machining::Program p;
   // How far a radius may fall short of half its chord and still name the
@@ -150,24 +151,19 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationIn
     if (progress.OnProgress) progress.OnProgress(i, count);
     if (progress.OnProcessMessages) progress.OnProcessMessages();
     p.moves.clear();
+    reader.SetToolADistance(distanceAt(i));
     reader.Read(program.Strings(i), static_cast<size_t>(i), p);
     // The control stops at a line it refuses: no move after it is cut.
     if (!p.refused.empty()) {
       bp.StoppedAt = i;
       break;
     }
-    const double d = distanceAt(i);
     for (const machining::Move& m : p.moves) {
       pathX.push_back(ElementOf(m, reach));
-      // Tool A moves straight beside tool X; a cycle leaves it where it is.
-      double from = aHeight, to = aHeight;
-      if (m.second) {
-        from = m.aFirst ? aHeight : m.aFrom;
-        to = aHeight = m.aTo;
-      }
+      // Tool A moves straight beside tool X, where the reader places it.
       oLCObjectR a;
-      a.StartPoint = face ? oMyPoint{from, m.from.x + d} : oMyPoint{m.from.z + d, from};
-      a.EndPoint = face ? oMyPoint{to, m.to.x + d} : oMyPoint{m.to.z + d, to};
+      a.StartPoint = {m.aFrom.z, m.aFrom.x};
+      a.EndPoint = {m.aTo.z, m.aTo.x};
       pathA.push_back(a);
     }
   }

@@ -212,7 +212,7 @@ String TListingCheck::MeetsFixture(const machining::Move& m, Mover who, String& 
   return String();
 }
 
-String TListingCheck::Read(const TStrings& output, machining::Program& read, bool run, Extended secondOffset) {
+String TListingCheck::Read(const TStrings& output, machining::Program& read, bool run, bool twoTools) {
   const double tolerance = machining::kPartToleranceMm / FUnit;
   // Besides the straight steps along the part's arcs, the rounding to the
   // listing's last digit: in inches it may be coarser than the tolerance.
@@ -225,7 +225,7 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
   const size_t unknown = refused ? refused->index : std::numeric_limits<size_t>::max();
   String fault;
   if (!FStock) {
-    FollowToolA(read, secondOffset);
+    FollowToolA(read);
   } else {
     const machining::Move* first = read.moves.data();
     const machining::Move* last = first;
@@ -233,7 +233,7 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
     while (last != end && last->index < unknown) ++last;
     fault = FNotHeld;
     if (fault.empty()) fault = FDrillTooWide;
-    if (fault.empty()) fault = Check(output, first, last, run, secondOffset, tolerance, digits, read.toolWords, unknown);
+    if (fault.empty()) fault = Check(output, first, last, run, twoTools, tolerance, digits, read.toolWords, unknown);
   }
   if (fault.empty() && refused) {
     const String line = Trim(output.Strings(static_cast<Integer>(unknown)));
@@ -269,13 +269,8 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
   return fault;
 }
 
-void TListingCheck::FollowToolA(const machining::Program& read, Extended secondOffset) {
-  for (const machining::Move& m : read.moves)
-    if (m.second) {
-      FAPlaced = true;
-      FAHeight = m.aTo;
-      FAOffset = double(secondOffset);
-    }
+void TListingCheck::FollowToolA(const machining::Program& read) {
+  for (const machining::Move& m : read.moves) FAPlaced = FAPlaced || m.second;
 }
 
 namespace {
@@ -310,65 +305,103 @@ struct TDeepCuts {
 
 }  // namespace
 
+String TListingCheck::Where(const TStrings& output, const machining::Move& m) const {
+  return u" " + FormatMessageOr(297, u"(from Z%s X%s to Z%s X%s, X as a diameter), in the line \"%s\"",
+                                {Number(m.from.z), Number(2 * m.from.x), Number(m.to.z), Number(2 * m.to.x),
+                                 Trim(output.Strings(static_cast<Integer>(m.index)))});
+}
+
+double TListingCheck::ReachOf(Reach r, const Judging& j) const {
+  switch (r) {
+    case Reach::Touch:
+      return machining::kFixtureTouch;
+    case Reach::Tolerance:
+      return j.Tolerance;
+    case Reach::ToleranceAndDigit:
+      return j.Tolerance + j.Digits;
+    case Reach::RubClearance:
+      break;
+  }
+  return FRubClearance;
+}
+
+template <TListingCheck::Rule R>
+bool TListingCheck::Ask(const ToolMove& t, Judging& j, String& fault, String& advice) {
+  if constexpr (R.Centre)
+    if (!FCentre) return false;
+  if constexpr (R.LaterRun)
+    if (!(t.Part && LaterRunsRemain())) return false;
+  const machining::Move& m = *t.M;
+  const double reach = ReachOf(R.Of, j);
+  if constexpr (R.NearFixtures)
+    if (BetweenFixtures(m, reach)) return false;
+  // A rule's answer is kept only where it refuses: most are empty, and
+  // assigning one cost as much as some of the rules.
+  String refusal;
+  if constexpr (R.Kind == RuleKind::Fixture)
+    refusal = MeetsFixture(m, t.Who, advice);
+  else if constexpr (R.Kind == RuleKind::LaterRun)
+    refusal = BelowLaterRun(m, reach, t.Who == Mover::ToolA, advice);
+  else if constexpr (R.Kind == RuleKind::Centre)
+    refusal = PartsThroughBetweenCentres(m, t.Who, reach);
+  else if constexpr (R.Kind == RuleKind::Cut)
+    refusal = CutRule(t, reach, j, advice);
+  else
+    Rub(m, t.Who == Mover::ToolA ? Mover::ToolA : Mover::Rapid, *t.Last, refusal, advice);
+  if (refusal.empty()) return false;
+  fault = std::move(refusal);
+  return true;
+}
+
+String TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, String& advice) {
+  const machining::Move& move = *t.M;
+  const bool toolA = t.Who == Mover::ToolA;
+  const double digits = j.Digits;
+  double into = 0;
+  const double v =
+      FStock->Apply(move, t.Part || t.Tell ? tolerance : std::numeric_limits<double>::infinity(), into);
+  if (move.motion != 0) {
+    FItemFeeds = true;
+    FItemCuts = FItemCuts || v > digits;
+  }
+  String fault;
+  if (move.motion == 0 && v > machining::kMaterialTouch) {
+    fault = toolA ? FormatMessageOr(306, u"a rapid move of tool A runs %s deep through the material", {Length(v)})
+                  : FormatMessageOr(302, u"a rapid move runs %s deep through the material", {Length(v)});
+    if (!toolA) advice = ClearOfRapid(move);
+  } else if (t.Part && into > tolerance + digits)
+    fault = toolA ? FormatMessageOr(307, u"the second tool's feed move cuts %s into the finished part", {Length(into)})
+                  : FormatMessageOr(303, u"a feed move cuts %s into the finished part", {Length(into)});
+  else if (t.Bound && std::isfinite(FMaxDepth)) {
+    // Across its path, and where it plunges along it into solid material.
+    const double across = FStock->CutAcross(), along = FStock->CutAlong(FMaxDepth);
+    double depth = std::max(across, along);
+    if (depth > FMaxDepth + digits) {
+      advice = DeepCutAdvice(along > across, depth, digits, j.CutLevel, j.CutInBore);
+      fault = toolA ? FormatMessageOr(308, u"tool A: %s", {DeeperThanAllowed(depth)}) : DeeperThanAllowed(depth);
+      j.DeepCut = depth;
+    }
+  }
+  if (fault.empty() && t.Tell && into > tolerance + digits && into > FItemBelowPart) {
+    FItemBelowPart = into;
+    FItemBelowPartText = FormatMessageOr(640, u"a feed move cuts %s into the drawn part%s: the item leaves the part smaller than drawn there; check its positions and diameters against the part",
+                                         {Length(into), Where(j.Output, move)});
+  }
+  return fault;
+}
+
 String TListingCheck::Check(const TStrings& output, const machining::Move* first, const machining::Move* last,
-                            bool run, Extended secondOffset, double tolerance, double digits,
+                            bool run, bool twoTools, double tolerance, double digits,
                             const std::vector<machining::Program::ToolWord>& tools, size_t upTo) {
   auto tool = tools.begin();
   auto along = [&](const machining::ZX& p) { return FFace ? p.x : p.z; };
-  auto where = [&](const machining::Move& m) {
-    return u" " + FormatMessageOr(297, u"(from Z%s X%s to Z%s X%s, X as a diameter), in the line \"%s\"",
-                         {Number(m.from.z), Number(2 * m.from.x), Number(m.to.z), Number(2 * m.to.x),
-                          Trim(output.Strings(static_cast<Integer>(m.index)))});
-  };
-  // A move of either tool applied to the stock: a rapid may run into no
-  // material; a feed, where the part is checked, into no part and no deeper
-  // than the post allows. Which tool is a type (std::true_type for tool
-  // A): each tool's copy has one caller and is inlined there. One copy
-  // called twice the compiler keeps apart, and nc_bench 10000 took 10 %
-  // longer (median of 11 runs side by side).
-  // `check`: the move may not enter the finished part; `bound`: it may cut
-  // no deeper than the post allows; `tell`: where it enters the part, the
-  // item is told so (the deepest such cut of the item).
   // A run's feeds too deep, of both tools, are judged on to the end of
   // what was read: one change then mends them all.
-  double deepCut = 0, cutLevel = machining::kNone;
-  bool cutInBore = false;
+  Judging j{output, tolerance, digits};
   TDeepCuts deepCuts;
   auto deepest = [&] {
     const String advice = deepCuts.Leveled ? LevelAdvice(deepCuts.Level(), deepCuts.InBore) : deepCuts.Advice;
     return advice.empty() ? deepCuts.Fault : deepCuts.Fault + u": " + advice;
-  };
-  auto judgeCut = [&](const machining::Move& move, bool check, bool bound, bool tell, auto toolA, String& fault,
-                      String& advice) {
-    double into = 0;
-    const double v =
-        FStock->Apply(move, check || tell ? tolerance : std::numeric_limits<double>::infinity(), into);
-    if (move.motion != 0) {
-      FItemFeeds = true;
-      FItemCuts = FItemCuts || v > digits;
-    }
-    if (move.motion == 0 && v > machining::kMaterialTouch) {
-      fault = toolA ? FormatMessageOr(306, u"a rapid move of tool A runs %s deep through the material", {Length(v)})
-                    : FormatMessageOr(302, u"a rapid move runs %s deep through the material", {Length(v)});
-      if (!toolA) advice = ClearOfRapid(move);
-    } else if (check && into > tolerance + digits)
-      fault = toolA ? FormatMessageOr(307, u"the second tool's feed move cuts %s into the finished part", {Length(into)})
-                    : FormatMessageOr(303, u"a feed move cuts %s into the finished part", {Length(into)});
-    else if (bound && std::isfinite(FMaxDepth)) {
-      // Across its path, and where it plunges along it into solid material.
-      const double across = FStock->CutAcross(), along = FStock->CutAlong(FMaxDepth);
-      double depth = std::max(across, along);
-      if (depth > FMaxDepth + digits) {
-        advice = DeepCutAdvice(along > across, depth, digits, cutLevel, cutInBore);
-        fault = toolA ? FormatMessageOr(308, u"tool A: %s", {DeeperThanAllowed(depth)}) : DeeperThanAllowed(depth);
-        deepCut = depth;
-      }
-    }
-    if (fault.empty() && tell && into > tolerance + digits && into > FItemBelowPart) {
-      FItemBelowPart = into;
-      FItemBelowPartText = FormatMessageOr(640, u"a feed move cuts %s into the drawn part%s: the item leaves the part smaller than drawn there; check its positions and diameters against the part",
-                                           {Length(into), where(move)});
-    }
   };
   for (; first != last; ++first) {
     const machining::Move& m = *first;
@@ -383,14 +416,7 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
     // A plain macro's feed (a groove, say) that cuts into the part is told,
     // unless it parts the work off, what a part-off is for.
     const bool tell = !run && m.motion != 0 && !m.cycle && !PartsOff(m, digits);
-    const bool still = m.from.z == m.to.z && m.from.x == m.to.x;
     String fault, advice;
-    // A rule's answer is kept only where it refuses: most are empty, and
-    // assigning one cost as much as some of the rules.
-    auto found = [&fault](String&& refusal) {
-      if (!refusal.empty()) fault = std::move(refusal);
-    };
-    // The first tool; a line that moves only the second leaves it standing.
     // A threading pass cuts the flanks between the crest and its depth;
     // material past the crest, on the side the cycle cuts from, would all be
     // taken by the first pass. An outside thread cuts from above its crest,
@@ -404,54 +430,42 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
                         : FormatMessageOr(301, u"a threading pass meets material %s inside the thread's crest: bore the stock out to the crest first",
                                           {Length(past)});
     }
-    if (fault.empty() && !still && !BetweenFixtures(m, machining::kFixtureTouch)) found(MeetsFixture(m, m.motion == 0 ? Mover::Rapid : Mover::Feed, advice));
-    if (fault.empty() && !still && checkPart && LaterRunsRemain())
-      found(BelowLaterRun(m, tolerance + digits, false, advice));
-    if (fault.empty() && !still && FCentre) found(PartsThroughBetweenCentres(m, Mover::Feed, tolerance + digits));
-    if (fault.empty() && !still) judgeCut(m, checkPart, bound, tell, std::false_type{}, fault, advice);
-    if (fault.empty() && !still) Rub(m, Mover::Rapid, FLastX, fault, advice);
+    // The first tool (a line that moves only the second leaves it
+    // standing), then tool A, which moves with a line that writes its A
+    // word and with every move along the profile. A two-tool run's lines
+    // that move along the profile before the listing has given tool A a
+    // height leave where it cuts to where it stood before the program.
+    // A two-tool run's tool A follows its layer as tool X does.
+    const ToolMove movers[2] = {{&m, m.motion == 0 ? Mover::Rapid : Mover::Feed, checkPart, bound, tell, &FLastX},
+                                {&FToolAMove, Mover::ToolA, checkPart && twoTools, checkPart && twoTools, false, &FLastA}};
+    if (fault.empty()) Judge(movers[0], j, fault, advice);
     // A drilling cycle's feed leaves the drill's hole.
     if (fault.empty() && m.cycle && !m.thread && FDrillRadius > 0 && FStock->Drill(m, FDrillRadius) > digits)
       FItemCuts = true;
-    // The second tool stands the run's offset further along the profile at
-    // the height of its last A word, and goes wherever the first tool goes
-    // along the profile.
-    // Tool A moves with a line that writes its A word, and with every move
-    // along the profile of a run that offsets it: unplaced it has no height
-    // to move at.
-    if (fault.empty() && !FAPlaced && along(m.from) != along(m.to) && (m.second || secondOffset != 0))
+    const bool aMoves = m.second || along(m.from) != along(m.to);
+    if (fault.empty() && !FAPlaced && !m.second && aMoves && twoTools)
       fault = MessageOr(305, u"tool A moves along the profile before the listing has placed it");
-    else if (fault.empty() && m.second) {
-      if (!FAPlaced || secondOffset != 0) FAOffset = double(secondOffset);
-      FAPlaced = true;
-    }
-    if (fault.empty() && FAPlaced && (m.second || along(m.from) != along(m.to))) {
-      const double d = FAOffset;
-      const double aFrom = m.second && !m.aFirst ? m.aFrom : (m.second ? m.aTo : FAHeight);
-      const double aTo = m.second ? m.aTo : FAHeight;
+    FAPlaced = FAPlaced || m.second;
+    const bool judgeA = FAPlaced && aMoves;
+    if (judgeA) {
       // Only its motion and ends count to the stock: the move is kept, not
       // copied with the first tool's text a move.
       machining::Move& a = FToolAMove;
       a.motion = m.motion > 1 ? 1 : m.motion;   // it moves straight beside the first tool's arc
-      a.from = FFace ? machining::ZX{aFrom, m.from.x + d} : machining::ZX{m.from.z + d, aFrom};
-      a.to = FFace ? machining::ZX{aTo, m.to.x + d} : machining::ZX{m.to.z + d, aTo};
-      const bool aStill = a.from.z == a.to.z && a.from.x == a.to.x, aPart = checkPart && secondOffset != 0;
-      if (!aStill && !BetweenFixtures(a, machining::kFixtureTouch)) found(MeetsFixture(a, Mover::ToolA, advice));
-      if (fault.empty() && aPart && LaterRunsRemain()) found(BelowLaterRun(a, tolerance + digits, true, advice));
-      if (fault.empty() && FCentre && !aStill) found(PartsThroughBetweenCentres(a, Mover::ToolA, tolerance + digits));
-      if (fault.empty()) judgeCut(a, aPart, aPart, false, std::true_type{}, fault, advice);
-      if (fault.empty() && !aStill) Rub(a, Mover::ToolA, FLastA, fault, advice);
+      a.from = m.aFrom;
+      a.to = m.aTo;
+      a.index = m.index;
     }
-    if (m.second) FAHeight = m.aTo;
+    if (fault.empty() && judgeA) Judge(movers[1], j, fault, advice);
     // The advice on a solid met follows where the move was.
     if (fault.empty()) continue;
-    if (deepCut > 0 && run) {
-      deepCuts.Add(deepCut, fault + where(m), advice, cutLevel, cutInBore);
-      deepCut = 0;
+    if (j.DeepCut > 0 && run) {
+      deepCuts.Add(j.DeepCut, fault + Where(output, m), advice, j.CutLevel, j.CutInBore);
+      j.DeepCut = 0;
       continue;
     }
     if (!deepCuts.Fault.empty()) break;
-    return advice.empty() ? fault + where(m) : fault + where(m) + u": " + advice;
+    return advice.empty() ? fault + Where(output, m) : fault + Where(output, m) + u": " + advice;
   }
   if (!deepCuts.Fault.empty()) return deepest();
   for (; tool != tools.end() && tool->index < upTo; ++tool)
@@ -736,12 +750,10 @@ String TListingCheck::ToolChangeTooClose(const TStrings& output, const machining
   if (first < FToolChangeClearance - FDigit)
     return FormatMessageOr(416, u"the tool is changed at Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": take the tool to the reference point or further away first",
                            {Number(tool.at.z), Number(2 * tool.at.x), Length(first), what, Length(FToolChangeClearance), line});
-  // Tool A rides on the same slide: once placed it stands its offset
-  // along the profile from the first tool, at the height of its last A
-  // word, while the turret turns beside it.
+  // Tool A rides on the same slide: once placed it stands where the
+  // reader says, beside the first tool, while the turret turns.
   if (!FAPlaced) return String();
-  const machining::ZX a =
-      FFace ? machining::ZX{FAHeight, tool.at.x + FAOffset} : machining::ZX{tool.at.z + FAOffset, FAHeight};
+  const machining::ZX a = tool.aAt;
   const double second = ToolChangeRoom(a, what);
   if (!(second < FToolChangeClearance - FDigit)) return String();
   return FormatMessageOr(540, u"tool A stands at Z%s X%s when the tool is changed, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": take both tools to the reference point or further away first",

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "cam/DrawingMode.h"
@@ -50,9 +51,9 @@ public:
   // follows its layer and may not enter the finished part; other macros
   // cut where their parameters say (a groove, a part-off, a drilled hole).
   // Answers what is wrong with the first faulty move, or an empty text.
-  // The second tool of a two-tool run stands `secondOffset` further along
-  // the profile than the first.
-  String Read(const TStrings& output, machining::Program& read, bool run, Extended secondOffset = 0);
+  // `twoTools`: the lines are a two-tool run's, whose tool A cuts beside
+  // tool X (at whatever distance the reader places it, 0 too).
+  String Read(const TStrings& output, machining::Program& read, bool run, bool twoTools = false);
 
   // The diameter of the drill the next item's drilling cycles feed along
   // the axis (0: none given; its hole is then the axis alone), in the
@@ -138,7 +139,7 @@ private:
   // The tool changes are those of `tools` before the line `upTo`, each
   // judged where it comes among the moves.
   String Check(const TStrings& output, const machining::Move* first, const machining::Move* last, bool run,
-               Extended secondOffset, double tolerance, double digits,
+               bool twoTools, double tolerance, double digits,
                const std::vector<machining::Program::ToolWord>& tools, size_t upTo);
   String DeeperThanAllowed(double depth) const;
   // What to change about a feed deeper than the bound (its last plunge,
@@ -151,10 +152,12 @@ private:
   String DeepCutAdvice(bool plunge, double& depth, double digits, double& level, bool& bore) const;
   // The advice to take the material to within the bound of `level` first.
   String LevelAdvice(double level, bool bore) const;
+  // Where a move was, for a refusal: its ends and its line.
+  String Where(const TStrings& output, const machining::Move& m) const;
   // Where a rapid through the material must start and end instead.
   String ClearOfRapid(const machining::Move& m) const;
-  // Without a stock: only where tool A stands is kept.
-  void FollowToolA(const machining::Program& read, Extended secondOffset);
+  // Without a stock: only whether the listing has placed tool A is kept.
+  void FollowToolA(const machining::Program& read);
   bool FFace;
   double FUnit;                            // millimetres per listing unit
   double FMaxDepth;                        // the deepest a run's feed may cut, in the listing's unit
@@ -166,10 +169,9 @@ private:
   String FDrillTooWide;                    // the refusal of the item's drill, or an empty text
   // A length as a refusal writes it: the number and the listing's unit.
   String Length(double v) const;
-  // Tool A: placed once the listing has given an A word; it stands at the
-  // height of its last one, the offset of its run further along the profile.
+  // Tool A is placed once the listing has given an A word; the reader
+  // says where it stands.
   bool FAPlaced = false;
-  double FAHeight = 0, FAOffset = 0;
   // Whether a move of either tool enters the chuck, the tailstock or the
   // bar held in the spindle: the refusal, or an empty text; `advice`
   // receives what to change. `who` is what the refusal says moved: a rapid
@@ -221,6 +223,78 @@ private:
     Moved(last, m);
     fault = RunsAlong(m, who, exempt, advice);
   }
+  // One tool's move as the rules of the material judge it: what a refusal
+  // says moved (a rapid or a feed of tool X, or tool A), whether it may not
+  // enter the finished part (`part`), may cut no deeper than the post
+  // allows (`bound`), and tells the item where it enters the part
+  // (`tell`), and the tool's last move.
+  struct ToolMove {
+    const machining::Move* M;
+    Mover Who;
+    bool Part, Bound, Tell;
+    LastMove* Last;
+  };
+  // What the rules share over one read: the part's tolerance, the
+  // listing's last digit, and the deepest cut found too deep for the post
+  // (its depth, and where the advice asks the material taken to first).
+  struct Judging {
+    const TStrings& Output;
+    double Tolerance, Digits;
+    double DeepCut = 0, CutLevel = machining::kNone;
+    bool CutInBore = false;
+  };
+  // How far a rule looks from a move: the touch of a fixture, the part's
+  // tolerance, that and the listing's last digit, the rapids' clearance.
+  enum class Reach : unsigned char { Touch, Tolerance, ToleranceAndDigit, RubClearance };
+  // A rule of the material, asked of each tool's move in turn, tool X's
+  // and then tool A's; none is asked of a tool that stands still. Each
+  // states its reach and the moves it leaves alone: asked only where the
+  // move comes within its reach of a fixture (`NearFixtures`), only of a
+  // move that may not enter the part while a later run remains
+  // (`LaterRun`), only while a centre holds the part's end (`Centre`).
+  // Its judgement (see Judge) answers the refusal, or an empty text, and
+  // what to change.
+  enum class RuleKind : unsigned char { Fixture, LaterRun, Centre, Cut, Rub };
+  struct Rule {
+    RuleKind Kind;
+    Reach Of;
+    bool NearFixtures, LaterRun, Centre;
+  };
+  // The rules in the order they are asked. A rule of distance more is one
+  // entry more, and its judgement one case of Ask.
+  static constexpr Rule FRules[] = {
+      // No tool enters the chuck, the tailstock or the bar held in the spindle.
+      {RuleKind::Fixture, Reach::Touch, true, false, false},
+      // A run cuts no material below what a later run finishes.
+      {RuleKind::LaterRun, Reach::ToleranceAndDigit, false, true, false},
+      // Nothing cuts the bar through while a centre holds its end.
+      {RuleKind::Centre, Reach::ToleranceAndDigit, false, false, true},
+      // The material: no rapid through it, no feed into the part or too deep.
+      {RuleKind::Cut, Reach::Tolerance, false, false, false},
+      // No rapid runs along a surface closer than the clearance for long.
+      {RuleKind::Rub, Reach::RubClearance, false, false, false},
+  };
+  double ReachOf(Reach r, const Judging& j) const;
+  // Asks the rules of one tool's move in turn; the first refusal goes to
+  // `fault`. The list is known when the check is compiled: each rule's
+  // exemptions and reach are folded into its one place in the check, not
+  // looked up a move and a tool.
+  void Judge(const ToolMove& t, Judging& j, String& fault, String& advice) {
+    const machining::Move& m = *t.M;
+    if (m.from.z == m.to.z && m.from.x == m.to.x) return;
+    JudgeRules(t, j, fault, advice, std::make_index_sequence<std::size(FRules)>());
+  }
+  template <size_t... I>
+  void JudgeRules(const ToolMove& t, Judging& j, String& fault, String& advice, std::index_sequence<I...>) {
+    (Ask<FRules[I]>(t, j, fault, advice) || ...);
+  }
+  // One rule of a tool's move: true where it refuses.
+  template <Rule R>
+  bool Ask(const ToolMove& t, Judging& j, String& fault, String& advice);
+  // The move applied to the stock: a rapid may run into no material; a
+  // feed, where the part is checked, into no part and no deeper than the
+  // post allows.
+  String CutRule(const ToolMove& t, double tolerance, Judging& j, String& advice);
   // Only a straight feed's ends are asked of later.
   static void Moved(LastMove& last, const machining::Move& m) {
     last.Feed = m.motion == 1;

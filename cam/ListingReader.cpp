@@ -491,6 +491,7 @@ void ListingReader::ReadLine(const String& l16, size_t numberLength, size_t inde
     if (!Refuses(m, w)) {
       // The tool word's line is where the tool stood when it came.
       const ZX at = FCur;
+      const double aHeight = FAHeight;
       const double across = FModal.diameters ? 2 : 1;
       if (w.Has('X')) m.target.x = w.value['X' - 'A'] / across;
       if (m.cycle == 0 || FollowCycle(l16, index, m, w, across, p)) {
@@ -504,18 +505,18 @@ void ListingReader::ReadLine(const String& l16, size_t numberLength, size_t inde
           if (KeepText) move.line = ToUtf8(l16);
           move.index = index;
           move.perMinute = FModal.perMinute;
+          move.aFrom = ToolAAt(move.from, FAHeight);
           if (w.Has('A')) {
             const double aWord = w.value['A' - 'A'];
-            const double a = FFace ? aWord : aWord / across;
+            FAHeight = FFace ? aWord : aWord / across;
             move.second = true;
-            move.aFirst = std::isnan(FAHeight);
-            move.aFrom = std::isnan(FAHeight) ? a : FAHeight;
-            move.aTo = a;
-            FAHeight = a;
+            move.aFirst = !FAGiven;
+            FAGiven = true;
           }
+          move.aTo = ToolAAt(move.to, FAHeight);
           FCur = m.target;
         }
-        if (w.Has('T')) p.toolWords.push_back({index, at, w.m6});
+        if (w.Has('T')) p.toolWords.push_back({index, at, w.m6, ToolAAt(at, aHeight)});
         return;
       }
     }
@@ -645,6 +646,9 @@ bool ListingReader::FollowCycle(const String& l16, size_t index, const TLineMoti
     move.index = index;
     move.perMinute = FModal.perMinute;
     move.cycle = true;
+    // A cycle moves no turning axis: tool A goes along at its height.
+    move.aFrom = ToolAAt(from, FAHeight);
+    move.aTo = ToolAAt(to, FAHeight);
   };
   if (m.cycle == 83) return PeckDrilling(m.target, m.r, m.qWord, m.hasZ, m.hasR, m.hasQ, add);
   Threading(m.target, m.r, m.qWord, w.Value('I') / across, w.Value('J') / across, w.Value('K') / across,
@@ -663,9 +667,10 @@ bool ListingReader::SameWithoutNumber() const {
   return IsLetter(t[k]) && std::none_of(t.begin() + static_cast<std::ptrdiff_t>(k), t.end(), [](char c) { return (c | 0x20) == 'n'; });
 }
 
-Program ReadListing(const std::vector<String>& lines, ZX start, bool face) {
+Program ReadListing(const std::vector<String>& lines, ZX start, bool face, double toolADistance) {
   Program p;
   ListingReader reader(start, face);
+  reader.SetToolADistance(toolADistance);
   for (size_t i = 0; i < lines.size(); ++i) reader.Read(lines[i], i, p);
   return p;
 }

@@ -28,13 +28,17 @@ struct Move {
   double r = 0;          // arc radius
   std::string line;      // the listing's line (left empty when the reader keeps no text)
   size_t index = 0;      // the number of that line in the listing, from 0
-  // The second tool of a two-tool line (an A word): its height from and to,
-  // at the first tool's other coordinate. A line with an A word alone is a
-  // move of the second tool only (from and to are the same).
+  // Tool A, the second tool: where it stands from and to, in machine
+  // coordinates as from and to. It stands the reader's tool distance
+  // further along the profile than the first tool (see SetToolADistance),
+  // at the height of its last A word, and moves straight beside every move
+  // of the first tool, a cycle's too. Before the listing's first A word it
+  // stands at the height it stood at the start, as on the control, which
+  // moves it from there to that word.
+  ZX aFrom, aTo;
+  // The line has an A word (a line with an A word alone moves tool A only:
+  // from and to are the same); `aFirst`: the listing's first.
   bool second = false;
-  double aFrom = 0, aTo = 0;
-  // The listing's first A word: where the second tool stood before it the
-  // listing does not say (aFrom is then taken as aTo).
   bool aFirst = false;
   // The feed of a feed move is per minute (G94), else per revolution.
   bool perMinute = false;
@@ -85,12 +89,13 @@ struct Program {
   bool inch = false, metric = false;
   std::vector<RefusedLine> refused;
   // The lines with a T word: where the tool stood when the line came (the
-  // control changes the tool before it moves on), and whether the line
-  // also holds an M06.
+  // control changes the tool before it moves on), and tool A beside it,
+  // and whether the line also holds an M06.
   struct ToolWord {
     size_t index = 0;
     ZX at;
     bool m6 = false;
+    ZX aAt;
   };
   std::vector<ToolWord> toolWords;
 };
@@ -119,7 +124,16 @@ struct Program {
 // position like X.
 class ListingReader {
 public:
-  ListingReader(ZX start, bool face) : FCur(start), FFace(face) {}
+  // Tool A starts at the start's height (its Z in face turning), the tool
+  // distance 0.
+  ListingReader(ZX start, bool face) : FCur(start), FFace(face), FAHeight(face ? start.z : start.x) {}
+  // Tool A stands `distance` further along the profile than the first tool
+  // in the moves of the lines read from now on (each two-tool run has its
+  // own). Along Z, or along X as a radius in face turning.
+  void SetToolADistance(double distance) { FADistance = distance; }
+  // Where tool A stands before the listing's first A word, if not at the
+  // start's height: its height (its Z in face turning).
+  void SetToolAHeight(double height) { FAHeight = height; }
   // Keep each move's line text (the tests print it; the generator names
   // the line by its number).
   bool KeepText = true;
@@ -232,7 +246,15 @@ private:
   // The peck drilling cycle's words, kept while the cycle holds (set only
   // by a cycle the control takes).
   double FCycleR = 0, FCycleQ = 0, FCycleZ = 0;
-  double FAHeight = std::numeric_limits<double>::quiet_NaN();
+  // Tool A: its height, its distance along the profile from the first
+  // tool, and whether an A word has placed it yet.
+  double FAHeight;
+  double FADistance = 0;
+  bool FAGiven = false;
+  // Tool A's place beside the first tool's point p, at height h.
+  ZX ToolAAt(const ZX& p, double h) const {
+    return FFace ? ZX{h, p.x + FADistance} : ZX{p.z + FADistance, h};
+  }
   // SameWithoutNumber of the last line where its words told (-1: they did
   // not, and the text is looked at again).
   signed char FNumberOnly = -1;
@@ -246,7 +268,8 @@ private:
   } FLine;
 };
 
-Program ReadListing(const std::vector<String>& lines, ZX start, bool face = false);
+// The whole listing, tool A `toolADistance` further along the profile.
+Program ReadListing(const std::vector<String>& lines, ZX start, bool face = false, double toolADistance = 0);
 
 // The centre of an arc move of radius r (the shorter arc for a positive r),
 // clockwise for G02 with Z right and X up.

@@ -292,11 +292,18 @@ private:
   // Reads what the output gained since the last check into the material
   // model; a faulty move takes the current item's lines (from firstLine)
   // out of the listing and fails the generation, naming the item.
-  void CheckListing(bool run, Integer firstLine, Extended secondOffset = 0);
+  // `twoTools`: the lines are a two-tool run's from its approach on, where
+  // tool A cuts beside tool X (at any distance, 0 too); the way home and
+  // the tool change before it are tool X's alone.
+  void CheckListing(bool run, Integer firstLine, bool twoTools = false);
+  // Tool A's distance along the profile in the lines read from now on.
+  void SetToolADistance(Extended distance);
+  // Tool A's height where a move of the listing leaves it.
+  Extended ToolAHeight(const machining::Move& m) const { return FMode.FaceTurning ? m.aTo.z : m.aTo.x; }
   // Reads the item's lines so far into the model before a way is planned
   // against it.
   void CheckItemSoFar() {
-    if (FCheck) CheckListing(FItemRun, FItemFirstLine, FItemOffset);
+    if (FCheck) CheckListing(FItemRun, FItemFirstLine, FPlanner.TwoTools());
   }
 
   TStrings& FOutput;
@@ -344,6 +351,11 @@ private:
   const oLCObject& LayerAt(size_t index) const { return *FLayerOf[index]; }
   std::array<const oLCObject*, 10> FLayerOf{};
   oLCObjects FClosedLayers;
+  // A two-tool run's layers drawn from right to left, turned round for the
+  // run's item, and the layers they stand in for.
+  oLCObjects FTurnedLayers;
+  std::array<const oLCObject*, 10> FTurnedFrom{};
+  void TurnLayersLeftToRight();
   // Whether the move template checked last writes the feed and the speed.
   struct {
     const String* Template = nullptr;
@@ -378,10 +390,9 @@ private:
   machining::Program FBodyMoves;
   TMaterialExtent FMaterial;
   // The item being expanded: whether its lines are a run's, where they
-  // begin, the second tool's distance.
+  // begin.
   bool FItemRun = false;
   Integer FItemFirstLine = 0;
-  Extended FItemOffset = 0;
   const PosMacro* FRunMacro = nullptr;      // the run macro being expanded
   // A two-tool run: its ways move tool A with tool X (from its approach
   // on, see FPlanner), and tool A stands FToolDistance further along the

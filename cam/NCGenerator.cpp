@@ -403,14 +403,14 @@ void TNCGenerator::TrackToolPosition() {
     FBodyReader.emplace(FBeforeLine);
   if (!FBodyReader) {
     for (size_t k = first; k < FLinesRead.moves.size(); ++k)
-      if (FLinesRead.moves[k].second) FToolAAway = FLinesRead.moves[k].aTo;
+      if (FLinesRead.moves[k].second) FToolAAway = ToolAHeight(FLinesRead.moves[k]);
     FTool = {FTracker.Position().z, FTracker.Position().x};
     return;
   }
   FBody.assign(FNumbered, FLastNumberLength);
   FBodyReader->Read(FBody, index, FBodyMoves);
   for (const machining::Move& m : FBodyMoves.moves)
-    if (m.second) FToolAAway = m.aTo;
+    if (m.second) FToolAAway = ToolAHeight(m);
   FBodyMoves.moves.clear();
   FBodyMoves.refused.clear();
   FBodyMoves.toolWords.clear();
@@ -1286,6 +1286,7 @@ void TNCGenerator::CompileItem(const oITMItem& item, const PosMacro& macro, cons
   FMacroLayer = layerName ? LayerNumberOf(GetVariable(layerName)) : 1;
   FCurrentMacro = macro.name;
   FCurrentItem = &item;
+  if (macro.oci) TurnLayersLeftToRight();
   const oLCObject& layer = UsableLayer(FMacroLayer, layerName ? layerName : u"Layer");
   PublishPoint(u"BeginZ", u"BeginX", layer.front().StartPoint);
   PublishPoint(u"FinishZ", u"FinishX", layer.back().EndPoint);
@@ -1302,7 +1303,9 @@ void TNCGenerator::CompileItem(const oITMItem& item, const PosMacro& macro, cons
   const Integer firstLine = FOutput.Count();
   FItemRun = macro.mtype != 0;
   FItemFirstLine = firstLine;
-  FItemOffset = macro.oci && VariableExists(u"ToolDiferenc") ? GetVariable(u"ToolDiferenc") : 0;
+  // The lines of a run of two layers place tool A its distance further
+  // along the profile; after the run it stays there.
+  if (macro.oci && VariableExists(u"ToolDiferenc")) SetToolADistance(GetVariable(u"ToolDiferenc"));
   // A drill's hole is as wide as the item says its drill is.
   FCheck->SetDrillDiameter(HasOwnValue(item, u"DrD") ? double(GetVariable(u"DrD")) : 0);
   // A part-off's plunge at its Z is what it is for, a pip left or not.
@@ -1314,10 +1317,40 @@ void TNCGenerator::CompileItem(const oITMItem& item, const PosMacro& macro, cons
     RunMacro(macro);
   if (macro.oci && VariableExists(u"ToolDiferenc"))
     FToolDistances.push_back({firstLine, GetVariable(u"ToolDiferenc")});
-  CheckListing(macro.mtype != 0, firstLine,
-               macro.oci && VariableExists(u"ToolDiferenc") ? GetVariable(u"ToolDiferenc") : 0);
+  CheckListing(macro.mtype != 0, firstLine, FPlanner.TwoTools());
   const String notice = FCheck->ItemNotice();
   if (!notice.empty()) FNotices.push_back(Refusal(notice));
+  for (size_t n = 0; n < FLayerOf.size(); ++n)
+    if (FLayerOf[n] == &FTurnedLayers[n]) FLayerOf[n] = FTurnedFrom[n];
+}
+
+void TNCGenerator::TurnLayersLeftToRight() {
+  // A two-tool run samples one layer at the other's place along the
+  // profile, from its left end to its right: a layer drawn from right to
+  // left is taken turned round, its arcs the same arcs walked the other
+  // way: the radius's sign names the sense from the start point where the
+  // ends tell it (less than a half circle), else the side of the centre
+  // the arc lies on, which stays.
+  for (const char16_t* name : {u"LayerX", u"LayerA"}) {
+    if (!VariableExists(name)) continue;
+    const Integer number = LayerNumberOf(GetVariable(name));
+    if (number < 1 || number > 10) continue;
+    const size_t n = static_cast<size_t>(number - 1);
+    const oLCObject& layer = LayerAt(n);
+    if (&layer == &FTurnedLayers[n] || layer.empty() || !(layer.front().StartPoint.x > layer.back().EndPoint.x)) continue;
+    oLCObject& turned = FTurnedLayers[n];
+    turned.assign(layer.rbegin(), layer.rend());
+    for (oLCObjectR& e : turned) {
+      std::swap(e.StartPoint, e.EndPoint);
+      if (e.ObjType == 0) continue;
+      const oMyPoint &a = e.StartPoint, &b = e.EndPoint, &c = e.Center;
+      const Extended r = std::fabs(e.Radius);
+      const Extended cross = (a.x - c.x) * (b.y - c.y) - (a.y - c.y) * (b.x - c.x);
+      if (std::fabs(cross) > 1e-9L * r * r) e.Radius = cross > 0 ? -r : r;
+    }
+    FTurnedFrom[n] = &layer;
+    FLayerOf[n] = &turned;
+  }
 }
 
 void TNCGenerator::RefuseInsideCycle(const oITMItem& item) {
@@ -1372,7 +1405,6 @@ void TNCGenerator::EmitEndCode(const oMyPoint& referencePoint) {
   const Integer firstLine = FOutput.Count();
   FItemRun = false;
   FItemFirstLine = firstLine;
-  FItemOffset = 0;
   FItemTwoTools = false;
   FPlanner.SetTools(false, 0);
   FRunMacro = nullptr;
@@ -1426,8 +1458,13 @@ void TNCGenerator::ForgetParameters(const std::set<String>& parameterNames, cons
   }
 }
 
-void TNCGenerator::CheckListing(bool run, Integer firstLine, Extended secondOffset) {
-  const String fault = FCheck->Read(FOutput, FLinesRead, run, secondOffset);
+void TNCGenerator::SetToolADistance(Extended distance) {
+  FTracker.SetToolADistance(double(distance));
+  if (FBodyReader) FBodyReader->SetToolADistance(double(distance));
+}
+
+void TNCGenerator::CheckListing(bool run, Integer firstLine, bool twoTools) {
+  const String fault = FCheck->Read(FOutput, FLinesRead, run, twoTools);
   if (fault.empty()) return;
   while (FOutput.Count() > firstLine) FOutput.Delete(FOutput.Count() - 1);
   Fail(u" - " + fault + u".");

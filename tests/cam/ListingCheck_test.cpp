@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "Interpreter.h"
 #include "MachiningModel.h"
 #include "NCTestSupport.h"
+#include "cam/Backplot.h"
 #include "cam/ListingCheck.h"
 #include "cam/SendListing.h"
 #include "core/Language.h"
@@ -261,6 +263,107 @@ TEST(ListingCheck, ToolAIsCheckedOnEveryMove) {
       steps.insert(steps.end(), c.steps.begin(), c.steps.end());
       ExpectOutcome(Compile(steps, false, inch, c.offset), false, inch, c.refused, c.why);
     }
+}
+
+// Tool A of a two-tool run follows its layer as tool X does, at any
+// distance from it, 0 too: a run whose tool A feeds down through the
+// finished part (the Ø30 shaft) is refused for it, as a listing from
+// layers drawn right to left once did (tool A from A30 at Z100 to A0 at
+// Z0 while tool X kept to the shaft). The same lines of a plain macro,
+// whose tool A follows no layer, are no run's cut into the part.
+TEST(ListingCheck, ATwoToolRunsToolAFeedsIntoThePartAtNoDistance) {
+  const struct Case {
+    double distance;
+    bool twoTools;
+    const char* refused;   // empty: the listing passes
+  } cases[] = {
+      {0, true, "the second tool's feed move cuts "},
+      {10, true, "the second tool's feed move cuts "},
+      {0, false, ""},
+  };
+  LoadPos(kPost);
+  const oLCObject shaft = Flat(15);
+  for (const Case& c : cases) {
+    SCOPED_TRACE("tool A " + std::to_string(c.distance) + " further" + (c.twoTools ? ", a two-tool run" : ""));
+    TListingCheck check(TDrawingMode(false, false, oWHCad{100, 40}), {&shaft});
+    TStringList listing;
+    std::vector<String> lines;
+    for (const char* line : {"G18 G90 G95 G21 G08", "S500 M03", "G00 X25 Z110 A25", "G01 X15 Z100 A15 F0.2",
+                             "G01 Z0 A0"}) {
+      listing.Add(FromUtf8(line));
+      lines.push_back(FromUtf8(line));
+    }
+    machining::Program read = machining::ReadListing(lines, ZX{130, 30}, false, c.distance);
+    const std::string fault = ToUtf8(check.Read(listing, read, c.twoTools, c.twoTools));
+    if (*c.refused == 0) {
+      EXPECT_EQ(fault, "");
+    } else {
+      EXPECT_EQ(fault.find(c.refused), 0u) << fault;
+      EXPECT_NE(fault.find(" into the finished part (from Z100.0000 X30.0000 to Z0.0000 X30.0000, X as a diameter), in the line \"G01 Z0 A0\""), std::string::npos) << fault;
+    }
+  }
+}
+
+// The listing's first A word moves tool A from where it stood at the
+// start, at the start's height (its Z in face turning), as the control
+// moves its A axis from where it stood: it does not appear there. The
+// check and the backplot read tool A's place alike: the backplot draws the
+// move from that place to the word's, and the check holds the move to the
+// material (a rapid down into the Ø40 bar, or the disc 20 thick, is
+// refused as deep as it goes). Tool A stands the distance further along
+// the profile; the lines before the word are tool X's alone.
+TEST(ListingCheck, TheFirstAWordMovesToolAFromWhereItStood) {
+  const struct Case {
+    const char* what;
+    bool face;
+    double distance;
+    std::vector<const char*> lines;   // the first A word on the last
+    ZX before, after;                  // tool A's place (machine Z and radius) around that line
+    double deep;                       // how deep the check finds it runs (0: clear)
+  } cases[] = {
+      {"down into the bar", false, 0, {"G00 Z50", "G00 A10"}, {50, 30}, {50, 10}, 10},
+      {"down to above the bar", false, 0, {"G00 Z50", "G00 A25"}, {50, 30}, {50, 25}, 0},
+      {"with tool X, 20 behind it", false, -20, {"G00 Z70", "G00 X25 A12"}, {50, 30}, {50, 12}, 8},
+      {"down into the disc", true, 0, {"G00 X50", "G00 A10"}, {30, 50}, {10, 50}, 10},
+      {"down to the disc, 20 beyond tool X", true, 20, {"G00 X50", "G00 A20"}, {30, 70}, {20, 70}, 0},
+  };
+  LoadPos(kPost);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ZX start = c.face ? ZX{30, 130} : ZX{130, 30};
+    TStringList listing;
+    std::vector<String> lines;
+    for (const char* line : c.lines) {
+      listing.Add(FromUtf8(line));
+      lines.push_back(FromUtf8(line));
+    }
+    // The backplot, from the reference point, tool A at the run's distance.
+    TSimulationInputs in;
+    in.UseRefPoint = true;
+    in.ReferencePoint = c.face ? oMyPoint{start.x, start.z} : oMyPoint{start.z, start.x};
+    in.FaceTurning = c.face;
+    in.ToolDistances = {{0, c.distance}};
+    TBackplot bp;
+    SimulateProgram(bp, listing, in);
+    ASSERT_EQ(bp.Paths[1].size(), lines.size());
+    const oLCObjectR& a = bp.Paths[1].back();
+    EXPECT_NEAR(double(a.StartPoint.x), c.before.z, 1e-9);
+    EXPECT_NEAR(double(a.StartPoint.y), c.before.x, 1e-9);
+    EXPECT_NEAR(double(a.EndPoint.x), c.after.z, 1e-9);
+    EXPECT_NEAR(double(a.EndPoint.y), c.after.x, 1e-9);
+    // The check, reading the same lines from the same start.
+    TListingCheck check(TDrawingMode(false, c.face, c.face ? oWHCad{100, 20} : oWHCad{100, 40}), {});
+    machining::Program read = machining::ReadListing(lines, start, c.face, c.distance);
+    const std::string fault = ToUtf8(check.Read(listing, read, false));
+    if (c.deep == 0) {
+      EXPECT_EQ(fault, "");
+    } else {
+      char runs[96];
+      std::snprintf(runs, sizeof runs, "a rapid move of tool A runs %.4f mm deep through the material", c.deep);
+      EXPECT_EQ(fault.find(runs), 0u) << fault;
+      EXPECT_NE(fault.find(std::string("\"") + c.lines.back() + "\""), std::string::npos) << fault;
+    }
+  }
 }
 
 // The finished part is the deepest profile the program's runs follow: a
@@ -3075,4 +3178,76 @@ TEST(ListingCheck, APathPassesWithinADistanceOfTheStockWhereAnyPointOfItDoes) {
       }
     }
   }
+}
+
+// A layer is drawn from its left approach point to its right one; a
+// two-tool run given layers drawn the other way takes them turned round
+// and writes the listing it writes for them drawn left to right. Before,
+// the layer sampled stepped nowhere (its word dropped out of every line)
+// and the layer walked took one step an element: led by tool A, tool X
+// never cut, and tool A went along the part in two moves. A bump of less
+// than a half circle in tool X's layer keeps its shape when turned. Read
+// through the interpreter, tool X stands on its layer (radius 15, the bump
+// up to 19.14 at Z50) and tool A on its own (Ø32) along the flat. Led
+// by tool A and by tool X, at the distance 0 (in both turning modes) and
+// 10, in both units.
+TEST(ListingCheck, ATwoToolRunOnLayersDrawnRightToLeftCutsAsDrawnLeftToRight) {
+  const oLCObject layerX = {Line(0, 25, 0, 15), Line(0, 15, 40, 15), Arc(40, 15, 60, 15, 50, 5, std::sqrt(200.0)),
+                            Line(60, 15, 100, 15), Line(100, 15, 105, 25)};
+  const oLCObject layerA = Flat(16);
+  auto turned = [](const oLCObject& layer) {
+    oLCObject t(layer.rbegin(), layer.rend());
+    for (oLCObjectR& e : t) {
+      std::swap(e.StartPoint, e.EndPoint);
+      e.Radius = -e.Radius;
+    }
+    return t;
+  };
+  for (const char16_t* run : {u"Two tools, A leading", u"Two tools, X leading"})
+    for (double distance : {0.0, 10.0})
+      for (bool face : {false, true})
+        for (bool inch : {false, true}) {
+          // A face-turning layer that begins at the axis leaves tool A no
+          // room beyond it.
+          if (face && distance != 0) continue;
+          SCOPED_TRACE(ToUtf8(run) + " at " + std::to_string(distance) + (face ? ", face turning" : "") +
+                       (inch ? ", inches" : ""));
+          const double k = inch ? 1 / 25.4 : 1;
+          Job job;
+          job.length = 100;
+          job.top = 20;
+          std::vector<String> listings[2];
+          for (bool rightToLeft : {false, true}) {
+            LoadDefaultPost();
+            job.program = {FromCatalogue(run, {{u"LayerX", 1}, {u"LayerA", 2}, {u"ToolDiferenc", distance * k}})};
+            job.layer1 = rightToLeft ? turned(layerX) : layerX;
+            job.layer2 = rightToLeft ? turned(layerA) : layerA;
+            const Generated g = CompileJob(job, face, inch);
+            ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+            if (rightToLeft) ExpectCompiledJob(g, job, face, inch);
+            if (HasFatalFailure()) return;
+            listings[rightToLeft] = g.Lines;
+          }
+          EXPECT_EQ(Listing(listings[1]), Listing(listings[0]));
+          const interpreter::Result r =
+              interpreter::Run(listings[1], face ? machining::ZX{30 * k, 130 * k} : machining::ZX{130 * k, 30 * k});
+          if (interpreter::Program().empty()) continue;
+          ASSERT_TRUE(r.ok) << r.error;
+          // The interpreter's four decimals, of an inch too.
+          const double digits = inch ? 4e-3 : 2e-3;
+          int along = 0;
+          for (const machining::Move& m : r.moves) {
+            if (m.motion != 1) continue;
+            const TwoToolPlace at = PlaceAfter(m, face);
+            const double z = at.xU / k, xH = at.xH / k, aZ = z + distance;
+            if (z < 1 || z > 99) continue;
+            ++along;
+            const double bump = std::fabs(z - 50) < 10 ? 5 + std::sqrt(200 - (z - 50) * (z - 50)) : 15;
+            EXPECT_NEAR(xH, bump, digits) << m.line;
+            if (aZ > 1 && aZ < 99) {
+              EXPECT_NEAR(at.aH / k, 16, digits) << m.line;
+            }
+          }
+          EXPECT_GT(along, 100);
+        }
 }

@@ -261,7 +261,7 @@ TEST(ListingCheck, ANumberedLineReadsAsTheWholeLine) {
       const Move &a = p.moves[k], &b = q.moves[k];
       EXPECT_TRUE(a.motion == b.motion && a.from.z == b.from.z && a.from.x == b.from.x && a.to.z == b.to.z &&
                   a.to.x == b.to.x && a.r == b.r && a.line == b.line && a.index == b.index && a.second == b.second &&
-                  a.aFrom == b.aFrom && a.aTo == b.aTo && a.aFirst == b.aFirst && a.perMinute == b.perMinute &&
+                  a.aFrom.z == b.aFrom.z && a.aFrom.x == b.aFrom.x && a.aTo.z == b.aTo.z && a.aTo.x == b.aTo.x && a.aFirst == b.aFirst && a.perMinute == b.perMinute &&
                   a.cycle == b.cycle && a.thread == b.thread && a.crest == b.crest)
           << "move " << k;
     }

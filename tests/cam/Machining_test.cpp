@@ -368,12 +368,13 @@ TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
             }
             if (m.second) {
               // Tool A moves straight beside tool X: every 0.02 mm of it.
-              const double along = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x, m.aTo - m.aFrom) * s.unit;
+              const double aFrom = s.face ? m.aFrom.z : m.aFrom.x, aTo = s.face ? m.aTo.z : m.aTo.x;
+              const double along = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x, aTo - aFrom) * s.unit;
               const int n = std::max(8, static_cast<int>(along / 0.02));
               for (int j = 0; j <= n; ++j) {
                 const double t = double(j) / n;
                 const double u = (s.face ? m.from.x : m.from.z) * (1 - t) + (s.face ? m.to.x : m.to.z) * t;
-                worst = std::max(worst, part.Penetration(u, m.aFrom * (1 - t) + m.aTo * t));
+                worst = std::max(worst, part.Penetration(u, aFrom * (1 - t) + aTo * t));
               }
             }
             if (worst > tol && ++wrong <= 6)
@@ -473,7 +474,8 @@ TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
               roughing.push_back(m);
               continue;
             }
-            const double aFrom = m.second ? m.aFrom : a, aTo = m.second ? m.aTo : a;
+            const double aFrom = m.second ? (s.face ? m.aFrom.z : m.aFrom.x) : a,
+                         aTo = m.second ? (s.face ? m.aTo.z : m.aTo.x) : a;
             a = aTo;
             if (m.motion != 0 && !feeding) {
               // The first feed move starts where both tools stand clear.
@@ -502,7 +504,7 @@ TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
               EXPECT_EQ(m.motion, w.motion) << m.line << " / " << w.line;
               EXPECT_EQ(m.second, w.second) << m.line << " / " << w.line;
               for (const auto& [got, was] : {std::pair{m.to.z, w.to.z}, std::pair{m.to.x, w.to.x},
-                                             std::pair{m.aTo, w.aTo}})
+                                             std::pair{m.aTo.z, w.aTo.z}, std::pair{m.aTo.x, w.aTo.x}})
                 ASSERT_NEAR(got * s.unit, was, half) << m.line << " / " << w.line;
             }
           }

@@ -109,7 +109,7 @@ std::string Shown(double v) {
 // interpreter makes the same cut. Tool A stands `td` further along.
 void ExpectClearOfTheMaterial(const Drawing& d, const Generated& g, bool twoTools = false, double td = 0) {
   ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
-  const machining::Program p = machining::ReadListing(g.Lines, d.Home(), d.face);
+  const machining::Program p = machining::ReadListing(g.Lines, d.Home(), d.face, td);
   ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
   const double top = d.face ? double(d.stock.height) : double(d.stock.height) / 2;
   machining::Stock stock(d.face, 0, double(d.stock.width), top, 0.01 / d.unit, {});
@@ -118,20 +118,19 @@ void ExpectClearOfTheMaterial(const Drawing& d, const Generated& g, bool twoTool
   size_t changed = 0;
   for (size_t i = 0; i < g.Lines.size(); ++i)
     if (g.Lines[i].find(u"M06") != String::npos) changed = i;
-  double a = std::nan("");
+  bool placed = false;
   for (const Move& m : p.moves) {
     const double x = stock.Apply(m);
     EXPECT_FALSE(m.motion == 0 && x > 1e-9) << "tool X " << x << " deep: " << m.line;
-    if (m.second) a = m.aTo;
+    placed = placed || m.second;
     if (!twoTools || m.index < changed) continue;
     const bool alongProfile = d.face ? m.from.x != m.to.x : m.from.z != m.to.z;
-    EXPECT_FALSE(alongProfile && std::isnan(a)) << "tool A left where it happened to stand: " << m.line;
-    if (std::isnan(a)) continue;
-    const double aFrom = m.second ? m.aFrom : a;
+    EXPECT_FALSE(alongProfile && !placed) << "tool A left where it happened to stand: " << m.line;
+    if (!placed) continue;
     Move am = m;
     am.second = false;
-    am.from = d.face ? ZX{aFrom, m.from.x + td} : ZX{m.from.z + td, aFrom};
-    am.to = d.face ? ZX{a, m.to.x + td} : ZX{m.to.z + td, a};
+    am.from = m.aFrom;
+    am.to = m.aTo;
     const double y = stock.Apply(am);
     EXPECT_FALSE(m.motion == 0 && y > 1e-9) << "tool A " << y << " deep: " << m.line;
   }
@@ -1659,14 +1658,14 @@ TEST(Ways, ToolAGoesOverTheChuckByThePostsClearance) {
     ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
     const std::vector<machining::Solid> chuck = Fixtures(d);
     ASSERT_EQ(chuck.size(), 1u);
-    const machining::Program p = machining::ReadListing(g.Lines, d.Home(), false);
-    double a = std::nan("");
+    const machining::Program p = machining::ReadListing(g.Lines, d.Home(), false, td);
+    bool placed = false;
     int rides = 0;
     for (const Move& m : p.moves) {
-      const double aFrom = m.second ? m.aFrom : a;
-      if (m.second) a = m.aTo;
-      if (m.motion != 0 || std::isnan(a) || std::isnan(aFrom)) continue;
-      const ZX from{m.from.z + td, aFrom}, to{m.to.z + td, a};
+      const bool first = m.aFirst;
+      placed = placed || m.second;
+      if (m.motion != 0 || !placed || first) continue;
+      const ZX from = m.aFrom, to = m.aTo;
       ++rides;
       EXPECT_GE(chuck[0].Clearance(from, to) * d.unit, 1 - 1e-3) << m.line << "\n" << Listing(g.Lines);
     }
