@@ -3023,7 +3023,7 @@ TEST(ListingCheck, ARapidRunsAlongNoSurface) {
     }
 }
 
-// TListingCheck::PassesWithin: a straight path comes closer than a given
+// machining::Model::PassesWithin: a straight path comes closer than a given
 // distance to the stock as the listing leaves it where any point of it
 // does, and not where all of it keeps farther: a climb beside the face of
 // a step and a leg along the material a hair either side of 0.1 mm, a leg
@@ -3057,7 +3057,9 @@ TEST(ListingCheck, APathPassesWithinADistanceOfTheStockWhereAnyPointOfItDoes) {
   };
   LoadPos(kPost);
   for (bool face : {false, true}) {
-    TListingCheck check(TDrawingMode(false, face, face ? oWHCad{100, 20} : oWHCad{100, 40}), {});
+    const TDrawingMode mode(false, face, face ? oWHCad{100, 20} : oWHCad{100, 40});
+    machining::Model model(mode, {});
+    TListingCheck check(mode, model);
     TStringList listing;
     std::vector<String> lines;
     for (const char* line : face ? std::vector<const char*>{"G18 G90 G95 G21 G08", "S500 M03", "G00 X110 Z18", "G01 X50 F0.2", "G01 Z30"}
@@ -3070,7 +3072,8 @@ TEST(ListingCheck, APathPassesWithinADistanceOfTheStockWhereAnyPointOfItDoes) {
     for (const Leg& leg : legs) {
       if (leg.face != face) continue;
       for (bool backwards : {false, true}) {
-        EXPECT_EQ(check.PassesWithin(backwards ? leg.b : leg.a, backwards ? leg.a : leg.b, 0.1), leg.within)
+        const machining::UH a = model.InProfile(leg.a), b = model.InProfile(leg.b);
+        EXPECT_EQ(model.PassesWithin(backwards ? b : a, backwards ? a : b, 0.1), leg.within)
             << leg.what << (backwards ? ", backwards" : "");
       }
     }
