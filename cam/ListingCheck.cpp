@@ -44,7 +44,8 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, machining::Model& model)
     : FFace(mode.FaceTurning), FUnit(model.Unit()), FMaxDepth(model.MaxDepth()), FDigit(model.Digit()),
       FInch(mode.Inch), FStockDiameter(model.StockDiameter()), FStockTop(model.StockTop()),
       FRubClearance(model.RubClearance()), FRubLength(model.RubLength()), FModel(model), FStock(model.Cut()),
-      FPart(model.FinishedPart()), FFixtures(model.HeldBy()), FRuns(model.Runs()), FSpindleName(mode.SpindleName),
+      FPart(model.FinishedPart()), FFixtures(model.HeldBy()), FRuns(model.Runs()),
+      FFreeLo(model.HeldBy().FreeLo()), FFreeHi(model.HeldBy().FreeHi()), FSpindleName(mode.SpindleName),
       FTailstockName(mode.TailstockName), FLength(model.Length()),
       FToolChangeClearance(model.ToolChangeClearance()) {
   if (!FStock) return;
@@ -131,7 +132,7 @@ String TListingCheck::MeetsFixture(const machining::Move& m, Mover who, String& 
   const double slack = FixtureSlack(zLo, zHi, xLo, xHi);
   // Most moves keep between the solids on either side of the stock's
   // middle, farther from each than any box test below would ask.
-  if (zLo - slack > FFixtures.FreeLo() && zHi + slack < FFixtures.FreeHi()) return String();
+  if (zLo - slack > FFreeLo && zHi + slack < FFreeHi) return String();
   for (const Fixture& f : FFixtures) {
     if (zHi < f.ZLo - slack || zLo > f.ZHi + slack || xHi < -f.XHi - slack || xLo > f.XHi + slack) continue;
     machining::ZX at;
@@ -178,6 +179,7 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
     const machining::Move* first = read.moves.data();
     const machining::Move* last = first;
     const machining::Move* end = first + read.moves.size();
+    FLaterRunsRemain = FItem != static_cast<size_t>(-1) && !FRuns.empty() && FRuns.back().Item > FItem;
     while (last != end && last->index < unknown) ++last;
     fault = FNotHeld;
     if (fault.empty()) fault = FDrillTooWide;
@@ -262,7 +264,8 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
                             bool run, Extended secondOffset, double tolerance, double digits,
                             const std::vector<machining::Program::ToolWord>& tools, size_t upTo) {
   auto tool = tools.begin();
-  auto along = [&](const machining::ZX& p) { return FModel.InProfile(p).U; };
+  const machining::Door door = FModel;
+  auto along = [door](const machining::ZX& p) { return door.InProfile(p).U; };
   auto where = [&](const machining::Move& m) {
     return u" " + FormatMessageOr(297, u"(from Z%s X%s to Z%s X%s, X as a diameter), in the line \"%s\"",
                          {Number(m.from.z), Number(2 * m.from.x), Number(m.to.z), Number(2 * m.to.x),
@@ -381,8 +384,8 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       // copied with the first tool's text a move.
       machining::Move& a = FToolAMove;
       a.motion = m.motion > 1 ? 1 : m.motion;   // it moves straight beside the first tool's arc
-      a.from = FModel.Machine({along(m.from) + d, aFrom});
-      a.to = FModel.Machine({along(m.to) + d, aTo});
+      a.from = door.Machine({along(m.from) + d, aFrom});
+      a.to = door.Machine({along(m.to) + d, aTo});
       const bool aStill = a.from.z == a.to.z && a.from.x == a.to.x, aPart = checkPart && secondOffset != 0;
       if (!aStill && !BetweenFixtures(a, machining::kFixtureTouch)) found(MeetsFixture(a, Mover::ToolA, advice));
       if (fault.empty() && aPart && LaterRunsRemain()) found(BelowLaterRun(a, tolerance + digits, true, advice));
@@ -509,7 +512,7 @@ String TListingCheck::RunsAlong(const machining::Move& m, Mover who, double exem
         near[fixtures++] = &f;
   // The material, where the move comes within the clearance of its top
   // over its span (a bore lies below its top).
-  const machining::Model::Span span = FModel.SpanOf(m.from, m.to);
+  const machining::Door::Span span = FModel.SpanOf(m.from, m.to);
   const double low = span.Low;
   // No cut raises the material above the stock's own top: a move that
   // keeps higher than that needs no walk over the span to know.
@@ -865,8 +868,9 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
   if (count == 0) return String();
   const double firstPosition = stock.Position(0), lastPosition = stock.Position(count - 1);
   // Heights are radii in longitudinal turning, on either side of the axis.
-  auto u = [&](const machining::ZX& p) { return FModel.InProfile(p).U; };
-  auto h = [&](const machining::ZX& p) { return FModel.OnHalf(p).H; };
+  const machining::Door door = FModel;
+  auto u = [door](const machining::ZX& p) { return door.InProfile(p).U; };
+  auto h = [door](const machining::ZX& p) { return door.OnHalf(p).H; };
   // The move's span along the profile and the lowest it may reach.
   const bool arc = m.motion > 1;
   machining::ZX c;

@@ -147,7 +147,7 @@ private:
     if (m.motion > 1) return false;
     const double zLo = std::min(m.from.z, m.to.z), zHi = std::max(m.from.z, m.to.z);
     const double slack = FixtureSlack(zLo, zHi, std::min(m.from.x, m.to.x), std::max(m.from.x, m.to.x)) + reach;
-    return zLo - slack > FFixtures.FreeLo() && zHi + slack < FFixtures.FreeHi();
+    return zLo - slack > FFreeLo && zHi + slack < FFreeHi;
   }
   // Whether a rapid move of either tool runs along a surface of the part,
   // the material or a fixture closer than FRubClearance for longer than
@@ -213,6 +213,8 @@ private:
   using Fixture = machining::Fixture;
   const machining::Fixtures& FFixtures;
   const std::vector<machining::Model::Run>& FRuns;   // in the program's order
+  // Z strictly between these lies clear of every fixture's box.
+  const double FFreeLo, FFreeHi;
   using Run = machining::Model::Run;
   size_t FItem = static_cast<size_t>(-1);  // none yet: the start code
   bool FItemFeeds = false, FItemCuts = false;
@@ -236,10 +238,9 @@ private:
   // text where it does not) and what to change.
   String BelowLaterRun(const machining::Move& m, double clear, bool toolA, String& advice) const;
   // Whether any run comes after the item being read (BelowLaterRun has
-  // nothing to judge otherwise).
-  bool LaterRunsRemain() const {
-    return FStock && FItem != static_cast<size_t>(-1) && !FRuns.empty() && FRuns.back().Item > FItem;
-  }
+  // nothing to judge otherwise): found once a read, not for every move.
+  bool LaterRunsRemain() const { return FLaterRunsRemain; }
+  bool FLaterRunsRemain = false;
   // The runs after the item that BelowLaterRun judges its feeds against
   // (one of several that finish the same layers over the same span), and
   // the span their layers cover: found once an item, not for every move.

@@ -37,7 +37,7 @@ double LastDigit() {
 }  // namespace
 
 Model::Model(const TDrawingMode& mode, const std::vector<const oLCObject*>& partLayers)
-    : FFace(mode.FaceTurning), FUnit(mode.Inch ? 25.4 : 1),
+    : Door(mode.FaceTurning), FUnit(mode.Inch ? 25.4 : 1),
       FMaxDepth(CamData.Setup.MaxDepth > 0 ? CamData.Setup.MaxDepth / FUnit : std::numeric_limits<double>::infinity()),
       FDigit(LastDigit()), FRubClearance(mode.Inch ? cRubClearanceIn : cRubClearanceMm),
       FRubLength(cRubLengthMm / FUnit), FToolChangeClearance(CamData.Setup.ToolChangeClearance / FUnit) {
@@ -75,7 +75,7 @@ Model::Model(const TDrawingMode& mode, const std::vector<const oLCObject*>& part
                        1e6 / FUnit);
 }
 
-Model::Span Model::SpanOf(const ZX& a, const ZX& b) const {
+Door::Span Door::SpanOf(const ZX& a, const ZX& b) const {
   // Radii on either side of the axis; a path across it (in face turning
   // across the axis of the disc) passes the axis.
   const bool across = a.x * b.x <= 0;

@@ -1346,7 +1346,7 @@ void TNCGenerator::PublishMaterialLeft(const oITMItem& item, const TMaterialExte
   TMaterialExtent extent = material;
   if (FModel->Active()) {
     const bool face = FMode.FaceTurning;
-    const Extended left = FModel->HighestBetween(0, face ? material.StockX : material.StockZ);
+    const Extended left = FModel->HighestBetween(0, FModel->Length());
     (face ? extent.MaxZ : extent.MaxX) = std::max(face ? profiles.MaxZ : profiles.MaxX, left);
   }
   PublishVariable(u"StockMaxZ", 4, 3, extent.MaxZ);

@@ -3142,7 +3142,7 @@ TEST(Model, MachinePointsAreTurnedIntoTheProfilesTerms) {
   };
   for (const Case& c : cases) {
     machining::Model model(TDrawingMode(false, c.face, oWHCad{100, 40}), {});
-    const machining::Model::Span span = model.SpanOf(c.a, c.b);
+    const machining::Door::Span span = model.SpanOf(c.a, c.b);
     const std::string what = std::string(c.face ? "face" : "longitudinal") + " from Z" + std::to_string(c.a.z) +
                              " X" + std::to_string(c.a.x);
     EXPECT_EQ(span.Lo, c.lo) << what;
