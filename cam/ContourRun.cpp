@@ -122,8 +122,7 @@ void TNCGenerator::RunContour(const PosMacro& macro, bool forward) {
 }
 
 bool TNCGenerator::EndsOnAFace(oMyPoint& end, oMyPoint& off) {
-  if (!FCheck || !FCheck->Active()) return false;
-  CheckItemSoFar();
+  if (!FModel || !FModel->Active()) return false;
   FPlanner.SetToolAHeight(FToolAAway);
   const TWayPoint at = FPlanner.InProfile(FTool.Z, FTool.X);
   TWayPoint to;
@@ -145,7 +144,7 @@ void TNCGenerator::StepOffEnd(const PosMacro& macro, const oLCObjectR& last, Ext
 }
 
 bool TNCGenerator::EndsInACornerOfTheMaterial(const oLCObject& layer, bool forward) {
-  if (!FCheck || !FCheck->Active() || layer.size() < 3) return false;
+  if (!FModel || !FModel->Active() || layer.size() < 3) return false;
   const oLCObjectR& lead = forward ? layer.back() : layer.front();
   if (lead.ObjType != 0) return false;
   const oMyPoint& end = forward ? lead.StartPoint : lead.EndPoint;
@@ -162,33 +161,28 @@ bool TNCGenerator::LeadsOutOfACorner(const oMyPoint& end, const oMyPoint& out) {
   if (std::fabs(double(out.x - end.x)) > touch || !(std::fabs(double(out.y - end.y)) > touch)) return false;
   // Against the material as the run has just left it: the bar behind the
   // stock's face, a hub left standing, the face of uncut stock.
-  CheckItemSoFar();
-  const bool face = FMode.FaceTurning;
-  auto machine = [face](const oMyPoint& p) {
-    return face ? machining::ZX{double(p.y), double(p.x)} : machining::ZX{double(p.x), double(p.y)};
-  };
+  auto at = [](const oMyPoint& p) { return machining::UH{double(p.x), double(p.y)}; };
   // The lead-out ends clear of the material, and comes no nearer the
   // chuck, the bar or the tailstock than the post's clearance, or than the
   // tool stands already.
-  if (FCheck->DepthAlong(machine(out), machine(out)) > touch) return false;
-  const machining::Fixtures& fixtures = FCheck->HeldBy();
-  const machining::Fixtures::Room room = fixtures.RoomAlong(machine(end), machine(out));
-  const double standing = fixtures.RoomAlong(machine(end), machine(end)).Distance;
+  if (FModel->DepthAlong(at(out), at(out)) > touch) return false;
+  const machining::Fixtures::Room room = FModel->RoomAlong(at(end), at(out));
+  const double standing = FModel->RoomAlong(at(end), at(end)).Distance;
   if (room.IntoBar || room.Distance < std::min(double(FPlanner.Clearance()), standing) - touch) return false;
   if (!FPlanner.InCorner({end.x, end.y}, out.y)) return false;
   // It leaves the part, and cuts nothing on its way: it may run along the
   // face the tool stands against, no deeper than the tool stands (the
   // model keeps a face at its samples on either side of it), not into it.
-  const machining::Part& part = FCheck->FinishedPart();
+  const machining::Part& part = FModel->FinishedPart();
   for (const double t : {0.25, 0.5, 0.75, 1.0}) {
     const double u = double(end.x + (out.x - end.x) * t), h = double(end.y + (out.y - end.y) * t);
     if (part.Penetration(u, h) > 0) return false;
   }
-  return FCheck->DepthAlong(machine(end), machine(out)) <= FCheck->DepthAlong(machine(end), machine(end)) + touch;
+  return FModel->DepthAlong(at(end), at(out)) <= FModel->DepthAlong(at(end), at(end)) + touch;
 }
 
 bool TNCGenerator::EndsInACorner(const oLCObject& layer, bool forward) const {
-  if (!FCheck || !FCheck->Active()) return false;
+  if (!FModel || !FModel->Active()) return false;
   const oLCObjectR& lead = forward ? layer.back() : layer.front();
   const oMyPoint& end = forward ? lead.StartPoint : lead.EndPoint;
   const oMyPoint& out = forward ? lead.EndPoint : lead.StartPoint;
@@ -203,7 +197,7 @@ bool TNCGenerator::EndsInACorner(const oLCObject& layer, bool forward) const {
   // The lead-out itself leaves the part: straight, and clear of it past
   // its start.
   if (lead.ObjType != 0) return false;
-  const machining::Part& part = FCheck->FinishedPart();
+  const machining::Part& part = FModel->FinishedPart();
   for (const double t : {0.25, 0.5, 0.75, 1.0}) {
     const double u = double(end.x + (out.x - end.x) * t), h = double(end.y + (out.y - end.y) * t);
     if (part.Penetration(u, h) > 0) return false;
@@ -221,7 +215,7 @@ void TNCGenerator::LeaveCornerAlongLeadOut(const PosMacro& macro, const oLCObjec
 }
 
 bool TNCGenerator::EndsAtABoresFoot(const oLCObject& layer) const {
-  if (FMode.FaceTurning || !FCheck || !FCheck->Active() || layer.size() < 3) return false;
+  if (FMode.FaceTurning || !FModel || !FModel->Active() || layer.size() < 3) return false;
   // The drawn lead-out leaves the wall's foot straight towards the axis.
   const oLCObjectR& lead = layer.front();
   const oMyPoint& end = lead.EndPoint;
@@ -238,7 +232,7 @@ bool TNCGenerator::EndsAtABoresFoot(const oLCObject& layer) const {
   // a drill narrower than the bore left. No way along one axis leaves that
   // corner without running along the wall or the face; the lead-out does.
   const Extended step = FPlanner.FaceStep();
-  return FCheck->DepthAlong(FPlanner.Machine({end.x, end.y}), FPlanner.Machine({end.x - step, end.y})) > 1e-4;
+  return FModel->DepthAlong(TWayPlanner::At({end.x, end.y}), TWayPlanner::At({end.x - step, end.y})) > 1e-4;
 }
 
 Integer TNCGenerator::ScrewCount() {

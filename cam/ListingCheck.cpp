@@ -18,15 +18,6 @@ namespace {
 // just cut), never enter it: deeper than machining::kMaterialTouch it runs
 // through it.
 
-// Nor may a rapid run along a surface, of the part, the material or a
-// fixture: with the insert that close, an offset error makes the rapid a
-// cut, and on the part it marks the finish. It may run within the
-// clearance for a millimetre (it starts or ends on a surface, it passes a
-// corner); longer it runs along it. In inches the clearance is the round
-// figure a machinist would give, a little wider than 0.05 mm.
-constexpr double cRubClearanceMm = 0.05, cRubClearanceIn = 0.002;
-constexpr double cRubLengthMm = 1;
-
 // A value that rounds to nothing is written without a sign: a point found
 // a rounding error behind Z0 stands at Z0.0000, not Z-0.0000.
 String Number(double v) { return FloatToStrF(std::fabs(v) < 0.00005 ? 0.0 : v, ffFixed, 15, 4); }
@@ -47,60 +38,18 @@ String Value(double v) {
 double RoundedDown(double v) { return std::floor(v * 1e4 + 1e-6) / 1e4; }
 double RoundedUp(double v) { return std::ceil(v * 1e4 - 1e-6) / 1e4; }
 
-// The last digit the post writes a run's coordinates with (its fewest
-// decimals of EndX and EndZ; five where it declares neither): a move that
-// follows the part's contour lies within it, whatever the unit.
-double LastDigit() {
-  int decimals = -1;
-  for (const char16_t* name : {u"EndX", u"EndZ"}) {
-    const Integer k = IndexOfVariable(name);
-    if (k < 0) continue;
-    const int d = CamData.Variables[static_cast<size_t>(k)].SizeZa;
-    decimals = decimals < 0 ? d : std::min(decimals, d);
-  }
-  return std::pow(10.0, -(decimals < 0 ? 5 : decimals));
-}
-
 }  // namespace
 
-TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const oLCObject*>& partLayers)
-    : FFace(mode.FaceTurning), FUnit(mode.Inch ? 25.4 : 1), FMaxDepth(CamData.Setup.MaxDepth > 0 ? CamData.Setup.MaxDepth / FUnit : std::numeric_limits<double>::infinity()),
-      FDigit(LastDigit()), FInch(mode.Inch), FSpindleName(mode.SpindleName), FTailstockName(mode.TailstockName),
-      FToolChangeClearance(CamData.Setup.ToolChangeClearance / FUnit) {
-  FRubClearance = FInch ? cRubClearanceIn : cRubClearanceMm;
-  FRubLength = cRubLengthMm / FUnit;
-  const double length = double(mode.Stock.width);
-  FLength = length;
-  const double top = FFace ? double(mode.Stock.height) : double(mode.Stock.height) / 2;
-  FStockDiameter = FFace ? 2 * length : double(mode.Stock.height);
-  if (!(length > 0) || !(top > 0) || !std::isfinite(length) || !std::isfinite(top)) return;
-  const double grid = machining::GridStep(FUnit, length);
-  FGrid = grid;
-  FStock = std::make_unique<machining::Stock>(FFace, 0.0, length, top, grid);
-  FStockTop = top;
-  FStock->SetFaceTouch(FDigit);
-  // A facing feed takes what stands in front of it no deeper than a cut
-  // may be; what stands deeper the move after it meets, and is judged.
-  FStock->SetFrontReach(FMaxDepth + FDigit);
-  // The runs follow these layers too (see AddRun): each layer's profile is
-  // built once, for the finished part and for the runs that finish it.
-  std::vector<std::shared_ptr<const machining::Part>> profiles;
-  for (const oLCObject* layer : partLayers)
-    if (layer) profiles.push_back(Profile(*layer));
-  FPart = machining::Part(profiles);
-  if (!FPart.Empty()) FStock->SetPart(&FPart);
-  // The outlines stand as the drawing places them: x along the axis from
-  // the stock's left face (the tailstock's from the stock's right end: in
-  // face turning its face at the top), in the listing's unit.
-  auto place = [&](const std::vector<TPoint>& outline, double shift) {
-    std::vector<machining::ZX> corners;
-    for (const TPoint& v : outline) corners.push_back({double(v.x) / FUnit + shift, double(v.y) / FUnit});
-    return corners;
-  };
-  // The chuck, the bar behind the stock's face and the tailstock, built once
-  // in the model the generator's ways are planned around too.
-  FFixtures = machining::Fixtures(FFace, length, top, place(mode.Spindle, 0), place(mode.Tailstock, FFace ? top : length),
-                                  1e6 / FUnit);
+TListingCheck::TListingCheck(const TDrawingMode& mode, machining::Model& model)
+    : FFace(mode.FaceTurning), FUnit(model.Unit()), FMaxDepth(model.MaxDepth()), FDigit(model.Digit()),
+      FInch(mode.Inch), FStockDiameter(model.StockDiameter()), FStockTop(model.StockTop()),
+      FRubClearance(model.RubClearance()), FRubLength(model.RubLength()), FModel(model), FStock(model.Cut()),
+      FPart(model.FinishedPart()), FFixtures(model.HeldBy()), FRuns(model.Runs()),
+      FFreeLo(model.HeldBy().FreeLo()), FFreeHi(model.HeldBy().FreeHi()), FSpindleName(mode.SpindleName),
+      FTailstockName(mode.TailstockName), FLength(model.Length()),
+      FToolChangeClearance(model.ToolChangeClearance()) {
+  if (!FStock) return;
+  const double length = FLength, top = FStockTop;
   if (!FFixtures.Holds())
     FNotHeld = FormatMessageOr(411, u"the stock, %s across, cannot be held in %s: its face is drawn closed to the axis (a collet's nose, its collet inside) and is only %s across; choose a chuck whose jaws grip the stock in the preferences, or a thinner stock",
                                {Length(2 * (FFace ? length : top)), FixtureName(int(FixtureKind::Chuck)),
@@ -183,7 +132,7 @@ String TListingCheck::MeetsFixture(const machining::Move& m, Mover who, String& 
   const double slack = FixtureSlack(zLo, zHi, xLo, xHi);
   // Most moves keep between the solids on either side of the stock's
   // middle, farther from each than any box test below would ask.
-  if (zLo - slack > FFixtures.FreeLo() && zHi + slack < FFixtures.FreeHi()) return String();
+  if (zLo - slack > FFreeLo && zHi + slack < FFreeHi) return String();
   for (const Fixture& f : FFixtures) {
     if (zHi < f.ZLo - slack || zLo > f.ZHi + slack || xHi < -f.XHi - slack || xLo > f.XHi + slack) continue;
     machining::ZX at;
@@ -230,6 +179,7 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
     const machining::Move* first = read.moves.data();
     const machining::Move* last = first;
     const machining::Move* end = first + read.moves.size();
+    FLaterRunsRemain = FItem != static_cast<size_t>(-1) && !FRuns.empty() && FRuns.back().Item > FItem;
     while (last != end && last->index < unknown) ++last;
     fault = FNotHeld;
     if (fault.empty()) fault = FDrillTooWide;
@@ -394,7 +344,8 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
                             bool run, bool twoTools, double tolerance, double digits,
                             const std::vector<machining::Program::ToolWord>& tools, size_t upTo) {
   auto tool = tools.begin();
-  auto along = [&](const machining::ZX& p) { return FFace ? p.x : p.z; };
+  const machining::Door door = FModel;
+  auto along = [door](const machining::ZX& p) { return door.InProfile(p).U; };
   // A run's feeds too deep, of both tools, are judged on to the end of
   // what was read: one change then mends them all.
   Judging j{output, tolerance, digits};
@@ -483,7 +434,7 @@ String TListingCheck::DeepCutAdvice(bool plunge, double& depth, double digits, d
   // the tool leaves the part down that face instead.
   // (The deepest cut is found at the stock's positions: a grid step from
   // the part's end is at it.)
-  if (!plunge && !at.Bore && !FPart.Empty() && at.U >= FPart.Last() - std::max(digits, FGrid) &&
+  if (!plunge && !at.Bore && !FPart.Empty() && at.U >= FPart.Last() - std::max(digits, FModel.Grid()) &&
       at.U > FPart.First()) {
     depth = at.Full;
     const String end = FFace ? MessageOr(383, u"diameter") + u" " + Value(2 * FPart.Last())
@@ -575,16 +526,13 @@ String TListingCheck::RunsAlong(const machining::Move& m, Mover who, double exem
         near[fixtures++] = &f;
   // The material, where the move comes within the clearance of its top
   // over its span (a bore lies below its top).
-  auto u = [&](const machining::ZX& p) { return FFace ? std::fabs(p.x) : p.z; };
-  auto h = [&](const machining::ZX& p) { return FFace ? p.z : std::fabs(p.x); };
-  const double low = FFace ? std::min(m.from.z, m.to.z)
-                           : (m.from.x * m.to.x <= 0 ? 0 : std::min(std::fabs(m.from.x), std::fabs(m.to.x)));
-  const double uLo = FFace && m.from.x * m.to.x <= 0 ? 0 : std::min(u(m.from), u(m.to));
+  const machining::Door::Span span = FModel.SpanOf(m.from, m.to);
+  const double low = span.Low;
   // No cut raises the material above the stock's own top: a move that
   // keeps higher than that needs no walk over the span to know.
   const double top = low > FStockTop + clear + 1e-9 * (1 + FStockTop)
                          ? machining::kNone
-                         : FStock->Highest(uLo - clear, std::max(u(m.from), u(m.to)) + clear);
+                         : FStock->Highest(span.Lo - clear, span.Hi + clear);
   const bool material = top != machining::kNone && low <= top + clear;
   if (!material && fixtures == 0) return String();
   // Along the path a quarter of the clearance at a time, measuring how
@@ -598,10 +546,10 @@ String TListingCheck::RunsAlong(const machining::Move& m, Mover who, double exem
   // top than the clearance (and a hair for the points' rounding): the walk
   // ends there.
   double until = length;
-  const bool straight = FFace || std::min(m.from.x, m.to.x) >= 0 || std::max(m.from.x, m.to.x) <= 0;
-  if (fixtures == 0 && straight && h(m.to) > h(m.from)) {
+  const double hFrom = FModel.OnHalf(m.from).H, hTo = FModel.OnHalf(m.to).H;
+  if (fixtures == 0 && span.Even && hTo > hFrom) {
     const double level = top + clear + 1e-9 * (1 + std::fabs(top));
-    if (level < h(m.to)) until = std::max(0.0, length * (level - h(m.from)) / (h(m.to) - h(m.from)));
+    if (level < hTo) until = std::max(0.0, length * (level - hFrom) / (hTo - hFrom));
   }
   std::array<double, 6> run{};
   std::array<machining::ZX, 6> first{};
@@ -619,7 +567,10 @@ String TListingCheck::RunsAlong(const machining::Move& m, Mover who, double exem
       s += std::max(step, nearest - clear);
       continue;
     }
-    if (what == 1 && !FPart.Empty() && FPart.Distance(u(p), h(p), clear) < clear) what = 0;
+    if (what == 1 && !FPart.Empty()) {
+      const machining::UH q = FModel.OnHalf(p);
+      if (FPart.Distance(q.U, q.H, clear) < clear) what = 0;
+    }
     if (run[what] == 0) first[what] = p;
     run[what] += step;
     s += step;
@@ -643,8 +594,7 @@ String TListingCheck::RunsAlong(const machining::Move& m, Mover who, double exem
 String TListingCheck::ClearOfRapid(const machining::Move& m) const {
   // The material's highest over the rapid's span: both its ends must lie
   // beyond it for the straight move between them to clear it.
-  const double a = FFace ? m.from.x : m.from.z, b = FFace ? m.to.x : m.to.z;
-  const double top = FStock->Highest(a, b);
+  const double top = FStock->Highest(FModel.InProfile(m.from).U, FModel.InProfile(m.to).U);
   if (top == machining::kNone) return String();
   // Moved as told the rapid keeps the post's clearance: one that skims the
   // material is refused as well.
@@ -689,36 +639,10 @@ String TListingCheck::PartsThroughBetweenCentres(const machining::Move& m, Mover
 }
 
 double TListingCheck::ToolChangeRoom(const machining::ZX& p, String& what) const {
-  double best = FStock->Clearance(p, FToolChangeClearance);
-  what = MessageOr(415, u"the material");
-  for (const Fixture& f : FFixtures) {
-    const double d = f.Solid.Clearance(p);
-    if (d < best) {
-      best = d;
-      what = FixtureName(int(f.Kind));
-    }
-  }
-  return best;
-}
-
-machining::ZX TListingCheck::ToolChangeClear(machining::ZX p, double& d) const {
-  String met;
-  for (int k = 0; k < 200 && d < FToolChangeClearance - FDigit / 10; ++k) {
-    const double step = FToolChangeClearance - d;
-    (FFace ? p.z : p.x) += p.x < 0 && !FFace ? -step : step;
-    d = ToolChangeRoom(p, met);
-  }
-  return p;
-}
-
-double TListingCheck::ToolChangeHeight(const machining::ZX& at) const {
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  if (!FStock || !(FToolChangeClearance > FDigit)) return nan;
-  String what;
-  double d = ToolChangeRoom(at, what);
-  const machining::ZX p = ToolChangeClear(at, d);
-  if (d < FToolChangeClearance - FDigit / 10) return nan;
-  return FFace ? p.z : std::fabs(p.x);
+  const Fixture* nearest = nullptr;
+  const double room = FModel.ToolChangeRoom(p, nearest);
+  what = nearest ? FixtureName(int(nearest->Kind)) : MessageOr(415, u"the material");
+  return room;
 }
 
 String TListingCheck::ToolChangeTooClose(const TStrings& output, const machining::Program::ToolWord& tool) const {
@@ -734,7 +658,7 @@ String TListingCheck::ToolChangeTooClose(const TStrings& output, const machining
     // Already at the reference point: that point, or the clearance, must
     // change.
     double d = first;
-    const machining::ZX p = ToolChangeClear(tool.at, d);
+    const machining::ZX p = FModel.ToolChangeClear(tool.at, d);
     const String clearance = Value(RoundedDown(first * FUnit));
     const String z = Number(tool.at.z), x = Number(2 * tool.at.x), away = Length(first),
                  bound = Length(FToolChangeClearance);
@@ -763,39 +687,6 @@ String TListingCheck::ToolChangeTooClose(const TStrings& output, const machining
 String TListingCheck::DeeperThanAllowed(double depth) const {
   return FormatMessageOr(304, u"a feed move cuts %s deep in one pass, deeper than the post-processor's maximum depth of cut of %s (MaxDepth in its header)",
                 {Length(depth), Length(FMaxDepth)});
-}
-
-void TListingCheck::AddRun(size_t item, const oLCObject& layer, Integer layerNumber, double from, double to,
-                           const String& caption) {
-  if (FRuns.empty() || FRuns.back().Item != item)
-    FRuns.push_back({item, {}, {}, std::min(from, to), std::max(from, to), caption});
-  Run& run = FRuns.back();
-  if (std::find(run.Layers.begin(), run.Layers.end(), layerNumber) != run.Layers.end()) return;
-  std::shared_ptr<const machining::Part> profile = Profile(layer);
-  if (profile->Empty()) return;
-  run.Layers.push_back(layerNumber);
-  run.Profiles.push_back(std::move(profile));
-}
-
-std::shared_ptr<const machining::Part> TListingCheck::Profile(const oLCObject& layer) {
-  // A long layer's profile is as large as the layer: one for all its runs.
-  auto known = std::find_if(FLayerProfiles.begin(), FLayerProfiles.end(),
-                            [&](const auto& kept) { return kept.first == &layer; });
-  if (known != FLayerProfiles.end()) return known->second;
-  FLayerProfiles.emplace_back(&layer, std::make_shared<const machining::Part>(layer, !FFace));
-  return FLayerProfiles.back().second;
-}
-
-void TListingCheck::SetLayers(const std::vector<const oLCObject*>& layers) {
-  FLayers.clear();
-  for (const oLCObject* layer : layers)
-    if (layer) FLayers.push_back(Profile(*layer));
-}
-
-Extended TListingCheck::LayersHighest(Extended lo, Extended hi, Extended none) const {
-  Extended top = none;
-  for (const auto& layer : FLayers) top = std::max(top, layer->Highest(lo, hi, top));
-  return top;
 }
 
 void TListingCheck::BeginItem(size_t item) {
@@ -990,8 +881,9 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
   if (count == 0) return String();
   const double firstPosition = stock.Position(0), lastPosition = stock.Position(count - 1);
   // Heights are radii in longitudinal turning, on either side of the axis.
-  auto u = [&](const machining::ZX& p) { return FFace ? p.x : p.z; };
-  auto h = [&](const machining::ZX& p) { return FFace ? p.z : std::fabs(p.x); };
+  const machining::Door door = FModel;
+  auto u = [door](const machining::ZX& p) { return door.InProfile(p).U; };
+  auto h = [door](const machining::ZX& p) { return door.OnHalf(p).H; };
   // The move's span along the profile and the lowest it may reach.
   const bool arc = m.motion > 1;
   machining::ZX c;
@@ -1009,8 +901,9 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
     sweep = m.motion == 3 ? norm(a1 - a0) : norm(a0 - a1);
     lo = std::min(lo, u(c) - r);
     hi = std::max(hi, u(c) + r);
-    const double ch = FFace ? c.z : c.x;
-    lowest = FFace ? std::min(lowest, ch - r) : (std::fabs(ch) <= r ? 0 : std::min(lowest, std::fabs(ch) - r));
+    // A circle about a point that far from the axis reaches the axis.
+    const double ch = FModel.OnHalf(c).H;
+    lowest = !FFace && ch <= r ? 0 : std::min(lowest, ch - r);
   }
   // A line that does not cross the axis: its heights change evenly along it.
   const bool straight = !arc && (FFace || m.from.x * m.to.x > 0);
@@ -1035,7 +928,7 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
     if (bound == machining::kNone || (!inside && lowest >= bound - clear)) continue;
     // The path's points a grid step apart, and at its ends.
     const double length = arc ? r * sweep : std::hypot(m.to.z - m.from.z, m.to.x - m.from.x);
-    const size_t steps = static_cast<size_t>(std::min(std::ceil(length / FGrid), machining::kMostPositions));
+    const size_t steps = static_cast<size_t>(std::min(std::ceil(length / FModel.Grid()), machining::kMostPositions));
     auto point = [&](size_t i) {
       const double t = steps ? double(i) / double(steps) : 0;
       if (!arc) return machining::ZX{m.from.z + t * (m.to.z - m.from.z), m.from.x + t * (m.to.x - m.from.x)};
@@ -1115,141 +1008,4 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
                            {mover, depth, number, z, x, item, run.Caption});
   }
   return String();
-}
-
-Extended TListingCheck::HighestBetween(Extended a, Extended b) const {
-  if (!FStock) return 0;
-  const double h = FStock->Highest(double(a), double(b));
-  return h == machining::kNone ? 0 : h;
-}
-
-bool TListingCheck::PassesWithin(const machining::ZX& a, const machining::ZX& b, double near) const {
-  if (!FStock) return false;
-  for (const Fixture& f : FFixtures)
-    if (f.Solid.Clearance(a, b) < near) return true;
-  // Most legs climb well clear of the stock: where its highest top over
-  // the leg's span lies farther below the leg's lowest point than `near`
-  // (with a hair to spare for the points' rounding), no point of the path
-  // comes that close to it.
-  const bool across = a.x * b.x <= 0;
-  const double uLo = FFace ? (across ? 0 : std::min(std::fabs(a.x), std::fabs(b.x))) : std::min(a.z, b.z);
-  const double uHi = FFace ? std::max(std::fabs(a.x), std::fabs(b.x)) : std::max(a.z, b.z);
-  const double low = FFace ? std::min(a.z, b.z) : (across ? 0 : std::min(std::fabs(a.x), std::fabs(b.x)));
-  if (low - FStockTop > near + 1e-9 * (1 + FStockTop)) return false;
-  const double top = FStock->Highest(uLo - 2 * near, uHi + 2 * near);
-  if (top == machining::kNone || low - top > near * (1 + 1e-9)) return false;
-  // Along the path, skipping what a point farther than `near` rules out:
-  // nothing within its distance less `near` of it can come that close.
-  const double dz = b.z - a.z, dx = b.x - a.x, length = std::hypot(dz, dx), reach = 8 * near;
-  for (double s = 0;;) {
-    const double t = std::min(s, length);
-    const double d = FStock->Clearance({a.z + (length > 0 ? dz * t / length : 0), a.x + (length > 0 ? dx * t / length : 0)}, reach);
-    if (d < near) return true;
-    if (t >= length) return false;
-    s += std::max(near / 4, d - near);
-  }
-}
-
-double TListingCheck::DepthAlong(const machining::ZX& a, const machining::ZX& b) const {
-  if (!FStock) return 0;
-  const double ua = FFace ? a.x : a.z, ub = FFace ? b.x : b.z, ha = FFace ? a.z : a.x, hb = FFace ? b.z : b.x;
-  const machining::Stock& stock = *FStock;
-  const size_t count = stock.Count();
-  auto at = [&](size_t k) { return stock.Position(k); };
-  // The deepest a span of heights [h0, h1] at position k lies in the
-  // material there, between its bore (or the axis) and its top.
-  auto depth = [&](size_t k, double h0, double h1) {
-    const double top = FStock->Top(k), inner = FStock->Inner(k);
-    if (top == machining::kNone) return 0.0;
-    double lo = std::min(h0, h1), hi = std::max(h0, h1);
-    if (!FFace) {
-      // Radii on either side of the axis.
-      const double r0 = std::fabs(h0), r1 = std::fabs(h1);
-      lo = (h0 < 0) != (h1 < 0) ? 0 : std::min(r0, r1);
-      hi = std::max(r0, r1);
-    }
-    const double bottom = inner == machining::kNone ? -std::numeric_limits<double>::infinity() : inner;
-    const double mid = std::clamp(bottom == -std::numeric_limits<double>::infinity() ? hi : (bottom + top) / 2, lo, hi);
-    double d = 0;
-    for (double r : {lo, hi, mid}) d = std::max(d, std::min(top - r, r - bottom));
-    return d;
-  };
-  double deepest = 0;
-  const double lo = std::min(ua, ub), hi = std::max(ua, ub);
-  if (count < 2) return 0;
-  // Positions where a path ends count only past a rounding error: a path
-  // that stops at a face or runs along it touches it.
-  const double e = machining::kMaterialTouch * std::max(1.0, at(count - 1) - at(0));
-  size_t k = stock.FirstFrom(lo - e);
-  if (hi - lo <= e) {
-    // Across the profile: the positions on either side, inside the stock.
-    if (!(lo > at(0) + e && lo < at(count - 1) - e)) return 0;
-    for (size_t j : {k - 1, k})
-      if (j > 0 && j + 1 < count) deepest = std::max(deepest, depth(j, ha, hb));
-    return deepest;
-  }
-  // A whole block of positions whose material (its highest top, its
-  // lowest bore) lies no deeper about the path than the deepest found so
-  // far is passed over: a way along a long bar reads a block at a time.
-  const size_t block = machining::Stock::kBlock;
-  auto height = [&](double u) { return ha + (u - ua) * (hb - ha) / (ub - ua); };
-  for (; k < count && at(k) <= hi; ++k) {
-    if (k % block == 0 && k + block < count && at(k + block) <= hi) {
-      double top = 0, inner = 0;
-      FStock->BlockBounds(k / block, top, inner);
-      const double h0 = height(at(k)), h1 = height(at(k + block));
-      double low = std::min(h0, h1), high = std::max(h0, h1);
-      if (!FFace) {
-        low = (h0 < 0) != (h1 < 0) ? 0 : std::min(std::fabs(h0), std::fabs(h1));
-        high = std::max(std::fabs(h0), std::fabs(h1));
-      }
-      if (top == machining::kNone || std::min(top - low, high - inner) <= deepest) {
-        k += block - 1;
-        continue;
-      }
-    }
-    if (at(k) <= lo + e || at(k) >= hi - e) continue;
-    const double h = height(at(k));
-    deepest = std::max(deepest, depth(k, h, h));
-  }
-  return deepest;
-}
-
-bool TListingCheck::InsideABore(double a, double b, double radius) const {
-  if (!FStock || FFace) return false;
-  const machining::Stock& stock = *FStock;
-  const size_t count = stock.Count();
-  if (count == 0) return false;
-  // The positions over [a, b], or the one nearest a where it lies between two.
-  size_t k = stock.FirstFrom(std::min(a, b));
-  const size_t last = std::min(count, std::max(stock.FirstPast(std::max(a, b)), k + 1));
-  for (; k < last; ++k) {
-    const double top = stock.Top(k), inner = stock.Inner(k);
-    if (top != machining::kNone && inner != machining::kNone && radius < top && radius <= (inner + top) / 2)
-      return true;
-  }
-  return false;
-}
-
-double TListingCheck::OpenFrom(const machining::ZX& a, const machining::ZX& b) const {
-  const double ub = FFace ? b.x : b.z;
-  if (!FStock) return FFace ? a.x : a.z;
-  const double ua = FFace ? a.x : a.z, ha = FFace ? a.z : a.x, hb = FFace ? b.z : b.x;
-  const machining::Stock& stock = *FStock;
-  // From b back towards a, position by position, to the first in the stock.
-  const bool up = ub > ua;
-  const double lo = std::min(ua, ub), hi = std::max(ua, ub);
-  const size_t first = stock.FirstFrom(lo), last = stock.FirstPast(hi);
-  for (size_t n = 0; n < last - first; ++n) {
-    const size_t k = up ? last - 1 - n : first + n;
-    const double u = stock.Position(k);
-    const double h = ua == ub ? ha : ha + (u - ua) * (hb - ha) / (ub - ua);
-    const double top = FStock->Top(k), inner = FStock->Inner(k);
-    const double r = FFace ? h : std::fabs(h);
-    const bool solid = top != machining::kNone && top - r > machining::kMaterialTouch &&
-                       (inner == machining::kNone || r - inner > machining::kMaterialTouch);
-    // The material reaches this position: the path is open behind it.
-    if (solid) return u;
-  }
-  return FFace ? a.x : a.z;
 }

@@ -33,17 +33,22 @@
 
 #include "cam/DrawingMode.h"
 #include "cam/MachiningModel.h"
+#include "cam/Model.h"
 
 class TStrings;
 
 class TListingCheck {
 public:
-  // Without a stock (a caller that gives none) only the reading is
-  // checked: a line the control would read otherwise than the check, or
-  // not at all, is refused all the same; no rule of the material applies.
-  // The finished part is the deepest profile of `partLayers`.
-  TListingCheck(const TDrawingMode& mode, const std::vector<const oLCObject*>& partLayers);
+  // Judges the moves against the compilation's model, which it applies
+  // them to; the model must outlive the check. Without a stock (a caller
+  // that gives none) only the reading is checked: a line the control
+  // would read otherwise than the check, or not at all, is refused all
+  // the same; no rule of the material applies.
+  TListingCheck(const TDrawingMode& mode, machining::Model& model);
   bool Active() const { return FStock != nullptr; }
+  // Whether the next read refuses whatever it reads: the chuck cannot hold
+  // the stock, or the item's drill is too wide for it.
+  bool Refusing() const { return !FNotHeld.empty() || !FDrillTooWide.empty(); }
 
   // Takes the moves read from the lines the output gained since the last
   // call, and the lines read as unknown (`read`, emptied; the lines are
@@ -65,14 +70,10 @@ public:
   // cut into the part, whether it leaves a pip or not.
   void SetPartOffZ(double z) { FPartOffZ = z; }
 
-  // The program's runs, a layer each call (its number; the span of it the
-  // run walks: all of it unless a selection says less), with the item's
-  // place and caption; the layers of one item come one after the other.
-  // A run leaves the deepest of its layers finished (of two tools the one
-  // that trails finishes): a run's feed may not cut into material below
-  // what a later run finishes, which would then find nothing to finish
-  // there.
-  void AddRun(size_t item, const oLCObject& layer, Integer layerNumber, double from, double to, const String& caption);
+  // The model's runs (machining::Model::AddRun) leave the deepest of their
+  // layers finished (of two tools the one that trails finishes): a run's
+  // feed may not cut into material below what a later run finishes, which
+  // would then find nothing to finish there.
   // The item read from now on, by its place in the program (from 0): its
   // runs are judged against the runs after it, and whether its feed moves
   // meet any material is counted anew.
@@ -82,50 +83,6 @@ public:
   // feed moves met no material at all (an empty text where neither holds).
   String ItemNotice() const;
 
-  // The highest the material reaches between two positions along the
-  // profile (Z, or the radius in face turning) as the listing so far leaves
-  // it; 0 where there is none.
-  Extended HighestBetween(Extended a, Extended b) const;
-
-  // The chuck, the bar held in the spindle and the tailstock, as they hold
-  // the stock (none without a stock).
-  const machining::Fixtures& HeldBy() const { return FFixtures; }
-  // How deep the straight path from a to b runs through the stock as the
-  // listing so far leaves it (0: clear; a bore's wall it runs along does
-  // not count).
-  double DepthAlong(const machining::ZX& a, const machining::ZX& b) const;
-  // Whether the straight path from a to b comes closer than `near` to the
-  // stock as the listing so far leaves it, or to the chuck, the bar or the
-  // tailstock, anywhere along it.
-  bool PassesWithin(const machining::ZX& a, const machining::ZX& b, double near) const;
-  // The rule a rapid move is held to (see RunsAlong), in the listing's
-  // unit: how close to a surface it may come only for how long.
-  double RubClearance() const { return FRubClearance; }
-  double RubLength() const { return FRubLength; }
-  // Along the straight path from a to b (along the profile), the position
-  // nearest to b behind which the path runs through the stock (b's when
-  // the path meets none): from there on it is open.
-  double OpenFrom(const machining::ZX& a, const machining::ZX& b) const;
-  // Whether a radius lies inside a bore of the stock, as the listing so
-  // far leaves it, somewhere between two Z (longitudinal turning only):
-  // below its top, nearer the bore's wall than the outside. An item that
-  // cuts from outside, given that radius, is meant to cut inside.
-  bool InsideABore(double a, double b, double radius) const;
-  // The finished part the feeds keep out of (empty without a stock).
-  const machining::Part& FinishedPart() const { return FPart; }
-  // How far from the axis (in face turning, how far in front) a point at
-  // `at`'s place along the profile must stand for a tool changed there to
-  // keep the post's tool-change clearance from the material and the
-  // fixtures, going straight away from them; NaN where the post asks for
-  // no clearance or none is found.
-  double ToolChangeHeight(const machining::ZX& at) const;
-  // The drawing's layers, all of them whether a run follows them or not
-  // (each profile built once, shared with the part's and the runs'), and
-  // the highest they reach over [lo, hi] along the profile, at least
-  // `none`: what a way keeps clear of besides the stock. The layers must
-  // stay as they are while the check is asked.
-  void SetLayers(const std::vector<const oLCObject*>& layers);
-  Extended LayersHighest(Extended lo, Extended hi, Extended none) const;
   // The drawing's reference point (machine Z and radius): a tool changed
   // there too close to the material or the fixtures is told to move that
   // point, or to lower the post's clearance, rather than to go there.
@@ -192,7 +149,7 @@ private:
     if (m.motion > 1) return false;
     const double zLo = std::min(m.from.z, m.to.z), zHi = std::max(m.from.z, m.to.z);
     const double slack = FixtureSlack(zLo, zHi, std::min(m.from.x, m.to.x), std::max(m.from.x, m.to.x)) + reach;
-    return zLo - slack > FFixtures.FreeLo() && zHi + slack < FFixtures.FreeHi();
+    return zLo - slack > FFreeLo && zHi + slack < FFreeHi;
   }
   // Whether a rapid move of either tool runs along a surface of the part,
   // the material or a fixture closer than FRubClearance for longer than
@@ -314,38 +271,25 @@ private:
   // placed, standing that close beside it: the refusal, or an empty text.
   String ToolChangeTooClose(const TStrings& output, const machining::Program::ToolWord& tool) const;
   // How far a point stands from the nearest of the material and the
-  // fixtures, and which that is.
+  // fixtures, and what that is called.
   double ToolChangeRoom(const machining::ZX& p, String& what) const;
-  // The point straight away from the material (up, or in front of a disc)
-  // from p, `d` from the nearest, until it keeps the tool-change clearance:
-  // its distance grows no faster than it moves, so no step goes farther
-  // than needed. `d` comes back as the distance there.
-  machining::ZX ToolChangeClear(machining::ZX p, double& d) const;
   // What a fixture is called in a refusal.
   String FixtureName(int kind) const;
   machining::Move FToolAMove;              // tool A's move beside the first tool's
-  machining::Part FPart;
-  std::unique_ptr<machining::Stock> FStock;
-  // What no move may enter. The refusal's texts, what it is called and
-  // what to change, are built only when a move meets it.
+  // The model the moves are applied to, and what of it the rules read:
+  // the stock (null without one), the finished part and what no move may
+  // enter. The refusal's texts, what a fixture is called and what to
+  // change, are built only when a move meets it.
+  machining::Model& FModel;
+  machining::Stock* const FStock;
+  const machining::Part& FPart;
   using FixtureKind = machining::FixtureKind;
   using Fixture = machining::Fixture;
-  machining::Fixtures FFixtures;
-  double FGrid = 0;                        // the stock's positions' step, in the listing's unit
-  struct Run {
-    size_t Item;
-    std::vector<Integer> Layers;
-    // Of those layers; runs along the same layer share its profile.
-    std::vector<std::shared_ptr<const machining::Part>> Profiles;
-    double From, To;                       // the span of the layers it walks
-    String Caption;
-  };
-  std::vector<Run> FRuns;                  // in the program's order
-  // The profiles the runs and the finished part follow, by the layer they
-  // are read from, and the one of a layer, built when first asked.
-  std::vector<std::pair<const oLCObject*, std::shared_ptr<const machining::Part>>> FLayerProfiles;
-  std::shared_ptr<const machining::Part> Profile(const oLCObject& layer);
-  std::vector<std::shared_ptr<const machining::Part>> FLayers;   // SetLayers'
+  const machining::Fixtures& FFixtures;
+  const std::vector<machining::Model::Run>& FRuns;   // in the program's order
+  // Z strictly between these lies clear of every fixture's box.
+  const double FFreeLo, FFreeHi;
+  using Run = machining::Model::Run;
   size_t FItem = static_cast<size_t>(-1);  // none yet: the start code
   bool FItemFeeds = false, FItemCuts = false;
   // The deepest a plain macro's feed of the item cut into the part, and
@@ -368,10 +312,9 @@ private:
   // text where it does not) and what to change.
   String BelowLaterRun(const machining::Move& m, double clear, bool toolA, String& advice) const;
   // Whether any run comes after the item being read (BelowLaterRun has
-  // nothing to judge otherwise).
-  bool LaterRunsRemain() const {
-    return FStock && FItem != static_cast<size_t>(-1) && !FRuns.empty() && FRuns.back().Item > FItem;
-  }
+  // nothing to judge otherwise): found once a read, not for every move.
+  bool LaterRunsRemain() const { return FLaterRunsRemain; }
+  bool FLaterRunsRemain = false;
   // The runs after the item that BelowLaterRun judges its feeds against
   // (one of several that finish the same layers over the same span), and
   // the span their layers cover: found once an item, not for every move.

@@ -9,6 +9,7 @@
 
 #include "cam/CamData.h"
 #include "cam/ListingCheck.h"
+#include "cam/Model.h"
 #include "cam/NCGenerator.h"
 #include "cam/Template.h"
 #include "cam/WayPlanner.h"
@@ -23,7 +24,10 @@ public:
   String Text;
 };
 
-class TNCGenerator {
+// The generator owns its compilation's model and is the model's source:
+// the lines it has read and the check has not taken yet are applied when
+// the model is asked.
+class TNCGenerator : private machining::Model::Source {
 public:
   TNCGenerator(TStrings& output, const TCompileFeedback& feedback) : FOutput(output), FFeedback(feedback) {}
 
@@ -300,11 +304,9 @@ private:
   void SetToolADistance(Extended distance);
   // Tool A's height where a move of the listing leaves it.
   Extended ToolAHeight(const machining::Move& m) const { return FMode.FaceTurning ? m.aTo.z : m.aTo.x; }
-  // Reads the item's lines so far into the model before a way is planned
-  // against it.
-  void CheckItemSoFar() {
-    if (FCheck) CheckListing(FItemRun, FItemFirstLine, FPlanner.TwoTools());
-  }
+  // Reads the item's lines so far into the model (see Model::Source):
+  // where none wait and no refusal stands for the item, nothing is read.
+  void CatchUp() override;
 
   TStrings& FOutput;
   const TCompileFeedback& FFeedback;
@@ -363,7 +365,9 @@ private:
     bool Feed = false, Speed = false;
   } FTokensOf;
   Integer FMacroLayer = 1;
-  // The listing read back against the material, from the start code on.
+  // The compilation's model, and the listing read back against it from
+  // the start code on (the check refers to the model: it goes first).
+  std::unique_ptr<machining::Model> FModel;
   std::unique_ptr<TListingCheck> FCheck;
   bool FAssumeDiameters = false;
   std::vector<TToolDistance> FToolDistances;
@@ -399,7 +403,7 @@ private:
   // profile.
   bool FItemTwoTools = false;               // the item is a two-tool run
   Extended FToolDistance = 0;
-  // Plans every way against the check's model.
+  // Plans every way against the model.
   TWayPlanner FPlanner;
   // Tool A's height as the listing last set it (NaN before).
   Extended FToolAAway = std::numeric_limits<Extended>::quiet_NaN();

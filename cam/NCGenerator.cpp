@@ -380,7 +380,7 @@ void TNCGenerator::EmitProgramLine(const String& text) {
   FOutput.Add(FNumbered);
   // A long run's moves are judged as they come, a batch at a time, not
   // held to its end: the model takes them in the same order either way.
-  if (FCheck && FLinesRead.moves.size() >= kMostHeldMoves) CheckItemSoFar();
+  if (FCheck && FLinesRead.moves.size() >= kMostHeldMoves) CheckListing(FItemRun, FItemFirstLine, FPlanner.TwoTools());
 }
 
 void TNCGenerator::TrackToolPosition() {
@@ -506,27 +506,25 @@ void TNCGenerator::PublishApproach(const PosMacro& macro) {
 }
 
 String TNCGenerator::LeadInFault() const {
-  if (!FCheck || !FCheck->Active() || !FRunMacro || FMacroLayer < 1 || FMacroLayer > 10) return String();
+  if (!FModel || !FModel->Active() || !FRunMacro || FMacroLayer < 1 || FMacroLayer > 10) return String();
   const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
   if (layer.size() < 2) return String();
   const bool face = FMode.FaceTurning, right = FRunMacro->mrunway == 1;
   const oLCObjectR& lead = right ? layer.back() : layer.front();
   const oMyPoint point = right ? lead.EndPoint : lead.StartPoint;
   const oMyPoint onPart = right ? lead.StartPoint : lead.EndPoint;
-  auto machine = [face](const oMyPoint& p) {
-    return face ? machining::ZX{double(p.y), double(p.x)} : machining::ZX{double(p.x), double(p.y)};
-  };
-  const double partRoom = FCheck->HeldBy().RoomAlong(machine(onPart), machine(onPart)).Distance;
+  auto at = [](const oMyPoint& p) { return machining::UH{double(p.x), double(p.y)}; };
+  const double partRoom = FModel->RoomAlong(at(onPart), at(onPart)).Distance;
   // The point itself keeps the clearance; its lead-in keeps it too, or
   // comes no closer than the part's own end where that stands closer.
   auto clear = [&](const oMyPoint& p) {
-    if (FCheck->HeldBy().RoomAlong(machine(p), machine(p)).Distance < FPlanner.Clearance() - kRoom) return false;
-    const machining::Fixtures::Room room = FCheck->HeldBy().RoomAlong(machine(p), machine(onPart));
+    if (FModel->RoomAlong(at(p), at(p)).Distance < FPlanner.Clearance() - kRoom) return false;
+    const machining::Fixtures::Room room = FModel->RoomAlong(at(p), at(onPart));
     return !room.IntoBar && room.Distance >= std::min<Extended>(FPlanner.Clearance(), partRoom) - kRoom;
   };
   if (clear(point)) return String();
-  const machining::Fixtures::Room met = FCheck->HeldBy().RoomAlong(machine(point), machine(onPart));
-  const bool bar = met.IntoBar && !(FCheck->HeldBy().RoomAlong(machine(point), machine(point)).Distance < FPlanner.Clearance() - kRoom);
+  const machining::Fixtures::Room met = FModel->RoomAlong(at(point), at(onPart));
+  const bool bar = met.IntoBar && !(FModel->RoomAlong(at(point), at(point)).Distance < FPlanner.Clearance() - kRoom);
   // The nearest value along the profile, towards the part, whose point
   // and lead-in keep clear; rounded away from the fixture to a whole
   // millimetre (a twentieth of an inch) where that keeps clear too.
@@ -651,8 +649,6 @@ TWayPoint TNCGenerator::WayToPoint(const String& line) {
 
 void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   CountLine();
-  // Planned against the material as the item's lines so far leave it.
-  CheckItemSoFar();
   const TWayPoint from = FPlanner.InProfile(FTool.Z, FTool.X);
   FPlanner.SetToolAHeight(FToolAAway);
   TWayPoint to = FPlanner.Home();
@@ -668,7 +664,9 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
     levels = {from.H, to.H};
     toName = MessageOr(760, u"start of the cycle");
   } else {
-    // From here on the run's tools come and go together.
+    // From here on the run's tools come and go together: the lines before
+    // are read as tool X's alone first.
+    CatchUp();
     FPlanner.SetTools(FItemTwoTools, FToolDistance);
     if (!FRunMacro)
       Fail(u" - " + FormatMessageOr(363, u"The macro \"%s\" has an approach, which only a run can have.", {FCurrentMacro}));
@@ -1239,11 +1237,14 @@ std::vector<const oLCObject*> TNCGenerator::StartTheCheck(const oITMItems& items
     }
   }
   if (partLayers.empty()) partLayers.push_back(&LayerAt(0));
-  FCheck = std::make_unique<TListingCheck>(FMode, partLayers);
+  FCheck.reset();
+  FModel = std::make_unique<machining::Model>(FMode, partLayers);
+  FCheck = std::make_unique<TListingCheck>(FMode, *FModel);
   FCheck->SetReferencePoint({double(FHome.Z), double(FHome.X)});
   // A way keeps clear of every layer, whether a run follows it or not.
-  FCheck->SetLayers(std::vector<const oLCObject*>(FLayerOf.begin(), FLayerOf.end()));
-  FPlanner.SetModel(FCheck.get());
+  FModel->SetLayers(std::vector<const oLCObject*>(FLayerOf.begin(), FLayerOf.end()));
+  FModel->SetSource(this);
+  FPlanner.SetModel(FModel.get());
   // The post's tool change is written at the reference point.
   const Integer change = FindPosMacro(u"ToolChange");
   FPlanner.SetToolChanges(change >= 0 && std::any_of(items.begin(), items.end(), [change](const oITMItem& item) {
@@ -1357,17 +1358,17 @@ void TNCGenerator::RefuseInsideCycle(const oITMItem& item) {
   // The groove and the thread of the catalogue come in from above the
   // stock: given a diameter inside a bore, the user meant an inside one,
   // which a run along a layer drawn in the bore makes.
-  if (FMode.FaceTurning || !FCheck->Active()) return;
+  if (FMode.FaceTurning || !FModel->Active()) return;
   const String caption = Trim(item.Caption);
   if (HasOwnValue(item, u"GrZ") && HasOwnValue(item, u"GrClearD")) {
     const double z = double(GetVariable(u"GrZ")), clear = double(GetVariable(u"GrClearD"));
-    if (FCheck->InsideABore(z, z, clear / 2))
+    if (FModel->InsideABore(z, z, clear / 2))
       Fail(u" - " + FormatMessageOr(641, u"the item \"%s\" cuts outside grooves only, coming in from above the stock (see its help), and its clear diameter %s lies inside the bore at Z%s: cut an inside groove with a contour run (\"Contour left to right\" or \"Contour right to left\") along a layer that draws the groove in the bore's wall",
                                     {caption, FloatToStrF(clear, ffGeneral, 15, 0), FloatToStrF(z, ffGeneral, 15, 0)}) + u".");
   }
   if (HasOwnValue(item, u"ThZ1") && HasOwnValue(item, u"ThZ2") && HasOwnValue(item, u"ThD")) {
     const double z1 = double(GetVariable(u"ThZ1")), z2 = double(GetVariable(u"ThZ2")), crest = double(GetVariable(u"ThD"));
-    if (FCheck->InsideABore(z1, z2, crest / 2))
+    if (FModel->InsideABore(z1, z2, crest / 2))
       Fail(u" - " + FormatMessageOr(642, u"the item \"%s\" cuts outside threads only, coming in from above the stock (see its help), and its crest diameter %s lies inside the bore between Z%s and Z%s: cut an inside thread with a \"Screw\" run along a layer drawn in the bore whose elements carry the thread's pitch as their screw travel",
                                     {caption, FloatToStrF(crest, ffGeneral, 15, 0), FloatToStrF(z1, ffGeneral, 15, 0), FloatToStrF(z2, ffGeneral, 15, 0)}) + u".");
   }
@@ -1378,9 +1379,9 @@ void TNCGenerator::PublishMaterialLeft(const oITMItem& item, const TMaterialExte
   // stock (roughing lowers it), and never below a layer's profile.
   const TMaterialExtent& material = FMaterial;
   TMaterialExtent extent = material;
-  if (FCheck->Active()) {
+  if (FModel->Active()) {
     const bool face = FMode.FaceTurning;
-    const Extended left = FCheck->HighestBetween(0, face ? material.StockX : material.StockZ);
+    const Extended left = FModel->HighestBetween(0, FModel->Length());
     (face ? extent.MaxZ : extent.MaxX) = std::max(face ? profiles.MaxZ : profiles.MaxX, left);
   }
   PublishVariable(u"StockMaxZ", 4, 3, extent.MaxZ);
@@ -1390,7 +1391,7 @@ void TNCGenerator::PublishMaterialLeft(const oITMItem& item, const TMaterialExte
   if (HasOwnValue(item, u"ThZ1") && HasOwnValue(item, u"ThZ2"))
     PublishVariable(u"ThMaxX", 4, 3,
                     FMode.FaceTurning ? material.MaxX
-                                      : FCheck->HighestBetween(GetVariable(u"ThZ1"), GetVariable(u"ThZ2")));
+                                      : FModel->HighestBetween(GetVariable(u"ThZ1"), GetVariable(u"ThZ2")));
   PublishVariable(u"StockLength", 4, 3, material.StockZ);
   PublishVariable(u"StockRadius", 4, 3, material.StockX);
 }
@@ -1438,7 +1439,7 @@ void TNCGenerator::TellTheCheckTheRuns(const oITMItems& items) {
       if (name == u"END") to = double(p.Value);
     }
     for (Integer n : ItemLayers(item, FLayerOf.size()))
-      FCheck->AddRun(i, LayerAt(static_cast<size_t>(n - 1)), n, from, to, Trim(item.Caption));
+      FModel->AddRun(i, LayerAt(static_cast<size_t>(n - 1)), n, from, to, Trim(item.Caption));
   }
 }
 
@@ -1461,6 +1462,13 @@ void TNCGenerator::ForgetParameters(const std::set<String>& parameterNames, cons
 void TNCGenerator::SetToolADistance(Extended distance) {
   FTracker.SetToolADistance(double(distance));
   if (FBodyReader) FBodyReader->SetToolADistance(double(distance));
+}
+
+void TNCGenerator::CatchUp() {
+  if (!FCheck) return;
+  const machining::Program& read = FLinesRead;
+  if (read.moves.empty() && read.refused.empty() && read.toolWords.empty() && !FCheck->Refusing()) return;
+  CheckListing(FItemRun, FItemFirstLine, FPlanner.TwoTools());
 }
 
 void TNCGenerator::CheckListing(bool run, Integer firstLine, bool twoTools) {

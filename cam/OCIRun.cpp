@@ -767,7 +767,7 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   // climbs out along that line: no rapid leaves a corner keeping the
   // post's clearance.
   const oLCObjectR& last = backward ? walked.front() : walked.back();
-  if (!leads.Out && !FPlanner.TwoTools() && FCheck && FCheck->Active() && last.ObjType == 0 && !HasZExtent(last, run.Slack)) {
+  if (!leads.Out && !FPlanner.TwoTools() && FModel && FModel->Active() && last.ObjType == 0 && !HasZExtent(last, run.Slack)) {
     const oMyPoint out = backward ? last.StartPoint : last.EndPoint;
     const TWayPoint at = FPlanner.InProfile(FTool.Z, FTool.X);
     if ((FMode.FaceTurning || !machining::Part(walked).Inside()) && LeadsOutOfACorner({at.U, at.H}, out))
@@ -818,8 +818,8 @@ void TNCGenerator::CheckOciLead(const oLCObjectR& lead, bool after, bool backwar
   const Extended room = OciStepLength(FMode.Inch) * cPlaceSlack;
   if (!(b > room && a < stockAlong - room && stockAway > 0)) return;
   Extended top = stockAway;
-  if (FCheck && FCheck->Active())
-    top = FCheck->HighestBetween(std::max<Extended>(a, room), std::min(b, stockAlong - room));
+  if (FModel && FModel->Active())
+    top = FModel->HighestBetween(std::max<Extended>(a, room), std::min(b, stockAlong - room));
   if (!(h < top - room)) return;
   auto point = [face](Extended x, Extended y) {
     return face ? u"Z" + ShortNumber(y) + u" X" + ShortNumber(2 * x) : u"Z" + ShortNumber(x) + u" X" + ShortNumber(2 * y);

@@ -148,7 +148,6 @@ void TNCGenerator::LeadOutOfSelection(const PosMacro& macro, const oLCObjectR& l
   // just finished. The run feeds off at 45 degrees, back over its cut and
   // away from the material, to where the way home keeps the post's
   // clearance from both.
-  CheckItemSoFar();
   const oMyPoint end = forward ? last.EndPoint : last.StartPoint;
   TWayPoint out;
   oLCObjectR lead = last;

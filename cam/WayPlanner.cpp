@@ -77,14 +77,13 @@ Extended TWayPlanner::MaterialUnderWay(const TWayPoint& a, const TWayPoint& b) c
 
 Extended TWayPlanner::LegRoom(const TWayPoint& a, const TWayPoint& b, bool aMayBeClose, bool bMayBeClose) const {
   if (!Active()) return kNoMaterial;
-  const machining::Fixtures& fixtures = FModel->HeldBy();
-  const machining::ZX za = Machine(a), zb = Machine(b);
-  const machining::Fixtures::Room room = fixtures.RoomAlong(za, zb);
+  const machining::UH ua = At(a), ub = At(b);
+  const machining::Fixtures::Room room = FModel->RoomAlong(ua, ub);
   if (room.IntoBar) return -kNoMaterial;
   if (!std::isfinite(room.Distance)) return kNoMaterial;
   Extended need = FClearance;
-  if (aMayBeClose) need = std::min<Extended>(need, fixtures.RoomAlong(za, za).Distance);
-  if (bMayBeClose) need = std::min<Extended>(need, fixtures.RoomAlong(zb, zb).Distance);
+  if (aMayBeClose) need = std::min<Extended>(need, FModel->RoomAlong(ua, ua).Distance);
+  if (bMayBeClose) need = std::min<Extended>(need, FModel->RoomAlong(ub, ub).Distance);
   // A leg as close as an end that stands closer already is what the user
   // left no room for: it moves no nearer.
   if (need < FClearance && room.Distance >= need - kRoom) return kNoMaterial;
@@ -106,7 +105,7 @@ bool TWayPlanner::BoreMouth(const TWayPoint& p, TWayPoint& mouth, TWayPoint* ins
   // Along the axis at the tool's height; a way out keeps the post's
   // clearance below the wall over it (a run that ended at the wall steps
   // off it first), a way in comes to the point it is given.
-  const bool open = FModel->DepthAlong(Machine(p), Machine(mouth)) <= kRoom;
+  const bool open = FModel->DepthAlong(At(p), At(mouth)) <= kRoom;
   if (open && (!inside || WallClear(p, mouth.U, p.H, grid))) {
     if (inside) *inside = p;
     return true;
@@ -121,7 +120,7 @@ bool TWayPlanner::WallClear(const TWayPoint& p, Extended out, Extended h, Extend
   // From just in front of the tool: behind it the model may keep the
   // floor or the face it stands at.
   const Extended wall = h + FClearance;
-  return FModel->DepthAlong(Machine({p.U + ahead, wall}), Machine({out, wall})) <= kRoom;
+  return FModel->DepthAlong(At({p.U + ahead, wall}), At({out, wall})) <= kRoom;
 }
 
 bool TWayPlanner::HoleBelow(const TWayPoint& p, TWayPoint& mouth, TWayPoint& inside, Extended ahead) const {
@@ -136,12 +135,12 @@ bool TWayPlanner::HoleBelow(const TWayPoint& p, TWayPoint& mouth, TWayPoint& ins
   // keeps at its samples on either side: it goes no deeper into them than
   // the tool stands already. A tool at the foot of a shoulder would go
   // down through the solid.
-  const double standing = FModel->DepthAlong(Machine(p), Machine(p));
+  const double standing = FModel->DepthAlong(At(p), At(p));
   for (int k = 1; p.H - (k - 1) * step > 0; ++k) {
     const Extended h = std::max<Extended>(p.H - k * step, 0);
     const TWayPoint down{p.U, h};
-    if (FModel->DepthAlong(Machine(p), Machine(down)) > standing + kRoom) return false;
-    if (FModel->DepthAlong(Machine(down), Machine({out, h})) > kRoom) continue;
+    if (FModel->DepthAlong(At(p), At(down)) > standing + kRoom) return false;
+    if (FModel->DepthAlong(At(down), At({out, h})) > kRoom) continue;
     if (h > 0 && !WallClear(p, out, h, ahead)) continue;
     inside = down;
     mouth = {out, h};
@@ -158,15 +157,14 @@ bool TWayPlanner::StepOffFloor(const TWayPoint& p, const TWayPoint& down, TWayPo
   const TWayPoint below{step.U, down.H};
   // Open along the axis at the tool's height (the bore the run cut), and
   // down from there clear of the floor.
-  return FModel->DepthAlong(Machine(p), Machine(step)) <= kRoom &&
-         FModel->DepthAlong(Machine(step), Machine(below)) <= kRoom && !Rubs(step, below);
+  return FModel->DepthAlong(At(p), At(step)) <= kRoom &&
+         FModel->DepthAlong(At(step), At(below)) <= kRoom && !Rubs(step, below);
 }
 
 bool TWayPlanner::StepAway(const TWayPoint& p, TWayPoint& step) const {
   if (FFace || !Active() || p == FHome) return false;
-  const machining::Fixtures& fixtures = FModel->HeldBy();
-  const machining::ZX at = Machine(p);
-  const machining::Fixtures::Room room = fixtures.RoomAlong(at, at);
+  const machining::UH at = At(p);
+  const machining::Fixtures::Room room = FModel->RoomAlong(at, at);
   if (!(room.Distance < FClearance - kRoom)) return false;
   // Away from the chuck to the right, from the tailstock to the left, at
   // the tool's own height, no farther than ten clearances.
@@ -175,9 +173,9 @@ bool TWayPlanner::StepAway(const TWayPoint& p, TWayPoint& step) const {
   // lacks (and the room a way keeps beyond it); else in tenths of it.
   for (int k = 0; k <= 100; ++k) {
     step = {p.U + sign * (k == 0 ? FClearance + 2 * kRoom - room.Distance : FClearance * k / 10), p.H};
-    const machining::ZX there = Machine(step);
-    if (fixtures.RoomAlong(there, there).Distance < FClearance + kRoom) continue;
-    return FModel->DepthAlong(at, there) <= kRoom && !fixtures.RoomAlong(at, there).IntoBar;
+    const machining::UH there = At(step);
+    if (FModel->RoomAlong(there, there).Distance < FClearance + kRoom) continue;
+    return FModel->DepthAlong(at, there) <= kRoom && !FModel->RoomAlong(at, there).IntoBar;
   }
   return false;
 }
@@ -192,7 +190,7 @@ bool TWayPlanner::BoreEntry(const TWayPoint& p, TWayPoint& entry) const {
   const Extended top = p.H - FClearance, step = FaceStep() / 10;
   for (int k = 0; top - (k - 1) * step > 0; ++k) {
     const Extended h = std::max<Extended>(top - k * step, 0);
-    if (FModel->DepthAlong(Machine({p.U, h}), Machine({out, h})) > kRoom) continue;
+    if (FModel->DepthAlong(At({p.U, h}), At({out, h})) > kRoom) continue;
     if (h > 0 && !WallClear(p, out, h, grid)) continue;
     entry = {p.U, h};
     return true;
@@ -210,9 +208,9 @@ bool TWayPlanner::LeadOut(const TWayPoint& p, Extended back, Extended away, TWay
   // Back over what the run cut, no deeper into the stock than the tool
   // stands (the model keeps the floor at its samples beside it), and
   // clear of everything at its end.
-  const double standing = FModel->DepthAlong(Machine(p), Machine(p));
-  if (FModel->DepthAlong(Machine(p), Machine(out)) > standing + kRoom) return false;
-  return !FModel->PassesWithin(Machine(out), Machine(out), double(FClearance - 2 * kRoom));
+  const double standing = FModel->DepthAlong(At(p), At(p));
+  if (FModel->DepthAlong(At(p), At(out)) > standing + kRoom) return false;
+  return !FModel->PassesWithin(At(out), At(out), double(FClearance - 2 * kRoom));
 }
 
 Extended TWayPlanner::FaceStep() const {
@@ -279,7 +277,7 @@ bool TWayPlanner::StepOffFace(const TWayPoint& p, Extended level, TWayPoint& ste
   // A step that would run along the part too (the tool stands in an inner
   // corner) or leave the way along another face is no way off it.
   if (LegAlongPart(p, step) || LegAlongPart(step, rise)) return false;
-  if (FModel->DepthAlong(Machine(p), Machine(step)) > kRoom) return false;
+  if (FModel->DepthAlong(At(p), At(step)) > kRoom) return false;
   return LegRoom(p, step, true, false) > 0;
 }
 
@@ -292,14 +290,14 @@ bool TWayPlanner::Rubs(const TWayPoint& a, const TWayPoint& b) const {
   const Extended du = b.U - a.U, dh = b.H - a.H, length = std::hypot(du, dh);
   if (!(length > allow)) return false;
   const TWayPoint past{a.U + du * allow / length, a.H + dh * allow / length};
-  return FModel->PassesWithin(Machine(past), Machine(b), double(near));
+  return FModel->PassesWithin(At(past), At(b), double(near));
 }
 
 bool TWayPlanner::InCorner(const TWayPoint& p, Extended level) const {
   if (!Active() || !Rubs(p, {p.U, level})) return false;
   for (const Extended side : {1, -1}) {
     const TWayPoint step{p.U + side * FaceStep(), p.H};
-    if (!Rubs(p, step) && FModel->DepthAlong(Machine(p), Machine(step)) <= kRoom) return false;
+    if (!Rubs(p, step) && FModel->DepthAlong(At(p), At(step)) <= kRoom) return false;
   }
   return true;
 }
@@ -316,11 +314,11 @@ bool TWayPlanner::StepOffSurface(const TWayPoint& p, TWayPoint& off) const {
   // material and the fixtures by the post's clearance, no nearer a fixture.
   const Extended unit = FInch ? 25.4L : 1;
   const Extended length = std::max<Extended>(FClearance, 0.1L / unit);
-  const double standing = FModel->DepthAlong(Machine(p), Machine(p));
+  const double standing = FModel->DepthAlong(At(p), At(p));
   for (const Extended side : {1, -1}) {
     off = {p.U + side * length, p.H};
-    if (FModel->DepthAlong(Machine(p), Machine(off)) > standing + kRoom) continue;
-    if (FModel->PassesWithin(Machine(off), Machine(off), double(length - 2 * kRoom))) continue;
+    if (FModel->DepthAlong(At(p), At(off)) > standing + kRoom) continue;
+    if (FModel->PassesWithin(At(off), At(off), double(length - 2 * kRoom))) continue;
     if (LegRoom(p, off, true, false) > 0) return true;
   }
   return false;
@@ -341,8 +339,8 @@ bool TWayPlanner::StepToolsOffSurface(const TWayPoint& p, TWayPoint& off) const 
   // they stand then neither climb rubs.
   auto clear = [&](const TWayPoint& t, Extended shift) {
     const TWayPoint there{t.U + shift, t.H};
-    const double standing = FModel->DepthAlong(Machine(t), Machine(t));
-    if (FModel->DepthAlong(Machine(t), Machine(there)) > standing + kRoom) return false;
+    const double standing = FModel->DepthAlong(At(t), At(t));
+    if (FModel->DepthAlong(At(t), At(there)) > standing + kRoom) return false;
     if (LegRoom(t, there, true, false) <= 0) return false;
     return !Rubs(there, {there.U, there.H + up});
   };
@@ -365,9 +363,9 @@ bool TWayPlanner::StepOffCorner(const TWayPoint& p, Extended level, TWayPoint& l
   // The model keeps a face at its samples on either side of it: a tool
   // standing at one already counts as in it there. The steps go no deeper
   // than the climb they replace and than where they start.
-  const double climb = FModel->DepthAlong(Machine(p), Machine({p.U, level}));
-  if (FModel->DepthAlong(Machine(p), Machine(lift)) > climb + kRoom || LegRoom(p, lift, true, false) <= 0) return false;
-  const double standing = FModel->DepthAlong(Machine(lift), Machine(lift));
+  const double climb = FModel->DepthAlong(At(p), At({p.U, level}));
+  if (FModel->DepthAlong(At(p), At(lift)) > climb + kRoom || LegRoom(p, lift, true, false) <= 0) return false;
+  const double standing = FModel->DepthAlong(At(lift), At(lift));
   // A step of the post's clearance where the surface under the tool
   // leaves room for it, but, as it runs closer to that surface than the
   // clearance, shorter than the check lets a rapid run along one; in a
@@ -377,7 +375,7 @@ bool TWayPlanner::StepOffCorner(const TWayPoint& p, Extended level, TWayPoint& l
   for (const Extended length : {std::min<Extended>(FaceStep(), 0.9L / unit), rise / 2})
     for (const Extended side : {1, -1}) {
       step = {p.U + side * length, lift.H};
-      if (FModel->DepthAlong(Machine(lift), Machine(step)) > standing + kRoom || LegRoom(lift, step, false, false) <= 0)
+      if (FModel->DepthAlong(At(lift), At(step)) > standing + kRoom || LegRoom(lift, step, false, false) <= 0)
         continue;
       if (!Rubs(step, {step.U, level})) return true;
     }
@@ -401,8 +399,8 @@ bool TWayPlanner::StepToolsOff(const TWayPoint& p, Extended level, TWayPoint& st
   // they stand then neither climb rubs.
   auto clear = [&](const TWayPoint& t, Extended shift, bool climbs) {
     const TWayPoint there{t.U + shift, t.H};
-    const double standing = FModel->DepthAlong(Machine(t), Machine(t));
-    if (FModel->DepthAlong(Machine(t), Machine(there)) > standing + kRoom) return false;
+    const double standing = FModel->DepthAlong(At(t), At(t));
+    if (FModel->DepthAlong(At(t), At(there)) > standing + kRoom) return false;
     if (LegRoom(t, there, true, false) <= 0) return false;
     return !climbs || !Rubs(there, {there.U, level});
   };
@@ -560,7 +558,7 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
   // changes tools there, the tool-change clearance too.
   auto home = [this, &beyond](Extended height) {
     if (FToolChanges && Active())
-      if (const double change = FModel->ToolChangeHeight(Machine({FHome.U, height})); std::isfinite(change))
+      if (const double change = FModel->ToolChangeHeight(At({FHome.U, height})); std::isfinite(change))
         height = std::max<Extended>(height, change);
     return beyond(height);
   };
@@ -591,7 +589,7 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
         machining::Part(*layer).Inside()) {
       const oMyPoint mouth = layer->back().EndPoint;
       if (mouth.x > FStockAlong + kRoom && mouth.y < FStockAway - kRoom) {
-        Extended open = FModel->OpenFrom(Machine(to), Machine({FMaxAlong + 1, to.H}));
+        Extended open = FModel->OpenFrom(At(to), At({FMaxAlong + 1, to.H}));
         // Solid up to the end: the stock's end face, not its last sample.
         if (open > FMaxAlong - 0.02L / (FInch ? 25.4L : 1)) open = FMaxAlong;
         // No hole at the point's radius at all: no lead-in moved along the
@@ -642,7 +640,7 @@ String TWayPlanner::FixtureBlocked(TWayLine way, const TWayPoint& from, const TW
   bool bar = false, tailstock = false;
   double nearest = std::numeric_limits<double>::infinity();
   for (const TWayLeg& leg : plan.Legs) {
-    const machining::Fixtures::Room room = FModel->HeldBy().RoomAlong(Machine(leg.From), Machine(leg.To));
+    const machining::Fixtures::Room room = FModel->RoomAlong(At(leg.From), At(leg.To));
     bar = bar || room.IntoBar;
     if (room.Distance < nearest) {
       nearest = room.Distance;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cam/DrawingMode.h"
-#include "cam/ListingCheck.h"
+#include "cam/Model.h"
 #include "cam/PosFile.h"
 
 // A point in the profile's terms.
@@ -61,7 +61,7 @@ public:
              Extended homeX);
   // The model the ways are planned against, as the listing so far has left
   // it, with the profiles of the drawing's layers (none: nothing counts).
-  void SetModel(const TListingCheck* model) { FModel = model; }
+  void SetModel(const machining::Model* model) { FModel = model; }
   // Both tools of a two-tool run come and go together, tool A `distance`
   // further along the profile.
   void SetTools(bool twoTools, Extended distance) {
@@ -85,9 +85,8 @@ public:
   TWayPoint InProfile(Extended z, Extended x) const { return FFace ? TWayPoint{x, z} : TWayPoint{z, x}; }
   Extended MachineZ(const TWayPoint& p) const { return FFace ? p.H : p.U; }
   Extended MachineX(const TWayPoint& p) const { return FFace ? p.U : p.H; }
-  machining::ZX Machine(const TWayPoint& p) const {
-    return {double(MachineZ(p)), double(MachineX(p))};
-  }
+  // A point as the model is asked it.
+  static machining::UH At(const TWayPoint& p) { return {double(p.U), double(p.H)}; }
 
   // The way from `from` to `to` at `level`, its legs and its clearance
   // (judged against the fixtures too unless `fixtures` is false).
@@ -222,7 +221,7 @@ private:
   Extended FToolDistance = 0;
   Extended FToolAHeight = std::numeric_limits<Extended>::quiet_NaN();
   bool FToolChanges = false;
-  const TListingCheck* FModel = nullptr;
+  const machining::Model* FModel = nullptr;
 };
 
 // A coordinate in a refusal: as the listing's digits would say it, without

@@ -285,7 +285,9 @@ TEST(ListingCheck, ATwoToolRunsToolAFeedsIntoThePartAtNoDistance) {
   const oLCObject shaft = Flat(15);
   for (const Case& c : cases) {
     SCOPED_TRACE("tool A " + std::to_string(c.distance) + " further" + (c.twoTools ? ", a two-tool run" : ""));
-    TListingCheck check(TDrawingMode(false, false, oWHCad{100, 40}), {&shaft});
+    const TDrawingMode checkMode(false, false, oWHCad{100, 40});
+    machining::Model checkModel(checkMode, {&shaft});
+    TListingCheck check(checkMode, checkModel);
     TStringList listing;
     std::vector<String> lines;
     for (const char* line : {"G18 G90 G95 G21 G08", "S500 M03", "G00 X25 Z110 A25", "G01 X15 Z100 A15 F0.2",
@@ -352,7 +354,9 @@ TEST(ListingCheck, TheFirstAWordMovesToolAFromWhereItStood) {
     EXPECT_NEAR(double(a.EndPoint.x), c.after.z, 1e-9);
     EXPECT_NEAR(double(a.EndPoint.y), c.after.x, 1e-9);
     // The check, reading the same lines from the same start.
-    TListingCheck check(TDrawingMode(false, c.face, c.face ? oWHCad{100, 20} : oWHCad{100, 40}), {});
+    const TDrawingMode checkMode(false, c.face, c.face ? oWHCad{100, 20} : oWHCad{100, 40});
+    machining::Model checkModel(checkMode, {});
+    TListingCheck check(checkMode, checkModel);
     machining::Program read = machining::ReadListing(lines, start, c.face, c.distance);
     const std::string fault = ToUtf8(check.Read(listing, read, false));
     if (c.deep == 0) {
@@ -3126,7 +3130,7 @@ TEST(ListingCheck, ARapidRunsAlongNoSurface) {
     }
 }
 
-// TListingCheck::PassesWithin: a straight path comes closer than a given
+// machining::Model::PassesWithin: a straight path comes closer than a given
 // distance to the stock as the listing leaves it where any point of it
 // does, and not where all of it keeps farther: a climb beside the face of
 // a step and a leg along the material a hair either side of 0.1 mm, a leg
@@ -3160,7 +3164,9 @@ TEST(ListingCheck, APathPassesWithinADistanceOfTheStockWhereAnyPointOfItDoes) {
   };
   LoadPos(kPost);
   for (bool face : {false, true}) {
-    TListingCheck check(TDrawingMode(false, face, face ? oWHCad{100, 20} : oWHCad{100, 40}), {});
+    const TDrawingMode mode(false, face, face ? oWHCad{100, 20} : oWHCad{100, 40});
+    machining::Model model(mode, {});
+    TListingCheck check(mode, model);
     TStringList listing;
     std::vector<String> lines;
     for (const char* line : face ? std::vector<const char*>{"G18 G90 G95 G21 G08", "S500 M03", "G00 X110 Z18", "G01 X50 F0.2", "G01 Z30"}
@@ -3173,7 +3179,8 @@ TEST(ListingCheck, APathPassesWithinADistanceOfTheStockWhereAnyPointOfItDoes) {
     for (const Leg& leg : legs) {
       if (leg.face != face) continue;
       for (bool backwards : {false, true}) {
-        EXPECT_EQ(check.PassesWithin(backwards ? leg.b : leg.a, backwards ? leg.a : leg.b, 0.1), leg.within)
+        const machining::UH a = model.InProfile(leg.a), b = model.InProfile(leg.b);
+        EXPECT_EQ(model.PassesWithin(backwards ? b : a, backwards ? a : b, 0.1), leg.within)
             << leg.what << (backwards ? ", backwards" : "");
       }
     }
@@ -3250,4 +3257,81 @@ TEST(ListingCheck, ATwoToolRunOnLayersDrawnRightToLeftCutsAsDrawnLeftToRight) {
           }
           EXPECT_GT(along, 100);
         }
+}
+
+// machining::Model is asked in the profile's terms, the same question in
+// either turning mode, and answers about the stock as the lines read so
+// far leave it with no call made before: it asks its source to apply the
+// moves that wait, once. The bar Ø40 × 100 turned to Ø36 from Z50 on; the
+// disc Ø200 × 20 faced to Z18 outside Ø100 (as above).
+TEST(Model, TheStockIsAnsweredAsTheLinesReadSoFarLeaveIt) {
+  struct Waiting final : machining::Model::Source {
+    TListingCheck* Check = nullptr;
+    TStringList Listing;
+    machining::Program Read;
+    int Applied = 0;
+    void CatchUp() override {
+      if (Read.moves.empty()) return;
+      ++Applied;
+      EXPECT_EQ(ToUtf8(Check->Read(Listing, Read, false)), "");
+    }
+  };
+  LoadPos(kPost);
+  for (bool face : {false, true}) {
+    const TDrawingMode mode(false, face, face ? oWHCad{100, 20} : oWHCad{100, 40});
+    machining::Model model(mode, {});
+    TListingCheck check(mode, model);
+    Waiting waiting;
+    waiting.Check = &check;
+    std::vector<String> lines;
+    for (const char* line : face ? std::vector<const char*>{"G18 G90 G95 G21 G08", "S500 M03", "G00 X110 Z18", "G01 X50 F0.2", "G01 Z30"}
+                                 : std::vector<const char*>{"G18 G90 G95 G21 G08", "S500 M03", "G00 X18 Z105", "G01 Z50 F0.2", "G01 X25"}) {
+      waiting.Listing.Add(FromUtf8(line));
+      lines.push_back(FromUtf8(line));
+    }
+    const char* mode_ = face ? "face turning" : "longitudinal turning";
+    // Before anything is read the stock stands as given.
+    EXPECT_EQ(model.HighestBetween(60, 90), 20) << mode_;
+    waiting.Read = machining::ReadListing(lines, face ? ZX{30, 110} : ZX{110, 30}, face);
+    model.SetSource(&waiting);
+    EXPECT_EQ(model.HighestBetween(60, 90), 18) << mode_;
+    // A path at height 19 along the profile: over the cut part clear, over
+    // the uncut part a millimetre deep.
+    EXPECT_EQ(model.DepthAlong({60, 19}, {90, 19}), 0) << mode_;
+    EXPECT_NEAR(model.DepthAlong({30, 19}, {45, 19}), 1, 1e-9) << mode_;
+    EXPECT_EQ(waiting.Applied, 1) << mode_;
+  }
+}
+
+// The model's door: a machine point and the profile's terms, and the span
+// a straight path covers on the stock's half of the axis.
+TEST(Model, MachinePointsAreTurnedIntoTheProfilesTerms) {
+  struct Case {
+    bool face;
+    ZX a, b;
+    double lo, hi, low;
+    bool even;
+  };
+  const Case cases[] = {
+      {false, {10, 5}, {20, 3}, 10, 20, 3, true},
+      {false, {20, 5}, {10, -3}, 10, 20, 0, false},      // across the axis: it reaches the axis
+      {false, {10, 0}, {20, -3}, 10, 20, 0, true},       // from the axis on one side
+      {true, {4, 30}, {6, 10}, 10, 30, 4, true},
+      {true, {4, -30}, {6, 10}, 0, 30, 4, true},         // across the disc's axis
+  };
+  for (const Case& c : cases) {
+    machining::Model model(TDrawingMode(false, c.face, oWHCad{100, 40}), {});
+    const machining::Door::Span span = model.SpanOf(c.a, c.b);
+    const std::string what = std::string(c.face ? "face" : "longitudinal") + " from Z" + std::to_string(c.a.z) +
+                             " X" + std::to_string(c.a.x);
+    EXPECT_EQ(span.Lo, c.lo) << what;
+    EXPECT_EQ(span.Hi, c.hi) << what;
+    EXPECT_EQ(span.Low, c.low) << what;
+    EXPECT_EQ(span.Even, c.even) << what;
+    const machining::UH p = model.InProfile(c.a);
+    EXPECT_EQ(p.U, c.face ? c.a.x : c.a.z) << what;
+    EXPECT_EQ(model.Machine(p).z, c.a.z) << what;
+    EXPECT_EQ(model.Machine(p).x, c.a.x) << what;
+    EXPECT_EQ(model.OnHalf(c.b).H, c.face ? c.b.z : std::fabs(c.b.x)) << what;
+  }
 }

@@ -1,0 +1,302 @@
+#include "cam/Model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "cam/CamData.h"
+#include "cam/Variables.h"
+
+namespace machining {
+
+namespace {
+
+// Nor may a rapid run along a surface, of the part, the material or a
+// fixture: with the insert that close, an offset error makes the rapid a
+// cut, and on the part it marks the finish. It may run within the
+// clearance for a millimetre (it starts or ends on a surface, it passes a
+// corner); longer it runs along it. In inches the clearance is the round
+// figure a machinist would give, a little wider than 0.05 mm.
+constexpr double cRubClearanceMm = 0.05, cRubClearanceIn = 0.002;
+constexpr double cRubLengthMm = 1;
+
+// The last digit the post writes a run's coordinates with (its fewest
+// decimals of EndX and EndZ; five where it declares neither): a move that
+// follows the part's contour lies within it, whatever the unit.
+double LastDigit() {
+  int decimals = -1;
+  for (const char16_t* name : {u"EndX", u"EndZ"}) {
+    const Integer k = IndexOfVariable(name);
+    if (k < 0) continue;
+    const int d = CamData.Variables[static_cast<size_t>(k)].SizeZa;
+    decimals = decimals < 0 ? d : std::min(decimals, d);
+  }
+  return std::pow(10.0, -(decimals < 0 ? 5 : decimals));
+}
+
+}  // namespace
+
+Model::Model(const TDrawingMode& mode, const std::vector<const oLCObject*>& partLayers)
+    : Door(mode.FaceTurning), FUnit(mode.Inch ? 25.4 : 1),
+      FMaxDepth(CamData.Setup.MaxDepth > 0 ? CamData.Setup.MaxDepth / FUnit : std::numeric_limits<double>::infinity()),
+      FDigit(LastDigit()), FRubClearance(mode.Inch ? cRubClearanceIn : cRubClearanceMm),
+      FRubLength(cRubLengthMm / FUnit), FToolChangeClearance(CamData.Setup.ToolChangeClearance / FUnit) {
+  // The stock is given as the drawing shows it: its length along the
+  // profile, and its diameter (a disc's thickness in face turning).
+  const double length = double(mode.Stock.width);
+  FLength = length;
+  const double top = FFace ? double(mode.Stock.height) : double(mode.Stock.height) / 2;
+  FStockDiameter = FFace ? 2 * length : double(mode.Stock.height);
+  if (!(length > 0) || !(top > 0) || !std::isfinite(length) || !std::isfinite(top)) return;
+  const double grid = GridStep(FUnit, length);
+  FGrid = grid;
+  FStock = std::make_unique<Stock>(FFace, 0.0, length, top, grid);
+  FStockTop = top;
+  FStock->SetFaceTouch(FDigit);
+  // A facing feed takes what stands in front of it no deeper than a cut
+  // may be; what stands deeper the move after it meets, and is judged.
+  FStock->SetFrontReach(FMaxDepth + FDigit);
+  // The runs follow these layers too (see AddRun): each layer's profile is
+  // built once, for the finished part and for the runs that finish it.
+  std::vector<std::shared_ptr<const Part>> profiles;
+  for (const oLCObject* layer : partLayers)
+    if (layer) profiles.push_back(Profile(*layer));
+  FPart = Part(profiles);
+  if (!FPart.Empty()) FStock->SetPart(&FPart);
+  // The outlines stand as the drawing places them: x along the axis from
+  // the stock's left face (the tailstock's from the stock's right end: in
+  // face turning its face at the top), in the listing's unit.
+  auto place = [&](const std::vector<TPoint>& outline, double shift) {
+    std::vector<ZX> corners;
+    for (const TPoint& v : outline) corners.push_back({double(v.x) / FUnit + shift, double(v.y) / FUnit});
+    return corners;
+  };
+  FFixtures = Fixtures(FFace, length, top, place(mode.Spindle, 0), place(mode.Tailstock, FFace ? top : length),
+                       1e6 / FUnit);
+}
+
+Door::Span Door::SpanOf(const ZX& a, const ZX& b) const {
+  // Radii on either side of the axis; a path across it (in face turning
+  // across the axis of the disc) passes the axis.
+  const bool across = a.x * b.x <= 0;
+  Span s;
+  if (FFace) {
+    s.Lo = across ? 0 : std::min(std::fabs(a.x), std::fabs(b.x));
+    s.Hi = std::max(std::fabs(a.x), std::fabs(b.x));
+    s.Low = std::min(a.z, b.z);
+  } else {
+    s.Lo = std::min(a.z, b.z);
+    s.Hi = std::max(a.z, b.z);
+    s.Low = across ? 0 : std::min(std::fabs(a.x), std::fabs(b.x));
+  }
+  s.Even = FFace || std::min(a.x, b.x) >= 0 || std::max(a.x, b.x) <= 0;
+  return s;
+}
+
+void Model::AddRun(size_t item, const oLCObject& layer, Integer layerNumber, double from, double to,
+                   const String& caption) {
+  if (FRuns.empty() || FRuns.back().Item != item)
+    FRuns.push_back({item, {}, {}, std::min(from, to), std::max(from, to), caption});
+  Run& run = FRuns.back();
+  if (std::find(run.Layers.begin(), run.Layers.end(), layerNumber) != run.Layers.end()) return;
+  std::shared_ptr<const Part> profile = Profile(layer);
+  if (profile->Empty()) return;
+  run.Layers.push_back(layerNumber);
+  run.Profiles.push_back(std::move(profile));
+}
+
+std::shared_ptr<const Part> Model::Profile(const oLCObject& layer) {
+  // A long layer's profile is as large as the layer: one for all its runs.
+  auto known = std::find_if(FLayerProfiles.begin(), FLayerProfiles.end(),
+                            [&](const auto& kept) { return kept.first == &layer; });
+  if (known != FLayerProfiles.end()) return known->second;
+  FLayerProfiles.emplace_back(&layer, std::make_shared<const Part>(layer, !FFace));
+  return FLayerProfiles.back().second;
+}
+
+void Model::SetLayers(const std::vector<const oLCObject*>& layers) {
+  FLayers.clear();
+  for (const oLCObject* layer : layers)
+    if (layer) FLayers.push_back(Profile(*layer));
+}
+
+Extended Model::LayersHighest(Extended lo, Extended hi, Extended none) const {
+  Extended top = none;
+  for (const auto& layer : FLayers) top = std::max(top, layer->Highest(lo, hi, top));
+  return top;
+}
+
+Extended Model::HighestBetween(Extended a, Extended b) const {
+  if (!FStock) return 0;
+  CatchUp();
+  const double h = FStock->Highest(double(a), double(b));
+  return h == kNone ? 0 : h;
+}
+
+bool Model::PassesWithin(const UH& pa, const UH& pb, double near) const {
+  if (!FStock) return false;
+  CatchUp();
+  const ZX a = Machine(pa), b = Machine(pb);
+  for (const Fixture& f : FFixtures)
+    if (f.Solid.Clearance(a, b) < near) return true;
+  // Most legs climb well clear of the stock: where its highest top over
+  // the leg's span lies farther below the leg's lowest point than `near`
+  // (with a hair to spare for the points' rounding), no point of the path
+  // comes that close to it.
+  const Span span = SpanOf(a, b);
+  if (span.Low - FStockTop > near + 1e-9 * (1 + FStockTop)) return false;
+  const double top = FStock->Highest(span.Lo - 2 * near, span.Hi + 2 * near);
+  if (top == kNone || span.Low - top > near * (1 + 1e-9)) return false;
+  // Along the path, skipping what a point farther than `near` rules out:
+  // nothing within its distance less `near` of it can come that close.
+  const double dz = b.z - a.z, dx = b.x - a.x, length = std::hypot(dz, dx), reach = 8 * near;
+  for (double s = 0;;) {
+    const double t = std::min(s, length);
+    const double d = FStock->Clearance({a.z + (length > 0 ? dz * t / length : 0), a.x + (length > 0 ? dx * t / length : 0)}, reach);
+    if (d < near) return true;
+    if (t >= length) return false;
+    s += std::max(near / 4, d - near);
+  }
+}
+
+double Model::DepthAlong(const UH& a, const UH& b) const {
+  if (!FStock) return 0;
+  CatchUp();
+  const double ua = a.U, ub = b.U, ha = a.H, hb = b.H;
+  const Stock& stock = *FStock;
+  const size_t count = stock.Count();
+  auto at = [&](size_t k) { return stock.Position(k); };
+  // Heights in longitudinal turning are radii on either side of the axis:
+  // the band a span of them covers on the stock's half.
+  auto band = [&](double h0, double h1, double& lo, double& hi) {
+    lo = std::min(h0, h1);
+    hi = std::max(h0, h1);
+    if (FFace) return;
+    lo = (h0 < 0) != (h1 < 0) ? 0 : std::min(std::fabs(h0), std::fabs(h1));
+    hi = std::max(std::fabs(h0), std::fabs(h1));
+  };
+  // The deepest a span of heights [h0, h1] at position k lies in the
+  // material there, between its bore (or the axis) and its top.
+  auto depth = [&](size_t k, double h0, double h1) {
+    const double top = stock.Top(k), inner = stock.Inner(k);
+    if (top == kNone) return 0.0;
+    double lo = 0, hi = 0;
+    band(h0, h1, lo, hi);
+    const double bottom = inner == kNone ? -std::numeric_limits<double>::infinity() : inner;
+    const double mid = std::clamp(bottom == -std::numeric_limits<double>::infinity() ? hi : (bottom + top) / 2, lo, hi);
+    double d = 0;
+    for (double r : {lo, hi, mid}) d = std::max(d, std::min(top - r, r - bottom));
+    return d;
+  };
+  double deepest = 0;
+  const double lo = std::min(ua, ub), hi = std::max(ua, ub);
+  if (count < 2) return 0;
+  // Positions where a path ends count only past a rounding error: a path
+  // that stops at a face or runs along it touches it.
+  const double e = kMaterialTouch * std::max(1.0, at(count - 1) - at(0));
+  size_t k = stock.FirstFrom(lo - e);
+  if (hi - lo <= e) {
+    // Across the profile: the positions on either side, inside the stock.
+    if (!(lo > at(0) + e && lo < at(count - 1) - e)) return 0;
+    for (size_t j : {k - 1, k})
+      if (j > 0 && j + 1 < count) deepest = std::max(deepest, depth(j, ha, hb));
+    return deepest;
+  }
+  // A whole block of positions whose material (its highest top, its
+  // lowest bore) lies no deeper about the path than the deepest found so
+  // far is passed over: a way along a long bar reads a block at a time.
+  const size_t block = Stock::kBlock;
+  auto height = [&](double u) { return ha + (u - ua) * (hb - ha) / (ub - ua); };
+  for (; k < count && at(k) <= hi; ++k) {
+    if (k % block == 0 && k + block < count && at(k + block) <= hi) {
+      double top = 0, inner = 0;
+      stock.BlockBounds(k / block, top, inner);
+      double low = 0, high = 0;
+      band(height(at(k)), height(at(k + block)), low, high);
+      if (top == kNone || std::min(top - low, high - inner) <= deepest) {
+        k += block - 1;
+        continue;
+      }
+    }
+    if (at(k) <= lo + e || at(k) >= hi - e) continue;
+    const double h = height(at(k));
+    deepest = std::max(deepest, depth(k, h, h));
+  }
+  return deepest;
+}
+
+bool Model::InsideABore(double a, double b, double radius) const {
+  if (!FStock || FFace) return false;
+  CatchUp();
+  const Stock& stock = *FStock;
+  const size_t count = stock.Count();
+  if (count == 0) return false;
+  // The positions over [a, b], or the one nearest a where it lies between two.
+  size_t k = stock.FirstFrom(std::min(a, b));
+  const size_t last = std::min(count, std::max(stock.FirstPast(std::max(a, b)), k + 1));
+  for (; k < last; ++k) {
+    const double top = stock.Top(k), inner = stock.Inner(k);
+    if (top != kNone && inner != kNone && radius < top && radius <= (inner + top) / 2) return true;
+  }
+  return false;
+}
+
+double Model::OpenFrom(const UH& a, const UH& b) const {
+  if (!FStock) return a.U;
+  CatchUp();
+  const double ua = a.U, ub = b.U, ha = a.H, hb = b.H;
+  const Stock& stock = *FStock;
+  // From b back towards a, position by position, to the first in the stock.
+  const bool up = ub > ua;
+  const double lo = std::min(ua, ub), hi = std::max(ua, ub);
+  const size_t first = stock.FirstFrom(lo), last = stock.FirstPast(hi);
+  for (size_t n = 0; n < last - first; ++n) {
+    const size_t k = up ? last - 1 - n : first + n;
+    const double u = stock.Position(k);
+    const double h = ua == ub ? ha : ha + (u - ua) * (hb - ha) / (ub - ua);
+    const double top = stock.Top(k), inner = stock.Inner(k);
+    const double r = FFace ? h : std::fabs(h);
+    const bool solid = top != kNone && top - r > kMaterialTouch && (inner == kNone || r - inner > kMaterialTouch);
+    // The material reaches this position: the path is open behind it.
+    if (solid) return u;
+  }
+  return a.U;
+}
+
+double Model::ToolChangeRoom(const ZX& p, const Fixture*& nearest) const {
+  double best = FStock->Clearance(p, FToolChangeClearance);
+  nearest = nullptr;
+  for (const Fixture& f : FFixtures) {
+    const double d = f.Solid.Clearance(p);
+    if (d < best) {
+      best = d;
+      nearest = &f;
+    }
+  }
+  return best;
+}
+
+ZX Model::ToolChangeClear(ZX p, double& d) const {
+  const Fixture* met = nullptr;
+  for (int k = 0; k < 200 && d < FToolChangeClearance - FDigit / 10; ++k) {
+    const double step = FToolChangeClearance - d;
+    UH q = InProfile(p);
+    q.H += q.H < 0 && !FFace ? -step : step;
+    p = Machine(q);
+    d = ToolChangeRoom(p, met);
+  }
+  return p;
+}
+
+double Model::ToolChangeHeight(const UH& at) const {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  if (!FStock || !(FToolChangeClearance > FDigit)) return nan;
+  CatchUp();
+  const Fixture* met = nullptr;
+  double d = ToolChangeRoom(Machine(at), met);
+  const ZX p = ToolChangeClear(Machine(at), d);
+  if (d < FToolChangeClearance - FDigit / 10) return nan;
+  return OnHalf(p).H;
+}
+
+}  // namespace machining

@@ -1,0 +1,184 @@
+#pragma once
+// The machining model of one compilation: the stock as the listing so far
+// has cut it, the finished part, the drawing's layers, the chuck, the bar
+// and the tailstock as they grip the stock, and the layers the program's
+// runs finish. Built once per compilation from the drawing, its mode and
+// the post's limits, and owned by the compilation: the listing check
+// applies every move read back to it and judges it, the way planner and
+// the generator ask it.
+//
+// It is asked in the profile's terms (U along the profile, H its height:
+// Z and the radius in longitudinal turning, the radius and Z in face
+// turning). Machine coordinates (what a listing's moves and the fixtures'
+// outlines are given in) are turned into those terms here, at its door,
+// and nowhere else.
+//
+// An answer about the stock is always the stock as the lines written so
+// far leave it: the model asks its source (the generator, which holds the
+// lines read but not yet applied) to bring it up to date first, so no
+// caller has a call to make before it asks.
+#include <cmath>
+#include <cstddef>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "cam/DrawingMode.h"
+#include "cam/MachiningModel.h"
+
+namespace machining {
+
+// A point in the profile's terms.
+struct UH {
+  double U = 0, H = 0;
+};
+
+// The model's door: between machine coordinates and the profile's terms.
+// A value of its own, so that a loop that turns every move keeps it at
+// hand rather than reading it through the model.
+class Door {
+public:
+  explicit Door(bool face = false) : FFace(face) {}
+  bool FaceTurning() const { return FFace; }
+  UH InProfile(const ZX& p) const { return FFace ? UH{p.x, p.z} : UH{p.z, p.x}; }
+  ZX Machine(const UH& p) const { return FFace ? ZX{p.H, p.U} : ZX{p.U, p.H}; }
+  // A point turned about the axis onto the half the stock's positions
+  // lie on: its radius taken positive.
+  UH OnHalf(const ZX& p) const { return FFace ? UH{std::fabs(p.x), p.z} : UH{p.z, std::fabs(p.x)}; }
+  // The span a straight path between two machine points covers along the
+  // profile on the stock's half, and the lowest height it reaches there
+  // (a path across the axis reaches the axis); Even: its height changes
+  // evenly along the profile (it does not cross the axis in longitudinal
+  // turning).
+  struct Span {
+    double Lo = 0, Hi = 0, Low = 0;
+    bool Even = true;
+  };
+  Span SpanOf(const ZX& a, const ZX& b) const;
+
+protected:
+  bool FFace;
+};
+
+class Model : public Door {
+public:
+  // The finished part is the deepest profile of `partLayers`; without a
+  // stock in `mode` nothing is modelled but the part and the layers
+  // (Active is false).
+  Model(const TDrawingMode& mode, const std::vector<const oLCObject*>& partLayers);
+  Model(const Model&) = delete;
+  Model& operator=(const Model&) = delete;
+  bool Active() const { return FStock != nullptr; }
+
+  // What holds lines read that the model has not taken yet: asked to
+  // apply them before any answer about the stock.
+  class Source {
+  public:
+    virtual void CatchUp() = 0;
+
+  protected:
+    ~Source() = default;
+  };
+  void SetSource(Source* source) { FSource = source; }
+
+  // ---- the drawing and the post ----
+  double Unit() const { return FUnit; }                 // millimetres per listing unit
+  double Digit() const { return FDigit; }               // the listing's last digit of a run's coordinates
+  double MaxDepth() const { return FMaxDepth; }         // the post's depth of cut (infinite: none)
+  double Grid() const { return FGrid; }                 // the stock's positions' step
+  double Length() const { return FLength; }             // the stock's, along the profile
+  double StockTop() const { return FStockTop; }         // its height as given
+  double StockDiameter() const { return FStockDiameter; }
+  double ToolChangeClearance() const { return FToolChangeClearance; }
+  // The rule a rapid move is held to: how close to a surface it may come
+  // only for how long, in the listing's unit.
+  double RubClearance() const { return FRubClearance; }
+  double RubLength() const { return FRubLength; }
+
+  // ---- what the model holds ----
+  // The finished part the feeds keep out of (empty without a stock).
+  const Part& FinishedPart() const { return FPart; }
+  // The chuck, the bar held in the spindle and the tailstock, as they hold
+  // the stock (none without a stock).
+  const Fixtures& HeldBy() const { return FFixtures; }
+  // How close the straight path from a to b comes to the chuck or the
+  // tailstock, and whether it enters the bar.
+  Fixtures::Room RoomAlong(const UH& a, const UH& b) const { return FFixtures.RoomAlong(Machine(a), Machine(b)); }
+  // The drawing's layers, all of them whether a run follows them or not
+  // (each profile built once, shared with the part's and the runs'), and
+  // the highest they reach over [lo, hi] along the profile, at least
+  // `none`: what a way keeps clear of besides the stock. The layers must
+  // stay as they are while the model is asked.
+  void SetLayers(const std::vector<const oLCObject*>& layers);
+  Extended LayersHighest(Extended lo, Extended hi, Extended none) const;
+
+  // The program's runs, a layer each call (its number; the span of it the
+  // run walks: all of it unless a selection says less), with the item's
+  // place and caption; the layers of one item come one after the other.
+  struct Run {
+    size_t Item;
+    std::vector<Integer> Layers;
+    // Of those layers; runs along the same layer share its profile.
+    std::vector<std::shared_ptr<const Part>> Profiles;
+    double From, To;                       // the span of the layers it walks
+    String Caption;
+  };
+  void AddRun(size_t item, const oLCObject& layer, Integer layerNumber, double from, double to, const String& caption);
+  const std::vector<Run>& Runs() const { return FRuns; }
+
+  // ---- the stock as the lines written so far leave it ----
+  // The stock the check applies its moves to (null without a stock).
+  Stock* Cut() { return FStock.get(); }
+  // The highest the material reaches between two positions along the
+  // profile; 0 where there is none.
+  Extended HighestBetween(Extended a, Extended b) const;
+  // How deep the straight path from a to b runs through the stock (0:
+  // clear; a bore's wall it runs along does not count).
+  double DepthAlong(const UH& a, const UH& b) const;
+  // Whether the straight path from a to b comes closer than `near` to the
+  // stock, or to the chuck, the bar or the tailstock, anywhere along it.
+  bool PassesWithin(const UH& a, const UH& b, double near) const;
+  // Along the straight path from a to b, the position nearest to b behind
+  // which the path runs through the stock (a's when the path meets none):
+  // from there on it is open.
+  double OpenFrom(const UH& a, const UH& b) const;
+  // Whether a radius lies inside a bore of the stock somewhere between two
+  // Z (longitudinal turning only): below its top, nearer the bore's wall
+  // than the outside.
+  bool InsideABore(double a, double b, double radius) const;
+  // How far a machine point stands from the nearest of the material, as
+  // the moves applied so far leave it, and the fixtures (as far as the
+  // tool-change clearance), and which that is: the fixture, or none for
+  // the material. The check asks it while it applies the moves.
+  double ToolChangeRoom(const ZX& p, const Fixture*& nearest) const;
+  // The point straight away from the material (up, or in front of a disc)
+  // from p, `d` from the nearest, until it keeps the tool-change
+  // clearance: its distance grows no faster than it moves, so no step goes
+  // farther than needed. `d` comes back as the distance there.
+  ZX ToolChangeClear(ZX p, double& d) const;
+  // How far from the axis (in face turning, how far in front) a point at
+  // `at`'s place along the profile must stand for a tool changed there to
+  // keep the post's tool-change clearance; NaN where the post asks for no
+  // clearance or none is found.
+  double ToolChangeHeight(const UH& at) const;
+
+private:
+  void CatchUp() const {
+    if (FSource) FSource->CatchUp();
+  }
+  std::shared_ptr<const Part> Profile(const oLCObject& layer);
+  double FUnit, FMaxDepth, FDigit;
+  double FGrid = 0, FLength = 0, FStockTop = 0, FStockDiameter = 0;
+  double FRubClearance, FRubLength, FToolChangeClearance;
+  std::unique_ptr<Stock> FStock;
+  Part FPart;
+  Fixtures FFixtures;
+  std::vector<Run> FRuns;                  // in the program's order
+  // The profiles the runs and the finished part follow, by the layer they
+  // are read from, and the one of a layer, built when first asked.
+  std::vector<std::pair<const oLCObject*, std::shared_ptr<const Part>>> FLayerProfiles;
+  std::vector<std::shared_ptr<const Part>> FLayers;   // SetLayers'
+  Source* FSource = nullptr;
+};
+
+}  // namespace machining
