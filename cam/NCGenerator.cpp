@@ -622,7 +622,7 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   // The run's own approach point: its lead-in is the user's too.
   const bool toApproachPoint = way == TWayLine::Approach && !FRunMacro->ApproachesFirstStep();
   const TWayPlan plan = FPlanner.Clearest(from, to, levels);
-  if (plan.Clearance <= 0) {
+  if (!FPlanner.Clear(plan)) {
     // Clear of the material at some level: the chuck, the tailstock or the
     // bar is in the way, or the approach point stands too close to them.
     if (FPlanner.ClearOfTheMaterial(from, to, levels)) {

@@ -368,13 +368,14 @@ bool TWayPlanner::StepOffCorner(const TWayPoint& p, Extended level, TWayPoint& l
   const double climb = FModel->DepthAlong(Machine(p), Machine({p.U, level}));
   if (FModel->DepthAlong(Machine(p), Machine(lift)) > climb + kRoom || LegRoom(p, lift, true, false) <= 0) return false;
   const double standing = FModel->DepthAlong(Machine(lift), Machine(lift));
-  // A step of the post's clearance where the surface under the tool
-  // leaves room for it, but, as it runs closer to that surface than the
-  // clearance, shorter than the check lets a rapid run along one; in a
-  // corner sharper than a right angle (a chamfer rising from the foot of
-  // a face) half the lift, which climbs no closer to the face than the
-  // listing check allows.
-  for (const Extended length : {std::min<Extended>(FaceStep(), 0.9L / unit), rise / 2})
+  // A step of the post's clearance, at least a millimetre, so that the
+  // climb after it keeps the clearance from the face, where the surface
+  // under the tool leaves room for it (it runs at the lift above that
+  // surface, farther than the check lets a rapid skim one); where it
+  // leaves less, a shorter one; in a corner sharper than a right angle (a
+  // chamfer rising from the foot of a face) half the lift, which climbs no
+  // closer to the face than the listing check allows.
+  for (const Extended length : {FaceStep(), 0.9L / unit, rise / 2})
     for (const Extended side : {1, -1}) {
       step = {p.U + side * length, lift.H};
       if (FModel->DepthAlong(Machine(lift), Machine(step)) > standing + kRoom || LegRoom(lift, step, false, false) <= 0)
@@ -507,6 +508,8 @@ Extended TWayPlanner::Judge(const TWayPlan& way, bool fixtures) const {
   return std::isfinite(clearance) ? std::min(clearance, kNoMaterial) : -kNoMaterial;
 }
 
+bool TWayPlanner::Clear(const TWayPlan& way) const { return way.Clearance > kRoom; }
+
 TWayPlan TWayPlanner::Clearest(const TWayPoint& from, const TWayPoint& to, std::vector<Extended> levels) const {
   // In longitudinal turning the way runs at the height of the farther of
   // its ends where that keeps clear. In face turning, and where that runs
@@ -514,7 +517,7 @@ TWayPlan TWayPlanner::Clearest(const TWayPoint& from, const TWayPoint& to, std::
   // keeps clear of it: in front of a face the centre stands on the axis.
   if (!FFace) {
     TWayPlan way = Plan(from, to, std::max(from.H, to.H));
-    if (way.Clearance > kRoom) return way;
+    if (Clear(way)) return way;
   }
   // In face turning the jaws grip the disc behind its front: a way runs
   // across the axis no farther back than its higher end or the front of
@@ -538,7 +541,7 @@ TWayPlan TWayPlanner::Clearest(const TWayPoint& from, const TWayPoint& to, std::
   std::sort(levels.begin(), levels.end());
   for (Extended level : levels) {
     TWayPlan way = Plan(from, to, level);
-    if (way.Clearance > kRoom) return way;
+    if (Clear(way)) return way;
   }
   return Plan(from, to, levels.back());
 }
@@ -569,7 +572,9 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
     return FormatMessageOr(375, u"the run comes along Z at the reference point's diameter %s to the %s at Z%s through the stock or the part: move the reference point %s",
                            {RefusalCoordinate(2 * FHome.H), toName, RefusalCoordinate(to.U), home(top)});
   }
-  if (to.H - underTo <= 0) {
+  // A point within the room a way keeps of the surface lies on it: the
+  // listing's digits may put it a hair inside.
+  if (to.H - underTo <= kRoom) {
     if (way == TWayLine::Home)
       return FormatMessageOr(376, u"the reference point at %s (X as a diameter) lies inside the stock or the part: move it %s",
                              {point(to), home(std::max(underTo, MaterialUnderWay(from, to)) + FClearance)});
@@ -675,7 +680,7 @@ bool TWayPlanner::InsideLayer(const oLCObject& layer) const {
 bool TWayPlanner::ClearOfTheMaterial(const TWayPoint& from, const TWayPoint& to,
                                      const std::vector<Extended>& levels) const {
   for (const Extended level : levels)
-    if (Plan(from, to, level, false).Clearance > kRoom) return true;
+    if (Clear(Plan(from, to, level, false))) return true;
   return false;
 }
 

@@ -61,6 +61,11 @@ public:
   // the highest when none does. In face turning no level lies behind both
   // the front of the material and the higher end.
   TWayPlan Clearest(const TWayPoint& from, const TWayPoint& to, std::vector<Extended> levels) const;
+  // Whether the way keeps clear of the material and the fixtures by more
+  // than a rounding of the listing's digits: one that only touches them (a
+  // point on the stock's surface, read back a hair above it from the other
+  // unit) is blocked, as its lines, rounded, would be.
+  bool Clear(const TWayPlan& way) const;
 
   // The highest the material reaches over the profile from lo to hi, as
   // the listing so far has left the stock, and the profiles of the layers.
