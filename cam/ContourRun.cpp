@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "cam/CamData.h"
-#include "cam/MachiningModel.h"
 #include "cam/NCGeneration.h"
 #include "cam/Variables.h"
 #include "core/Language.h"
@@ -101,8 +100,7 @@ void TNCGenerator::RunContour(const PosMacro& macro, bool forward) {
   // a shoulder): no way along one axis leaves it without rubbing one of
   // its faces, the drawn lead-out does.
   if (forward) {
-    const bool leadOut =
-        count >= 3 && ((!FMode.FaceTurning && machining::Part(layer).Inside()) || EndsInACorner(layer, true));
+    const bool leadOut = count >= 3 && (FPlanner.InsideLayer(layer) || EndsInACorner(layer, true));
     for (size_t k = 0; k + (leadOut ? 0 : 1) < count; ++k) {
       SetMoveVarsForward(layer[k]);
       EmitElementMove(macro, layer[k], true);
@@ -144,65 +142,31 @@ void TNCGenerator::StepOffEnd(const PosMacro& macro, const oLCObjectR& last, Ext
 }
 
 bool TNCGenerator::EndsInACornerOfTheMaterial(const oLCObject& layer, bool forward) {
-  if (!FModel || !FModel->Active() || layer.size() < 3) return false;
+  if (layer.size() < 3) return false;
   const oLCObjectR& lead = forward ? layer.back() : layer.front();
   if (lead.ObjType != 0) return false;
   const oMyPoint& end = forward ? lead.StartPoint : lead.EndPoint;
   const oMyPoint& out = forward ? lead.EndPoint : lead.StartPoint;
-  // Out of a bore the way leaves along the axis (asked last: it reads the
-  // whole layer).
-  return LeadsOutOfACorner(end, out) && (FMode.FaceTurning || !machining::Part(layer).Inside());
+  // Out of a bore the way leaves along the axis.
+  return LeadsOutOfACorner(end, out) && !FPlanner.InsideLayer(layer);
 }
 
 bool TNCGenerator::LeadsOutOfACorner(const oMyPoint& end, const oMyPoint& out) {
-  // A lead-out straight across the profile, up the face beside the end:
-  // one that leaves at a slant is left to the way, which steps off first.
-  const double touch = 1e-3 / (FMode.Inch ? 25.4 : 1);
-  if (std::fabs(double(out.x - end.x)) > touch || !(std::fabs(double(out.y - end.y)) > touch)) return false;
+  // Drawing points are in the profile's terms.
+  const TWayPoint from{end.x, end.y}, to{out.x, out.y};
+  if (!FModel || !FModel->Active() || !FPlanner.AcrossTheProfile(from, to)) return false;
   // Against the material as the run has just left it: the bar behind the
   // stock's face, a hub left standing, the face of uncut stock.
-  auto at = [](const oMyPoint& p) { return machining::UH{double(p.x), double(p.y)}; };
-  // The lead-out ends clear of the material, and comes no nearer the
-  // chuck, the bar or the tailstock than the post's clearance, or than the
-  // tool stands already.
-  if (FModel->DepthAlong(at(out), at(out)) > touch) return false;
-  const machining::Fixtures::Room room = FModel->RoomAlong(at(end), at(out));
-  const double standing = FModel->RoomAlong(at(end), at(end)).Distance;
-  if (room.IntoBar || room.Distance < std::min(double(FPlanner.Clearance()), standing) - touch) return false;
-  if (!FPlanner.InCorner({end.x, end.y}, out.y)) return false;
-  // It leaves the part, and cuts nothing on its way: it may run along the
-  // face the tool stands against, no deeper than the tool stands (the
-  // model keeps a face at its samples on either side of it), not into it.
-  const machining::Part& part = FModel->FinishedPart();
-  for (const double t : {0.25, 0.5, 0.75, 1.0}) {
-    const double u = double(end.x + (out.x - end.x) * t), h = double(end.y + (out.y - end.y) * t);
-    if (part.Penetration(u, h) > 0) return false;
-  }
-  return FModel->DepthAlong(at(end), at(out)) <= FModel->DepthAlong(at(end), at(end)) + touch;
+  return FPlanner.LeavesCornerOfTheMaterial(from, to);
 }
 
 bool TNCGenerator::EndsInACorner(const oLCObject& layer, bool forward) const {
-  if (!FModel || !FModel->Active()) return false;
   const oLCObjectR& lead = forward ? layer.back() : layer.front();
+  // The lead-out leaves the part straight.
+  if (lead.ObjType != 0) return false;
   const oMyPoint& end = forward ? lead.StartPoint : lead.EndPoint;
   const oMyPoint& out = forward ? lead.EndPoint : lead.StartPoint;
-  // A face beside the way's first step up from the profile's end, and
-  // another along the step off it (drawing points are in the profile's
-  // terms).
-  const TWayPoint p{end.x, end.y};
-  const Extended step = FPlanner.FaceStep();
-  const int side = FPlanner.FaceBeside(p, end.y + step);
-  if (side == 0) return false;
-  if (side != 2 && !FPlanner.LegAlongPart(p, {p.U - side * step, p.H})) return false;
-  // The lead-out itself leaves the part: straight, and clear of it past
-  // its start.
-  if (lead.ObjType != 0) return false;
-  const machining::Part& part = FModel->FinishedPart();
-  for (const double t : {0.25, 0.5, 0.75, 1.0}) {
-    const double u = double(end.x + (out.x - end.x) * t), h = double(end.y + (out.y - end.y) * t);
-    if (part.Penetration(u, h) > 0) return false;
-  }
-  return true;
+  return FPlanner.LeavesCornerOfThePart({end.x, end.y}, {out.x, out.y});
 }
 
 void TNCGenerator::LeaveCornerAlongLeadOut(const PosMacro& macro, const oLCObject& layer, bool forward,
@@ -215,24 +179,12 @@ void TNCGenerator::LeaveCornerAlongLeadOut(const PosMacro& macro, const oLCObjec
 }
 
 bool TNCGenerator::EndsAtABoresFoot(const oLCObject& layer) const {
-  if (FMode.FaceTurning || !FModel || !FModel->Active() || layer.size() < 3) return false;
+  if (layer.size() < 3) return false;
   // The drawn lead-out leaves the wall's foot straight towards the axis.
   const oLCObjectR& lead = layer.front();
   const oMyPoint& end = lead.EndPoint;
-  const oMyPoint& out = lead.StartPoint;
-  if (lead.ObjType != 0 || !(out.y < end.y)) return false;
-  const machining::Part part(layer);
-  if (!part.Inside()) return false;
-  // The run ends on the wall (a run that ends on a floor steps off it
-  // along the axis) ...
-  const double hair = machining::GridStep(FMode.Inch ? 25.4 : 1);
-  const double wall = part.Height(double(end.x) + hair);
-  if (wall == machining::kNone || std::fabs(wall - double(end.y)) > hair) return false;
-  // ... and deeper in the material stands beside it: a floor, or the face
-  // a drill narrower than the bore left. No way along one axis leaves that
-  // corner without running along the wall or the face; the lead-out does.
-  const Extended step = FPlanner.FaceStep();
-  return FModel->DepthAlong(TWayPlanner::At({end.x, end.y}), TWayPlanner::At({end.x - step, end.y})) > 1e-4;
+  if (lead.ObjType != 0 || !(lead.StartPoint.y < end.y)) return false;
+  return FPlanner.AtBoresFoot(layer, {end.x, end.y});
 }
 
 Integer TNCGenerator::ScrewCount() {

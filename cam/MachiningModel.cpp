@@ -53,20 +53,23 @@ double Part::Element::FarthestAlong(double a, double ha, double b, double hb) co
   return std::max({R - nearest, da - R, db - R});
 }
 
-Part::Part(const oLCObject& layer, bool bores) : FLayer(&layer) {
+bool Part::InsideLayer(const oLCObject& layer) {
   // The side the approach elements come from: each from its free end (the
   // first element's start, the last one's end) to the profile.
-  if (bores && layer.size() >= 3) {
-    bool above = false, below = false;
-    for (const auto& [from, to] : {std::pair{layer.front().StartPoint, layer.front().EndPoint},
-                                   std::pair{layer.back().EndPoint, layer.back().StartPoint}}) {
-      const double free = double(from.y), onProfile = double(to.y);
-      if (!std::isfinite(free) || !std::isfinite(onProfile) || onProfile <= 0) continue;
-      above = above || free > onProfile;
-      below = below || free < onProfile;
-    }
-    FInside = below && !above;
+  if (layer.size() < 3) return false;
+  bool above = false, below = false;
+  for (const auto& [from, to] : {std::pair{layer.front().StartPoint, layer.front().EndPoint},
+                                 std::pair{layer.back().EndPoint, layer.back().StartPoint}}) {
+    const double free = double(from.y), onProfile = double(to.y);
+    if (!std::isfinite(free) || !std::isfinite(onProfile) || onProfile <= 0) continue;
+    above = above || free > onProfile;
+    below = below || free < onProfile;
   }
+  return below && !above;
+}
+
+Part::Part(const oLCObject& layer, bool bores) : FLayer(&layer) {
+  FInside = bores && InsideLayer(layer);
   for (size_t k = 1; k + 1 < layer.size(); ++k) {
     const oLCObjectR& src = layer[k];
     Element e;

@@ -61,8 +61,7 @@ inline double GridStep(double unitMm, double extent = 0) {
 // - a fixture: its outline is drawn, not cut, and a move the listing writes
 //   along it lies within the listing's last digit of it (five decimals, as
 //   the shipped post writes coordinates): a hundred times the material's;
-// - the planner's own room (kRoom in WayPlanner.cpp and NCGenerator.cpp,
-//   1e-4) is ten fixture touches, so that a way it plans clear of a solid
+// - the planner's own room (kRoom in WayPlanner.cpp, 1e-4) is ten fixture touches, so that a way it plans clear of a solid
 //   still passes the check once the listing has rounded it.
 constexpr double kMaterialTouch = 1e-7;
 constexpr double kFixtureTouch = 1e-5;
@@ -95,6 +94,9 @@ public:
   const std::vector<std::shared_ptr<const Part>>& Profiles() const { return FProfiles; }
   // Whether the part lies above this profile (one layer's).
   bool Inside() const { return FInside; }
+  // The same of a layer, read from its approach elements alone: what a
+  // part built of it with bores would answer, without building it.
+  static bool InsideLayer(const oLCObject& layer);
   // The u range the profile spans.
   double First() const { return FFirst; }
   double Last() const { return FLast; }

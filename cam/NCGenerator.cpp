@@ -46,15 +46,6 @@ String CommentSafe(String text) {
   return text;
 }
 
-// A way closer to the material than this counts as touching it: the
-// listing's digits and a drawing's values read back from the other unit
-// differ in their last places. Ten of the check's touch of a fixture
-// (machining::kFixtureTouch, beside which the touches are compared).
-constexpr Extended kRoom = 1e-4;
-
-// Where no material lies: far below any way.
-
-
 // Marks a parameter's name in a refusal, around the name as written.
 constexpr Char kNameMark = u'\x1E';
 
@@ -475,7 +466,7 @@ void TNCGenerator::PlanApproach(const PosMacro& macro, const TWayPoint& from, TW
     // Into a bore the way comes along the axis from in front of it, to
     // the selection's start itself (the planner's last leg): never across
     // the wall.
-    const bool inside = !face && machining::Part(layer).Inside();
+    const bool inside = FPlanner.InsideLayer(layer);
     if (face)
       target.U = GetVariable(u"StartX");
     else
@@ -506,62 +497,15 @@ void TNCGenerator::PublishApproach(const PosMacro& macro) {
 }
 
 String TNCGenerator::LeadInFault() const {
-  if (!FModel || !FModel->Active() || !FRunMacro || FMacroLayer < 1 || FMacroLayer > 10) return String();
+  if (!FRunMacro || FMacroLayer < 1 || FMacroLayer > 10) return String();
   const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
   if (layer.size() < 2) return String();
-  const bool face = FMode.FaceTurning, right = FRunMacro->mrunway == 1;
+  const bool right = FRunMacro->mrunway == 1;
   const oLCObjectR& lead = right ? layer.back() : layer.front();
-  const oMyPoint point = right ? lead.EndPoint : lead.StartPoint;
-  const oMyPoint onPart = right ? lead.StartPoint : lead.EndPoint;
-  auto at = [](const oMyPoint& p) { return machining::UH{double(p.x), double(p.y)}; };
-  const double partRoom = FModel->RoomAlong(at(onPart), at(onPart)).Distance;
-  // The point itself keeps the clearance; its lead-in keeps it too, or
-  // comes no closer than the part's own end where that stands closer.
-  auto clear = [&](const oMyPoint& p) {
-    if (FModel->RoomAlong(at(p), at(p)).Distance < FPlanner.Clearance() - kRoom) return false;
-    const machining::Fixtures::Room room = FModel->RoomAlong(at(p), at(onPart));
-    return !room.IntoBar && room.Distance >= std::min<Extended>(FPlanner.Clearance(), partRoom) - kRoom;
-  };
-  if (clear(point)) return String();
-  const machining::Fixtures::Room met = FModel->RoomAlong(at(point), at(onPart));
-  const bool bar = met.IntoBar && !(FModel->RoomAlong(at(point), at(point)).Distance < FPlanner.Clearance() - kRoom);
-  // The nearest value along the profile, towards the part, whose point
-  // and lead-in keep clear; rounded away from the fixture to a whole
-  // millimetre (a twentieth of an inch) where that keeps clear too.
-  Extended found = std::numeric_limits<Extended>::quiet_NaN();
-  // In 400 steps: a lead-in up to 40 mm long is searched a tenth of a
-  // millimetre at a time, finer than the whole millimetre the value is
-  // rounded to; a longer one's value may lie a step farther out than it
-  // must, never closer than clear.
-  constexpr int kSteps = 400;
-  for (int k = 1; k <= kSteps && std::isnan(found); ++k) {
-    const Extended x = point.x + (onPart.x - point.x) * k / kSteps;
-    if (clear({x, point.y})) found = x;
-  }
-  const String name = right ? MessageOr(352, u"right approach point") : MessageOr(351, u"left approach point");
-  auto shown = [](const oMyPoint& p, bool face) {
-    return face ? u"Z" + RefusalCoordinate(p.y) + u" X" + RefusalCoordinate(2 * p.x) : u"Z" + RefusalCoordinate(p.x) + u" X" + RefusalCoordinate(2 * p.y);
-  };
-  String where;
-  if (!std::isnan(found)) {
-    const Extended step = FMode.Inch ? 0.05L : 1;
-    const Extended rounded = right ? std::floor(found / step + 1e-9) * step : std::ceil(found / step - 1e-9) * step;
-    const Extended value = clear({rounded, point.y}) ? rounded : found;
-    // In face turning the drawing's x is the radius: the point moves along X.
-    const String axis = face ? u"X" : u"Z";
-    where = axis + (right ? u" \u2264 " : u" \u2265 ") + RefusalCoordinate(face ? 2 * value : value);
-  }
-  const String fixture = bar ? MessageOr(288, u"the bar held in the spindle")
-                         : met.Tailstock ? MessageOr(289, u"the tailstock")
-                                         : MessageOr(287, u"the chuck");
-  const String unit = FMode.Inch ? MessageOr(286, u"in") : MessageOr(285, u"mm");
-  const String what = bar ? FormatMessageOr(353, u"the lead-in from the %s %s (X as a diameter) runs into %s",
-                                            {name, shown(point, face), fixture})
-                          : FormatMessageOr(354, u"the %s %s (X as a diameter) or its lead-in comes closer than %s to %s",
-                                            {name, shown(point, face), RefusalCoordinate(FPlanner.Clearance()) + u" " + unit, fixture});
-  if (where.empty())
-    return FormatMessageOr(355, u"%s: move the %s in the Points window clear of it", {what, name});
-  return FormatMessageOr(356, u"%s: move the %s to %s in the Points window", {what, name, where});
+  const oMyPoint& point = right ? lead.EndPoint : lead.StartPoint;
+  const oMyPoint& onPart = right ? lead.StartPoint : lead.EndPoint;
+  // Drawing points are in the profile's terms.
+  return FPlanner.LeadInFault({point.x, point.y}, {onPart.x, onPart.y}, right);
 }
 
 void TNCGenerator::EmitRapidLeg(const TWayPoint& to, bool alongProfile, bool withA) {
@@ -678,12 +622,10 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   // The run's own approach point: its lead-in is the user's too.
   const bool toApproachPoint = way == TWayLine::Approach && !FRunMacro->ApproachesFirstStep();
   const TWayPlan plan = FPlanner.Clearest(from, to, levels);
-  if (plan.Clearance <= 0) {
+  if (!FPlanner.Clear(plan)) {
     // Clear of the material at some level: the chuck, the tailstock or the
     // bar is in the way, or the approach point stands too close to them.
-    bool materialClear = false;
-    for (Extended l : levels) materialClear = materialClear || FPlanner.Plan(from, to, l, false).Clearance > kRoom;
-    if (materialClear) {
+    if (FPlanner.ClearOfTheMaterial(from, to, levels)) {
       if (toApproachPoint)
         if (const String fault = LeadInFault(); !fault.empty()) Fail(u" - " + fault + u".");
       Fail(u" - " + FPlanner.FixtureBlocked(way, from, to, toName, levels) + u".");

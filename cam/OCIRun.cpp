@@ -770,7 +770,7 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   if (!leads.Out && !FPlanner.TwoTools() && FModel && FModel->Active() && last.ObjType == 0 && !HasZExtent(last, run.Slack)) {
     const oMyPoint out = backward ? last.StartPoint : last.EndPoint;
     const TWayPoint at = FPlanner.InProfile(FTool.Z, FTool.X);
-    if ((FMode.FaceTurning || !machining::Part(walked).Inside()) && LeadsOutOfACorner({at.U, at.H}, out))
+    if (!FPlanner.InsideLayer(walked) && LeadsOutOfACorner({at.U, at.H}, out))
       EmitOciStep(run, out);
   }
   if (!leads.Out && FPlanner.TwoTools()) FollowOciLeadOut(run, walked, backward);

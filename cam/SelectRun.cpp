@@ -114,7 +114,7 @@ void TNCGenerator::RunSelection(const PosMacro& macro, Extended s, Extended e) {
   // Approach in a straight line to the point at Start; into a bore the
   // way has brought the tool there along the axis already.
   const oMyPoint start = forward ? working.StartPoint : working.EndPoint;
-  const bool inside = !FMode.FaceTurning && machining::Part(layer).Inside();
+  const bool inside = FPlanner.InsideLayer(layer);
   // Where the way stopped below the bore's wall, the run feeds out to it.
   TWayPoint entry;
   const bool below = inside && FPlanner.BoreEntry({start.x, start.y}, entry) && !(entry == TWayPoint{start.x, start.y});
@@ -164,8 +164,8 @@ void TNCGenerator::LeadOutOfSelection(const PosMacro& macro, const oLCObjectR& l
 }
 
 String TNCGenerator::SelectionBoreFault() const {
-  if (FMode.FaceTurning || !FRunMacro || !FRunMacro->SelectionRun() || FMacroLayer < 1 || FMacroLayer > 10) return {};
-  if (!machining::Part(LayerAt(static_cast<size_t>(FMacroLayer - 1))).Inside()) return {};
+  if (!FRunMacro || !FRunMacro->SelectionRun() || FMacroLayer < 1 || FMacroLayer > 10) return {};
+  if (!FPlanner.InsideLayer(LayerAt(static_cast<size_t>(FMacroLayer - 1)))) return {};
   const TWayPoint start{GetVariable(u"StartZ"), GetVariable(u"StartX")};
   if (TWayPoint entry; FPlanner.BoreEntry(start, entry)) return {};
   // No reference point mends it: the tool comes along the axis into a

@@ -366,13 +366,14 @@ bool TWayPlanner::StepOffCorner(const TWayPoint& p, Extended level, TWayPoint& l
   const double climb = FModel->DepthAlong(At(p), At({p.U, level}));
   if (FModel->DepthAlong(At(p), At(lift)) > climb + kRoom || LegRoom(p, lift, true, false) <= 0) return false;
   const double standing = FModel->DepthAlong(At(lift), At(lift));
-  // A step of the post's clearance where the surface under the tool
-  // leaves room for it, but, as it runs closer to that surface than the
-  // clearance, shorter than the check lets a rapid run along one; in a
-  // corner sharper than a right angle (a chamfer rising from the foot of
-  // a face) half the lift, which climbs no closer to the face than the
-  // listing check allows.
-  for (const Extended length : {std::min<Extended>(FaceStep(), 0.9L / unit), rise / 2})
+  // A step of the post's clearance, at least a millimetre, so that the
+  // climb after it keeps the clearance from the face, where the surface
+  // under the tool leaves room for it (it runs at the lift above that
+  // surface, farther than the check lets a rapid skim one); where it
+  // leaves less, a shorter one; in a corner sharper than a right angle (a
+  // chamfer rising from the foot of a face) half the lift, which climbs no
+  // closer to the face than the listing check allows.
+  for (const Extended length : {FaceStep(), 0.9L / unit, rise / 2})
     for (const Extended side : {1, -1}) {
       step = {p.U + side * length, lift.H};
       if (FModel->DepthAlong(At(lift), At(step)) > standing + kRoom || LegRoom(lift, step, false, false) <= 0)
@@ -505,6 +506,8 @@ Extended TWayPlanner::Judge(const TWayPlan& way, bool fixtures) const {
   return std::isfinite(clearance) ? std::min(clearance, kNoMaterial) : -kNoMaterial;
 }
 
+bool TWayPlanner::Clear(const TWayPlan& way) const { return way.Clearance > kRoom; }
+
 TWayPlan TWayPlanner::Clearest(const TWayPoint& from, const TWayPoint& to, std::vector<Extended> levels) const {
   // In longitudinal turning the way runs at the height of the farther of
   // its ends where that keeps clear. In face turning, and where that runs
@@ -512,7 +515,7 @@ TWayPlan TWayPlanner::Clearest(const TWayPoint& from, const TWayPoint& to, std::
   // keeps clear of it: in front of a face the centre stands on the axis.
   if (!FFace) {
     TWayPlan way = Plan(from, to, std::max(from.H, to.H));
-    if (way.Clearance > kRoom) return way;
+    if (Clear(way)) return way;
   }
   // In face turning the jaws grip the disc behind its front: a way runs
   // across the axis no farther back than its higher end or the front of
@@ -536,16 +539,14 @@ TWayPlan TWayPlanner::Clearest(const TWayPoint& from, const TWayPoint& to, std::
   std::sort(levels.begin(), levels.end());
   for (Extended level : levels) {
     TWayPlan way = Plan(from, to, level);
-    if (way.Clearance > kRoom) return way;
+    if (Clear(way)) return way;
   }
   return Plan(from, to, levels.back());
 }
 
 String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint& to, const String& toName,
                             bool atHomeLevel, const oLCObject* layer) const {
-  auto point = [this](const TWayPoint& p) {
-    return u"Z" + RefusalCoordinate(MachineZ(p)) + u" X" + RefusalCoordinate(2 * MachineX(p));
-  };
+  auto point = [this](const TWayPoint& p) { return Shown(p); };
   // Clear of the material means above a diameter in longitudinal turning,
   // in front of a Z in face turning.
   auto beyond = [this](Extended height) {
@@ -569,7 +570,9 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
     return FormatMessageOr(375, u"the run comes along Z at the reference point's diameter %s to the %s at Z%s through the stock or the part: move the reference point %s",
                            {RefusalCoordinate(2 * FHome.H), toName, RefusalCoordinate(to.U), home(top)});
   }
-  if (to.H - underTo <= 0) {
+  // A point within the room a way keeps of the surface lies on it: the
+  // listing's digits may put it a hair inside.
+  if (to.H - underTo <= kRoom) {
     if (way == TWayLine::Home)
       return FormatMessageOr(376, u"the reference point at %s (X as a diameter) lies inside the stock or the part: move it %s",
                              {point(to), home(std::max(underTo, MaterialUnderWay(from, to)) + FClearance)});
@@ -585,8 +588,7 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
     // point in front of the stock's end, below its surface) is come into
     // along the axis: its lead-in starts where the bore is open at the
     // point's radius.
-    if (!FFace && way == TWayLine::Approach && Active() && layer && !layer->empty() &&
-        machining::Part(*layer).Inside()) {
+    if (way == TWayLine::Approach && Active() && layer && InsideLayer(*layer)) {
       const oMyPoint mouth = layer->back().EndPoint;
       if (mouth.x > FStockAlong + kRoom && mouth.y < FStockAway - kRoom) {
         Extended open = FModel->OpenFrom(At(to), At({FMaxAlong + 1, to.H}));
@@ -630,9 +632,7 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
 
 String TWayPlanner::FixtureBlocked(TWayLine way, const TWayPoint& from, const TWayPoint& to, const String& toName,
                                    const std::vector<Extended>& levels) const {
-  auto point = [this](const TWayPoint& p) {
-    return u"Z" + RefusalCoordinate(MachineZ(p)) + u" X" + RefusalCoordinate(2 * MachineX(p));
-  };
+  auto point = [this](const TWayPoint& p) { return Shown(p); };
   // What the way at its highest level meets: the bar, or the nearer of
   // the chuck and the tailstock.
   const Extended level = levels.empty() ? to.H : *std::max_element(levels.begin(), levels.end());
@@ -657,4 +657,133 @@ String TWayPlanner::FixtureBlocked(TWayLine way, const TWayPoint& from, const TW
                            {point(from), point(to), meets});
   return FormatMessageOr(360, u"the way from the tool at %s to the %s %s (X as a diameter) %s: move the reference point or that point clear of it",
                          {point(from), toName, point(to), meets});
+}
+
+String TWayPlanner::Shown(const TWayPoint& p) const {
+  return u"Z" + RefusalCoordinate(MachineZ(p)) + u" X" + RefusalCoordinate(2 * MachineX(p));
+}
+
+double TWayPlanner::DepthAlong(const TWayPoint& a, const TWayPoint& b) const {
+  return FModel->DepthAlong(At(a), At(b));
+}
+
+machining::Fixtures::Room TWayPlanner::RoomAlong(const TWayPoint& a, const TWayPoint& b) const {
+  return FModel->RoomAlong(At(a), At(b));
+}
+
+bool TWayPlanner::InsideLayer(const oLCObject& layer) const {
+  return !FFace && machining::Part::InsideLayer(layer);
+}
+
+bool TWayPlanner::ClearOfTheMaterial(const TWayPoint& from, const TWayPoint& to,
+                                     const std::vector<Extended>& levels) const {
+  for (const Extended level : levels)
+    if (Clear(Plan(from, to, level, false))) return true;
+  return false;
+}
+
+bool TWayPlanner::LeavesThePart(const TWayPoint& end, const TWayPoint& out) const {
+  // At quarters of the leg: the model keeps the part's faces at its
+  // samples, and a lead-out that leaves at a slant leaves them soon.
+  const machining::Part& part = FModel->FinishedPart();
+  for (const double t : {0.25, 0.5, 0.75, 1.0}) {
+    const double u = double(end.U + (out.U - end.U) * t), h = double(end.H + (out.H - end.H) * t);
+    if (part.Penetration(u, h) > 0) return false;
+  }
+  return true;
+}
+
+bool TWayPlanner::LeavesCornerOfThePart(const TWayPoint& end, const TWayPoint& out) const {
+  if (!Active()) return false;
+  // A face beside the way's first step up from the profile's end, and
+  // another along the step off it.
+  const Extended step = FaceStep();
+  const int side = FaceBeside(end, end.H + step);
+  if (side == 0) return false;
+  if (side != 2 && !LegAlongPart(end, {end.U - side * step, end.H})) return false;
+  return LeavesThePart(end, out);
+}
+
+bool TWayPlanner::AcrossTheProfile(const TWayPoint& end, const TWayPoint& out) const {
+  const double touch = 1e-3 / (FInch ? 25.4 : 1);
+  return !(std::fabs(double(out.U - end.U)) > touch) && std::fabs(double(out.H - end.H)) > touch;
+}
+
+bool TWayPlanner::LeavesCornerOfTheMaterial(const TWayPoint& end, const TWayPoint& out) const {
+  if (!Active() || !AcrossTheProfile(end, out)) return false;
+  const double touch = 1e-3 / (FInch ? 25.4 : 1);
+  // The lead-out ends clear of the material, and comes no nearer the
+  // chuck, the bar or the tailstock than the post's clearance, or than the
+  // tool stands already.
+  if (DepthAlong(out, out) > touch) return false;
+  const machining::Fixtures::Room room = RoomAlong(end, out);
+  const double standing = RoomAlong(end, end).Distance;
+  if (room.IntoBar || room.Distance < std::min(double(FClearance), standing) - touch) return false;
+  if (!InCorner(end, out.H)) return false;
+  // It leaves the part, and cuts nothing on its way: it may run along the
+  // face the tool stands against, no deeper than the tool stands (the
+  // model keeps a face at its samples on either side of it), not into it.
+  if (!LeavesThePart(end, out)) return false;
+  return DepthAlong(end, out) <= DepthAlong(end, end) + touch;
+}
+
+bool TWayPlanner::AtBoresFoot(const oLCObject& layer, const TWayPoint& end) const {
+  if (!Active() || !InsideLayer(layer)) return false;
+  // The run ends on the wall (a run that ends on a floor steps off it
+  // along the axis) ...
+  const machining::Part wall(layer);
+  const double hair = machining::GridStep(FInch ? 25.4 : 1);
+  const double at = wall.Height(double(end.U) + hair);
+  if (at == machining::kNone || std::fabs(at - double(end.H)) > hair) return false;
+  // ... and deeper in the material stands beside it.
+  return DepthAlong(end, {end.U - FaceStep(), end.H}) > kRoom;
+}
+
+String TWayPlanner::LeadInFault(const TWayPoint& point, const TWayPoint& onPart, bool right) const {
+  if (!Active()) return String();
+  const double partRoom = RoomAlong(onPart, onPart).Distance;
+  // The point itself keeps the clearance; its lead-in keeps it too, or
+  // comes no closer than the part's own end where that stands closer.
+  auto clear = [&](const TWayPoint& p) {
+    if (RoomAlong(p, p).Distance < FClearance - kRoom) return false;
+    const machining::Fixtures::Room room = RoomAlong(p, onPart);
+    return !room.IntoBar && room.Distance >= std::min<Extended>(FClearance, partRoom) - kRoom;
+  };
+  if (clear(point)) return String();
+  const machining::Fixtures::Room met = RoomAlong(point, onPart);
+  const bool bar = met.IntoBar && !(RoomAlong(point, point).Distance < FClearance - kRoom);
+  // The nearest value along the profile, towards the part, whose point
+  // and lead-in keep clear; rounded away from the fixture to a whole
+  // millimetre (a twentieth of an inch) where that keeps clear too.
+  Extended found = std::numeric_limits<Extended>::quiet_NaN();
+  // In 400 steps: a lead-in up to 40 mm long is searched a tenth of a
+  // millimetre at a time, finer than the whole millimetre the value is
+  // rounded to; a longer one's value may lie a step farther out than it
+  // must, never closer than clear.
+  constexpr int kSteps = 400;
+  for (int k = 1; k <= kSteps && std::isnan(found); ++k) {
+    const Extended u = point.U + (onPart.U - point.U) * k / kSteps;
+    if (clear({u, point.H})) found = u;
+  }
+  const String name = right ? MessageOr(352, u"right approach point") : MessageOr(351, u"left approach point");
+  String where;
+  if (!std::isnan(found)) {
+    const Extended step = FInch ? 0.05L : 1;
+    const Extended rounded = right ? std::floor(found / step + 1e-9) * step : std::ceil(found / step - 1e-9) * step;
+    const Extended value = clear({rounded, point.H}) ? rounded : found;
+    // In face turning the profile runs along X: the point moves along X.
+    const String axis = FFace ? u"X" : u"Z";
+    where = axis + (right ? u" \u2264 " : u" \u2265 ") + RefusalCoordinate(FFace ? 2 * value : value);
+  }
+  const String fixture = bar ? MessageOr(288, u"the bar held in the spindle")
+                         : met.Tailstock ? MessageOr(289, u"the tailstock")
+                                         : MessageOr(287, u"the chuck");
+  const String unit = FInch ? MessageOr(286, u"in") : MessageOr(285, u"mm");
+  const String what = bar ? FormatMessageOr(353, u"the lead-in from the %s %s (X as a diameter) runs into %s",
+                                            {name, Shown(point), fixture})
+                          : FormatMessageOr(354, u"the %s %s (X as a diameter) or its lead-in comes closer than %s to %s",
+                                            {name, Shown(point), RefusalCoordinate(FClearance) + u" " + unit, fixture});
+  if (where.empty())
+    return FormatMessageOr(355, u"%s: move the %s in the Points window clear of it", {what, name});
+  return FormatMessageOr(356, u"%s: move the %s to %s in the Points window", {what, name, where});
 }

@@ -8,49 +8,13 @@
 // written or the model is asked. What a way keeps clear of, the lines
 // written for it and the refusal that says what blocks it all read the
 // same legs.
-#include <array>
 #include <limits>
 #include <vector>
 
 #include "cam/DrawingMode.h"
 #include "cam/Model.h"
 #include "cam/PosFile.h"
-
-// A point in the profile's terms.
-struct TWayPoint {
-  Extended U = 0, H = 0;
-  bool operator==(const TWayPoint&) const = default;
-};
-
-// One leg of a way. Off: a step along the profile off what the tool stands
-// at (a face, a jaw, the inside of a bore) before the way climbs; Aside:
-// across the profile short of the level, in a bore down towards the axis
-// into the drill's hole before the step out along it, in a corner the
-// lift along the face before the step off it (and the last leg down to
-// a point in one); Up: away
-// from the material to the way's level; Over: along the profile at the
-// level; Down: back to the end's own height; In: along the profile into a
-// bore. A leg may come as close to a fixture as an end the listing left
-// there (FromMayBeClose, ToMayBeClose); tool A of a two-tool run rides
-// along on the legs at the level, its distance further on (CarriesA).
-struct TWayLeg {
-  enum class Kind { Off, Aside, Up, Over, Down, In } Kind;
-  TWayPoint From, To;
-  bool FromMayBeClose = false, ToMayBeClose = false;
-  bool CarriesA = false;
-  bool AlongProfile() const { return Kind == Kind::Off || Kind == Kind::Over || Kind == Kind::In; }
-};
-
-struct TWayPlan {
-  TWayPoint From, To;
-  Extended Level = 0;
-  // The way proper: between the ends of the steps off and in.
-  TWayPoint Start, End;
-  std::vector<TWayLeg> Legs;
-  // How far it passes clear of the material and the fixtures (0 or less:
-  // it touches or runs through them).
-  Extended Clearance = 0;
-};
+#include "cam/WayPlan.h"
 
 class TWayPlanner {
 public:
@@ -78,7 +42,6 @@ public:
   bool TwoTools() const { return FTwoTools; }
   Extended ToolDistance() const { return FToolDistance; }
   bool FaceTurning() const { return FFace; }
-  Extended Clearance() const { return FClearance; }
   const TWayPoint& Home() const { return FHome; }
 
   // Between machine coordinates (Z, X a radius) and the profile's terms.
@@ -97,6 +60,11 @@ public:
   // the highest when none does. In face turning no level lies behind both
   // the front of the material and the higher end.
   TWayPlan Clearest(const TWayPoint& from, const TWayPoint& to, std::vector<Extended> levels) const;
+  // Whether the way keeps clear of the material and the fixtures by more
+  // than a rounding of the listing's digits: one that only touches them (a
+  // point on the stock's surface, read back a hair above it from the other
+  // unit) is blocked, as its lines, rounded, would be.
+  bool Clear(const TWayPlan& way) const;
 
   // The highest the material reaches over the profile from lo to hi, as
   // the listing so far has left the stock, and the profiles of the layers.
@@ -104,16 +72,6 @@ public:
   // The same under a way between two points, and in a two-tool run under
   // tool A too; the span widened by the room a way keeps.
   Extended MaterialUnderWay(const TWayPoint& a, const TWayPoint& b) const;
-  // Where the tool stands at p the faces of the finished part that a leg
-  // leaving p away from the material to `level` would run along: -1 on
-  // the side of smaller u, 1 on the other side, 2 on both, 0 none.
-  int FaceBeside(const TWayPoint& p, Extended level) const;
-  // Whether a straight leg along one axis runs along a face of the
-  // finished part, not only touching it at its start.
-  bool LegAlongPart(const TWayPoint& a, const TWayPoint& b) const;
-  // The length of a step off a face: the post's clearance, at least a
-  // millimetre.
-  Extended FaceStep() const;
   // In longitudinal turning, where p lies on the wall of a bore: the point
   // at p's place along the profile that a way along the axis from in front
   // of the stock's end reaches with the post's clearance from the wall
@@ -127,12 +85,6 @@ public:
   // `away` from the material (-1 towards the axis in a bore, else 1), clear
   // of the material and the fixtures by the post's clearance.
   bool LeadOut(const TWayPoint& p, Extended back, Extended away, TWayPoint& out) const;
-  // Whether the tool at p stands in a corner of the material as the
-  // listing has left it (the part, the stock, the bar behind its face):
-  // a climb to `level` rubs a face, and a step along the profile either
-  // way runs along or into what the tool stands on. No rapid leaves such a
-  // corner and keeps the post's clearance within its first step.
-  bool InCorner(const TWayPoint& p, Extended level) const;
   // Where a run ends at p on a face, so that a climb away from the
   // material would run along it (an end face cut down to the axis, the
   // wall of a bore in face turning): the point a feed reaches off p along
@@ -143,6 +95,46 @@ public:
   // way's own steps are left to it. For two tools, the step that takes
   // both off together, as far.
   bool StepOffSurface(const TWayPoint& p, TWayPoint& off) const;
+
+  // Whether the layer is an inside contour in longitudinal turning: the
+  // part lies above its profile (a bore's wall), its tool comes up out of
+  // the open bore below it, and its ways come and go along the axis. In
+  // face turning every tool comes from in front of the disc.
+  bool InsideLayer(const oLCObject& layer) const;
+  // Whether the straight lead-out from `end` to `out` runs across the
+  // profile, up the face beside the end: one that leaves at a slant is
+  // left to the way, which steps off first.
+  bool AcrossTheProfile(const TWayPoint& end, const TWayPoint& out) const;
+  // Where a run ends at `end` in an inner corner of the finished part (a
+  // face beside the way's first step up, another along the step off it):
+  // whether the straight lead-out to `out` leaves the part, clear of it
+  // past its start. No way along one axis leaves such a corner without
+  // rubbing one of its faces; the drawn lead-out does.
+  bool LeavesCornerOfThePart(const TWayPoint& end, const TWayPoint& out) const;
+  // The same in a corner of the material as the listing has left it (the
+  // bar behind the stock's face, a hub left standing, the face of uncut
+  // stock): whether the lead-out across the profile to `out` ends clear
+  // of the material, comes no nearer the chuck, the bar or the tailstock
+  // than the post's clearance (or than the tool stands already) and cuts
+  // nothing on its way: it may run along the face the tool stands
+  // against, no deeper than the tool stands, not into it.
+  bool LeavesCornerOfTheMaterial(const TWayPoint& end, const TWayPoint& out) const;
+  // Whether a run along the inside layer that ends at `end`, on the wall
+  // of its bore, has material deeper in beside it along the axis (a
+  // floor, or the face a drill narrower than the bore left): no way along
+  // one axis leaves that corner without running along the wall or the
+  // face.
+  bool AtBoresFoot(const oLCObject& layer, const TWayPoint& end) const;
+  // Where a run's approach point (`point`, its lead-in running to
+  // `onPart`; the right one or the left) meets the bar held in the
+  // spindle or comes closer to the chuck or the tailstock than the post's
+  // clearance: the refusal, naming the point as the Points window does and
+  // the nearest value towards the part that keeps clear; else empty.
+  String LeadInFault(const TWayPoint& point, const TWayPoint& onPart, bool right) const;
+  // Whether the way from `from` to `to` keeps clear of the material, the
+  // fixtures left aside, at one of the levels: where it is blocked, the
+  // fixtures block it.
+  bool ClearOfTheMaterial(const TWayPoint& from, const TWayPoint& to, const std::vector<Extended>& levels) const;
 
   // What to change where a way is blocked by the material: the reference
   // point or the run's first point (`toName`) lies in it, or the way
@@ -159,6 +151,32 @@ public:
 
 private:
   bool Active() const { return FModel && FModel->Active(); }
+  // Where the tool stands at p the faces of the finished part that a leg
+  // leaving p away from the material to `level` would run along: -1 on
+  // the side of smaller u, 1 on the other side, 2 on both, 0 none.
+  int FaceBeside(const TWayPoint& p, Extended level) const;
+  // Whether a straight leg along one axis runs along a face of the
+  // finished part, not only touching it at its start.
+  bool LegAlongPart(const TWayPoint& a, const TWayPoint& b) const;
+  // The length of a step off a face: the post's clearance, at least a
+  // millimetre.
+  Extended FaceStep() const;
+  // Whether the tool at p stands in a corner of the material as the
+  // listing has left it (the part, the stock, the bar behind its face):
+  // a climb to `level` rubs a face, and a step along the profile either
+  // way runs along or into what the tool stands on. No rapid leaves such a
+  // corner and keeps the post's clearance within its first step.
+  bool InCorner(const TWayPoint& p, Extended level) const;
+  // Whether the straight leg from `end` to `out` stays out of the
+  // finished part past its start.
+  bool LeavesThePart(const TWayPoint& end, const TWayPoint& out) const;
+  // A point in a refusal: its Z and X, X as a diameter.
+  String Shown(const TWayPoint& p) const;
+  // What the model says of a straight leg from a to b: how deep it runs
+  // into the material, and its room from the chuck, the tailstock and the
+  // bar.
+  double DepthAlong(const TWayPoint& a, const TWayPoint& b) const;
+  machining::Fixtures::Room RoomAlong(const TWayPoint& a, const TWayPoint& b) const;
   // How much room the straight leg from a to b leaves beyond the post's
   // clearance from the chuck and the tailstock; -kNoMaterial where it
   // enters the bar. An end that stands closer already (where the listing
@@ -223,7 +241,3 @@ private:
   bool FToolChanges = false;
   const machining::Model* FModel = nullptr;
 };
-
-// A coordinate in a refusal: as the listing's digits would say it, without
-// trailing zeros.
-String RefusalCoordinate(Extended v);

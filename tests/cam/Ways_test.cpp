@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <iomanip>
 #include <limits>
 #include <sstream>
@@ -148,6 +149,39 @@ double DistanceFromFaces(const Faces& faces, double u, double h) {
   }
   return nearest;
 }
+
+// Walks the ways among the interpreter's moves: the points of each rapid,
+// 400 to it, past the first `skip` millimetres of its way (the rapids since
+// the last feed; `unit` millimetres to the listing's unit). `visit` is
+// handed the rapid, the point (the listing's unit) and whether a feed came
+// before it, and answers false to leave the rest of that rapid. A move
+// `leftOut` names (a drill's along the axis) is neither walked nor counted.
+void WalkTheWays(const std::vector<Move>& moves, double unit, double skip,
+                 const std::function<bool(const Move&, const ZX&, bool fed)>& visit,
+                 const std::function<bool(const Move&)>& leftOut = nullptr) {
+  double way = 0;
+  bool fed = false;
+  for (const Move& m : moves) {
+    if (leftOut && leftOut(m)) continue;
+    if (m.motion != 0) {
+      way = 0;
+      fed = true;
+      continue;
+    }
+    const double length = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x) * unit;
+    for (int s = 0; s <= 400 && length > 0; ++s) {
+      const double along = length * s / 400;
+      if (way + along < skip) continue;
+      const double t = along / length;
+      if (!visit(m, {m.from.z + (m.to.z - m.from.z) * t, m.from.x + (m.to.x - m.from.x) * t}, fed)) break;
+    }
+    way += length;
+  }
+}
+
+// Whether a move runs along the axis in face turning: a drill's, whose
+// moves are its cycle's.
+bool AlongTheAxis(const Move& m) { return std::fabs(m.from.x) < 1e-9 && std::fabs(m.to.x) < 1e-9; }
 
 }  // namespace
 
@@ -2042,28 +2076,13 @@ TEST(Ways, ARunEndingInACornerLeavesAlongItsLeadOut) {
       // from one pass to the next): its first millimetre may leave the
       // surface the feed ended on; past it, the post's clearance (1 mm)
       // within the interpreter's four decimals.
-      double way = 0;
-      for (const Move& m : r.moves) {
-        if (m.motion != 0) {
-          way = 0;
-          continue;
-        }
-        const double length = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x) * d.unit;
-        for (int s = 0; s <= 400 && length > 0; ++s) {
-          const double along = length * s / 400;
-          if (way + along < 1) continue;
-          const double t = along / length;
-          const double z = (m.from.z + (m.to.z - m.from.z) * t) * d.unit;
-          const double x = (m.from.x + (m.to.x - m.from.x) * t) * d.unit;
-          const double gap = row.face ? fromFaces(x, z) : fromFaces(z, x);
-          if (gap < 1 - 1e-3) {
-            ADD_FAILURE() << "a way comes within " << gap << " mm of the material: " << m.line << "\n"
-                          << Listing(g.Lines);
-            break;
-          }
-        }
-        way += length;
-      }
+      WalkTheWays(r.moves, d.unit, 1, [&](const Move& m, const ZX& at, bool) {
+        const double z = at.z * d.unit, x = at.x * d.unit;
+        const double gap = row.face ? fromFaces(x, z) : fromFaces(z, x);
+        if (gap >= 1 - 1e-3) return true;
+        ADD_FAILURE() << "a way comes within " << gap << " mm of the material: " << m.line << "\n" << Listing(g.Lines);
+        return false;
+      });
     }
 }
 
@@ -2165,14 +2184,13 @@ TEST(Ways, AnAdviceFollowedAsWrittenCompiles) {
                                              Line(100, 0, 105, 0)}));
          p = {FromCatalogue(u"Contour left to right")};
        },
-       // Refused while the way is planned, or by the check where the
-       // point stands a rounding error above the surface (inches): the
-       // same diameter either way.
-       "above diameter ",
-       "beyond Z|in front of Z",
+       // Refused while the way is planned, also where the point, scaled
+       // apart from the stock, stands a rounding error above the surface
+       // (inches).
+       "let the lead-in start above diameter ",
+       "let the lead-in start beyond Z",
        [&](bool face, const std::string& why, Drawing& d, Program&) {
-         double v = NumberAfter(why, face ? "beyond Z" : "above diameter ");
-         if (std::isnan(v)) v = NumberAfter(why, "in front of Z");
+         const double v = NumberAfter(why, face ? "let the lead-in start beyond Z" : "let the lead-in start above diameter ");
          for (oLCObject& l : d.layers) l.front().StartPoint.y = face ? v : v / 2;
        }},
       {"a cycle's start on the axis inside the bar (a drill of one's own post)",
@@ -2432,29 +2450,18 @@ TEST(Ways, ARunEndingOnAFaceFeedsOffItBeforeAnyRapid) {
       };
       // The drill's own moves, along the axis, are the cycle's; the run's
       // ways are judged.
-      double way = 0;
+      auto drills = [&](const Move& m) { return row.face && AlongTheAxis(m); };
       bool ran = false;
-      for (const Move& m : r.moves) {
-        if (row.face && std::fabs(m.from.x) < 1e-9 && std::fabs(m.to.x) < 1e-9) continue;
-        if (m.motion != 0) {
-          way = 0;
-          ran = true;
-          continue;
-        }
-        const double length = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x) * d.unit;
-        for (int s = 0; s <= 400 && length > 0; ++s) {
-          const double along = length * s / 400;
-          if (way + along < 1) continue;
-          const double t = along / length;
-          const ZX at{m.from.z + (m.to.z - m.from.z) * t, m.from.x + (m.to.x - m.from.x) * t};
-          if (fromFaces(at) < 1 - 1e-3) {
+      WalkTheWays(
+          r.moves, d.unit, 1,
+          [&](const Move& m, const ZX& at, bool) {
+            if (fromFaces(at) >= 1 - 1e-3) return true;
             ADD_FAILURE() << "a way comes within " << fromFaces(at) << " mm of the part: " << m.line << "\n"
                           << Listing(g.Lines);
-            break;
-          }
-        }
-        way += length;
-      }
+            return false;
+          },
+          drills);
+      for (const Move& m : r.moves) ran = ran || (m.motion != 0 && !drills(m));
       EXPECT_TRUE(ran);
     }
 }
@@ -2666,28 +2673,17 @@ TEST(Ways, ARunFinishingItsEndStepsOffBeforeTheWayHome) {
         EXPECT_GE((row.face ? u0 - u1 : u1 - u0), clearance - 5e-3) << off.line << "\n" << Listing(g.Lines);
         // No rapid past a way's first millimetre comes near a finished face;
         // the drill's moves along the axis are its cycle's.
-        double way = 0;
-        for (const Move& m : r.moves) {
-          if (row.face && std::fabs(m.from.x) < 1e-9 && std::fabs(m.to.x) < 1e-9) continue;
-          if (m.motion != 0) {
-            way = 0;
-            continue;
-          }
-          const double length = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x) * d.unit;
-          for (int s = 0; s <= 400 && length > 0; ++s) {
-            const double along = length * s / 400;
-            if (way + along < 1) continue;
-            const double t = along / length;
-            const auto [u, h] = drawn({m.from.z + (m.to.z - m.from.z) * t, m.from.x + (m.to.x - m.from.x) * t});
-            const double near = DistanceFromFaces(*row.faces, u, h);
-            if (near < clearance - 1e-3) {
+        WalkTheWays(
+            r.moves, d.unit, 1,
+            [&](const Move& m, const ZX& at, bool) {
+              const auto [u, h] = drawn(at);
+              const double near = DistanceFromFaces(*row.faces, u, h);
+              if (near >= clearance - 1e-3) return true;
               ADD_FAILURE() << "a rapid comes within " << near << " mm of the part: " << m.line << "\n"
                             << Listing(g.Lines);
-              break;
-            }
-          }
-          way += length;
-        }
+              return false;
+            },
+            [&](const Move& m) { return row.face && AlongTheAxis(m); });
       }
 }
 
@@ -2702,7 +2698,8 @@ TEST(Ways, ARunFinishingItsEndStepsOffBeforeTheWayHome) {
 // along the axis would run at rapid along the whole finished Ø30. With no
 // chuck and with one, in both units, read through the interpreter: past
 // its first millimetre no rapid comes nearer the part and the bar than
-// that lift, and the climb keeps 0.9 mm from the bar's face.
+// that lift, and the climb keeps the post's clearance (1 mm) from the
+// bar's face.
 TEST(Ways, AWayFromTheFootOfTheBarsFaceLeavesOverTheFinishedDiameter) {
   const Faces faces = {{-150, 20, 0, 20}, {0, 20, 0, 15}, {0, 15, 101, 15}};
   const ShippedOutlines shipped;
@@ -2722,32 +2719,19 @@ TEST(Ways, AWayFromTheFootOfTheBarsFaceLeavesOverTheFinishedDiameter) {
       if (interpreter::Program().empty()) continue;
       const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
       ASSERT_TRUE(r.ok) << r.error;
-      double way = 0;
       bool ran = false;
-      for (const Move& m : r.moves) {
-        if (m.motion != 0) {
-          way = 0;
-          ran = true;
-          continue;
-        }
-        const double length = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x) * d.unit;
-        for (int s = 0; s <= 400 && length > 0 && ran; ++s) {
-          const double along = length * s / 400;
-          if (way + along < 1) continue;
-          const double t = along / length;
-          const double z = (m.from.z + (m.to.z - m.from.z) * t) * d.unit;
-          const double x = std::fabs(m.from.x + (m.to.x - m.from.x) * t) * d.unit;
-          const double near = DistanceFromFaces(faces, z, x);
-          const double face = DistanceFromFaces({faces[1]}, z, x);
-          if (near < lift - 2e-3 || (x > 15 + lift + 2e-3 && face < 0.9 - 2e-3)) {
-            ADD_FAILURE() << "a rapid comes within " << near << " mm of the part, " << face
-                          << " mm of the bar's face: " << m.line << "\n"
-                          << Listing(g.Lines);
-            break;
-          }
-        }
-        way += length;
-      }
+      WalkTheWays(r.moves, d.unit, 1, [&](const Move& m, const ZX& at, bool fed) {
+        if (!fed) return false;
+        const double z = at.z * d.unit, x = std::fabs(at.x) * d.unit;
+        const double near = DistanceFromFaces(faces, z, x);
+        const double face = DistanceFromFaces({faces[1]}, z, x);
+        if (near >= lift - 2e-3 && !(x > 15 + lift + 2e-3 && face < 1 - 2e-3)) return true;
+        ADD_FAILURE() << "a rapid comes within " << near << " mm of the part, " << face
+                      << " mm of the bar's face: " << m.line << "\n"
+                      << Listing(g.Lines);
+        return false;
+      });
+      for (const Move& m : r.moves) ran = ran || m.motion != 0;
       EXPECT_TRUE(ran);
     }
 }
@@ -2937,4 +2921,156 @@ TEST(Ways, AShippedPostRefusalFollowedAsWrittenCompiles) {
         EXPECT_TRUE(read.ok) << read.error;
         if (!c.drilled) ExpectClearOfTheMaterial(d, g);
       }
+}
+
+// An approach point on the stock's surface lies in it: the way is refused
+// while it is planned, with the advice of the planner (a lead-in that
+// starts the post's clearance clear of the stock, or near the far end past
+// it), in inches as in millimetres, not left to the check to find the
+// rapid that rubs the stock or enters it. Each advice is followed word for
+// word, its value typed where it says, and the job compiles; the
+// interpreter reads the listing, its rapid comes to the point typed, and
+// no rapid enters the material.
+TEST(Ways, ALeadInStartingOnTheStockIsRefusedWithAdviceThatWorks) {
+  struct Advice {
+    std::string words;   // what the refusal says right before the value
+    bool along;          // the value is the point's place along the profile (else its height)
+    bool diameter;       // the value is a diameter
+  };
+  const struct {
+    const char* what;
+    bool face;
+    bool right;       // the right approach point (else the left)
+    double u, h;      // where it stands, millimetres, drawing terms
+    std::vector<Advice> advice;
+  } rows[] = {
+      {"a shaft's left approach point on its diameter", false, false, 10, 20, {{"let the lead-in start above diameter ", false, true}}},
+      {"a shaft's right approach point on its diameter near the end", false, true, 95, 20,
+       {{"let the lead-in start above diameter ", false, true}, {" or beyond Z", true, false}}},
+      {"a disc's left approach point on its face", true, false, 10, 20, {{"let the lead-in start beyond Z", false, false}}},
+      {"a disc's right approach point on its face near the rim", true, true, 45, 20,
+       {{"let the lead-in start beyond Z", false, false}, {" or outside diameter ", true, true}}},
+  };
+  for (const auto& row : rows)
+    for (const bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(row.what) + (inch ? ", inches" : ", millimetres"));
+      LoadDefaultPost();
+      Drawing d = Bar(row.face, inch, row.face ? 40 : 130, row.face ? 70 : 40);
+      const double k = 1 / d.unit;
+      auto place = [&](Drawing& drawing, Extended u, Extended h) {
+        for (oLCObject& layer : drawing.layers)
+          (row.right ? layer.back().EndPoint : layer.front().StartPoint) = oMyPoint{u, h};
+      };
+      // Scaled in the drawing's own precision, as a drawing converted from
+      // millimetres holds it: the stock's size, scaled apart, may differ
+      // from it in the last places.
+      place(d, row.u * Extended(k), row.h * Extended(k));
+      const std::vector<oITMItem> program = {
+          FromCatalogue(row.right ? u"Contour right to left" : u"Contour left to right", {{u"Layer", 1}})};
+      const Generated refused = Compile(d, program);
+      ASSERT_FALSE(refused.Result.Complete) << Listing(refused.Lines);
+      const std::string why = ToUtf8(refused.Result.ErrorText);
+      // The planner's refusal, its advice in the drawing's unit: clear of
+      // the stock's top (Ø40, the disc's face at Z20) by the post's
+      // clearance (1 mm); past the shaft's end at Z101, past the disc's rim.
+      const std::string point = "Z" + Shown((row.face ? row.h : row.u) * k) + " X" +
+                                Shown(2 * (row.face ? row.u : row.h) * k);
+      const std::string clear = row.face ? "beyond Z" + Shown(21 * k) : "above diameter " + Shown(42 * k);
+      const std::string past = !row.right ? "" : row.face ? " or outside diameter " + Shown(100 * k) : " or beyond Z" + Shown(101 * k);
+      EXPECT_NE(why.find("the approach point " + point +
+                         " (X as a diameter) lies inside the stock or the part: let the lead-in start " + clear + past + "."),
+                std::string::npos)
+          << why;
+      for (const Advice& advice : row.advice) {
+        SCOPED_TRACE("following \"" + advice.words + "\"");
+        const double said = NumberAfter(why, advice.words);
+        ASSERT_FALSE(std::isnan(said)) << why;
+        const double value = advice.diameter ? said / 2 : said;
+        Drawing followed = d;
+        const double u = advice.along ? value : row.u * k, h = advice.along ? row.h * k : value;
+        place(followed, u, h);
+        const Generated g = Compile(followed, program);
+        ExpectClearOfTheMaterial(followed, g);
+        if (!g.Result.Complete || interpreter::Program().empty()) continue;
+        const interpreter::Result r = interpreter::Run(g.Lines, followed.Home());
+        ASSERT_TRUE(r.ok) << r.error;
+        // The way comes to the point typed, the lead-in feeds from there.
+        const ZX typed = row.face ? ZX{h, u} : ZX{u, h};
+        bool came = false;
+        for (size_t i = 0; i + 1 < r.moves.size() && !came; ++i)
+          came = r.moves[i].motion == 0 && r.moves[i + 1].motion != 0 &&
+                 std::fabs(r.moves[i].to.z - typed.z) < 1e-4 && std::fabs(std::fabs(r.moves[i].to.x) - typed.x) < 1e-4;
+        EXPECT_TRUE(came) << Listing(g.Lines);
+      }
+    }
+}
+
+// A run that ends in a corner of the material (the Ø40 bar turned to Ø30
+// from the right, its lead-out drawn at a slant and left unwritten) leaves
+// it by a lift along the face no longer than the check lets a rapid run
+// along one, and a step along the finished diameter away from the face:
+// from there the way keeps the post's clearance. Ending at the foot of the
+// bar's face, and of the uncut stock's shoulder where the profile begins
+// at Z20; the shipped post's clearance (1 mm) and a post's own of 2.5 mm;
+// with no chuck and with one, in both units, read through the interpreter.
+TEST(Ways, AWayOutOfACornerKeepsThePostsClearanceOnceOffIt) {
+  const ShippedOutlines shipped;
+  const struct {
+    const char* what;
+    double foot;   // where the face stands, along the profile (mm)
+  } rows[] = {{"the foot of the bar's face", 0}, {"the foot of the uncut stock's shoulder", 20}};
+  for (const auto& row : rows)
+    for (const double clearance : {1.0, 2.5})
+      for (const bool chuck : {false, true})
+        for (const bool inch : {false, true}) {
+          SCOPED_TRACE(std::string(row.what) + ", clearance " + Shown(clearance) + (chuck ? ", in a chuck" : ", no chuck") +
+                       (inch ? ", inches" : ", millimetres"));
+          Drawing d = Bar(false, inch, 150, 40);
+          const double k = 1 / d.unit;
+          for (oLCObject& layer : d.layers) {
+            if (layer.empty()) continue;
+            layer.front() = Line((row.foot - 5) * k, 25 * k, row.foot * k, layer.front().EndPoint.y);
+            layer[1].StartPoint.x = row.foot * k;
+          }
+          if (chuck) d.spindle = ShippedOutlines::Named(shipped.chucks, "Three-jaw chuck 160");
+          LoadDefaultPost();
+          CamData.Setup.FixtureClearance = clearance;
+          const Generated g = Compile(d, {FromCatalogue(u"Contour right to left", {{u"Layer", 1}})});
+          ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+          ExpectClearOfTheMaterial(d, g);
+          if (interpreter::Program().empty()) continue;
+          const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
+          ASSERT_TRUE(r.ok) << r.error;
+          // The face, the finished diameter beyond it and the bar or the
+          // stock behind it, in millimetres (z, radius).
+          const Faces faces = {{row.foot - 150, 20, row.foot, 20}, {row.foot, 20, row.foot, 15}, {row.foot, 15, 101, 15}};
+          size_t last = 0;
+          for (size_t i = 0; i < r.moves.size(); ++i)
+            if (r.moves[i].motion != 0) last = i;
+          ASSERT_LT(last + 3, r.moves.size()) << Listing(g.Lines);
+          // The lift, up the face, and the step off it.
+          const Move& lift = r.moves[last + 1];
+          const Move& step = r.moves[last + 2];
+          EXPECT_EQ(lift.motion, 0) << lift.line;
+          EXPECT_NEAR(lift.to.z * d.unit, row.foot, 2e-3) << lift.line;
+          EXPECT_LE((std::fabs(lift.to.x) - std::fabs(lift.from.x)) * d.unit, 0.5 + 2e-3) << lift.line;
+          EXPECT_NEAR(std::fabs(step.to.x), std::fabs(step.from.x), 1e-9) << step.line;
+          // The climb after them keeps the clearance from the face and what
+          // stands behind it (it leaves the diameter from the lift), every
+          // rapid after it from the diameter too.
+          for (size_t i = last + 3; i < r.moves.size(); ++i) {
+            const Move& m = r.moves[i];
+            for (int s = 0; s <= 400; ++s) {
+              const double t = s / 400.0;
+              const double z = (m.from.z + (m.to.z - m.from.z) * t) * d.unit;
+              const double x = std::fabs(m.from.x + (m.to.x - m.from.x) * t) * d.unit;
+              const double near = DistanceFromFaces(i == last + 3 ? Faces{faces[0], faces[1]} : faces, z, x);
+              if (near < clearance - 2e-3) {
+                ADD_FAILURE() << "a rapid comes within " << near << " mm of the part or the face: " << m.line << "\n"
+                              << Listing(g.Lines);
+                break;
+              }
+            }
+          }
+        }
 }
