@@ -275,7 +275,19 @@ double TListingCheck::ReachOf(Reach r, const Judging& j) const {
   return FRubClearance;
 }
 
-template <TListingCheck::Rule R>
+namespace {
+
+// The tools the rules are asked for, as types of the check's own.
+struct ToolX {
+  static constexpr bool A = false;
+};
+struct ToolA {
+  static constexpr bool A = true;
+};
+
+}  // namespace
+
+template <TListingCheck::Rule R, class Tool>
 bool TListingCheck::Ask(const ToolMove& t, Judging& j, String& fault, String& advice) {
   if constexpr (R.Centre)
     if (!FCentre) return false;
@@ -286,26 +298,33 @@ bool TListingCheck::Ask(const ToolMove& t, Judging& j, String& fault, String& ad
   if constexpr (R.NearFixtures)
     if (BetweenFixtures(m, reach)) return false;
   // A rule's answer is kept only where it refuses: most are empty, and
-  // assigning one cost as much as some of the rules.
-  String refusal;
-  if constexpr (R.Kind == RuleKind::Fixture)
-    refusal = MeetsFixture(m, t.Who, advice);
-  else if constexpr (R.Kind == RuleKind::LaterRun)
-    refusal = BelowLaterRun(m, reach, t.Who == Mover::ToolA, advice);
-  else if constexpr (R.Kind == RuleKind::Centre)
-    refusal = PartsThroughBetweenCentres(m, t.Who, reach);
-  else if constexpr (R.Kind == RuleKind::Cut)
-    refusal = CutRule(t, reach, j, advice);
-  else
-    Rub(m, t.Who == Mover::ToolA ? Mover::ToolA : Mover::Rapid, *t.Last, refusal, advice);
+  // assigning one cost as much as some of the rules. It is built in place
+  // (returned, not assigned): a move-assignment a rule and a tool was a
+  // good part of what the rules cost.
+  String refusal = [&] {
+    if constexpr (R.Kind == RuleKind::Fixture)
+      return MeetsFixture(m, t.Who, advice);
+    else if constexpr (R.Kind == RuleKind::LaterRun)
+      return BelowLaterRun(m, reach, Tool::A, advice);
+    else if constexpr (R.Kind == RuleKind::Centre)
+      return PartsThroughBetweenCentres(m, t.Who, reach);
+    else if constexpr (R.Kind == RuleKind::Cut)
+      return CutRule<Tool>(t, reach, j, advice);
+    else {
+      String rub;
+      Rub(m, Tool::A ? Mover::ToolA : Mover::Rapid, *t.Last, rub, advice);
+      return rub;
+    }
+  }();
   if (refusal.empty()) return false;
   fault = std::move(refusal);
   return true;
 }
 
+template <class Tool>
 String TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, String& advice) {
   const machining::Move& move = *t.M;
-  const bool toolA = t.Who == Mover::ToolA;
+  constexpr bool toolA = Tool::A;
   const double digits = j.Digits;
   double into = 0;
   const double v =
@@ -387,9 +406,8 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
     // that move along the profile before the listing has given tool A a
     // height leave where it cuts to where it stood before the program.
     // A two-tool run's tool A follows its layer as tool X does.
-    const ToolMove movers[2] = {{&m, m.motion == 0 ? Mover::Rapid : Mover::Feed, checkPart, bound, tell, &FLastX},
-                                {&FToolAMove, Mover::ToolA, checkPart && twoTools, checkPart && twoTools, false, &FLastA}};
-    if (fault.empty()) Judge(movers[0], j, fault, advice);
+    if (fault.empty())
+      Judge<ToolX>({&m, m.motion == 0 ? Mover::Rapid : Mover::Feed, checkPart, bound, tell, &FLastX}, j, fault, advice);
     // A drilling cycle's feed leaves the drill's hole.
     if (fault.empty() && m.cycle && !m.thread && FDrillRadius > 0 && FStock->Drill(m, FDrillRadius) > digits)
       FItemCuts = true;
@@ -407,7 +425,9 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       a.to = m.aTo;
       a.index = m.index;
     }
-    if (fault.empty() && judgeA) Judge(movers[1], j, fault, advice);
+    if (fault.empty() && judgeA)
+      Judge<ToolA>({&FToolAMove, Mover::ToolA, checkPart && twoTools, checkPart && twoTools, false, &FLastA}, j, fault,
+                  advice);
     // The advice on a solid met follows where the move was.
     if (fault.empty()) continue;
     if (j.DeepCut > 0 && run) {
@@ -825,12 +845,27 @@ bool KeepsClearOf(const machining::Part& profile, double u0, double h0, double u
     covered = std::max(covered, e.Hi);
     const double a = std::max(e.Lo, from), b = std::min(e.Hi, to);
     double slack = cRelative * (scale + std::fabs(e.Sh) + std::fabs(e.Eh));
+    if (e.Arc)
+      slack += cAlongArc * e.R + cRelative * (std::fabs(e.Cu) + std::fabs(e.Ch));
+    else if (e.Lo != e.Hi && !(std::fabs(e.Eh - e.Sh) <= cSteepest * std::fabs(e.Eu - e.Su))) {
+      clearAll = false;
+      return;
+    }
+    // Most paths stand well clear of most elements: the element's extreme
+    // on the part's side (an arc's crest, a line's higher end) against the
+    // path's nearest end over [a, b] bounds every gap measured below. Only
+    // where that bound, with the slack taken twice (far more than the
+    // measuring's rounding), proves the element clear is the measuring
+    // skipped: it could only agree.
+    const double pa = across ? flat : h0 + (a - u0) * slope, pb = across ? flat : h0 + (b - u0) * slope;
+    const double crest = side > 0 ? (e.Arc ? (e.Upper ? e.Ch + e.R : e.Ch) : std::max(e.Sh, e.Eh))
+                                  : (e.Arc ? (e.Upper ? e.Ch : e.Ch - e.R) : std::min(e.Sh, e.Eh));
+    if (side * (crest - (side > 0 ? std::min(pa, pb) : std::max(pa, pb))) + 2 * slack <= clear) return;
     // The places the gap is measured at, gathered first and measured in one
     // loop (each its own call was dearer than the measuring).
     double at[5] = {a, b};
     size_t places = 2;
     if (e.Arc) {
-      slack += cAlongArc * e.R + cRelative * (std::fabs(e.Cu) + std::fabs(e.Ch));
       const double a1 = std::max(a, e.Cu - e.R), b1 = std::min(b, e.Cu + e.R);
       if (a1 <= b1) {
         // The circle's slope matches the path's here.
@@ -839,8 +874,6 @@ bool KeepsClearOf(const machining::Part& profile, double u0, double h0, double u
         if (a1 != a) at[places++] = a1;
         if (b1 != b) at[places++] = b1;
       }
-    } else if (e.Lo != e.Hi && !(std::fabs(e.Eh - e.Sh) <= cSteepest * std::fabs(e.Eu - e.Su))) {
-      clearAll = false;
     }
     double most = -std::numeric_limits<double>::infinity();
     for (size_t i = 0; i < places; ++i)
@@ -888,8 +921,9 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
   const bool arc = m.motion > 1;
   machining::ZX c;
   double r = 0, a0 = 0, sweep = 0;
-  double lo = std::min(u(m.from), u(m.to)), hi = std::max(u(m.from), u(m.to));
-  double lowest = std::min(h(m.from), h(m.to));
+  const double u0 = u(m.from), u1 = u(m.to), h0 = h(m.from), h1 = h(m.to);
+  double lo = std::min(u0, u1), hi = std::max(u0, u1);
+  double lowest = std::min(h0, h1);
   if (!FFace && m.from.x * m.to.x <= 0) lowest = 0;
   if (arc) {
     c = machining::ArcCentre(m);
@@ -915,7 +949,7 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
     // A straight path that keeps close above one of the layers (below a
     // bore's wall) wherever it passes cuts nothing another finishes there.
     if (straight && std::any_of(run.Profiles.begin(), run.Profiles.end(), [&](const auto& p) {
-          return KeepsClearOf(*p, u(m.from), h(m.from), u(m.to), h(m.to), from, to, clear);
+          return KeepsClearOf(*p, u0, h0, u1, h1, from, to, clear);
         }))
       continue;
     // A path that keeps above every outside profile the run finishes is

@@ -235,22 +235,28 @@ private:
   // Asks the rules of one tool's move in turn; the first refusal goes to
   // `fault`. The list is known when the check is compiled: each rule's
   // exemptions and reach are folded into its one place in the check, not
-  // looked up a move and a tool.
+  // looked up a move and a tool. Which tool is a type (`Tool::A` for tool
+  // A), one of the check's own, known to it alone: each tool's copy then
+  // has one caller and is inlined there; a copy other files could call
+  // the compiler keeps apart, and calling it cost more than some of the
+  // rules.
+  template <class Tool>
   void Judge(const ToolMove& t, Judging& j, String& fault, String& advice) {
     const machining::Move& m = *t.M;
     if (m.from.z == m.to.z && m.from.x == m.to.x) return;
-    JudgeRules(t, j, fault, advice, std::make_index_sequence<std::size(FRules)>());
+    JudgeRules<Tool>(t, j, fault, advice, std::make_index_sequence<std::size(FRules)>());
   }
-  template <size_t... I>
+  template <class Tool, size_t... I>
   void JudgeRules(const ToolMove& t, Judging& j, String& fault, String& advice, std::index_sequence<I...>) {
-    (Ask<FRules[I]>(t, j, fault, advice) || ...);
+    (Ask<FRules[I], Tool>(t, j, fault, advice) || ...);
   }
   // One rule of a tool's move: true where it refuses.
-  template <Rule R>
+  template <Rule R, class Tool>
   bool Ask(const ToolMove& t, Judging& j, String& fault, String& advice);
   // The move applied to the stock: a rapid may run into no material; a
   // feed, where the part is checked, into no part and no deeper than the
   // post allows.
+  template <class Tool>
   String CutRule(const ToolMove& t, double tolerance, Judging& j, String& advice);
   // Only a straight feed's ends are asked of later.
   static void Moved(LastMove& last, const machining::Move& m) {
