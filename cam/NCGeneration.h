@@ -303,7 +303,7 @@ private:
   // Tool A's distance along the profile in the lines read from now on.
   void SetToolADistance(Extended distance);
   // Tool A's height where a move of the listing leaves it.
-  Extended ToolAHeight(const machining::Move& m) const { return FMode.FaceTurning ? m.aTo.z : m.aTo.x; }
+  Extended ToolAHeight(const machining::Move& m) const { return FPlanner.InProfile(m.aTo.z, m.aTo.x).H; }
   // Reads the item's lines so far into the model (see Model::Source):
   // where none wait and no refusal stands for the item, nothing is read.
   void CatchUp() override;
