@@ -69,11 +69,8 @@ void TNCGenerator::EmitElementMove(const PosMacro& macro, const oLCObjectR& e, b
 
 void TNCGenerator::PublishMove(const oLCObjectR& e, bool forward, Extended cAngle, Extended feed, Extended speed) {
   const oMyPoint& target = forward ? e.EndPoint : e.StartPoint;
-  const bool face = FMode.FaceTurning;
-  PublishVariable(FVars.EndZ, 4, 3, face ? target.y : target.x);
-  PublishVariable(FVars.EndX, 4, 3, face ? target.x : target.y);
-  PublishVariable(FVars.CtrI, 4, 3, face ? e.Center.y : e.Center.x);
-  PublishVariable(FVars.CtrJ, 4, 3, face ? e.Center.x : e.Center.y);
+  PublishPoint(FVars.EndZ, FVars.EndX, target);
+  PublishPoint(FVars.CtrI, FVars.CtrJ, e.Center);
   PublishVariable(FVars.EndC, 4, 3, cAngle);
   PublishVariable(FVars.Rad, 4, 3, PointDistance(e.StartPoint, e.Center));
   PublishVariable(FVars.Speed, 4, 0, speed);

@@ -1727,7 +1727,7 @@ void Stock::PassArc(const Move& m, Pass& pass) {
   // circle visits no more samples than a line would.
   double lo = std::min(ua, ub), hi = std::max(ua, ub);
   for (double side : {-1.0, 1.0}) {
-    const ZX extreme = FFace ? ZX{ch, cu + side * r} : ZX{cu + side * r, ch};
+    const ZX extreme = At(cu + side * r, ch);
     if (onArc(extreme)) (side < 0 ? lo : hi) = cu + side * r;
   }
   pass.FaceOnly = pass.TouchesOnly(lo, hi);
@@ -1738,7 +1738,7 @@ void Stock::PassArc(const Move& m, Pass& pass) {
   if (!pass.Rapid && !pass.FaceOnly) {
     double hLo = std::min(ha, hb), hHi = std::max(ha, hb);
     for (double side : {-1.0, 1.0}) {
-      const ZX extreme = FFace ? ZX{ch + side * r, cu} : ZX{cu, ch + side * r};
+      const ZX extreme = At(cu, ch + side * r);
       if (onArc(extreme)) (side < 0 ? hLo : hHi) = ch + side * r;
     }
     if (hHi - hLo > hi - lo) plunge = PlungeOf(lo, hi, hLo, hHi, true, std::min(1.0, (hHi - hLo) / (r * sweep)));
@@ -1773,7 +1773,7 @@ void Stock::PassArc(const Move& m, Pass& pass) {
     bool met = false;
     // The arc may pass a position twice: each passage is a point of its own.
     for (double h : {ch + w, ch - w}) {
-      const ZX p = FFace ? ZX{h, u} : ZX{u, h};
+      const ZX p = At(u, h);
       if (!onArc(p) || (met && w == 0)) continue;
       met = true;
       pass.Visit(u, top, inner, partTop, h, h, [&] { return r > 0 ? std::fabs(h - ch) / r : 0; });

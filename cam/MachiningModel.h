@@ -378,6 +378,8 @@ public:
 
   double U(const ZX& p) const { return FFace ? p.x : p.z; }
   double H(const ZX& p) const { return FFace ? p.z : p.x; }
+  // The machine's point at position u and height h.
+  ZX At(double u, double h) const { return FFace ? ZX{h, u} : ZX{u, h}; }
 
   // Applies one move; answers the thickness it cut (feed) or how deep a
   // rapid ran into the material (0 when clear). With a part given (see

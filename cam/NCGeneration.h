@@ -80,6 +80,8 @@ private:
   // Publishes a drawing point under the names of the machine's Z and X: in
   // face turning the drawing's x is the machine's X and its y the Z.
   void PublishPoint(const String& zName, const String& xName, const oMyPoint& p);
+  // The same through references a run keeps for every line it writes.
+  void PublishPoint(TVariableRef& z, TVariableRef& x, const oMyPoint& p);
   // Expands a move template of a run after checking that it exists and that
   // the feed and speed it writes are real ones.
   // `from` is the point the move starts from (a drawing point), when the
@@ -303,7 +305,7 @@ private:
   // Tool A's distance along the profile in the lines read from now on.
   void SetToolADistance(Extended distance);
   // Tool A's height where a move of the listing leaves it.
-  Extended ToolAHeight(const machining::Move& m) const { return FMode.FaceTurning ? m.aTo.z : m.aTo.x; }
+  Extended ToolAHeight(const machining::Move& m) const { return FPlanner.InProfile(m.aTo.z, m.aTo.x).H; }
   // Reads the item's lines so far into the model (see Model::Source):
   // where none wait and no refusal stands for the item, nothing is read.
   void CatchUp() override;
@@ -431,4 +433,9 @@ inline void PublishVariable(TVariableRef& variable, Byte sizePred, Byte sizeZa, 
     CamData.Variables[static_cast<size_t>(i)].Value = static_cast<double>(value);
   else
     AddPublishedVariable(variable, sizePred, sizeZa, value);
+}
+
+inline void TNCGenerator::PublishPoint(TVariableRef& z, TVariableRef& x, const oMyPoint& p) {
+  PublishVariable(z, 4, 3, FMode.FaceTurning ? p.y : p.x);
+  PublishVariable(x, 4, 3, FMode.FaceTurning ? p.x : p.y);
 }

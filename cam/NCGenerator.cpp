@@ -826,8 +826,8 @@ void TNCGenerator::EmitMove(const String& moveTemplate, const oMyPoint* from) {
     const TWrittenPosition& at = FEnds[FWrittenAt];
     still = WrittenAlikeFast(at[0], to[0]) && WrittenAlikeFast(at[1], to[1]) && WrittenAlikeFast(at[2], to[2]);
   } else if (from) {
-    const Extended z = FMode.FaceTurning ? from->y : from->x;
-    const Extended x = FMode.FaceTurning ? from->x : from->y;
+    const Extended z = FPlanner.MachineZ({from->x, from->y});
+    const Extended x = FPlanner.MachineX({from->x, from->y});
     still =
         WrittenAlikeFast(HeldValue(FVars.EndZ, &z), to[0]) && WrittenAlikeFast(HeldValue(FVars.EndX, &x), to[1]);
   }

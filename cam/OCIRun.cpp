@@ -810,9 +810,7 @@ void TNCGenerator::CheckOciLead(const oLCObjectR& lead, bool after, bool backwar
   // layer's end; the stock reaches along x from 0 to its length (its
   // radius in face turning) and up to its radius (its length), less what
   // the listing before has cut.
-  const bool face = FMode.FaceTurning;
-  const Extended stockAlong = face ? FMaterial.StockX : FMaterial.StockZ;
-  const Extended stockAway = face ? FMaterial.StockZ : FMaterial.StockX;
+  const Extended stockAlong = FPlanner.StockAlong(), stockAway = FPlanner.StockAway();
   const Extended a = std::min(lead.StartPoint.x, lead.EndPoint.x), b = std::max(lead.StartPoint.x, lead.EndPoint.x);
   const Extended h = lead.StartPoint.y;
   const Extended room = OciStepLength(FMode.Inch) * cPlaceSlack;
@@ -821,6 +819,7 @@ void TNCGenerator::CheckOciLead(const oLCObjectR& lead, bool after, bool backwar
   if (FModel && FModel->Active())
     top = FModel->HighestBetween(std::max<Extended>(a, room), std::min(b, stockAlong - room));
   if (!(h < top - room)) return;
+  const bool face = FMode.FaceTurning;
   auto point = [face](Extended x, Extended y) {
     return face ? u"Z" + ShortNumber(y) + u" X" + ShortNumber(2 * x) : u"Z" + ShortNumber(x) + u" X" + ShortNumber(2 * y);
   };

@@ -72,11 +72,8 @@ void TNCGenerator::PublishSelectionMove(const oLCObjectR& working, bool toEnd) {
   const oMyPoint& target = toEnd ? working.EndPoint : working.StartPoint;
   const Extended feed = toEnd ? working.Feed : FFirstFeed;
   const Extended speed = toEnd ? working.Speed : FFirstSpeed;
-  const bool face = FMode.FaceTurning;
-  PublishVariable(FVars.EndZ, 4, 3, face ? target.y : target.x);
-  PublishVariable(FVars.EndX, 4, 3, face ? target.x : target.y);
-  PublishVariable(FVars.CtrI, 4, 3, face ? working.Center.y : working.Center.x);
-  PublishVariable(FVars.CtrJ, 4, 3, face ? working.Center.x : working.Center.y);
+  PublishPoint(FVars.EndZ, FVars.EndX, target);
+  PublishPoint(FVars.CtrI, FVars.CtrJ, working.Center);
   PublishVariable(FVars.EndC, 4, 3, 0);
   PublishVariable(FVars.Rad, 4, 3, PointDistance(working.StartPoint, working.Center));
   PublishVariable(FVars.Speed, 4, 0, speed == -1 ? FDefaultSpeed : speed);

@@ -43,6 +43,10 @@ public:
   Extended ToolDistance() const { return FToolDistance; }
   bool FaceTurning() const { return FFace; }
   const TWayPoint& Home() const { return FHome; }
+  // The stock's reach along the profile and away from it (its length and
+  // radius, or its radius and length in face turning).
+  Extended StockAlong() const { return FStockAlong; }
+  Extended StockAway() const { return FStockAway; }
 
   // Between machine coordinates (Z, X a radius) and the profile's terms.
   TWayPoint InProfile(Extended z, Extended x) const { return FFace ? TWayPoint{x, z} : TWayPoint{z, x}; }
