@@ -1,6 +1,7 @@
 #include "cam/UserPrograms.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <set>
@@ -121,10 +122,10 @@ Integer ReadCount(TCustomIniFile& ini, const String& section, const String& key,
                   Integer high) {
   const String s = Trim(ini.ReadString(section, key, String()));
   if (s.empty()) return def;
-  Integer v = 0;
-  if (!TryStrToInt(s, v) || v < low || v > high)
+  Int64 v = 0;
+  if (!ReadFileWhole(ToUtf8(s), low, high, v))
     Malformed(ini.FileName(), section, key, s, FormatMessageOr(797, u"not a count in %d..%d", {low, high}));
-  return v;
+  return static_cast<Integer>(v);
 }
 
 // A real key, read as strictly as the drawing's own numbers: digits with
@@ -364,7 +365,7 @@ void LoadUserProg(Integer k, const String& path) {
     oITMItem item;
     item.Caption = ini.ReadString(section, u"Caption", String());
     item.Name = ini.ReadString(section, u"Name", String());
-    item.Primary_Index = ini.ReadInteger(section, u"Prim_Idx", 0);
+    item.Primary_Index = ReadCount(ini, section, u"Prim_Idx", 0, INT32_MIN, INT32_MAX);
     item.CLine = ReadList(ini, section, u"CLine");
     item.Help = ReadList(ini, section, u"Help");
     // Each parameter line is written as ten keys; at least one of them must be there.

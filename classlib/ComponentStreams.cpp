@@ -665,7 +665,18 @@ private:
       errno = 0;
       if (isFloat) {
         v.Kind = TStreamValue::svFloat;
-        v.Float = std::strtod(a.c_str(), &end);
+        // "nan", "inf" and "-inf" as FloatText writes them; any other real
+        // is decimal digits with a point or an exponent. The C reading
+        // would also take hexadecimal ("0x1p3"), "infinity" or digits
+        // beyond the range of reals ("1e999") as some number.
+        if (a == "nan" || a == "inf" || a == "-inf") {
+          v.Float = std::strtod(a.c_str(), &end);
+        } else if (a.find_first_not_of("0123456789+-.eE") == std::string::npos) {
+          v.Float = std::strtod(a.c_str(), &end);
+          if (!std::isfinite(v.Float)) Fail(Where(u"Invalid value"));
+        } else {
+          Fail(Where(u"Invalid value"));
+        }
       } else {
         v.Kind = TStreamValue::svInteger;
         v.Integer = std::strtoll(a.c_str(), &end, 10);

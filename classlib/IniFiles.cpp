@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
+
 #include "classlib/Lists.h"
 #include "classlib/TextFiles.h"
 #include "platform/AtomicFile.h"
@@ -30,7 +32,9 @@ void TCustomIniFile::WriteBool(const String& Section, const String& Ident, bool 
 double TCustomIniFile::ReadFloat(const String& Section, const String& Ident, double Default) {
   String s = ReadString(Section, Ident, String());
   Extended v;
-  return TryStrToFloat(s, v) ? static_cast<double>(v) : Default;
+  // A value beyond the range of doubles ("1e999") is no number the file can
+  // mean: it would come back as an infinity.
+  return TryStrToFloat(s, v) && std::isfinite(static_cast<double>(v)) ? static_cast<double>(v) : Default;
 }
 
 void TCustomIniFile::WriteFloat(const String& Section, const String& Ident, double Value) {

@@ -425,6 +425,9 @@ bool TryStrToFloat(const String& text, Extended& v) {
   char* end = nullptr;
   long double r = std::strtold(s.c_str(), &end);
   if (end == s.c_str() || *end != '\0') return false;
+  // Digits beyond the range of reals ("1e99999") make an infinity, which
+  // is no value the text wrote.
+  if (!std::isfinite(r)) return false;
   v = r;
   return true;
 }

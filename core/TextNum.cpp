@@ -464,6 +464,25 @@ bool FileTextToFloat(std::string_view text, double& value) {
   return true;
 }
 
+bool ReadFileWhole(std::string_view text, Int64 low, Int64 high, Int64& value) {
+  size_t i = 0, end = text.size();
+  while (i < end && (text[i] == ' ' || text[i] == '\t')) ++i;
+  while (end > i && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+  const bool negative = i < end && text[i] == '-';
+  if (i < end && (text[i] == '-' || text[i] == '+')) ++i;
+  // Eighteen digits and fewer stay within 64 bits; more are beyond any key.
+  if (i == end || end - i > 18) return false;
+  Int64 v = 0;
+  for (; i < end; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    v = v * 10 + (text[i] - '0');
+  }
+  if (negative) v = -v;
+  if (v < low || v > high) return false;
+  value = v;
+  return true;
+}
+
 TNumberFault ReadFileNumber(std::string_view text, double most, double& value, size_t longest) {
   if (text.size() > longest) return TNumberFault::TooLong;
   double v = 0;

@@ -56,6 +56,13 @@ bool IsNumberText(std::string_view text, bool exponent = false);
 // untouched, for any other line.
 bool FileTextToFloat(std::string_view text, double& value);
 
+// A whole number of a file (8-bit text) read strictly, for the keys the
+// writers write as whole numbers: blanks or tabs around it, an optional
+// sign, decimal digits and nothing else ("$1F", "0x10", "12abc", "1.0" and
+// "1,5" are damage, not 31, 16, 12 or 1), within low..high. False, with
+// `value` untouched, for anything else.
+bool ReadFileWhole(std::string_view text, Int64 low, Int64 high, Int64& value);
+
 // What is wrong with a number of a file that ReadFileNumber refuses.
 enum class TNumberFault {
   None,        // a sound number within the bound

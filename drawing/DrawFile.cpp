@@ -289,11 +289,11 @@ void ReadOld(const String& file, const std::string& bytes, TDrawingFileImage& d)
   const auto integer = [&](const std::string& section, const char* key, Integer def) {
     std::string t;
     if (!ini.Read(section, key, t)) return def;
-    Integer v = 0;
-    if (t.size() > MaxDrawingNumberLine || !TryStrToInt(FromUtf8(t), v))
+    Int64 v = 0;
+    if (t.size() > MaxDrawingNumberLine || !ReadFileWhole(t, INT32_MIN, INT32_MAX, v))
       Malformed(file, Format(u"[%s] %s=%s is not a whole number", {ShownInput(std::string_view(section)),
                                                                    FromUtf8(key), ShownInput(std::string_view(t))}));
-    return v;
+    return static_cast<Integer>(v);
   };
   const std::string heightText = text("Common", "ProfHeight", "100");
   const std::string widthText = text("Common", "ProfWidth", "100");
@@ -545,10 +545,7 @@ bool ReadWhole(const platform::ProfileFile& ini, const std::string& section, con
                Int64 high, Int64& value) {
   std::string text;
   if (!ini.Read(section, key, text)) return false;
-  Integer v = 0;
-  if (text.size() > 12 || !TryStrToInt(FromUtf8(text), v) || v < low || v > high) return false;
-  value = v;
-  return true;
+  return text.size() <= 12 && ReadFileWhole(text, low, high, value);
 }
 
 // Why the program sections carried from a file are not whole, or an empty

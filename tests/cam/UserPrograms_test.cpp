@@ -360,6 +360,15 @@ TEST_F(UserProgramsTest, DamagedCountsAreErrorsThatLoadNothing) {
       {u"PrgNo0Macro0", u"CLcount", u"9999", false},
       {u"PrgNo0Macro0", u"CLinecount", u"9999", false},
       {u"PrgNo0Macro0", u"Helpcount", u"500", false},
+      // A count is written in decimal digits: the sound counts of the file
+      // in another spelling are damage, not the same count.
+      {u"UserProgs", u"count", u"0x2", true},
+      {u"UserProgs", u"count", u"$2", true},
+      {u"PrgNo0", u"MacroCount", u"0x0", false},
+      {u"PrgNo0Macro0", u"CLcount", u"$1", false},
+      {u"PrgNo0Macro0", u"Prim_Idx", u"0x0", false},
+      {u"PrgNo0Macro0", u"Prim_Idx", u"first", false},
+      {u"PrgNo0Macro0", u"Prim_Idx", u"0abc", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(String(c.key) + u"=" + c.value));

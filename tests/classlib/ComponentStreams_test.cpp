@@ -408,7 +408,11 @@ TEST(ComponentStreams, DamagedTextIsRefused) {
                         "object A: TStreamNode\r\n  X = {012}\r\nend", "object A: TStreamNode\r\n  X = (1x)\r\nend",
                         "object A: TStreamNode\r\n  X = #99999\r\nend", "object A: TStreamNode\r\nend\r\nextra",
                         "object 1A: TStreamNode\r\nend", "object A: TStreamNode\r\n  X = (99999999999999999999)\r\nend",
-                        "object A: TStreamNode\r\n  X = < item Y = '1' >\r\nend", "object A: T\xFF\r\nend"}) {
+                        "object A: TStreamNode\r\n  X = < item Y = '1' >\r\nend", "object A: T\xFF\r\nend",
+                        // Reals the writer never writes are no other reals.
+                        "object A: TStreamNode\r\n  X = (1e999)\r\nend", "object A: TStreamNode\r\n  X = (-1e999)\r\nend",
+                        "object A: TStreamNode\r\n  X = (0x1e3)\r\nend", "object A: TStreamNode\r\n  X = (0x1.8p3)\r\nend",
+                        "object A: TStreamNode\r\n  X = (infinity)\r\nend", "object A: TStreamNode\r\n  X = (-nan)\r\nend"}) {
     SCOPED_TRACE(t);
     EXPECT_THROW(Convert(t, ObjectTextToBinary), EReadError);
   }

@@ -93,6 +93,24 @@ TEST_F(IniFileTest, ReadsIgnoreCaseTrimAndFallBackToDefaults) {
   EXPECT_FALSE(ini.ValueExists(u"Window", u"junk line"));
 }
 
+// A float key that holds no number gives the default, never a number read
+// out of the damage; one beyond the range of doubles is no number either.
+TEST_F(IniFileTest, AFloatKeyIsReadStrictly) {
+  struct Case {
+    const char* text;
+    double value;  // 7.5: the default
+  } cases[] = {{"2.5", 2.5},     {" -0.125 ", -0.125}, {"+3", 3},    {"1E-5", 1e-5},  {"1.5e300", 1.5e300},
+               {"1e999", 7.5},   {"-1e400", 7.5},      {"12abc", 7.5}, {"1.2.3", 7.5}, {"", 7.5},
+               {" ", 7.5},       {"nan", 7.5},         {"inf", 7.5}, {"0x10", 7.5},  {"+-1", 7.5},
+               {"1,5", 7.5},     {"1 0", 7.5}};
+  std::string text = "[F]\r\n";
+  for (size_t i = 0; i < std::size(cases); ++i) text += "k" + std::to_string(i) + "=" + cases[i].text + "\r\n";
+  Put(text);
+  TIniFile ini(Name());
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(ini.ReadFloat(u"F", u"k" + IntToStr(Integer(i)), 7.5), cases[i].value) << cases[i].text;
+}
+
 TEST_F(IniFileTest, MissingOrUnreadableFilesGiveDefaults) {
   TIniFile missing(FromUtf8(dir + "/none.ini"));
   EXPECT_EQ(missing.ReadString(u"A", u"b", u"d"), u"d");

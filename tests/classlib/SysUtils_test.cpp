@@ -76,6 +76,26 @@ TEST(SysUtilsNumbers, IntConversions) {
   EXPECT_EQ(StrToIntDef(u"1.5", 7), 7);
 }
 
+// A real is one number and nothing else; digits beyond the range of reals
+// make no number, rather than an infinity.
+TEST(SysUtilsNumbers, FloatConversions) {
+  struct Case {
+    const char16_t* text;
+    bool ok;
+    Extended value;
+  } cases[] = {{u"2.5", true, 2.5L},      {u" -0.5 ", true, -0.5L}, {u"1E3", true, 1000.0L},
+               {u"1e4000", true, 1e4000L}, {u"1e99999", false, 0},   {u"-1e99999", false, 0},
+               {u"12abc", false, 0},       {u"1.2.3", false, 0},     {u"", false, 0},
+               {u" ", false, 0},           {u"nan", false, 0},       {u"inf", false, 0},
+               {u"0x10", false, 0},        {u"+-1", false, 0},       {u"1,5", false, 0}};
+  for (const Case& c : cases) {
+    Extended v = -7;
+    EXPECT_EQ(TryStrToFloat(c.text, v), c.ok) << ToUtf8(c.text);
+    EXPECT_EQ(v, c.ok ? c.value : -7) << ToUtf8(c.text);
+    if (!c.ok) EXPECT_THROW(StrToFloat(c.text), EConvertError) << ToUtf8(c.text);
+  }
+}
+
 TEST(SysUtilsRounding, HalfToEvenAndTruncation) {
   struct Case { Extended x; Int64 round, trunc; } cases[] = {
       {2.5L, 2, 2}, {3.5L, 4, 3}, {-2.5L, -2, -2}, {-3.5L, -4, -3}, {0.49999L, 0, 0}, {-0.7L, -1, 0},

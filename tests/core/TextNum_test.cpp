@@ -265,6 +265,28 @@ TEST(NumberText, FileNumbersAreReadStrictlyWithinTheirBound) {
   EXPECT_TRUE(NumberFormFault(TNumberFault::None).empty());
 }
 
+// A whole-number key of a file: decimal digits and nothing else, within its
+// bounds; no other spelling of a number passes.
+TEST(NumberText, FileWholeNumbersAreDecimalDigitsWithinTheirBounds) {
+  const struct {
+    std::string text;
+    bool ok;
+    Int64 value;
+  } cases[] = {
+      {"12", true, 12},   {" -3\t", true, -3}, {"+7", true, 7},    {"0", true, 0},
+      {"100", true, 100}, {"-100", true, -100}, {"101", false, 0},  {"-101", false, 0},
+      {"0x10", false, 0}, {"$10", false, 0},    {"12abc", false, 0}, {"1.0", false, 0},
+      {"1,5", false, 0},  {"1e2", false, 0},    {"", false, 0},     {" ", false, 0},
+      {"+-1", false, 0},  {"-", false, 0},      {"1 0", false, 0},  {std::string(19, '0'), false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Int64 v = -42;
+    EXPECT_EQ(ReadFileWhole(c.text, -100, 100, v), c.ok);
+    EXPECT_EQ(v, c.ok ? c.value : -42);
+  }
+}
+
 TEST(NumberText, TypedNumbersAreReadAsWrittenOrRefused) {
   const struct {
     const char16_t* text;

@@ -982,6 +982,11 @@ TEST(DrawFileOld, MalformedOldFilesLoadNothing) {
       {"a coordinate beyond the bound",
        "ProfWidth=100\r\nLayer1=0\r\n[Layer1Object0]\r\nRadius=4900000000000000000000000000000\r\n"},
       {"a damaged count", "ProfWidth=100\r\nLayer1=2x\r\n"},
+      // Whole numbers are written in decimal digits: another spelling of a
+      // sound value is damage too.
+      {"a count in hexadecimal", "ProfWidth=100\r\nLayer1=0x0\r\n"},
+      {"a flag in hexadecimal", "ProfWidth=100\r\nInch=$1\r\n"},
+      {"a flag with a fraction", "ProfWidth=100\r\nCelniSoustruzeni=0.0\r\n"},
       {"a damaged element type", "ProfWidth=100\r\nLayer1=0\r\n[Layer1Object0]\r\nObjType=1O\r\n"},
       {"a line that is no key", "ProfWidth=100\r\nthis is not a key\r\n"},
       // Cut short after a section: the elements it lacks are no zeros.
@@ -1392,6 +1397,11 @@ const std::string kTwoPrograms =
     "[PrgNo1Macro0]\r\nCaption=Finishing\r\nName=Finish\r\nPrim_Idx=0\r\nCLcount=0\r\n"
     "CL0Caption=Feed\r\nCL0Name=F\r\nCL0Value=0.1\r\nCL0IsEmpty=0\r\n";
 
+// The text with the first `what` replaced by `with`.
+std::string Replaced(std::string text, const std::string& what, const std::string& with) {
+  return text.replace(text.find(what), what.size(), with);
+}
+
 // A drawing read from a file that holds kTwoPrograms, as Open reads it.
 std::unique_ptr<TDrawCurve> OpenedWithTwoPrograms(TDrawSetup& setup, const TempDir& dir) {
   WriteBytes(dir.Path("d.dw1"), Join(NewDrawingFile()) + kTwoPrograms);
@@ -1425,6 +1435,10 @@ TEST(DrawFileCarry, ProgramsCutShortByAnotherProgramCountAsNone) {
       {"the list of the programs lost", drawing + kTwoPrograms.substr(kTwoPrograms.find("[PrgNo0]")),
        u"[UserProgs]"},
       {"a line of no section and no key", all + "\x01\x02 garbage\r\n", u"neither a section nor a key"},
+      // Counts are written in decimal digits; "0x2" is damage, not 2.
+      {"a count in hexadecimal", Replaced(all, "count=2\r\n", "count=0x2\r\n"), u"[UserProgs], holds no sound count"},
+      {"a macro count in hexadecimal", Replaced(all, "MacroCount=0\r\n", "MacroCount=$0\r\n"),
+       u"holds no sound MacroCount"},
   };
   for (const bool saveAs : {false, true}) {
     for (const auto& c : cases) {
