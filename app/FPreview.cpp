@@ -207,8 +207,10 @@ void TFPreview::FormClose() {
 }
 
 Integer TFPreview::LayerFromField() const {
-  const double v = TextToFloat(Edit2->Text());
-  if (!std::isfinite(v) || v < 0.5 || v >= 10.5) return 1;  // 0, negative or above 10: the first layer
+  // Text that is no number ("2abc", "1.2.3") names no layer either: the
+  // first one, as for 0, a negative number or one above 10.
+  double v = 0;
+  if (!TypedTextToFloat(Edit2->Text(), v) || v < 0.5 || v >= 10.5) return 1;
   return Integer(Round(v));
 }
 
@@ -518,9 +520,15 @@ void TFPreview::LoadFromIni() {
   cam1->SetFocalLength(Single(ini.ReadFloat(u"Preview", u"Focal", 80)));
   GLLightSource1->Ambient()->SetColor(0, 0, 0);
   TGLColor* d = GLLightSource1->Diffuse();
-  d->SetRed(Single(TextToFloat(ini.ReadString(u"Preview", u"ColorR", u"0"))));
-  d->SetGreen(Single(TextToFloat(ini.ReadString(u"Preview", u"ColorG", u"0"))));
-  d->SetBlue(Single(TextToFloat(ini.ReadString(u"Preview", u"ColorB", u"255"))));
+  // A part of the colour that holds no number keeps its default rather
+  // than a number read out of the damage.
+  const auto part = [&](const char16_t* key, double def) {
+    double v = def;
+    return TypedTextToFloat(ini.ReadString(u"Preview", key, String()), v) ? v : def;
+  };
+  d->SetRed(Single(part(u"ColorR", 0)));
+  d->SetGreen(Single(part(u"ColorG", 0)));
+  d->SetBlue(Single(part(u"ColorB", 255)));
   if (!TextureFile.empty()) {
     try {
       LoadTexture(TextureFile);

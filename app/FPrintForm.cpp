@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "app/FileChoice.h"
@@ -11,6 +12,7 @@
 #include "classlib/SysUtils.h"
 #include "core/Language.h"
 #include "core/Placement.h"
+#include "core/TextNum.h"
 #include "core/Units.h"
 #include "drawing/DrawCurve.h"
 #include "platform/MessageBox.h"
@@ -29,7 +31,21 @@ Integer Rnd(Extended v) { return Integer(Round(v)); }
 Integer CeilDiv(Integer a, Integer b) { return b <= 0 ? 1 : a / b + (a % b ? 1 : 0); }
 Integer ScreenPpi() { return Screen ? Screen->PixelsPerInch() : 96; }
 
-Integer EntryNumber(TEdit* e) { return StrToInt(Trim(e->Text())); }
+// A whole number typed into a field: decimal digits with an optional sign,
+// blanks around them. The runtime's conversion would also take "$10" or
+// "0x10" for 16, which nobody means in a scale or a page number.
+bool EntryWhole(TEdit* e, Integer& value) {
+  Int64 v = 0;
+  if (!ReadFileWhole(ToUtf8(e->Text()), INT32_MIN, INT32_MAX, v)) return false;
+  value = static_cast<Integer>(v);
+  return true;
+}
+
+Integer EntryNumber(TEdit* e) {
+  Integer v = 0;
+  if (!EntryWhole(e, v)) throw EConvertError(u"'" + Trim(e->Text()) + u"' is not a valid integer value");
+  return v;
+}
 
 // The busy window stands over the print window while a preview is built or
 // a printout sent, and goes away however that ends. It belongs to the print
@@ -375,7 +391,7 @@ void TFPrintForm::CheckBox1Click() {
 }
 
 void TFPrintForm::UpDown1Click() {
-  oldscale = StrToIntDef(Edit1->Text(), oldscale);
+  EntryWhole(Edit1, oldscale);
   Novynahled();
 }
 

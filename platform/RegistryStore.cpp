@@ -1,6 +1,9 @@
 #include "platform/RegistryStore.h"
 
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
+#include <string_view>
 #include <sys/stat.h>
 
 #include "platform/AtomicFile.h"
@@ -112,12 +115,15 @@ bool Decode(const std::string& text, RegValue& v) {
     return true;
   }
   if (text.rfind("dword:", 0) == 0) {
-    char* end = nullptr;
-    std::string digits = text.substr(6);
-    long long n = std::strtoll(digits.c_str(), &end, 10);
-    if (digits.empty() || *end != '\0') return false;
+    // What Encode writes: decimal digits of a 32-bit value, nothing around
+    // them. A value beyond 32 bits, or with blanks or a '+', is damage and
+    // reads as no value, never as the number it would wrap or trim to.
+    const std::string_view digits = std::string_view(text).substr(6);
+    std::int32_t n = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return false;
     v.Type = RegValue::Number;
-    v.Int = static_cast<std::int32_t>(n);
+    v.Int = n;
     return true;
   }
   return false;

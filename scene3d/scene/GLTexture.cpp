@@ -3,7 +3,9 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <charconv>
 #include <cstring>
+#include <string>
 
 #include "classlib/FileSys.h"
 #include "classlib/Lists.h"
@@ -339,10 +341,20 @@ void TGLBlankImage::LoadFromFile(const String& fileName) {
   };
   // The sizes come from a file the user picked: all three are read and
   // checked before any is taken, so a bad file leaves the image as it was.
-  const Integer w = StrToInt(value(u"Width"));
-  const Integer h = StrToInt(value(u"Height"));
+  // Each size is decimal digits, as SaveToFile writes it: the runtime's
+  // conversion would also take "$10" or "0x10" for 16.
+  auto size = [](const String& text) {
+    const std::string t = ToUtf8(Trim(text));
+    Integer v = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size())
+      throw EConvertError(u"'" + text + u"' is not a valid integer value");
+    return v;
+  };
+  const Integer w = size(value(u"Width"));
+  const Integer h = size(value(u"Height"));
   const String depth = value(u"Depth");
-  const Integer d = depth.empty() ? 1 : StrToInt(depth);
+  const Integer d = depth.empty() ? 1 : size(depth);
   auto check = [&](const char16_t* key, Integer v, Integer lo, Integer hi) {
     if (v < lo || v > hi)
       throw ETexture(Format(u"Invalid blank image file %s: %s=%d is outside %d to %d", {fileName, key, v, lo, hi}));

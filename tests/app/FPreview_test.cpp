@@ -125,7 +125,9 @@ TEST_F(PreviewTest, TheLayerFieldAndZooming) {
   struct Case {
     const char16_t* text;
     Integer layer;
-  } cases[] = {{u"12", 1}, {u"10", 10}, {u"0", 1}, {u"-3", 1}, {u"4", 4}};
+  } cases[] = {{u"12", 1}, {u"10", 10}, {u"0", 1}, {u"-3", 1}, {u"4", 4}, {u" 6 ", 6},
+               // Text that is no number names the first layer, not one read out of it.
+               {u"3x", 1}, {u"0x5", 1}, {u"5.5.5", 1}, {u"2-", 1}, {u"", 1}};
   for (const Case& c : cases) {
     form->Edit2->SetText(c.text);
     EXPECT_EQ(form->LayerFromField(), c.layer) << ToUtf8(c.text);
@@ -182,6 +184,17 @@ TEST_F(PreviewTest, SettingsDefaultAndATextureThatFailsIsForgotten) {
   form->LoadFromIni();
   EXPECT_EQ(form->cam1->FocalLength(), 80);
   EXPECT_EQ(form->GLLightSource1->Diffuse()->Red(), 0);
+  EXPECT_EQ(form->GLLightSource1->Diffuse()->Blue(), 255);
+  // A part of the colour that is no number keeps its default.
+  {
+    TIniFile ini(form->SettingsIni);
+    ini.WriteString(u"Preview", u"ColorR", u"0.5x");
+    ini.WriteString(u"Preview", u"ColorG", u" 0.25 ");
+    ini.WriteString(u"Preview", u"ColorB", u"1.2.3");
+  }
+  form->LoadFromIni();
+  EXPECT_EQ(form->GLLightSource1->Diffuse()->Red(), 0);
+  EXPECT_EQ(form->GLLightSource1->Diffuse()->Green(), 0.25f);
   EXPECT_EQ(form->GLLightSource1->Diffuse()->Blue(), 255);
   // Not a picture: refused, forgotten, the texture off.
   const std::string bad = dir + "/bad.bmp";

@@ -100,6 +100,32 @@ TEST_F(PrintFormTest, TheLargestScaleOfTheUpDownButtonsReadsBack) {
   EXPECT_EQ(form->Options().ScalePercent, 1000);
 }
 
+// The scale, the page range and the copies are whole numbers in decimal
+// digits: any other text is refused as no number, never read as another
+// one ("0x10" as 16, "2abc" as 2).
+TEST_F(PrintFormTest, TheNumberFieldsTakeDecimalDigitsOnly) {
+  const struct {
+    const char16_t* text;
+    bool ok;
+    Integer value;
+  } cases[] = {{u"250", true, 250}, {u" 3 ", true, 3},    {u"+2", true, 2},     {u"0x10", false, 0},
+               {u"$10", false, 0},  {u"2abc", false, 0},  {u"1.5", false, 0},   {u"", false, 0},
+               {u"1e2", false, 0},  {u"1,000", false, 0}, {u"99999999999", false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.text));
+    form->Edit4->SetText(c.text);
+    if (c.ok)
+      EXPECT_EQ(form->Options().Copies, c.value);
+    else
+      EXPECT_THROW(form->Options(), EConvertError);
+    // The up-down buttons keep the last sound scale when the box holds none.
+    form->oldscale = 120;
+    form->Edit1->SetText(c.text);
+    form->UpDown1Click();
+    EXPECT_EQ(form->oldscale, c.ok ? c.value : 120);
+  }
+}
+
 TEST_F(PrintFormTest, FitModeDisablesTheScaleAndGivesOnePage) {
   Scale(u"500");
   form->CheckBox1->SetChecked(true);

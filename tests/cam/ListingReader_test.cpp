@@ -51,6 +51,17 @@ TEST(ListingCheck, LinesAreReadAsTheInterpreterReadsThem) {
       {"G00 Y20", false, 100, 50},
       {"G0.5 X20", false, 100, 50, false},
       {"G00 X20 Z", false, 100, 50, false},
+      // A damaged number is refused as the control refuses it, never read
+      // as the number it begins with.
+      {"G00 X1.2.3", false, 100, 50, false},
+      {"G00 X1e3", false, 100, 50, false},
+      {"G00 X0x10", false, 100, 50, false},
+      {"G00 X1,5", false, 100, 50, false},
+      {"G00 Xnan", false, 100, 50, false},
+      {"G00 X12abc", false, 100, 50, false},
+      {"G00 X.", false, 100, 50, false},
+      {"G00 X+5", true, 100, 5},
+      {"G00 X5.", true, 100, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

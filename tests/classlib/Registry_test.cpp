@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -140,6 +141,35 @@ TEST_F(RegistryTest, ASectionWithAnEmptyPartListsNoEmptySubKey) {
   // (the shell folders' key stands beside the file's keys)
   EXPECT_EQ(store.KeyNames("HKCU\\Software"), (std::vector<std::string>{"Kestrane", "Microsoft"}));
   EXPECT_EQ(store.KeyNames("HKCU"), std::vector<std::string>{"Software"});
+}
+
+// A number value is what the store writes: the decimal digits of a 32-bit
+// value. Anything else reads as no value, never as the number it would
+// wrap or trim to.
+TEST_F(RegistryTest, ANumberValueIsReadStrictly) {
+  const struct {
+    const char* text;
+    bool ok;
+    std::int32_t value;
+  } cases[] = {{"dword:-42", true, -42},      {"dword:2147483647", true, INT32_MAX},
+               {"dword:4294967297", false, 0}, {"dword:2147483648", false, 0},
+               {"dword: 5", false, 0},          {"dword:+5", false, 0},
+               {"dword:5x", false, 0},          {"dword:0x10", false, 0},
+               {"dword:", false, 0},            {"dword:1.5", false, 0}};
+  fs::create_directories(dir + "/cfg/kestrane");
+  {
+    std::ofstream out(dir + "/cfg/kestrane/registry.ini");
+    out << "[HKCU\\Software\\Kestrane]\n";
+    for (size_t i = 0; i < std::size(cases); ++i) out << "v" << i << "=" << cases[i].text << "\n";
+  }
+  platform::RegistryStore store;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].text);
+    platform::RegValue v;
+    v.Int = 7;
+    EXPECT_EQ(store.ReadValue("HKCU\\Software\\Kestrane", "v" + std::to_string(i), v), cases[i].ok);
+    if (cases[i].ok) EXPECT_EQ(v.Int, cases[i].value);
+  }
 }
 
 // A section written otherwise than keys are written ('/' for '\', a

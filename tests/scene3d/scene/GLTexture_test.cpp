@@ -132,6 +132,10 @@ TEST(TextureImageTest, BlankImageFiles) {
       {"Width=8\nHeight=4\nDepth=abc\n", true},
       {"Width=99999999999\nHeight=4\n", true},
       {"Height=4\n", true},
+      // Sizes are decimal digits; another spelling of a sound size is damage.
+      {"Width=0x10\nHeight=4\n", true},
+      {"Width=8\nHeight=$4\n", true},
+      {"Width=8\nHeight=4x\n", true},
   };
   for (const Hostile& h : hostile) {
     WriteFile(dir + "/hostile.txt", h.text);
