@@ -146,14 +146,17 @@ bool IsPlainNumber(std::u16string_view text) {
   // after at least one digit, or a point and digits only) without building
   // a narrow copy and reading its value: a catalogue asks this of every
   // limit and default it declares.
+  // One sign at most ("+-1" is no number), and a digit somewhere: "." or
+  // "-," alone would read as 0.
   const bool comma = t.find(u'.') == std::u16string_view::npos;
-  size_t i = !t.empty() && t[0] == u'+' ? 1 : 0;
-  if (i < t.size() && t[i] == u'-') ++i;
+  size_t i = !t.empty() && (t[0] == u'+' || t[0] == u'-') ? 1 : 0;
   const size_t intStart = i;
   while (i < t.size() && t[i] >= u'0' && t[i] <= u'9') ++i;
   if (i == t.size()) return i > intStart;
   if (t[i] != u'.' && !(comma && t[i] == u',')) return false;
-  for (++i; i < t.size(); ++i)
+  const bool intDigits = i > intStart;
+  const size_t fracStart = ++i;
+  for (; i < t.size(); ++i)
     if (t[i] < u'0' || t[i] > u'9') return false;
-  return true;
+  return intDigits || i > fracStart;
 }

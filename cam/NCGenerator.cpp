@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numbers>
 #include <set>
+#include <string>
 
 #include "cam/CamData.h"
 #include "cam/NCGeneration.h"
@@ -578,9 +579,15 @@ TWayPoint TNCGenerator::WayToPoint(const String& line) {
     size_t end = i + 1;
     while (end < text.size() && text[end] != u' ') ++end;
     const std::u16string_view digits(text.data() + i + 1, end - i - 1);
-    bool number = !digits.empty() && digits != u"-" && digits != cUndefinedResult;
-    for (const Char c : digits) number = number && ((c >= u'0' && c <= u'9') || c == u'.' || c == u'-');
-    if (!number) continue;
+    // One number and nothing else: "1.2.3" or "5-2" is no point, not 1.2
+    // or whatever the text reader would make of it.
+    std::string narrow;
+    bool number = !digits.empty() && digits != cUndefinedResult;
+    for (const Char c : digits) {
+      number = number && ((c >= u'0' && c <= u'9') || c == u'.' || c == u'-');
+      narrow.push_back(static_cast<char>(c));
+    }
+    if (!number || !IsNumberText(narrow)) continue;
     const bool isZ = letter == u'Z' || letter == u'z';
     (isZ ? z : x) = TextSpanToFloat(digits);
     (isZ ? hasZ : hasX) = true;

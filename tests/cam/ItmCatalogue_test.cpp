@@ -306,6 +306,15 @@ TEST(ItmCatalogue, MalformedLinesAreReportedWithFileAndLine) {
       // A letter beyond ASCII whose low byte is a digit's is no digit.
       {"default of a letter beyond ASCII", "BeginItem\nCaption A\nMacro A\n#Tool@<Tool>&YN(>1<99)?\xC4\xB1\nEnd\n" + kSoundItm,
        "line 4: the default \"\xC4\xB1\" is not a number"},
+      // Two signs, or a point without a digit, would read as 0.
+      {"default of two signs", "BeginItem\nCaption A\nMacro A\n#X@<X>&YR(>-5<9)?+-1\nEnd\n" + kSoundItm,
+       "line 4: the default \"+-1\" is not a number"},
+      {"limit of a point alone", "BeginItem\nCaption A\nMacro A\n#X@<X>&YR(>.<9)?1\nEnd\n" + kSoundItm,
+       "line 4: the limits \">.<9\" are not two numbers"},
+      {"default of a sign and a comma", "BeginItem\nCaption A\nMacro A\n#X@<X>&YR(>-5<9)?-,\nEnd\n" + kSoundItm,
+       "line 4: the default \"-,\" is not a number"},
+      {"a default of a sign and decimals alone", "BeginItem\nCaption A\nMacro A\n#X@<X>&YR(>-5<9)?-.5\nEnd\n" + kSoundItm,
+       ""},
       {"limits with a comma and a sign", "BeginItem\nCaption A\nMacro A\n#X@<X>&YR(> +0,5 < 9 )[length]? 1,5\nEnd\n" + kSoundItm,
        ""},
       {"unknown line in an item", "BeginItem\nCaptoin A\nMacro A\nEnd\n" + kSoundItm,

@@ -314,6 +314,25 @@ TEST(Ways, APostOfOnesOwnNamesWhereACycleStarts) {
             "above diameter 42.");
 }
 
+// A word of the line that names the start holds one number: a damaged one
+// names no point, rather than the number it begins with.
+TEST(Ways, ADamagedNumberOfTheStartNamesNoPoint) {
+  const std::string head =
+      "name Own\nNumber N\nBeginVar\nWayZ>4.5\nWayX>4.5\nPosZ>4.5\nEnd\n"
+      "BeginMacro\nStartCode\n%\nG18 G90 G95\n#(<Inch>;=;1){G20}ELSE{G21}\nG07\nEnd\n"
+      "BeginMacro\nEndCode\nM05\nM30\n%\nEnd\n"
+      "BeginMacro\nRapidX\nG00 X<WayX>*<2>\nEnd\nBeginMacro\nRapidZ\nG00 Z<WayZ>\nEnd\n";
+  for (const char* word : {"X1.2.3", "X60-2", "X-", "X.", "X--60"}) {
+    SCOPED_TRACE(word);
+    LoadPos(head + "BeginMacro\nCut\nS500 M03\n<WayTo> Z<PosZ> " + word + "\nG01 X50 F0.1\nEnd\n");
+    ASSERT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
+    const Generated g = Compile(Bar(false, false, 130, 40), {Item(u"Cut", {{u"PosZ", 90}})});
+    EXPECT_FALSE(g.Result.Complete);
+    EXPECT_NE(ToUtf8(g.Result.ErrorText).find("names no point for the way to go to"), std::string::npos)
+        << ToUtf8(g.Result.ErrorText);
+  }
+}
+
 // The ways follow the tool wherever the lines' sequence numbers leave the
 // words after them: numbered with a small n the tool moves as with N, and
 // so do the ways planned from where it stands. Another letter the control
