@@ -308,6 +308,9 @@ bool PlainTextToFloat(std::string_view s, double& value) {
   if (*p != '.') return false;
   const char* const fracStart = ++p;
   const size_t fracDigits = static_cast<size_t>(end - fracStart);
+  // A point without a digit on either side ("." or "-.") is no number,
+  // though TextToFloat would read it as 0.
+  if (intEnd == intStart && fracDigits == 0) return false;
   const TPowerSteps& steps = PowerSteps();
   // Fraction digits left to right, the n-th one times 1 / 10 n times over,
   // each checked as it is added (the value is only written at the end);

@@ -21,9 +21,9 @@ double TextToFloat(const String& text);
 double TextSpanToFloat(std::u16string_view text);
 
 // The same number, bit for bit, for the plain form most files hold: an
-// optional '-', digits, and optionally '.' and digits, nothing else (8-bit
-// text). False, with `value` untouched, for any other text: the caller then
-// takes TextToFloat.
+// optional '-', digits, and optionally '.' and digits, at least one digit,
+// nothing else (8-bit text). False, with `value` untouched, for any other
+// text: the caller then takes TextToFloat, or refuses it.
 bool PlainTextToFloat(std::string_view text, double& value);
 // TextToFloat of the text of the integer `units` written with `decimals`
 // decimals ('-' before a negative one, "0." before a fraction alone): the

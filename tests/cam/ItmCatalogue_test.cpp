@@ -256,6 +256,10 @@ TEST(ItmCatalogue, TypedParameterValuesKeepToTheirRange) {
       {&free, u"", u"", 0},
       {&free, u"-12345.5", u"", -12345.5},
       {&free, u"abc", u"\"abc\" is not a number", 0},
+      // A point or a comma without a digit is no 0.
+      {&free, u".", u"\".\" is not a number", 0},
+      {&free, u" -. ", u"\"-.\" is not a number", 0},
+      {&free, u",", u"\",\" is not a number", 0},
   };
   for (const auto& c : cases) {
     Extended v = -1;

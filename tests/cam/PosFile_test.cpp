@@ -796,13 +796,15 @@ TEST_F(PosFileTest, ADefinitionFileCutShortNamesTheCatalogueMacrosItLacks) {
 namespace {
 
 // The plain-number test against the plain reader itself: the text trimmed,
-// a leading '+' dropped, ',' read as the point where no '.' is, and any
-// character beyond ASCII no digit, sign or point.
+// a leading '+' dropped (one sign at most: "+-5" reads as 0, no number),
+// ',' read as the point where no '.' is, and any character beyond ASCII no
+// digit, sign or point.
 bool ReadsAsPlainNumber(std::u16string_view text) {
   size_t b = 0, e = text.size();
   while (b < e && text[b] <= u' ') ++b;
   while (e > b && text[e - 1] <= u' ') --e;
   const std::u16string_view t = text.substr(b, e - b);
+  if (t.size() > 1 && t[0] == u'+' && t[1] == u'-') return false;
   const bool comma = t.find(u'.') == std::u16string_view::npos;
   std::string narrow;
   for (size_t i = !t.empty() && t[0] == u'+' ? 1 : 0; i < t.size(); ++i)

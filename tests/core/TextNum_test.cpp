@@ -113,7 +113,7 @@ TEST(TextToFloat, PlainPathMatchesBitForBit) {
       return ::testing::AssertionFailure() << text << ": " << fast << " vs " << slow;
     return ::testing::AssertionSuccess();
   };
-  for (const char* t : {"0", "-0", "7", "-12", "0.0", "-0.0", "0.3", "-0.1", "1.", ".5", "-.5", "-.", ".",
+  for (const char* t : {"0", "-0", "7", "-12", "0.0", "-0.0", "0.3", "-0.1", "1.", ".5", "-.5",
                         "120.0", "28.2842712475", "-5.0000000001", "0.30000000000000004", "00012.500",
                         "9007199254740993", "123456789012345678901234567890.5", "0.000000000000000000001",
                         "1.7976931348623157", "99999999999999999999999.0", "3.14159265358979323846"})
@@ -131,8 +131,11 @@ TEST(TextToFloat, PlainPathMatchesBitForBit) {
     ASSERT_TRUE(same(text));
     ASSERT_TRUE(same(ToUtf8(FloatToText(250, v))));
   }
-  // Everything else is left to TextToFloat.
-  for (const char* t : {"", "-", "1,5", " 1", "1 ", "+1", "1e5", "1.2.3", "--1", "1-", "0x10", "1.#QNAN", "Nan"}) {
+  // Everything else is left to TextToFloat, a point without a digit too:
+  // no file writes it, and a reader that takes this path as its test of a
+  // plain number must not take it for 0.
+  for (const char* t : {"", "-", "1,5", " 1", "1 ", "+1", "1e5", "1.2.3", "--1", "1-", "0x10", "1.#QNAN", "Nan",
+                        ".", "-."}) {
     double v = 42;
     EXPECT_FALSE(PlainTextToFloat(t, v)) << t;
     EXPECT_EQ(v, 42);

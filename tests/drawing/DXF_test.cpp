@@ -613,6 +613,11 @@ TEST_F(DxfTest, HostileFilesFailCleanlyOrGiveTheirCompleteEntities) {
        "\"1,5E2\" is not a number"},
       {"a sign behind the digits", head + "0\nLINE\n10\n5-\n20\n0\n11\n0\n21\n0\n" + tail, -1,
        "\"5-\" is not a number"},
+      // A point without a digit is no 0.
+      {"a point alone", head + "0\nLINE\n10\n0\n20\n.\n11\n0\n21\n0\n" + tail, -1,
+       "line 10: \".\" is not a number"},
+      {"a sign and a point", head + "0\nLINE\n10\n0\n20\n0\n11\n-.\n21\n0\n" + tail, -1,
+       "line 12: \"-.\" is not a number"},
       {"endless group code", std::string(20000000, '7') + "\n0\n", -1, "group code was expected"},
       {"endless layer name",
        head + "0\nLINE\n8\n" + std::string(100000, '5') + "\n10\n0\n20\n0\n11\n1\n21\n1\n" + tail,
