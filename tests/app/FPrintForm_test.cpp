@@ -118,11 +118,17 @@ TEST_F(PrintFormTest, TheNumberFieldsTakeDecimalDigitsOnly) {
       EXPECT_EQ(form->Options().Copies, c.value);
     else
       EXPECT_THROW(form->Options(), EConvertError);
-    // The up-down buttons keep the last sound scale when the box holds none.
+    // The up-down buttons keep the last sound scale when the box holds
+    // none (the new preview then refuses the box, as for any other text).
     form->oldscale = 120;
     form->Edit1->SetText(c.text);
-    form->UpDown1Click();
+    try {
+      form->UpDown1Click();
+    } catch (const EConvertError&) {
+      EXPECT_FALSE(c.ok);
+    }
     EXPECT_EQ(form->oldscale, c.ok ? c.value : 120);
+    form->Edit1->SetText(u"100");
   }
 }
 
