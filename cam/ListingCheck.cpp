@@ -421,6 +421,8 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       // copied with the first tool's text a move.
       machining::Move& a = FToolAMove;
       a.motion = m.motion > 1 ? 1 : m.motion;   // it moves straight beside the first tool's arc
+      // A canned cycle's rapids move the slide, tool A with the first tool.
+      a.cycle = m.cycle;
       a.from = m.aFrom;
       a.to = m.aTo;
       a.index = m.index;
@@ -912,19 +914,19 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
   const machining::Stock& stock = *FStock;
   const size_t count = stock.Count();
   if (count == 0) return String();
-  const double firstPosition = stock.Position(0), lastPosition = stock.Position(count - 1);
-  // Heights are radii in longitudinal turning, on either side of the axis.
+  // The move's points turned about the axis onto the stock's half: a feed
+  // on the other side of the axis cuts what the runs finish there too.
   const machining::Door door = FModel;
-  auto u = [door](const machining::ZX& p) { return door.InProfile(p).U; };
+  auto u = [door](const machining::ZX& p) { return door.OnHalf(p).U; };
   auto h = [door](const machining::ZX& p) { return door.OnHalf(p).H; };
   // The move's span along the profile and the lowest it may reach.
   const bool arc = m.motion > 1;
   machining::ZX c;
   double r = 0, a0 = 0, sweep = 0;
   const double u0 = u(m.from), u1 = u(m.to), h0 = h(m.from), h1 = h(m.to);
-  double lo = std::min(u0, u1), hi = std::max(u0, u1);
-  double lowest = std::min(h0, h1);
-  if (!FFace && m.from.x * m.to.x <= 0) lowest = 0;
+  const machining::Door::Span span = door.SpanOf(m.from, m.to);
+  double lo = span.Lo, hi = span.Hi;
+  double lowest = span.Low;
   if (arc) {
     c = machining::ArcCentre(m);
     r = std::hypot(m.from.z - c.z, m.from.x - c.x);
@@ -939,8 +941,9 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
     const double ch = FModel.OnHalf(c).H;
     lowest = !FFace && ch <= r ? 0 : std::min(lowest, ch - r);
   }
-  // A line that does not cross the axis: its heights change evenly along it.
-  const bool straight = !arc && (FFace || m.from.x * m.to.x > 0);
+  // A line that does not cross the axis: on the stock's half it stays a
+  // straight line (across the axis it folds back).
+  const bool straight = !arc && m.from.x * m.to.x > 0;
   for (const LaterRun& later : LaterRuns()) {
     const Run& run = *later.Of;
     double bound = machining::kNone;
@@ -960,6 +963,7 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
       inside = inside || p->Inside();
     }
     if (bound == machining::kNone || (!inside && lowest >= bound - clear)) continue;
+    const double firstPosition = stock.Position(0), lastPosition = stock.Position(count - 1);
     // The path's points a grid step apart, and at its ends.
     const double length = arc ? r * sweep : std::hypot(m.to.z - m.from.z, m.to.x - m.from.x);
     const size_t steps = static_cast<size_t>(std::min(std::ceil(length / FModel.Grid()), machining::kMostPositions));
