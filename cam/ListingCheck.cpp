@@ -49,10 +49,9 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, machining::Model& model)
       FTailstockName(mode.TailstockName), FLength(model.Length()),
       FToolChangeClearance(model.ToolChangeClearance()) {
   if (!FStock) return;
-  const double length = FLength, top = FStockTop;
   if (!FFixtures.Holds())
     FNotHeld = FormatMessageOr(411, u"the stock, %s across, cannot be held in %s: its face is drawn closed to the axis (a collet's nose, its collet inside) and is only %s across; choose a chuck whose jaws grip the stock in the preferences, or a thinner stock",
-                               {Length(2 * (FFace ? length : top)), FixtureName(int(FixtureKind::Chuck)),
+                               {Length(FStockDiameter), FixtureName(int(FixtureKind::Chuck)),
                                 Length(2 * FFixtures.ColletFace())});
   FCentre = FFixtures.HasCentre();
   // A post whose tool change writes a T word without an M06 speaks to a
@@ -904,7 +903,21 @@ const std::vector<TListingCheck::LaterRun>& TListingCheck::FindLaterRuns() const
       first = std::min(first, p->First());
       last = std::max(last, p->Last());
     }
-    FLater.List.push_back({&run, first, last});
+    std::vector<Over> overs;
+    for (const auto& p : run.Profiles) {
+      if (p->Inside()) continue;
+      bool whole = true, any = false;
+      double from = 0, covered = 0, top = machining::kNone;
+      p->ForEach([&](double lo, double hi, const machining::Part::Element& e) {
+        if (!any) from = covered = lo;
+        any = true;
+        whole = whole && lo <= covered;
+        covered = std::max(covered, hi);
+        top = std::max(top, e.Arc ? (e.Upper ? e.Ch + e.R : e.Ch) : std::max(e.Sh, e.Eh));
+      });
+      if (any && whole) overs.push_back({from, covered, top});
+    }
+    FLater.List.push_back({&run, first, last, std::move(overs)});
   }
   return FLater.List;
 }
@@ -937,9 +950,7 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
     sweep = m.motion == 3 ? norm(a1 - a0) : norm(a0 - a1);
     lo = std::min(lo, u(c) - r);
     hi = std::max(hi, u(c) + r);
-    // A circle about a point that far from the axis reaches the axis.
-    const double ch = FModel.OnHalf(c).H;
-    lowest = !FFace && ch <= r ? 0 : std::min(lowest, ch - r);
+    lowest = std::min(lowest, door.LowestOfCircle(c, r));
   }
   // A line that does not cross the axis: on the stock's half it stays a
   // straight line (across the axis it folds back).
@@ -949,6 +960,9 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
     double bound = machining::kNone;
     const double from = std::max({lo, later.First, run.From}), to = std::min({hi, later.Last, run.To});
     if (from > to) continue;
+    if (std::any_of(later.Overs.begin(), later.Overs.end(),
+                    [&](const Over& o) { return o.From <= from && o.To >= to && lowest >= o.Top; }))
+      continue;
     // A straight path that keeps close above one of the layers (below a
     // bore's wall) wherever it passes cuts nothing another finishes there.
     if (straight && std::any_of(run.Profiles.begin(), run.Profiles.end(), [&](const auto& p) {

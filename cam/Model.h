@@ -46,6 +46,13 @@ public:
   // A point turned about the axis onto the half the stock's positions
   // lie on: its radius taken positive.
   UH OnHalf(const ZX& p) const { return FFace ? UH{std::fabs(p.x), p.z} : UH{p.z, std::fabs(p.x)}; }
+  // The lowest height a circle about machine point c of radius r reaches
+  // on the stock's half: in longitudinal turning one about a point that
+  // near the axis reaches the axis.
+  double LowestOfCircle(const ZX& c, double r) const {
+    const double h = OnHalf(c).H;
+    return !FFace && h <= r ? 0 : h - r;
+  }
   // The span a straight path between two machine points covers along the
   // profile on the stock's half, and the lowest height it reaches there
   // (a path across the axis reaches the axis); Even: its height changes
