@@ -49,10 +49,9 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, machining::Model& model)
       FTailstockName(mode.TailstockName), FLength(model.Length()),
       FToolChangeClearance(model.ToolChangeClearance()) {
   if (!FStock) return;
-  const double length = FLength, top = FStockTop;
   if (!FFixtures.Holds())
     FNotHeld = FormatMessageOr(411, u"the stock, %s across, cannot be held in %s: its face is drawn closed to the axis (a collet's nose, its collet inside) and is only %s across; choose a chuck whose jaws grip the stock in the preferences, or a thinner stock",
-                               {Length(2 * (FFace ? length : top)), FixtureName(int(FixtureKind::Chuck)),
+                               {Length(FStockDiameter), FixtureName(int(FixtureKind::Chuck)),
                                 Length(2 * FFixtures.ColletFace())});
   FCentre = FFixtures.HasCentre();
   // A post whose tool change writes a T word without an M06 speaks to a
@@ -421,6 +420,8 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       // copied with the first tool's text a move.
       machining::Move& a = FToolAMove;
       a.motion = m.motion > 1 ? 1 : m.motion;   // it moves straight beside the first tool's arc
+      // A canned cycle's rapids move the slide, tool A with the first tool.
+      a.cycle = m.cycle;
       a.from = m.aFrom;
       a.to = m.aTo;
       a.index = m.index;
@@ -902,7 +903,21 @@ const std::vector<TListingCheck::LaterRun>& TListingCheck::FindLaterRuns() const
       first = std::min(first, p->First());
       last = std::max(last, p->Last());
     }
-    FLater.List.push_back({&run, first, last});
+    std::vector<Over> overs;
+    for (const auto& p : run.Profiles) {
+      if (p->Inside()) continue;
+      bool whole = true, any = false;
+      double from = 0, covered = 0, top = machining::kNone;
+      p->ForEach([&](double lo, double hi, const machining::Part::Element& e) {
+        if (!any) from = covered = lo;
+        any = true;
+        whole = whole && lo <= covered;
+        covered = std::max(covered, hi);
+        top = std::max(top, e.Arc ? (e.Upper ? e.Ch + e.R : e.Ch) : std::max(e.Sh, e.Eh));
+      });
+      if (any && whole) overs.push_back({from, covered, top});
+    }
+    FLater.List.push_back({&run, first, last, std::move(overs)});
   }
   return FLater.List;
 }
@@ -912,19 +927,19 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
   const machining::Stock& stock = *FStock;
   const size_t count = stock.Count();
   if (count == 0) return String();
-  const double firstPosition = stock.Position(0), lastPosition = stock.Position(count - 1);
-  // Heights are radii in longitudinal turning, on either side of the axis.
+  // The move's points turned about the axis onto the stock's half: a feed
+  // on the other side of the axis cuts what the runs finish there too.
   const machining::Door door = FModel;
-  auto u = [door](const machining::ZX& p) { return door.InProfile(p).U; };
+  auto u = [door](const machining::ZX& p) { return door.OnHalf(p).U; };
   auto h = [door](const machining::ZX& p) { return door.OnHalf(p).H; };
   // The move's span along the profile and the lowest it may reach.
   const bool arc = m.motion > 1;
   machining::ZX c;
   double r = 0, a0 = 0, sweep = 0;
   const double u0 = u(m.from), u1 = u(m.to), h0 = h(m.from), h1 = h(m.to);
-  double lo = std::min(u0, u1), hi = std::max(u0, u1);
-  double lowest = std::min(h0, h1);
-  if (!FFace && m.from.x * m.to.x <= 0) lowest = 0;
+  const machining::Door::Span span = door.SpanOf(m.from, m.to);
+  double lo = span.Lo, hi = span.Hi;
+  double lowest = span.Low;
   if (arc) {
     c = machining::ArcCentre(m);
     r = std::hypot(m.from.z - c.z, m.from.x - c.x);
@@ -935,17 +950,19 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
     sweep = m.motion == 3 ? norm(a1 - a0) : norm(a0 - a1);
     lo = std::min(lo, u(c) - r);
     hi = std::max(hi, u(c) + r);
-    // A circle about a point that far from the axis reaches the axis.
-    const double ch = FModel.OnHalf(c).H;
-    lowest = !FFace && ch <= r ? 0 : std::min(lowest, ch - r);
+    lowest = std::min(lowest, door.LowestOfCircle(c, r));
   }
-  // A line that does not cross the axis: its heights change evenly along it.
-  const bool straight = !arc && (FFace || m.from.x * m.to.x > 0);
+  // A line that does not cross the axis: on the stock's half it stays a
+  // straight line (across the axis it folds back).
+  const bool straight = !arc && m.from.x * m.to.x > 0;
   for (const LaterRun& later : LaterRuns()) {
     const Run& run = *later.Of;
     double bound = machining::kNone;
     const double from = std::max({lo, later.First, run.From}), to = std::min({hi, later.Last, run.To});
     if (from > to) continue;
+    if (std::any_of(later.Overs.begin(), later.Overs.end(),
+                    [&](const Over& o) { return o.From <= from && o.To >= to && lowest >= o.Top; }))
+      continue;
     // A straight path that keeps close above one of the layers (below a
     // bore's wall) wherever it passes cuts nothing another finishes there.
     if (straight && std::any_of(run.Profiles.begin(), run.Profiles.end(), [&](const auto& p) {
@@ -960,6 +977,7 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
       inside = inside || p->Inside();
     }
     if (bound == machining::kNone || (!inside && lowest >= bound - clear)) continue;
+    const double firstPosition = stock.Position(0), lastPosition = stock.Position(count - 1);
     // The path's points a grid step apart, and at its ends.
     const double length = arc ? r * sweep : std::hypot(m.to.z - m.from.z, m.to.x - m.from.x);
     const size_t steps = static_cast<size_t>(std::min(std::ceil(length / FModel.Grid()), machining::kMostPositions));

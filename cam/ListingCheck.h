@@ -324,9 +324,16 @@ private:
   // The runs after the item that BelowLaterRun judges its feeds against
   // (one of several that finish the same layers over the same span), and
   // the span their layers cover: found once an item, not for every move.
+  // Of each of its layers that is an outside one without a gap, the span
+  // it covers and the highest it reaches: a path wholly above one of them
+  // lies deep in nothing the run finishes, and needs no closer look.
+  struct Over {
+    double From, To, Top;
+  };
   struct LaterRun {
     const Run* Of;
     double First, Last;
+    std::vector<Over> Overs;
   };
   const std::vector<LaterRun>& LaterRuns() const {
     return FLater.Item == FItem && FLater.Runs == FRuns.size() ? FLater.List : FindLaterRuns();

@@ -75,24 +75,6 @@ Model::Model(const TDrawingMode& mode, const std::vector<const oLCObject*>& part
                        1e6 / FUnit);
 }
 
-Door::Span Door::SpanOf(const ZX& a, const ZX& b) const {
-  // Radii on either side of the axis; a path across it (in face turning
-  // across the axis of the disc) passes the axis.
-  const bool across = a.x * b.x <= 0;
-  Span s;
-  if (FFace) {
-    s.Lo = across ? 0 : std::min(std::fabs(a.x), std::fabs(b.x));
-    s.Hi = std::max(std::fabs(a.x), std::fabs(b.x));
-    s.Low = std::min(a.z, b.z);
-  } else {
-    s.Lo = std::min(a.z, b.z);
-    s.Hi = std::max(a.z, b.z);
-    s.Low = across ? 0 : std::min(std::fabs(a.x), std::fabs(b.x));
-  }
-  s.Even = FFace || std::min(a.x, b.x) >= 0 || std::max(a.x, b.x) <= 0;
-  return s;
-}
-
 void Model::AddRun(size_t item, const oLCObject& layer, Integer layerNumber, double from, double to,
                    const String& caption) {
   if (FRuns.empty() || FRuns.back().Item != item)

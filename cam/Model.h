@@ -17,6 +17,7 @@
 // far leave it: the model asks its source (the generator, which holds the
 // lines read but not yet applied) to bring it up to date first, so no
 // caller has a call to make before it asks.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <memory>
@@ -45,6 +46,13 @@ public:
   // A point turned about the axis onto the half the stock's positions
   // lie on: its radius taken positive.
   UH OnHalf(const ZX& p) const { return FFace ? UH{std::fabs(p.x), p.z} : UH{p.z, std::fabs(p.x)}; }
+  // The lowest height a circle about machine point c of radius r reaches
+  // on the stock's half: in longitudinal turning one about a point that
+  // near the axis reaches the axis.
+  double LowestOfCircle(const ZX& c, double r) const {
+    const double h = OnHalf(c).H;
+    return !FFace && h <= r ? 0 : h - r;
+  }
   // The span a straight path between two machine points covers along the
   // profile on the stock's half, and the lowest height it reaches there
   // (a path across the axis reaches the axis); Even: its height changes
@@ -54,7 +62,24 @@ public:
     double Lo = 0, Hi = 0, Low = 0;
     bool Even = true;
   };
-  Span SpanOf(const ZX& a, const ZX& b) const;
+  // Asked of every move the check judges: kept where it can be inlined.
+  Span SpanOf(const ZX& a, const ZX& b) const {
+    // Radii on either side of the axis; a path across it (in face turning
+    // across the axis of the disc) passes the axis.
+    const bool across = a.x * b.x <= 0;
+    Span s;
+    if (FFace) {
+      s.Lo = across ? 0 : std::min(std::fabs(a.x), std::fabs(b.x));
+      s.Hi = std::max(std::fabs(a.x), std::fabs(b.x));
+      s.Low = std::min(a.z, b.z);
+    } else {
+      s.Lo = std::min(a.z, b.z);
+      s.Hi = std::max(a.z, b.z);
+      s.Low = across ? 0 : std::min(std::fabs(a.x), std::fabs(b.x));
+    }
+    s.Even = FFace || std::min(a.x, b.x) >= 0 || std::max(a.x, b.x) <= 0;
+    return s;
+  }
 
 protected:
   bool FFace;

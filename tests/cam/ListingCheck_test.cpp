@@ -370,6 +370,84 @@ TEST(ListingCheck, TheFirstAWordMovesToolAFromWhereItStood) {
   }
 }
 
+// The lines of one item read by the check alone, after the stock's and the
+// spindle's words, from `start`: `run` says whether they are a run's,
+// whose feeds are held to what a later run finishes (`later`, item 2,
+// "Later", over the whole of its layer).
+std::string CheckAlone(bool face, const std::vector<const char*>& body, ZX start, double toolADistance, bool run,
+                       const oLCObject* later = nullptr) {
+  const TDrawingMode mode(false, face, face ? oWHCad{100, 20} : oWHCad{100, 40});
+  machining::Model model(mode, {});
+  if (later) model.AddRun(1, *later, 1, 0, 100, u"Later");
+  TListingCheck check(mode, model);
+  check.BeginItem(0);
+  TStringList listing;
+  std::vector<String> lines;
+  std::vector<const char*> all = {"G18 G90 G95 G21 G08", "S500 M03"};
+  all.insert(all.end(), body.begin(), body.end());
+  for (const char* line : all) {
+    listing.Add(FromUtf8(line));
+    lines.push_back(FromUtf8(line));
+  }
+  machining::Program read = machining::ReadListing(lines, start, face, toolADistance);
+  return ToUtf8(check.Read(listing, read, run));
+}
+
+// A run's feed is held to what a later run finishes on either side of the
+// axis: in face turning a feed behind the axis (at a negative radius) cuts
+// the disc's face as deep as one in front of it, and one across the axis
+// cuts deepest where it is lowest, on whichever side. The later run
+// finishes the face at Z12 out to Ø200; each feed reaches Z10 somewhere.
+TEST(ListingCheck, AFeedOnEitherSideOfTheAxisIsHeldToALaterRun) {
+  const struct Case {
+    const char* what;
+    std::vector<const char*> lines;
+    const char* at;   // where the refusal says it cuts 2 below the layer
+  } cases[] = {
+      {"in front of the axis", {"G00 X60 Z21", "G01 Z10 F0.2"}, "Z10.0000 X120.0000"},
+      {"behind the axis", {"G00 X-60 Z21", "G01 Z10 F0.2"}, "Z10.0000 X120.0000"},
+      {"across the axis, lowest behind it", {"G00 X-60 Z21", "G01 Z10 F0.2", "G01 X60 Z13"}, "Z10.0000 X120.0000"},
+      {"across the axis, lowest in front", {"G00 X-60 Z21", "G01 Z13 F0.2", "G01 X60 Z10"}, "Z10.0000 X120.0000"},
+  };
+  LoadPos(kPost);
+  const oLCObject face = Flat(12);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string fault = CheckAlone(true, c.lines, ZX{30, 130}, 0, true, &face);
+    EXPECT_EQ(fault.find(std::string("a feed move cuts 2.0000 mm below layer 1 at ") + c.at +
+                         ", which item 2, Later, finishes later"),
+              0u)
+        << fault;
+  }
+}
+
+// A canned cycle's rapids are the control's own, made by the whole slide:
+// the drill's pecks back out and in again, and tool A beside it. Neither
+// tool's is held to the rule of rapids along a surface, while the same
+// rapid written by the listing is. Tool A stands 20 behind the drill, 0.03
+// above the Ø40 bar, while the drill pecks in front of the bar's end.
+TEST(ListingCheck, ACannedCyclesRapidsAreNoRubForEitherTool) {
+  const struct Case {
+    const char* what;
+    std::vector<const char*> lines;
+    const char* refused;   // the refusal's start; empty: it passes
+  } cases[] = {
+      {"pecking", {"G17", "G98 G83 X0 Z104 R108 Q2 F0.2", "G80", "G18"}, ""},
+      {"written", {"G00 Z104"}, "a rapid move of tool A runs 6.0000 mm along the material, closer than 0.0500 mm"},
+  };
+  LoadPos(kPost);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<const char*> lines = {"G00 X0 Z110", "G00 A20.03"};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    const std::string fault = CheckAlone(false, lines, ZX{130, 30}, -20, false);
+    if (*c.refused == 0)
+      EXPECT_EQ(fault, "");
+    else
+      EXPECT_EQ(fault.find(c.refused), 0u) << fault;
+  }
+}
+
 // The finished part is the deepest profile the program's runs follow: a
 // finished contour drawn on layer 2 below the roughing outline on layer 1,
 // roughed along layer 1 and finished along layer 2, compiles (the contour
