@@ -92,12 +92,18 @@ TIniFile::TFileLook TIniFile::Look() const {
 // Reading answers from memory while the file looks as it did: same status
 // and no save in this process since (a save here may reuse an inode number
 // within one tick of the file clock, which the status alone would miss).
-// Another program's change shows in the status. A write always reads the
-// bytes again, so it never builds on a stale copy; they are parsed again only
+// Another program's change shows in the status, unless it came within the
+// same tick of the file system's clock as the one before: a file changed
+// that lately is read again each time. A write always reads the bytes
+// again, so it never builds on a stale copy; they are parsed again only
 // when they differ.
 void TIniFile::Refresh(bool ForWrite) {
+  // The clock is asked before the status is taken: whatever changes the
+  // file after that is stamped later still.
+  const long long now = platform::FileStatusClock();
   const TFileLook look = Look();
-  if (!ForWrite && FLoaded && look == FLook) return;
+  if (!ForWrite && FLoaded && FSettled && look == FLook) return;
+  FSettled = !look.Exists || !platform::FileChangedLately(look.Modified, look.Changed, now);
   std::string bytes, error;
   struct stat st {};
   // A link standing at the name is replaced by the write (Save), so what it
@@ -130,6 +136,7 @@ void TIniFile::Save() {
   }
   FBytes = std::move(bytes);
   FLook = Look();
+  FSettled = false;  // just written: a change within the same tick would not show
 }
 
 String TIniFile::ReadString(const String& Section, const String& Ident, const String& Default) {

@@ -49,7 +49,8 @@ private:
 };
 
 // Reads the file once and answers from memory until the file changes (its
-// status, or a save anywhere in this process, tells), and writes every
+// status, or a save anywhere in this process, tells; a file changed a
+// moment ago is read again on each look, its bytes compared), and writes every
 // change through at once. The file is the program's own: a symbolic link at
 // its name is replaced by the first write, never written through, and
 // nothing is carried from where it points. Two objects on one file see each other's writes. A write that cannot be saved raises EIniFileException
@@ -83,4 +84,5 @@ private:
   std::string FBytes;  // the file as last read or written
   TFileLook FLook;     // what the file looked like then
   bool FLoaded = false;
+  bool FSettled = false;  // FLook is old enough to tell every change
 };

@@ -1,10 +1,13 @@
 #include "core/Language.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <time.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -20,6 +23,51 @@
 #include "platform/ProfileFile.h"
 
 namespace {
+
+// The language file at Path opened once, as a regular file of a folder of
+// its own: the folder and then the file are each opened without following a
+// link at its name, and the file checked is the file opened, so a link or
+// another file put at the name after the check is never read. The open
+// descriptor, with the file's status in `st`; -1 when there is no such file.
+int OpenLanguageFile(const String& Path, struct stat& st) {
+  const size_t slash = Path.rfind(u'/');
+  if (Path.empty() || slash == String::npos || slash + 1 == Path.size()) return -1;
+  const std::string folder = ToUtf8(Path.substr(0, slash));
+  const std::string name = ToUtf8(Path.substr(slash + 1));
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0) return -1;
+  // Told before it is opened: opening a pipe or a device may wait or do
+  // something. What is opened must then be that very file.
+  struct stat named {};
+  int fd = -1;
+  if (::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(named.st_mode))
+    fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  ::close(dir);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != named.st_dev || st.st_ino != named.st_ino) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The bytes of the open language file, at most `most` of them; false, with
+// the reason, when it cannot be read or is larger. The descriptor is closed.
+bool ReadLanguageFile(int fd, const struct stat& st, size_t most, std::string& bytes, std::string& error) {
+  int err = 0;
+  const bool read = platform::ReadOpenFile(fd, static_cast<size_t>(st.st_size) + 1, most + 1, bytes, err);
+  ::close(fd);
+  if (!read) {
+    error = std::strerror(err);
+    return false;
+  }
+  if (bytes.size() > most) {
+    bytes.clear();
+    error = "it is larger than " + platform::FileSizeText(most);
+    return false;
+  }
+  return true;
+}
 
 String gMessagesFile;
 
@@ -60,10 +108,12 @@ String MessagesFault(const platform::ProfileFile& profile) {
 
 // Brings gMessages up to the file; under gMessagesMutex.
 void RefreshMessages() {
-  const String file = LanguageFileToRead(gMessagesFile);
+  struct stat st {};
+  const int fd = OpenLanguageFile(gMessagesFile, st);
+  const String file = fd >= 0 ? gMessagesFile : String();
   std::string bytes, error;
   String fault;
-  if (!file.empty() && !platform::ReadWholeFile(ToUtf8(file), bytes, error, MostMessagesFileBytes)) {
+  if (fd >= 0 && !ReadLanguageFile(fd, st, MostMessagesFileBytes, bytes, error)) {
     bytes.clear();
     fault = FromUtf8(error);
   }
@@ -85,16 +135,13 @@ String LanguageFolder(const oEnviroment& Env) {
 }
 
 String LanguageFileToRead(const String& Path) {
-  const size_t slash = Path.rfind(u'/');
-  if (Path.empty() || slash == String::npos || slash + 1 == Path.size()) return String();
   // Neither name is followed: a link at the file's name or at its folder's
   // is no file of the language's.
-  const auto is = [](const String& name, bool folder) {
-    struct stat st {};
-    if (::lstat(ToUtf8(name).c_str(), &st) != 0) return false;
-    return folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
-  };
-  return is(Path.substr(0, slash), true) && is(Path, false) ? Path : String();
+  struct stat st {};
+  const int fd = OpenLanguageFile(Path, st);
+  if (fd < 0) return String();
+  ::close(fd);
+  return Path;
 }
 
 // ---- Window and menu files ----------------------------------------------
@@ -146,14 +193,15 @@ std::shared_ptr<const platform::ProfileFile> NoTexts() {
 // The texts of the language file at Path, read and parsed again only when
 // it changed.
 std::shared_ptr<const platform::ProfileFile> LanguageTexts(const String& Path) {
-  const String file = LanguageFileToRead(Path);
-  if (file.empty()) return NoTexts();
   std::lock_guard<std::mutex> lock(gLanguageMutex);
   // The clock is asked before the status is taken: whatever changes the
   // file after that is stamped later still.
   const Int64 now = language_detail::LanguageClock();
+  // Opened once; the status and the bytes are those of the file opened.
   struct stat st {};
-  if (::lstat(ToUtf8(file).c_str(), &st) != 0) return NoTexts();
+  const int fd = OpenLanguageFile(Path, st);
+  if (fd < 0) return NoTexts();
+  const String& file = Path;
   TLanguageFileLook look;
   look.Device = st.st_dev;
   look.Inode = st.st_ino;
@@ -161,11 +209,14 @@ std::shared_ptr<const platform::ProfileFile> LanguageTexts(const String& Path) {
   look.Modified = static_cast<Int64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   look.Changed = static_cast<Int64>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   TLanguageTexts& cached = gLanguageTexts[file];
-  if (cached.Texts && cached.Settled && cached.Look == look) return cached.Texts;
+  if (cached.Texts && cached.Settled && cached.Look == look) {
+    ::close(fd);
+    return cached.Texts;
+  }
   std::string bytes, error;
   ++gLanguageReads;
   // A file that cannot be read reads as empty, as the ini files do.
-  if (!platform::ReadWholeFile(ToUtf8(file), bytes, error)) bytes.clear();
+  if (!ReadLanguageFile(fd, st, platform::MostFileBytes, bytes, error)) bytes.clear();
   cached.Look = look;
   cached.Settled = look.Modified < now - SettleNanoseconds && look.Changed < now - SettleNanoseconds;
   if (!cached.Texts || bytes != cached.Bytes) {

@@ -13,8 +13,10 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -45,7 +47,12 @@ struct TWrittenFile {
   ino_t Inode;
   off_t Size;
   struct timespec Changed;
+  size_t Digest;  // of the bytes written
 };
+
+size_t DigestOf(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
+
+long long Nanoseconds(const struct timespec& t) { return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec; }
 constexpr size_t kMostWrittenKept = 4096;
 std::mutex WrittenMutex;
 std::map<std::string, TWrittenFile> Written;
@@ -118,13 +125,35 @@ std::string TemporaryStem(const std::string& name, size_t longest) {
 
 unsigned long AtomicWritesSoFar() { return WritesSoFar.load(); }
 
+std::function<long long()> FileStatusClock = [] {
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return Nanoseconds(now);
+};
+
+bool FileChangedLately(long long modified, long long changed, long long now) {
+  return modified >= now - kFileTickBound || changed >= now - kFileTickBound;
+}
+
 bool IsAsThisProcessLeftIt(const std::string& path) {
   const std::string target = FollowedPath(path);
+  // The clock is asked before the status is taken: whatever changes the
+  // file after that is stamped later still.
+  const long long now = FileStatusClock();
   struct stat st {};
   if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  std::lock_guard<std::mutex> lock(WrittenMutex);
-  const auto w = Written.find(target);
-  return w != Written.end() && SameAsWritten(st, w->second);
+  size_t digest = 0;
+  {
+    std::lock_guard<std::mutex> lock(WrittenMutex);
+    const auto w = Written.find(target);
+    if (w == Written.end() || !SameAsWritten(st, w->second)) return false;
+    if (!FileChangedLately(Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim), now)) return true;
+    digest = w->second.Digest;
+  }
+  // Written a moment ago: a file of the same size put in its place within
+  // the same tick shows only in its bytes.
+  std::string bytes, error;
+  return ReadWholeFile(target, bytes, error) && DigestOf(bytes) == digest;
 }
 
 bool IsTemporaryName(std::string_view entry, std::string* target) {
@@ -260,7 +289,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     // forgotten here is only never taken for this process's own.
     if (Written.size() >= kMostWrittenKept) Written.clear();
     if (::stat(target.c_str(), &now) == 0)
-      Written[target] = TWrittenFile{now.st_dev, now.st_ino, now.st_size, now.st_ctim};
+      Written[target] = TWrittenFile{now.st_dev, now.st_ino, now.st_size, now.st_ctim, DigestOf(bytes)};
     else
       Written.erase(target);
   }

@@ -4,6 +4,7 @@
 // Readers see either the old file or the new one, never a part.
 #include <cstddef>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -42,8 +43,21 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
 
 // True when this process wrote the file at `path` last (WriteFileAtomically)
 // and nobody has changed, replaced or touched it since: the same file, of
-// the same size, with the same time of its last change.
+// the same size, with the same time of its last change, and, while that
+// change is so recent that another within the same tick of the file
+// system's clock would not show (FileChangedLately), the same bytes.
 bool IsAsThisProcessLeftIt(const std::string& path);
+
+// The real time in nanoseconds, as the readers that trust a file's status
+// ask it to tell a file changed a moment ago; tests move it on.
+extern std::function<long long()> FileStatusClock;
+// A write stamps a file with the file system's clock, which runs in ticks
+// (of a few milliseconds, or of seconds on some file systems): a file whose
+// last change (modified or changed time, nanoseconds) lies within this long
+// before `now` (FileStatusClock, asked before the status was taken) may
+// change again unseen in its status, so its bytes must be compared.
+constexpr long long kFileTickBound = 3'000'000'000LL;
+bool FileChangedLately(long long modified, long long changed, long long now);
 
 // The one rule for what a save left behind. The writer's temporary file for
 // "name" is ".name.kestrane-" and six letters or digits; for a name too long

@@ -1,7 +1,14 @@
 // The X driver the end-to-end tests stand on: it finds the program's windows
 // by the title the program gives them, and only those, also with a window
-// manager whose own windows carry names of their own.
+// manager whose own windows carry names of their own; it says so when that
+// window manager has ended, and its servers take displays of their own.
 #include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <set>
 
 #include "XDriver.h"
 
@@ -36,6 +43,41 @@ TEST(DriverOnX, FindsTheProgramsWindowsByTitleAndNotTheWindowManagers) {
     EXPECT_TRUE(drv.WaitGone(c.title)) << "still found once closed";
     ASSERT_TRUE(drv.WaitFocused("Kestrane")) << "the main window did not get the keyboard back";
   }
+}
+
+// A window manager that ends during a test (killed, and left unreaped as a
+// zombie) fails the test at the next wait, saying so, instead of letting
+// every wait for a frame or the focus run to its bound.
+TEST(DriverOnX, AWindowManagerThatEndedFailsTheTestAtOnce) {
+  if (!app_test::CanDriveProgramOnX() || !kestrane_test::HaveProgram("openbox"))
+    GTEST_SKIP() << "no virtual X server, xdotool or openbox";
+  Driver drv;
+  drv.withWindowManager = true;
+  app_test::ForgetProgramSettings();
+  ASSERT_NO_FATAL_FAILURE(drv.Start());
+  ASSERT_FALSE(drv.WindowManagerEnded());
+  ASSERT_EQ(::kill(drv.windowManager.pid, SIGKILL), 0);
+  const auto start = std::chrono::steady_clock::now();
+  bool found = true;
+  EXPECT_NONFATAL_FAILURE(found = drv.WaitTitle("No window of this name"), "the window manager (openbox) ended");
+  EXPECT_FALSE(found);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(Driver::kBound / 2))
+      << "the wait ran on to its bound";
+  // Said once; later waits end at once too.
+  EXPECT_FALSE(drv.WaitFocused("Kestrane"));
+  EXPECT_TRUE(drv.WindowManagerEnded());
+}
+
+// Test servers take displays far above those a desktop takes, one each:
+// two started side by side get two numbers, both of the tests' own.
+TEST(DriverOnX, VirtualServersTakeDisplaysOfTheirOwn) {
+  if (!kestrane_test::HaveProgram("Xvfb")) GTEST_SKIP() << "no virtual X server";
+  kestrane_test::Child first, second;
+  const int a = kestrane_test::StartVirtualX(first, "64x64x24");
+  const int b = kestrane_test::StartVirtualX(second, "64x64x24");
+  EXPECT_GE(a, 1000);
+  EXPECT_GE(b, 1000);
+  EXPECT_NE(a, b);
 }
 
 }  // namespace

@@ -8,11 +8,9 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
 #include <vector>
 
 #include "AppTestSupport.h"
@@ -195,7 +193,9 @@ TEST_F(UndoTest, ASnapshotNotAsThisProcessLeftItIsNeverLoaded) {
       Edit(*dc, i);
       hist.SaveNextStep();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a change shows in the status time
+    // Tampered with at once, within the tick of the file system's clock
+    // that stamped the write where its clock is coarse: the status may not
+    // show it, the bytes do.
     t.apply(ToUtf8(hist.SnapshotPath(2)), ToUtf8(hist.SnapshotPath(0)));
     loads = 0;
     EXPECT_FALSE(hist.UndoLoadBefore());
@@ -217,7 +217,6 @@ TEST_F(UndoTest, ASnapshotNotAsThisProcessLeftItIsNeverLoaded) {
   h.SaveNextStep();
   Edit(*dc, 7);
   h.SaveCheckPoint();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   kTamperings[0].apply(ToUtf8(h.CheckPointPath()), ToUtf8(h.SnapshotPath(0)));
   Edit(*dc, 8);
   EXPECT_FALSE(h.LoadCheckPoint());

@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +27,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 constexpr int kWidth = 1024, kHeight = 768;
+// The driver whose window manager the waits watch (one runs at a time).
+XDriver* gWatched = nullptr;
+// Whether the watched driver's window manager has ended.
+bool WatchedWindowManagerEnded() { return gWatched && gWatched->WindowManagerEnded(); }
 }
 
 bool CanDriveProgramOnX() { return kestrane_test::HaveProgram("Xvfb") && kestrane_test::HaveProgram("xdotool"); }
@@ -45,6 +50,7 @@ std::string ReadFile(const fs::path& p) {
 }
 
 XDriver::~XDriver() {
+  if (gWatched == this) gWatched = nullptr;
   if (d) XCloseDisplay(d);
   program.Kill();
   windowManager.Kill();
@@ -127,11 +133,15 @@ void XDriver::Launch(const std::vector<std::string>& args) {
       ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
       ::_exit(127);
     }
+    gWatched = this;
     // The manager owns the screen before the first window maps, or that
     // window keeps no frame.
     const std::string probe = "DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
     const auto end = Clock::now() + std::chrono::seconds(kBound);
-    while (std::system(probe.c_str()) != 0 && Clock::now() < end) Pause(100);
+    while (std::system(probe.c_str()) != 0 && Clock::now() < end) {
+      ASSERT_FALSE(WindowManagerEnded());
+      Pause(100);
+    }
   }
   if (programFolder.empty()) programFolder = OwnProgramFolder();
   const std::string executable = (programFolder / "kestrane").string();
@@ -280,6 +290,7 @@ bool XDriver::WaitFocused(const std::string& title, int seconds) {
     int revert = 0;
     XGetInputFocus(d, &focus, &revert);
     if (WithinTitled(d, focus, title)) return true;
+    if (WatchedWindowManagerEnded()) return false;
     Pause(100);
   }
   return false;
@@ -313,6 +324,7 @@ bool XDriver::ClickOpening(int x, int y, int atX, int atY, int seconds) {
       if (XGetWindowAttributes(d, w, &a) && px >= a.x && px < a.x + a.width && py >= a.y && py < a.y + a.height)
         return true;
     }
+    if (WatchedWindowManagerEnded()) return false;
     Pause(100);
   }
   return false;
@@ -389,10 +401,26 @@ bool XDriver::WindowManagerAnswered(unsigned long window, int seconds) {
   return WaitUntil([&] { return !StateHolds(d, window, skipPager); }, seconds);
 }
 
+bool XDriver::WindowManagerEnded() {
+  if (windowManagerEnded || windowManager.pid <= 0) return windowManagerEnded;
+  // An ended child stays a zombie until it is asked for: a window manager
+  // that died answers nothing, though its process is still listed.
+  int status = 0;
+  if (::waitpid(windowManager.pid, &status, WNOHANG) != windowManager.pid) return false;
+  windowManager.pid = -1;
+  windowManagerEnded = true;
+  ADD_FAILURE() << "the window manager (openbox) ended during the test ("
+                << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                        : "exit status " + std::to_string(WEXITSTATUS(status)))
+                << "): the frames, the focus and the stacking the test waits for will not come";
+  return true;
+}
+
 bool XDriver::WaitUntil(const std::function<bool()>& done, int seconds) {
   auto end = Clock::now() + std::chrono::seconds(seconds);
   while (Clock::now() < end) {
     if (done()) return true;
+    if (WatchedWindowManagerEnded()) return false;
     Pause(100);
   }
   return done();
@@ -462,6 +490,7 @@ bool XDriver::WaitPixel(int x, int y, unsigned long rgb, int seconds) {
   auto end = Clock::now() + std::chrono::seconds(seconds);
   while (Clock::now() < end) {
     if (Pixel(left + x, top + y) == rgb) return true;
+    if (WatchedWindowManagerEnded()) return false;
     Pause(100);
   }
   return false;

@@ -55,6 +55,7 @@ public:
   int left = 0, top = 0;
   // How long a click is given to take effect, in milliseconds.
   int settle = 400;
+  bool windowManagerEnded = false;
 
   // Screenshots go to a folder of this run (run-<process id>) inside the
   // folder of the name beside the test binaries; the folders of runs that
@@ -112,7 +113,12 @@ public:
   // click, a request to minimise). False when it did not answer.
   bool WindowManagerAnswered(unsigned long window, int seconds = kBound);
   // Waits until the condition holds (what the screen shows, a file's state).
+  // Where the window manager of a driver has ended, every wait fails at
+  // once: what it waits for (a frame, the focus) will not come.
   static bool WaitUntil(const std::function<bool()>& done, int seconds = kBound);
+  // Whether the window manager this driver started has ended; the first
+  // time this is seen the test fails, saying so.
+  bool WindowManagerEnded();
   // Waits until the file exists.
   static bool WaitFile(const std::filesystem::path& p, int seconds = kBound);
   // The screen position of the first visible window whose title starts

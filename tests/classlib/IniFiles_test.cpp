@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -195,6 +196,22 @@ TEST_F(IniFileTest, AChangeByAnotherProgramIsSeen) {
   EXPECT_EQ(ini.ReadString(u"S", u"k", u""), u"22");
   fs::remove(path);
   EXPECT_EQ(ini.ReadString(u"S", u"k", u"gone"), u"gone");
+}
+
+// A rewrite to the same size at once, with the file's modified time put
+// back as a copy that keeps times does, is seen all the same: where the file
+// system's clock is coarse the whole status can stay as it was within one of
+// its ticks, so a file changed a moment ago is read again on every look.
+TEST_F(IniFileTest, ASameSizeRewriteAtOnceIsSeen) {
+  Put("[S]\r\nk=1\r\n");
+  TIniFile ini(Name());
+  EXPECT_EQ(ini.ReadString(u"S", u"k", u""), u"1");
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  Put("[S]\r\nk=2\r\n");
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  EXPECT_EQ(ini.ReadString(u"S", u"k", u""), u"2");
 }
 
 // Duplicate sections, keys added in the middle of the file and at its end,

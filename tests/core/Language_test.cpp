@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -533,6 +534,38 @@ TEST_F(LanguageTest, ALinkInTheLanguageFoldersIsNotFollowed) {
     EXPECT_EQ(LanguageFileToRead(folder + u"messages.msg"), c.read ? folder + u"messages.msg" : String());
   }
   SetMessagesFile(u"");
+}
+
+// A link put at a window file's name just before the file is read is not
+// followed either: the file is opened once, and the file opened is the one
+// checked. The cache's clock, asked before the file is looked at, puts the
+// link in place.
+TEST_F(LanguageTest, ALinkPutAtTheNameBeforeTheReadIsNotFollowed) {
+  namespace fs = std::filesystem;
+  using language_detail::LanguageClock;
+  struct ClockGuard {
+    std::function<Int64()> saved = LanguageClock;
+    ~ClockGuard() { LanguageClock = saved; }
+  } guard;
+  const std::string elsewhere = dir_ + "/elsewhere.frm";
+  std::ofstream(elsewhere, std::ios::binary) << "[Form]\r\nVerStr=KS0.9.0.1\r\nCaption=Elsewhere\r\n";
+  const String path = Write("FTest.frm", {"[Form]", "VerStr=KS0.9.0.1", "Caption=Own"});
+  bool linked = false;
+  LanguageClock = [&] {
+    if (!linked) {
+      linked = true;
+      fs::remove(ToUtf8(path));
+      fs::create_symlink(elsewhere, ToUtf8(path));
+    }
+    return guard.saved();
+  };
+  std::unique_ptr<TComponent, void (*)(TComponent*)> window(Make<TTextComponent>(nullptr, u"FTest"),
+                                                            [](TComponent* w) { FreeObject(w); });
+  auto* form = static_cast<TTextComponent*>(window.get());
+  form->SetCaption(u"built-in");
+  ImportFormTexts(form, path);
+  ASSERT_TRUE(linked);
+  EXPECT_EQ(form->Caption(), u"built-in");
 }
 
 // A message's parts are filled into the file's text; where a translator's

@@ -50,17 +50,30 @@ bool HaveProgram(const char* name) {
   return false;
 }
 
-int StartVirtualX(Child& server, const char* screenSize) {
+namespace {
+
+// The displays test servers take: far above those a desktop or another tool
+// starts (:0, :1, ...), so that a program that talks to "the" display never
+// reaches a test's server. Each process starts at a place of its own in the
+// range, so copies of the tests side by side rarely try the same number; a
+// number taken (another server holds its lock) makes the server refuse it
+// at once, and the next one is tried.
+constexpr int kFirstTestDisplay = 1000, kTestDisplays = 4000, kDisplayTries = 200;
+
+// Starts the server on the display; its number once it listens, -1 when it
+// did not start there (the display is taken, or the server failed).
+int StartVirtualXOn(Child& server, int display, const char* screenSize) {
   int fds[2];
   if (::pipe(fds) != 0) return -1;
   server.pid = ::fork();
   if (server.pid == 0) {
     ::close(fds[0]);
-    std::string fd = std::to_string(fds[1]);
+    const std::string fd = std::to_string(fds[1]);
+    const std::string name = ":" + std::to_string(display);
     int devnull = ::open("/dev/null", O_WRONLY);
     ::dup2(devnull, 2);
-    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screenSize, "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
+    ::execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screenSize, "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(fds[1]);
@@ -68,7 +81,22 @@ int StartVirtualX(Child& server, const char* screenSize) {
   char c;
   while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
   ::close(fds[0]);
-  return number.empty() ? -1 : std::atoi(number.c_str());
+  if (number.empty() || std::atoi(number.c_str()) != display) {
+    server.Kill();
+    return -1;
+  }
+  return display;
+}
+
+}  // namespace
+
+int StartVirtualX(Child& server, const char* screenSize) {
+  const int start = static_cast<int>(::getpid() % kTestDisplays);
+  for (int i = 0; i < kDisplayTries; ++i) {
+    const int display = kFirstTestDisplay + (start + i) % kTestDisplays;
+    if (StartVirtualXOn(server, display, screenSize) == display) return display;
+  }
+  return -1;
 }
 
 int RerunCurrentTestOnVirtualX(const char* insideEnv, const char* screenSize, double seconds) {

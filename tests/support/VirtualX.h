@@ -30,7 +30,8 @@ struct Child {
 bool HaveProgram(const char* name);
 
 // Starts a virtual X server with one screen of the given size on a free
-// display and returns the display's number (-1 when it did not start).
+// display of the tests' own (numbered from 1000 up, never one a desktop
+// takes) and returns the display's number (-1 when it did not start).
 int StartVirtualX(Child& server, const char* screenSize = "1024x768x24");
 
 // Runs the current test again in a child process of this test binary, on a
