@@ -304,8 +304,8 @@ private:
   void CheckListing(bool run, Integer firstLine, bool twoTools = false);
   // Tool A's distance along the profile in the lines read from now on.
   void SetToolADistance(Extended distance);
-  // Tool A's height where a move of the listing leaves it.
-  Extended ToolAHeight(const machining::Move& m) const { return FPlanner.InProfile(m.aTo.z, m.aTo.x).H; }
+  // Where the listing so far leaves the tool, in the profile's terms.
+  TWayPoint ToolInProfile() const { return FPlanner.Door().InProfile<TWayPoint>(FTool.Z, FTool.X); }
   // Reads the item's lines so far into the model (see Model::Source):
   // where none wait and no refusal stands for the item, nothing is read.
   void CatchUp() override;
@@ -401,14 +401,10 @@ private:
   Integer FItemFirstLine = 0;
   const PosMacro* FRunMacro = nullptr;      // the run macro being expanded
   // A two-tool run: its ways move tool A with tool X (from its approach
-  // on, see FPlanner), and tool A stands FToolDistance further along the
-  // profile.
+  // on, see FPlanner), where the listing's reader places it.
   bool FItemTwoTools = false;               // the item is a two-tool run
-  Extended FToolDistance = 0;
   // Plans every way against the model.
   TWayPlanner FPlanner;
-  // Tool A's height as the listing last set it (NaN before).
-  Extended FToolAAway = std::numeric_limits<Extended>::quiet_NaN();
   Integer FProgressPosition = 0;
   Integer FProgressMax = 0;
   Integer FExpandedLines = 0;

@@ -30,19 +30,32 @@ String RefusalCoordinate(Extended v) {
 
 void TWayPlanner::Begin(const TDrawingMode& mode, const TMaterialExtent& material, Extended clearance, Extended homeZ,
                         Extended homeX) {
-  FFace = mode.FaceTurning;
+  FDoor = machining::Door(mode.FaceTurning);
   FInch = mode.Inch;
-  FMaxAlong = FFace ? material.MaxX : material.MaxZ;
-  FStockAlong = FFace ? material.StockX : material.StockZ;
-  FStockAway = FFace ? material.StockZ : material.StockX;
-  FMaxAway = FFace ? material.MaxZ : material.MaxX;
+  FMaxAlong = FaceTurning() ? material.MaxX : material.MaxZ;
+  FStockAlong = FaceTurning() ? material.StockX : material.StockZ;
+  FStockAway = FaceTurning() ? material.StockZ : material.StockX;
+  FMaxAway = FaceTurning() ? material.MaxZ : material.MaxX;
   FClearance = clearance;
-  FHome = InProfile(homeZ, homeX);
+  FHome = FDoor.InProfile<TWayPoint>(homeZ, homeX);
   FTwoTools = false;
-  FToolDistance = 0;
-  FToolAHeight = std::numeric_limits<Extended>::quiet_NaN();
+  FReader = nullptr;
   FToolChanges = false;
   FModel = nullptr;
+}
+
+Extended TWayPlanner::ToolAHeight() const {
+  return FReader && FReader->ToolAPlaced() ? FReader->ToolAHeight() : std::numeric_limits<Extended>::quiet_NaN();
+}
+
+TWayPoint TWayPlanner::ToolAAt(const TWayPoint& p, Extended height) const {
+  return machining::Door::ToolAAt(p, FReader ? FReader->ToolADistance() : 0, height);
+}
+
+bool TWayPlanner::ToolAStands(const TWayPoint& p, TWayPoint& a) const {
+  if (!FReader || !FReader->ToolAPlaced()) return false;
+  a = ToolAAt(p, FReader->ToolAHeight());
+  return true;
 }
 
 Extended TWayPlanner::MaterialHeight(Extended lo, Extended hi) const {
@@ -72,7 +85,9 @@ Extended TWayPlanner::MaterialHeight(Extended lo, Extended hi) const {
 Extended TWayPlanner::MaterialUnderWay(const TWayPoint& a, const TWayPoint& b) const {
   const Extended lo = std::min(a.U, b.U) - kRoom, hi = std::max(a.U, b.U) + kRoom;
   const Extended top = MaterialHeight(lo, hi);
-  return FTwoTools ? std::max(top, MaterialHeight(lo + FToolDistance, hi + FToolDistance)) : top;
+  if (!FTwoTools) return top;
+  // Tool A passes over the same span its distance further on.
+  return std::max(top, MaterialHeight(ToolAAt({lo, 0}, 0).U, ToolAAt({hi, 0}, 0).U));
 }
 
 Extended TWayPlanner::LegRoom(const TWayPoint& a, const TWayPoint& b, bool aMayBeClose, bool bMayBeClose) const {
@@ -91,7 +106,7 @@ Extended TWayPlanner::LegRoom(const TWayPoint& a, const TWayPoint& b, bool aMayB
 }
 
 bool TWayPlanner::BoreMouth(const TWayPoint& p, TWayPoint& mouth, TWayPoint* inside) const {
-  if (FFace || !Active()) return false;
+  if (FaceTurning() || !Active()) return false;
   // The stock as it stands above the tool on the side of the stock's end
   // (a layer's profile drawn above, a roughing outline, makes no bore): a
   // tool at a face or a shoulder of an outside profile has none there, or
@@ -162,7 +177,7 @@ bool TWayPlanner::StepOffFloor(const TWayPoint& p, const TWayPoint& down, TWayPo
 }
 
 bool TWayPlanner::StepAway(const TWayPoint& p, TWayPoint& step) const {
-  if (FFace || !Active() || p == FHome) return false;
+  if (FaceTurning() || !Active() || p == FHome) return false;
   const machining::UH at = At(p);
   const machining::Fixtures::Room room = FModel->RoomAlong(at, at);
   if (!(room.Distance < FClearance - kRoom)) return false;
@@ -181,7 +196,7 @@ bool TWayPlanner::StepAway(const TWayPoint& p, TWayPoint& step) const {
 }
 
 bool TWayPlanner::BoreEntry(const TWayPoint& p, TWayPoint& entry) const {
-  if (FFace || !Active()) return false;
+  if (FaceTurning() || !Active()) return false;
   const Extended grid = machining::GridStep(FInch ? 25.4 : 1);
   const Extended out = FMaxAlong + FaceStep();
   // Down from the clearance below the wall in tenths of a step, until the
@@ -325,11 +340,11 @@ bool TWayPlanner::StepOffSurface(const TWayPoint& p, TWayPoint& off) const {
 }
 
 bool TWayPlanner::StepToolsOffSurface(const TWayPoint& p, TWayPoint& off) const {
-  if (!std::isfinite(FToolAHeight)) return false;
   // The post moves tool A only with tool X: both step the same way along
   // the profile, where either tool's climb would run along the face it
   // stands at.
-  const TWayPoint a{p.U + FToolDistance, FToolAHeight};
+  TWayPoint a;
+  if (!ToolAStands(p, a)) return false;
   const Extended up = 2 * FaceStep();
   if (!Rubs(p, {p.U, p.H + up}) && !Rubs(a, {a.U, a.H + up})) return false;
   const Extended unit = FInch ? 25.4L : 1;
@@ -384,8 +399,8 @@ bool TWayPlanner::StepOffCorner(const TWayPoint& p, Extended level, TWayPoint& l
 }
 
 bool TWayPlanner::StepToolsOff(const TWayPoint& p, Extended level, TWayPoint& step) const {
-  if (!FTwoTools || !Active() || !std::isfinite(FToolAHeight)) return false;
-  const TWayPoint a{p.U + FToolDistance, FToolAHeight};
+  TWayPoint a;
+  if (!FTwoTools || !Active() || !ToolAStands(p, a)) return false;
   // Tool A above the level stays where it is while tool X climbs.
   const bool aClimbs = level > a.H;
   const bool xRubs = Rubs(p, {p.U, level}), aRubs = aClimbs && Rubs(a, {a.U, level});
@@ -498,8 +513,7 @@ Extended TWayPlanner::Judge(const TWayPlan& way, bool fixtures) const {
     for (const TWayLeg& leg : way.Legs) {
       room = std::min(room, LegRoom(leg.From, leg.To, leg.FromMayBeClose, leg.ToMayBeClose));
       if (leg.CarriesA)
-        room = std::min(room, LegRoom({leg.From.U + FToolDistance, leg.From.H}, {leg.To.U + FToolDistance, leg.To.H},
-                                      false, false));
+        room = std::min(room, LegRoom(ToolAAt(leg.From, leg.From.H), ToolAAt(leg.To, leg.To.H), false, false));
     }
     clearance = std::min(clearance, room);
   }
@@ -513,7 +527,7 @@ TWayPlan TWayPlanner::Clearest(const TWayPoint& from, const TWayPoint& to, std::
   // its ends where that keeps clear. In face turning, and where that runs
   // through the material, as close to the material as it can while it
   // keeps clear of it: in front of a face the centre stands on the axis.
-  if (!FFace) {
+  if (!FaceTurning()) {
     TWayPlan way = Plan(from, to, std::max(from.H, to.H));
     if (Clear(way)) return way;
   }
@@ -521,7 +535,7 @@ TWayPlan TWayPlanner::Clearest(const TWayPoint& from, const TWayPoint& to, std::
   // across the axis no farther back than its higher end or the front of
   // the material, whichever is nearer the spindle.
   Extended lowest = -std::numeric_limits<Extended>::infinity();
-  if (FFace) {
+  if (FaceTurning()) {
     lowest = std::min(std::max(from.H, to.H), FMaxAway);
     std::erase_if(levels, [lowest](Extended level) { return level < lowest; });
     if (levels.empty()) levels.push_back(std::max(from.H, to.H));
@@ -532,7 +546,8 @@ TWayPlan TWayPlanner::Clearest(const TWayPoint& from, const TWayPoint& to, std::
     const machining::Fixtures& fixtures = FModel->HeldBy();
     const Extended a = std::min(from.U, to.U), b = std::max(from.U, to.U);
     Extended top = fixtures.Top(double(a), double(b));
-    if (FTwoTools) top = std::max<Extended>(top, fixtures.Top(double(a + FToolDistance), double(b + FToolDistance)));
+    if (FTwoTools)
+      top = std::max<Extended>(top, fixtures.Top(double(ToolAAt({a, 0}, 0).U), double(ToolAAt({b, 0}, 0).U)));
     if (std::isfinite(top) && top + FClearance + 2 * kRoom >= lowest) levels.push_back(top + FClearance + 2 * kRoom);
   }
   // The lowest of the levels offered with room to spare.
@@ -550,8 +565,8 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
   // Clear of the material means above a diameter in longitudinal turning,
   // in front of a Z in face turning.
   auto beyond = [this](Extended height) {
-    return FFace ? FormatMessageOr(390, u"beyond Z%s", {RefusalCoordinate(height)})
-                 : FormatMessageOr(391, u"above diameter %s", {RefusalCoordinate(2 * height)});
+    return FaceTurning() ? FormatMessageOr(390, u"beyond Z%s", {RefusalCoordinate(height)})
+                         : FormatMessageOr(391, u"above diameter %s", {RefusalCoordinate(2 * height)});
   };
   const Extended underTo = MaterialHeight(to.U - kRoom, to.U + kRoom);
   // A point moved as told keeps the post's clearance from the material (a
@@ -581,7 +596,7 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
     if (way == TWayLine::To)
       return FormatMessageOr(762, u"the %s %s (X as a diameter) lies inside the stock or the part: move it %s",
                              {toName, point(to),
-                              !FFace && std::fabs(to.H) <= kRoom
+                              !FaceTurning() && std::fabs(to.H) <= kRoom
                                   ? FormatMessageOr(390, u"beyond Z%s", {RefusalCoordinate(FMaxAlong + FClearance)})
                                   : beyond(underTo + FClearance)});
     // An inside contour (its part lies above its profile, its far approach
@@ -614,7 +629,7 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
     // Near the stock's far end a lead-in may as well start past it.
     const String past =
         to.U > FMaxAlong / 2
-            ? u" " + (FFace ? FormatMessageOr(392, u"or outside diameter %s", {RefusalCoordinate(2 * FMaxAlong)})
+            ? u" " + (FaceTurning() ? FormatMessageOr(392, u"or outside diameter %s", {RefusalCoordinate(2 * FMaxAlong)})
                             : FormatMessageOr(393, u"or beyond Z%s", {RefusalCoordinate(FMaxAlong)}))
             : String();
     return FormatMessageOr(377, u"the %s %s (X as a diameter) lies inside the stock or the part: let the lead-in start %s%s",
@@ -660,7 +675,7 @@ String TWayPlanner::FixtureBlocked(TWayLine way, const TWayPoint& from, const TW
 }
 
 String TWayPlanner::Shown(const TWayPoint& p) const {
-  return u"Z" + RefusalCoordinate(MachineZ(p)) + u" X" + RefusalCoordinate(2 * MachineX(p));
+  return u"Z" + RefusalCoordinate(FDoor.MachineZ(p)) + u" X" + RefusalCoordinate(2 * FDoor.MachineX(p));
 }
 
 double TWayPlanner::DepthAlong(const TWayPoint& a, const TWayPoint& b) const {
@@ -672,7 +687,7 @@ machining::Fixtures::Room TWayPlanner::RoomAlong(const TWayPoint& a, const TWayP
 }
 
 bool TWayPlanner::InsideLayer(const oLCObject& layer) const {
-  return !FFace && machining::Part::InsideLayer(layer);
+  return !FaceTurning() && machining::Part::InsideLayer(layer);
 }
 
 bool TWayPlanner::ClearOfTheMaterial(const TWayPoint& from, const TWayPoint& to,
@@ -772,8 +787,8 @@ String TWayPlanner::LeadInFault(const TWayPoint& point, const TWayPoint& onPart,
     const Extended rounded = right ? std::floor(found / step + 1e-9) * step : std::ceil(found / step - 1e-9) * step;
     const Extended value = clear({rounded, point.H}) ? rounded : found;
     // In face turning the profile runs along X: the point moves along X.
-    const String axis = FFace ? u"X" : u"Z";
-    where = axis + (right ? u" \u2264 " : u" \u2265 ") + RefusalCoordinate(FFace ? 2 * value : value);
+    const String axis = FaceTurning() ? u"X" : u"Z";
+    where = axis + (right ? u" \u2264 " : u" \u2265 ") + RefusalCoordinate(FaceTurning() ? 2 * value : value);
   }
   const String fixture = bar ? MessageOr(288, u"the bar held in the spindle")
                          : met.Tailstock ? MessageOr(289, u"the tailstock")
