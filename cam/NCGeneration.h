@@ -74,6 +74,10 @@ private:
   // refusal names the item being written by its place and caption, "Item
   // 4, Roughing pass: ...", or the start or end code.
   [[noreturn]] void Fail(const String& text);
+  // Fails where the planner finds no way for the item's lines: the
+  // item's lines written so far go first, as the check's refusal leaves
+  // them out.
+  [[noreturn]] void RefuseWay(const String& why);
   // The reason with the item (or the start or end code) it belongs to in
   // front, as the user reads it.
   String Refusal(const String& text) const;
@@ -180,6 +184,10 @@ private:
   String LeadInFault() const;
   // The levels of the approach points of the macro's layer.
   std::vector<Extended> ApproachLevels() const;
+  // Which approach point of the run's layer a cycle start at `start` takes
+  // its height from (the one of the two at that height, not the reference
+  // point's): its name as the Points window says it; else empty.
+  String StartHeightFrom(const TWayPoint& start) const;
   // The levels the way home from where the tool stands may run at: the
   // tool's, the reference point's, an approach point's and tool A's, none
   // nearer to the material than the tool.

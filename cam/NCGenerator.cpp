@@ -415,6 +415,19 @@ std::vector<Extended> TNCGenerator::ApproachLevels() const {
   return levels;
 }
 
+String TNCGenerator::StartHeightFrom(const TWayPoint& start) const {
+  if (!FRunMacro || FMacroLayer < 1 || FMacroLayer > 10) return String();
+  const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
+  if (layer.size() < 2) return String();
+  // The start is read back from the listing's digits: a thousandth of the
+  // listing's unit apart is the same height.
+  auto at = [&start](Extended h) { return std::fabs(start.H - h) <= 1e-3L; };
+  if (at(FPlanner.Home().H)) return String();
+  if (at(layer.front().StartPoint.y)) return MessageOr(351, u"left approach point");
+  if (at(layer.back().EndPoint.y)) return MessageOr(352, u"right approach point");
+  return String();
+}
+
 std::vector<Extended> TNCGenerator::HomeLevels() const {
   const Extended toolAway = ToolInProfile().H;
   std::vector<Extended> levels = {toolAway, FPlanner.Home().H};
@@ -622,24 +635,38 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
     // bar is in the way, or the approach point stands too close to them.
     if (FPlanner.ClearOfTheMaterial(from, to, levels)) {
       if (toApproachPoint)
-        if (const String fault = LeadInFault(); !fault.empty()) Fail(u" - " + fault + u".");
-      Fail(u" - " + FPlanner.FixtureBlocked(way, from, to, toName, levels) + u".");
+        if (const String fault = LeadInFault(); !fault.empty()) RefuseWay(fault);
+      RefuseWay(FPlanner.FixtureBlocked(way, from, to, toName, levels));
     }
     // An inside selection comes along the axis into a bore: where the
     // stock has none yet, a hole is what it needs.
     if (way == TWayLine::Approach)
-      if (const String bore = SelectionBoreFault(); !bore.empty()) Fail(u" - " + bore + u".");
+      if (const String bore = SelectionBoreFault(); !bore.empty()) RefuseWay(bore);
     // A selection (and a two-tool run led from the right) comes along Z
     // at the reference point's diameter.
     const bool atHomeLevel =
         way == TWayLine::Approach && !FMode.FaceTurning && FRunMacro && FRunMacro->ApproachesFirstStep();
     const oLCObject* layer =
         FMacroLayer >= 1 && FMacroLayer <= 10 ? &LayerAt(static_cast<size_t>(FMacroLayer - 1)) : nullptr;
-    Fail(u" - " + FPlanner.Blocked(way, from, to, toName, atHomeLevel, layer) + u".");
+    // A run's cycle that starts at one of its approach points' height (a
+    // screw's passes in face turning go from one to the next at the left
+    // one's Z) comes down to it from no other level: that point is the
+    // one to move.
+    const String heightFrom = way == TWayLine::To ? StartHeightFrom(to) : String();
+    RefuseWay(FPlanner.Blocked(way, from, to, toName, atHomeLevel, layer, heightFrom));
   }
   if (toApproachPoint)
-    if (const String fault = LeadInFault(); !fault.empty()) Fail(u" - " + fault + u".");
+    if (const String fault = LeadInFault(); !fault.empty()) RefuseWay(fault);
   EmitWayLegs(plan);
+}
+
+void TNCGenerator::RefuseWay(const String& why) {
+  // The item leaves no lines, as where the check refuses them: a listing
+  // that stops half-way through an item would read as a program that
+  // began the item.
+  if (FCurrentItem || FCurrentPart == kEndCodePart)
+    while (FOutput.Count() > FItemFirstLine) FOutput.Delete(FOutput.Count() - 1);
+  Fail(u" - " + why + u".");
 }
 
 void TNCGenerator::CountLine() {

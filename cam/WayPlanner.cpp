@@ -19,7 +19,15 @@ constexpr Extended kNoMaterial = 99999;
 
 }  // namespace
 
-String RefusalCoordinate(Extended v) {
+String RefusalCoordinate(Extended v, int outward) {
+  // A value the user is told to go to or beyond is rounded that way: the
+  // nearest fourth decimal may lie a hair short of the clearance it keeps
+  // (in an inch drawing half a ten-thousandth of an inch). A hair of
+  // arithmetic past a digit is that digit.
+  if (outward != 0) {
+    const Extended scaled = v * 10000;
+    v = (outward > 0 ? std::ceil(scaled - 1e-6L) : std::floor(scaled + 1e-6L)) / 10000;
+  }
   String text = FloatToStrF(v, ffFixed, 15, 4);
   if (text.find(u'.') != String::npos) {
     while (text.back() == u'0') text.pop_back();
@@ -560,13 +568,13 @@ TWayPlan TWayPlanner::Clearest(const TWayPoint& from, const TWayPoint& to, std::
 }
 
 String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint& to, const String& toName,
-                            bool atHomeLevel, const oLCObject* layer) const {
+                            bool atHomeLevel, const oLCObject* layer, const String& heightFrom) const {
   auto point = [this](const TWayPoint& p) { return Shown(p); };
   // Clear of the material means above a diameter in longitudinal turning,
   // in front of a Z in face turning.
   auto beyond = [this](Extended height) {
-    return FaceTurning() ? FormatMessageOr(390, u"beyond Z%s", {RefusalCoordinate(height)})
-                         : FormatMessageOr(391, u"above diameter %s", {RefusalCoordinate(2 * height)});
+    return FaceTurning() ? FormatMessageOr(390, u"beyond Z%s", {RefusalCoordinate(height, 1)})
+                         : FormatMessageOr(391, u"above diameter %s", {RefusalCoordinate(2 * height, 1)});
   };
   const Extended underTo = MaterialHeight(to.U - kRoom, to.U + kRoom);
   // A point moved as told keeps the post's clearance from the material (a
@@ -597,7 +605,7 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
       return FormatMessageOr(762, u"the %s %s (X as a diameter) lies inside the stock or the part: move it %s",
                              {toName, point(to),
                               !FaceTurning() && std::fabs(to.H) <= kRoom
-                                  ? FormatMessageOr(390, u"beyond Z%s", {RefusalCoordinate(FMaxAlong + FClearance)})
+                                  ? FormatMessageOr(390, u"beyond Z%s", {RefusalCoordinate(FMaxAlong + FClearance, 1)})
                                   : beyond(underTo + FClearance)});
     // An inside contour (its part lies above its profile, its far approach
     // point in front of the stock's end, below its surface) is come into
@@ -615,22 +623,22 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
         // does.
         if (open >= FMaxAlong && to.U < FMaxAlong)
           return FormatMessageOr(806, u"the %s Z%s X%s (X as a diameter) lies in a bore the stock is not yet open to along the axis: drill it first (the Drill item, to Z%s or deeper, its drill diameter DrD at least Ø%s)",
-                                 {toName, RefusalCoordinate(to.U), RefusalCoordinate(2 * to.H), RefusalCoordinate(to.U),
-                                  RefusalCoordinate(2 * (to.H + FClearance))});
+                                 {toName, RefusalCoordinate(to.U), RefusalCoordinate(2 * to.H), RefusalCoordinate(to.U, -1),
+                                  RefusalCoordinate(2 * (to.H + FClearance), 1)});
         // The model answers at its samples, a hundredth short of a drilled
         // hole's bottom: advise a place the user can type, a whole
         // millimetre (a twentieth of an inch) further in the open.
         const Extended step = FInch ? 0.05L : 1;
         open = std::ceil(open / step - 1e-9) * step;
         return FormatMessageOr(361, u"the %s %s (X as a diameter) lies inside the stock or the part: for an inside contour let the lead-in start in the bore, beyond Z%s, and come in along the axis",
-                               {toName, point(to), RefusalCoordinate(open)});
+                               {toName, point(to), RefusalCoordinate(open, 1)});
       }
     }
     // Near the stock's far end a lead-in may as well start past it.
     const String past =
         to.U > FMaxAlong / 2
-            ? u" " + (FaceTurning() ? FormatMessageOr(392, u"or outside diameter %s", {RefusalCoordinate(2 * FMaxAlong)})
-                            : FormatMessageOr(393, u"or beyond Z%s", {RefusalCoordinate(FMaxAlong)}))
+            ? u" " + (FaceTurning() ? FormatMessageOr(392, u"or outside diameter %s", {RefusalCoordinate(2 * FMaxAlong, 1)})
+                            : FormatMessageOr(393, u"or beyond Z%s", {RefusalCoordinate(FMaxAlong, 1)}))
             : String();
     return FormatMessageOr(377, u"the %s %s (X as a diameter) lies inside the stock or the part: let the lead-in start %s%s",
                            {toName, point(to), beyond(underTo + FClearance), past});
@@ -641,6 +649,11 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
       way == TWayLine::Home
           ? FormatMessageOr(394, u"the tool at %s to the reference point at %s", {point(from), point(to)})
           : FormatMessageOr(395, u"the tool at %s to the %s %s", {point(from), toName, point(to)});
+  // No level but the start's own leads down to it: the point it takes its
+  // height from moves, by the clearance from what the way passes over.
+  if (!heightFrom.empty())
+    return FormatMessageOr(921, u"the way from %s (X as a diameter) runs through the stock or the part: move the %s %s",
+                           {what, heightFrom, beyond(top)});
   return FormatMessageOr(378, u"the way from %s (X as a diameter) runs through the stock or the part: move the reference point %s",
                          {what, home(top)});
 }
@@ -788,7 +801,7 @@ String TWayPlanner::LeadInFault(const TWayPoint& point, const TWayPoint& onPart,
     const Extended value = clear({rounded, point.H}) ? rounded : found;
     // In face turning the profile runs along X: the point moves along X.
     const String axis = FaceTurning() ? u"X" : u"Z";
-    where = axis + (right ? u" \u2264 " : u" \u2265 ") + RefusalCoordinate(FaceTurning() ? 2 * value : value);
+    where = axis + (right ? u" \u2264 " : u" \u2265 ") + RefusalCoordinate(FaceTurning() ? 2 * value : value, right ? -1 : 1);
   }
   const String fixture = bar ? MessageOr(288, u"the bar held in the spindle")
                          : met.Tailstock ? MessageOr(289, u"the tailstock")

@@ -141,9 +141,11 @@ public:
   // point or the run's first point (`toName`) lies in it, or the way
   // passes through it. `atHomeLevel`: the run comes along the profile at
   // the reference point's height; `layer`: the run's layer, whose far
-  // approach point tells an inside contour.
+  // approach point tells an inside contour; `heightFrom`: the user's point
+  // a cycle's start takes its height from, to be moved instead of the
+  // reference point (empty: none).
   String Blocked(TWayLine way, const TWayPoint& from, const TWayPoint& to, const String& toName, bool atHomeLevel,
-                 const oLCObject* layer) const;
+                 const oLCObject* layer, const String& heightFrom = String()) const;
   // What to change where a way clear of the material is blocked by the
   // chuck, the tailstock or the bar at every level: read from the legs
   // of the way at the highest of them.

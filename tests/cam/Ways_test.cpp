@@ -104,6 +104,18 @@ std::string Shown(double v) {
   return t;
 }
 
+// A value a refusal tells the user to reach, as it writes it: rounded to
+// its fourth decimal the way that keeps the clearance, up (`up`) or down.
+// A value within a hair of a digit is that digit.
+std::string Advised(double v, bool up = true) {
+  const double tenThousandths = v * 10000;
+  const double nearest = std::nearbyint(tenThousandths);
+  const double whole = std::fabs(tenThousandths - nearest) < 1e-6 ? nearest
+                       : up                                     ? std::ceil(tenThousandths)
+                                                                : std::floor(tenThousandths);
+  return Shown(whole / 10000);
+}
+
 // No rapid move of either tool, read as the lathe reads the listing, enters
 // the stock as the moves before it leave it; tool A has been sent
 // somewhere before the slide moves along the profile with it; the
@@ -523,11 +535,11 @@ TEST(Ways, ABlockedWaySaysWhereAClearPointWouldBe) {
       // 42, or beyond Z21 (on its surface a point is in it); a reference
       // point where the tool is changed by the post's tool-change clearance
       // (5 mm): above diameter 50, or beyond Z25.
-      const std::string clear = face ? "beyond Z" + Shown(21 * k) : "above diameter " + Shown(42 * k);
-      const std::string clearForAChange = face ? "beyond Z" + Shown(25 * k) : "above diameter " + Shown(50 * k);
+      const std::string clear = face ? "beyond Z" + Advised(21 * k) : "above diameter " + Advised(42 * k);
+      const std::string clearForAChange = face ? "beyond Z" + Advised(25 * k) : "above diameter " + Advised(50 * k);
       // A way keeps the post's clearance (1 mm) from the material: a
       // reference point that lets it do so stands that much higher.
-      const std::string clearWay = "above diameter " + Shown(42 * k);
+      const std::string clearWay = "above diameter " + Advised(42 * k);
       struct Case {
         std::string name;
         Drawing d;
@@ -581,6 +593,59 @@ TEST(Ways, ABlockedWaySaysWhereAClearPointWouldBe) {
   }
 }
 
+
+// A way refused while it is planned leaves no line of the refused item in
+// the listing, as a refusal of the check leaves none: the listing is the
+// items before it and the error line. Refused at a run's approach (its
+// approach point in the stock) and halfway through a run (a screw's way
+// between its passes), after a tool change that stays.
+TEST(Ways, ARefusedWayLeavesNoLineOfItsItem) {
+  const struct {
+    const char* what;
+    bool face;
+    std::function<void(Drawing&, double k)> shape;
+    const char16_t* run;
+    std::vector<std::pair<const char16_t*, Extended>> values;
+  } rows[] = {
+      {"an approach point in the stock", false,
+       [](Drawing& d, double k) {
+         for (oLCObject& l : d.layers) l.front().StartPoint = oMyPoint{10 * k, 18 * k};
+       },
+       u"Contour left to right",
+       {{u"Layer", 1}}},
+      {"a screw's passes 0.5 in front of the disc", true,
+       [](Drawing& d, double k) {
+         oLCObject layer = {Line(5, 20.5, 5, 20), Line(5, 20, 45, 20), Line(45, 20, 50, 25)};
+         for (oLCObjectR& e : layer) e.ThreeD = 2;
+         d.layers = Layers(Scaled(layer, k));
+       },
+       u"Screw from the right",
+       {{u"Layer", 1}, {u"Screw", 2}}},
+  };
+  for (const auto& row : rows)
+    for (const bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(row.what) + (inch ? ", inches" : ", millimetres"));
+      LoadDefaultPost();
+      Drawing d = row.face ? Bar(true, inch, 30, 130) : Bar(false, inch, 130, 40);
+      row.shape(d, 1 / d.unit);
+      const Generated before = Compile(d, {FromCatalogue(u"Tool change")});
+      ASSERT_TRUE(before.Result.Complete) << ToUtf8(before.Result.ErrorText);
+      const Generated refused =
+          Compile(d, {FromCatalogue(u"Tool change"), FromCatalogue(row.run, row.values)});
+      ASSERT_FALSE(refused.Result.Complete) << Listing(refused.Lines);
+      ASSERT_FALSE(refused.Lines.empty());
+      EXPECT_TRUE(refused.Lines.back().starts_with(u"Compilation error - Item 2, ")) << Listing(refused.Lines);
+      // The lines before the error are the tool change's listing up to its
+      // end code: all of the tool change, nothing of the run.
+      const std::vector<String> kept(refused.Lines.begin(), refused.Lines.end() - 1);
+      size_t change = 0;
+      while (change < before.Lines.size() && before.Lines[change].find(u"M06") == String::npos) ++change;
+      ASSERT_LT(change, kept.size()) << Listing(refused.Lines);
+      ASSERT_LE(kept.size(), before.Lines.size()) << Listing(refused.Lines);
+      EXPECT_TRUE(std::equal(kept.begin(), kept.end(), before.Lines.begin()))
+          << "refused:\n" << Listing(refused.Lines) << "alone:\n" << Listing(before.Lines);
+    }
+}
 
 namespace {
 
@@ -1624,7 +1689,7 @@ TEST(Ways, AnInsideSelectionWithNoHoleAsksForADrillThatWorks) {
     const std::string why = ToUtf8(refused.Result.ErrorText);
     EXPECT_EQ(why.find("reference point"), std::string::npos) << why;
     // MaxDepth 5 mm: the feed out to the Ø20 wall starts in a hole of Ø10.
-    const std::string depth = "to Z" + Shown(40 * k) + " or deeper", width = "at least \u00d8" + Shown(10 * k);
+    const std::string depth = "to Z" + Advised(40 * k, false) + " or deeper", width = "at least \u00d8" + Advised(10 * k);
     EXPECT_NE(why.find("drill it first"), std::string::npos) << why;
     EXPECT_NE(why.find(depth), std::string::npos) << why;
     EXPECT_NE(why.find(width), std::string::npos) << why;
@@ -2256,6 +2321,24 @@ TEST(Ways, AnAdviceFollowedAsWrittenCompiles) {
        [&](bool, const std::string& why, Drawing& d, Program&) {
          const double v = NumberAfter(why, "let it begin at X") / 2;
          d.layers[1][0].StartPoint.x = d.layers[1][0].EndPoint.x = d.layers[1][1].StartPoint.x = v;
+       }},
+      {"a screw from the right, its left approach point less than the clearance in front of the disc",
+       {true},
+       [&](bool, bool inch, Drawing& d, Program& p) {
+         // The passes go from one to the next at the approach point's Z,
+         // 0.5 in front of the face (Z20); the reference point at Z30 takes
+         // no part in that way.
+         oLCObject layer = {Line(5, 20.5, 5, 20), Line(5, 20, 100, 20), Line(100, 20, 105, 25)};
+         for (oLCObjectR& e : layer) e.ThreeD = 2;
+         d = drawing(true, inch, Layers(layer));
+         p = {FromCatalogue(u"Screw from the right", {{u"Layer", 1}, {u"Screw", 2}})};
+       },
+       "",
+       "move the left approach point beyond Z",
+       [&](bool, const std::string& why, Drawing& d, Program&) {
+         EXPECT_EQ(why.find("reference point"), std::string::npos) << why;
+         const double v = NumberAfter(why, "move the left approach point beyond Z");
+         for (oLCObject& l : d.layers) l.front().StartPoint.y = v;
        }},
       {"a reference point in the stock where the tool is changed",
        {false, true},
@@ -2975,8 +3058,8 @@ TEST(Ways, ALeadInStartingOnTheStockIsRefusedWithAdviceThatWorks) {
       // clearance (1 mm); past the shaft's end at Z101, past the disc's rim.
       const std::string point = "Z" + Shown((row.face ? row.h : row.u) * k) + " X" +
                                 Shown(2 * (row.face ? row.u : row.h) * k);
-      const std::string clear = row.face ? "beyond Z" + Shown(21 * k) : "above diameter " + Shown(42 * k);
-      const std::string past = !row.right ? "" : row.face ? " or outside diameter " + Shown(100 * k) : " or beyond Z" + Shown(101 * k);
+      const std::string clear = row.face ? "beyond Z" + Advised(21 * k) : "above diameter " + Advised(42 * k);
+      const std::string past = !row.right ? "" : row.face ? " or outside diameter " + Advised(100 * k) : " or beyond Z" + Advised(101 * k);
       EXPECT_NE(why.find("the approach point " + point +
                          " (X as a diameter) lies inside the stock or the part: let the lead-in start " + clear + past + "."),
                 std::string::npos)
