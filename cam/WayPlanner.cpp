@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "core/Language.h"
 
@@ -344,6 +345,34 @@ bool TWayPlanner::StepOffSurface(const TWayPoint& p, TWayPoint& off) const {
     if (FModel->PassesWithin(At(off), At(off), double(length - 2 * kRoom))) continue;
     if (LegRoom(p, off, true, false) > 0) return true;
   }
+  // In a corner sharper than a right angle (a chamfer rising from the foot
+  // of a face) the way's own steps off, a lift along the face and a step
+  // along the profile, leave too little room between the two to climb
+  // the post's clearance from the face: a feed leaves it at a slant.
+  TWayPoint lift, step;
+  if (StepOffCorner(p, p.H + 2 * FaceStep(), lift, step, false)) return false;
+  return SlantOff(p, off);
+}
+
+bool TWayPlanner::SlantOff(const TWayPoint& p, TWayPoint& off) const {
+  // The shortest feed, a tenth of a step longer at a time, up to six
+  // steps, at any slant between along the profile and straight up, that
+  // cuts nothing the tool does not stand in already and ends clear of the
+  // material and the fixtures by the post's clearance, no nearer a fixture.
+  // The model keeps a face at its samples, up to one beside where it
+  // stands: the clearance is kept from both.
+  const double standing = FModel->DepthAlong(At(p), At(p));
+  const double keep = double(FClearance) + machining::GridStep(FInch ? 25.4 : 1, double(FStockAlong));
+  const Extended tenth = FaceStep() / 10;
+  for (int n = 10; n <= 60; ++n)
+    for (int a = 1; a < 18; ++a)
+      for (const Extended side : {1, -1}) {
+        const Extended angle = a * std::numbers::pi_v<Extended> / 36;
+        off = {p.U + side * n * tenth * std::cos(angle), p.H + n * tenth * std::sin(angle)};
+        if (FModel->DepthAlong(At(p), At(off)) > standing + kRoom) continue;
+        if (FModel->PassesWithin(At(off), At(off), keep)) continue;
+        if (LegRoom(p, off, true, false) > 0) return true;
+      }
   return false;
 }
 
@@ -375,7 +404,8 @@ bool TWayPlanner::StepToolsOffSurface(const TWayPoint& p, TWayPoint& off) const 
   return false;
 }
 
-bool TWayPlanner::StepOffCorner(const TWayPoint& p, Extended level, TWayPoint& lift, TWayPoint& step) const {
+bool TWayPlanner::StepOffCorner(const TWayPoint& p, Extended level, TWayPoint& lift, TWayPoint& step,
+                                bool shortStep) const {
   if (FTwoTools || !Active() || !Rubs(p, {p.U, level})) return false;
   const Extended toward = level >= p.H ? 1 : -1;
   // Along the face no farther than the listing check lets a rapid run
@@ -398,6 +428,7 @@ bool TWayPlanner::StepOffCorner(const TWayPoint& p, Extended level, TWayPoint& l
   // closer to the face than the listing check allows.
   for (const Extended length : {FaceStep(), 0.9L / unit, rise / 2})
     for (const Extended side : {1, -1}) {
+      if (!shortStep && length < 0.9L / unit) return false;
       step = {p.U + side * length, lift.H};
       if (FModel->DepthAlong(At(lift), At(step)) > standing + kRoom || LegRoom(lift, step, false, false) <= 0)
         continue;

@@ -220,7 +220,15 @@ private:
   // along the profile the surface: half a step up along the face first
   // (`lift`), then a step along the profile away from it (`step`), from
   // where the climb keeps clear.
-  bool StepOffCorner(const TWayPoint& p, Extended level, TWayPoint& lift, TWayPoint& step) const;
+  // Without `shortStep`, only a step that leaves the climb the post's
+  // clearance (or near it) from the face: none in a corner sharper than a
+  // right angle.
+  bool StepOffCorner(const TWayPoint& p, Extended level, TWayPoint& lift, TWayPoint& step,
+                     bool shortStep = true) const;
+  // Where the tool stands in such a corner: the point a feed reaches off p
+  // at a slant, clear of the material and the fixtures by the post's
+  // clearance.
+  bool SlantOff(const TWayPoint& p, TWayPoint& off) const;
   // Where tool X stands at p and tool A beside it, and a climb of either
   // to `level` would rub what it stands at (the face tool A's last cut
   // ends at, the bar behind the stock's face): a step of both along the

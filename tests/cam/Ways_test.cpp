@@ -3157,3 +3157,57 @@ TEST(Ways, AWayOutOfACornerKeepsThePostsClearanceOnceOffIt) {
           }
         }
 }
+
+// A run that ends in a corner sharper than a right angle (the face of the
+// uncut stock at Z20, a chamfer rising from its foot to the right) leaves
+// it by a feed at a slant to where the tool keeps the post's clearance
+// from the face and the chamfer: a lift along the face and a step along
+// the profile leave no room there to climb that far from the face. Read
+// through the interpreter, the feed ends that clear and every rapid after
+// it keeps the clearance; a chamfer of 45 and of 60 degrees, the shipped
+// post's clearance and one of 2.5 mm, in both units.
+TEST(Ways, ARunEndingInASharpCornerLeavesItByThePostsClearance) {
+  const double foot = 20;
+  for (const double along : {3.0, 1.7320508})
+    for (const double clearance : {1.0, 2.5})
+      for (const bool inch : {false, true}) {
+        SCOPED_TRACE("a chamfer rising 3 over " + Shown(along) + ", clearance " + Shown(clearance) +
+                     (inch ? ", inches" : ", millimetres"));
+        Drawing d = Bar(false, inch, 150, 40);
+        const double k = 1 / d.unit;
+        const oLCObject layer = {Line(foot - 5, 25, foot, 15), Line(foot, 15, foot + along, 18),
+                                 Line(foot + along, 18, 101, 18), Line(101, 18, 106, 25)};
+        d.layers = Layers(Scaled(layer, k));
+        LoadDefaultPost();
+        CamData.Setup.FixtureClearance = clearance;
+        const Generated g = Compile(d, {FromCatalogue(u"Contour right to left", {{u"Layer", 1}})});
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+        ExpectClearOfTheMaterial(d, g);
+        if (interpreter::Program().empty()) continue;
+        const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
+        ASSERT_TRUE(r.ok) << r.error;
+        // The stock's face behind the corner and its top, the chamfer and
+        // the finished diameter, in millimetres (z, radius).
+        const Faces faces = {{foot - 150, 20, foot, 20}, {foot, 20, foot, 15}, {foot, 15, foot + along, 18},
+                             {foot + along, 18, 101, 18}};
+        size_t last = 0;
+        for (size_t i = 0; i < r.moves.size(); ++i)
+          if (r.moves[i].motion != 0) last = i;
+        const Move& off = r.moves[last];
+        EXPECT_GE(DistanceFromFaces(faces, off.to.z * d.unit, std::fabs(off.to.x) * d.unit), clearance - 2e-3)
+            << off.line << "\n" << Listing(g.Lines);
+        for (size_t i = last + 1; i < r.moves.size(); ++i) {
+          const Move& m = r.moves[i];
+          for (int s = 0; s <= 400; ++s) {
+            const double t = s / 400.0;
+            const double z = (m.from.z + (m.to.z - m.from.z) * t) * d.unit;
+            const double x = std::fabs(m.from.x + (m.to.x - m.from.x) * t) * d.unit;
+            if (const double near = DistanceFromFaces(faces, z, x); near < clearance - 2e-3) {
+              ADD_FAILURE() << "a rapid comes within " << near << " mm of the stock or the part: " << m.line << "\n"
+                            << Listing(g.Lines);
+              break;
+            }
+          }
+        }
+      }
+}
