@@ -118,8 +118,7 @@ void TNCGenerator::RunContour(const PosMacro& macro, bool forward) {
 
 bool TNCGenerator::EndsOnAFace(oMyPoint& end, oMyPoint& off) {
   if (!FModel || !FModel->Active()) return false;
-  FPlanner.SetToolAHeight(FToolAAway);
-  const TWayPoint at = FPlanner.InProfile(FTool.Z, FTool.X);
+  const TWayPoint at = ToolInProfile();
   TWayPoint to;
   if (!FPlanner.StepOffSurface(at, to)) return false;
   end = {at.U, at.H};

@@ -10,6 +10,8 @@
 #include <numbers>
 #include <type_traits>
 
+#include "cam/Model.h"
+
 namespace machining {
 
 namespace {
@@ -466,6 +468,8 @@ void ListingReader::ReadNumbered(const String& line, size_t numberLength, size_t
   }
   ReadLine(line, digits ? numberLength : 0, index, p);
 }
+
+inline ZX ListingReader::ToolAAt(const ZX& p, double h) const { return Door(FFace).ToolAAt(p, FADistance, h); }
 
 void ListingReader::ReadLine(const String& l16, size_t numberLength, size_t index, Program& p) {
   FNumberOnly = -1;

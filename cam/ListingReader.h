@@ -134,6 +134,12 @@ public:
   // Where tool A stands before the listing's first A word, if not at the
   // start's height: its height (its Z in face turning).
   void SetToolAHeight(double height) { FAHeight = height; }
+  // Where the lines read so far leave tool A: its distance along the
+  // profile from the first tool, its height, and whether an A word of
+  // the listing has placed it yet.
+  double ToolADistance() const { return FADistance; }
+  double ToolAHeight() const { return FAHeight; }
+  bool ToolAPlaced() const { return FAGiven; }
   // Keep each move's line text (the tests print it; the generator names
   // the line by its number).
   bool KeepText = true;
@@ -252,9 +258,7 @@ private:
   double FADistance = 0;
   bool FAGiven = false;
   // Tool A's place beside the first tool's point p, at height h.
-  ZX ToolAAt(const ZX& p, double h) const {
-    return FFace ? ZX{h, p.x + FADistance} : ZX{p.z + FADistance, h};
-  }
+  ZX ToolAAt(const ZX& p, double h) const;
   // SameWithoutNumber of the last line where its words told (-1: they did
   // not, and the text is looked at again).
   signed char FNumberOnly = -1;

@@ -41,8 +41,32 @@ class Door {
 public:
   explicit Door(bool face = false) : FFace(face) {}
   bool FaceTurning() const { return FFace; }
-  UH InProfile(const ZX& p) const { return FFace ? UH{p.x, p.z} : UH{p.z, p.x}; }
-  ZX Machine(const UH& p) const { return FFace ? ZX{p.H, p.U} : ZX{p.U, p.H}; }
+  UH InProfile(const ZX& p) const { return InProfile<UH>(p.z, p.x); }
+  ZX Machine(const UH& p) const { return {MachineZ(p), MachineX(p)}; }
+  // The same at the precision of the caller's own points (P has a U and
+  // an H): from a machine Z and X, and back.
+  template <class P, class T>
+  P InProfile(T z, T x) const {
+    return FFace ? P{x, z} : P{z, x};
+  }
+  template <class P>
+  decltype(P::U) MachineZ(const P& p) const {
+    return FFace ? p.H : p.U;
+  }
+  template <class P>
+  decltype(P::U) MachineX(const P& p) const {
+    return FFace ? p.U : p.H;
+  }
+  // Where tool A of a two-tool run stands beside the first tool at x:
+  // `distance` further along the profile, at `height`. The reader places
+  // tool A by it on every move, the way planner on every leg it plans.
+  template <class P>
+  static P ToolAAt(const P& x, double distance, decltype(P::H) height) {
+    return {x.U + distance, height};
+  }
+  ZX ToolAAt(const ZX& x, double distance, double height) const {
+    return Machine(ToolAAt(InProfile(x), distance, height));
+  }
   // A point turned about the axis onto the half the stock's positions
   // lie on: its radius taken positive.
   UH OnHalf(const ZX& p) const { return FFace ? UH{std::fabs(p.x), p.z} : UH{p.z, std::fabs(p.x)}; }

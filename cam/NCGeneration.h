@@ -74,6 +74,10 @@ private:
   // refusal names the item being written by its place and caption, "Item
   // 4, Roughing pass: ...", or the start or end code.
   [[noreturn]] void Fail(const String& text);
+  // Fails where the planner finds no way for the item's lines: the
+  // item's lines written so far go first, as the check's refusal leaves
+  // them out.
+  [[noreturn]] void RefuseWay(const String& why);
   // The reason with the item (or the start or end code) it belongs to in
   // front, as the user reads it.
   String Refusal(const String& text) const;
@@ -180,6 +184,10 @@ private:
   String LeadInFault() const;
   // The levels of the approach points of the macro's layer.
   std::vector<Extended> ApproachLevels() const;
+  // Which approach point of the run's layer a cycle start at `start` takes
+  // its height from (the one of the two at that height, not the reference
+  // point's): its name as the Points window says it; else empty.
+  String StartHeightFrom(const TWayPoint& start) const;
   // The levels the way home from where the tool stands may run at: the
   // tool's, the reference point's, an approach point's and tool A's, none
   // nearer to the material than the tool.
@@ -304,8 +312,8 @@ private:
   void CheckListing(bool run, Integer firstLine, bool twoTools = false);
   // Tool A's distance along the profile in the lines read from now on.
   void SetToolADistance(Extended distance);
-  // Tool A's height where a move of the listing leaves it.
-  Extended ToolAHeight(const machining::Move& m) const { return FPlanner.InProfile(m.aTo.z, m.aTo.x).H; }
+  // Where the listing so far leaves the tool, in the profile's terms.
+  TWayPoint ToolInProfile() const { return FPlanner.Door().InProfile<TWayPoint>(FTool.Z, FTool.X); }
   // Reads the item's lines so far into the model (see Model::Source):
   // where none wait and no refusal stands for the item, nothing is read.
   void CatchUp() override;
@@ -401,14 +409,10 @@ private:
   Integer FItemFirstLine = 0;
   const PosMacro* FRunMacro = nullptr;      // the run macro being expanded
   // A two-tool run: its ways move tool A with tool X (from its approach
-  // on, see FPlanner), and tool A stands FToolDistance further along the
-  // profile.
+  // on, see FPlanner), where the listing's reader places it.
   bool FItemTwoTools = false;               // the item is a two-tool run
-  Extended FToolDistance = 0;
   // Plans every way against the model.
   TWayPlanner FPlanner;
-  // Tool A's height as the listing last set it (NaN before).
-  Extended FToolAAway = std::numeric_limits<Extended>::quiet_NaN();
   Integer FProgressPosition = 0;
   Integer FProgressMax = 0;
   Integer FExpandedLines = 0;

@@ -379,7 +379,6 @@ void TNCGenerator::TrackToolPosition() {
   // The line is read once, as the control reads it, by the reader the
   // check takes its moves from; where the tool ends up is kept.
   const size_t index = static_cast<size_t>(FOutput.Count());
-  const size_t first = FLinesRead.moves.size();
   const bool numbered = FLastNumberLength != 0;
   // Where the tool stands follows the line without its sequence number,
   // which is the same reading unless the number runs into what follows it
@@ -391,18 +390,16 @@ void TNCGenerator::TrackToolPosition() {
     FTracker.ReadNumbered(FNumbered, FLastNumberLength, index, FLinesRead);
   else
     FTracker.Read(FNumbered, index, FLinesRead);
-  if (numbered && !FBodyReader && !(FNumberLetterN && FTracker.SameWithoutNumber()))
+  if (numbered && !FBodyReader && !(FNumberLetterN && FTracker.SameWithoutNumber())) {
     FBodyReader.emplace(FBeforeLine);
+    FPlanner.SetReader(&*FBodyReader);
+  }
   if (!FBodyReader) {
-    for (size_t k = first; k < FLinesRead.moves.size(); ++k)
-      if (FLinesRead.moves[k].second) FToolAAway = ToolAHeight(FLinesRead.moves[k]);
     FTool = {FTracker.Position().z, FTracker.Position().x};
     return;
   }
   FBody.assign(FNumbered, FLastNumberLength);
   FBodyReader->Read(FBody, index, FBodyMoves);
-  for (const machining::Move& m : FBodyMoves.moves)
-    if (m.second) FToolAAway = ToolAHeight(m);
   FBodyMoves.moves.clear();
   FBodyMoves.refused.clear();
   FBodyMoves.toolWords.clear();
@@ -419,12 +416,25 @@ std::vector<Extended> TNCGenerator::ApproachLevels() const {
   return levels;
 }
 
+String TNCGenerator::StartHeightFrom(const TWayPoint& start) const {
+  if (!FRunMacro || FMacroLayer < 1 || FMacroLayer > 10) return String();
+  const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
+  if (layer.size() < 2) return String();
+  // The start is read back from the listing's digits: a thousandth of the
+  // listing's unit apart is the same height.
+  auto at = [&start](Extended h) { return std::fabs(start.H - h) <= 1e-3L; };
+  if (at(FPlanner.Home().H)) return String();
+  if (at(layer.front().StartPoint.y)) return MessageOr(351, u"left approach point");
+  if (at(layer.back().EndPoint.y)) return MessageOr(352, u"right approach point");
+  return String();
+}
+
 std::vector<Extended> TNCGenerator::HomeLevels() const {
-  const Extended toolAway = FPlanner.InProfile(FTool.Z, FTool.X).H;
+  const Extended toolAway = ToolInProfile().H;
   std::vector<Extended> levels = {toolAway, FPlanner.Home().H};
   for (Extended l : ApproachLevels()) levels.push_back(l);
   // Tool A of a two-tool run leaves at the same level.
-  if (FPlanner.TwoTools() && std::isfinite(FToolAAway)) levels.push_back(FToolAAway);
+  if (const Extended a = FPlanner.ToolAHeight(); FPlanner.TwoTools() && std::isfinite(a)) levels.push_back(a);
   // The way home never comes nearer to the material than the tool stands.
   for (Extended& l : levels) l = std::max(l, toolAway);
   return levels;
@@ -434,14 +444,13 @@ void TNCGenerator::PublishToolPosition() {
   // The way home leaves the material first: it never comes nearer to it
   // than the tool stands, and runs at the level of the tool, of the
   // reference point or of an approach point.
-  FPlanner.SetToolAHeight(FToolAAway);
-  const TWayPlan way = FPlanner.Clearest(FPlanner.InProfile(FTool.Z, FTool.X), FPlanner.Home(), HomeLevels());
+  const TWayPlan way = FPlanner.Clearest(ToolInProfile(), FPlanner.Home(), HomeLevels());
   PublishVariable(u"ToolZ", 4, 3, FTool.Z);
   PublishVariable(u"ToolX", 4, 3, FTool.X);
   // The point straight out from the tool at that level.
   const TWayPoint away{way.From.U, way.Level};
-  PublishVariable(u"AwayZ", 4, 3, FPlanner.MachineZ(away));
-  PublishVariable(u"AwayX", 4, 3, FPlanner.MachineX(away));
+  PublishVariable(u"AwayZ", 4, 3, FPlanner.Door().MachineZ(away));
+  PublishVariable(u"AwayX", 4, 3, FPlanner.Door().MachineX(away));
   PublishVariable(u"HomeClear", 4, 3, way.Clearance);
 }
 
@@ -492,8 +501,8 @@ void TNCGenerator::PublishApproach(const PosMacro& macro) {
   const TWayPlan way = FPlanner.Clearest(FPlanner.Home(), target, levels);
   // The point straight out from the reference point at that level.
   const TWayPoint away{way.From.U, way.Level};
-  PublishVariable(u"ApproachZ", 4, 3, FPlanner.MachineZ(away));
-  PublishVariable(u"ApproachX", 4, 3, FPlanner.MachineX(away));
+  PublishVariable(u"ApproachZ", 4, 3, FPlanner.Door().MachineZ(away));
+  PublishVariable(u"ApproachX", 4, 3, FPlanner.Door().MachineX(away));
   PublishVariable(u"ApproachClear", 4, 3, way.Clearance);
 }
 
@@ -519,8 +528,8 @@ void TNCGenerator::EmitRapidLeg(const TWayPoint& to, bool alongProfile, bool wit
   if (m < 0 || CamData.Macros[static_cast<size_t>(m)].body.empty())
     Fail(u" - " + FormatMessageOr(362, u"The post-processor has no macro \"%s\" to write the way of \"%s\" with.",
                                   {String(name), FCurrentMacro}));
-  PublishVariable(u"WayZ", 4, 3, FPlanner.MachineZ(to));
-  PublishVariable(u"WayX", 4, 3, FPlanner.MachineX(to));
+  PublishVariable(u"WayZ", 4, 3, FPlanner.Door().MachineZ(to));
+  PublishVariable(u"WayX", 4, 3, FPlanner.Door().MachineX(to));
   ExpandAndEmit(CamData.Macros[static_cast<size_t>(m)].body.front());
 }
 
@@ -540,8 +549,8 @@ void TNCGenerator::EmitWayLegs(const TWayPlan& way) {
   const bool twoTools = FPlanner.TwoTools();
   // Tool A standing farther from the material than the level is clear
   // wherever the level is.
-  const bool aThere = twoTools && std::isfinite(FToolAAway) &&
-                      (FToolAAway > way.Level || same(heightIsX, FToolAAway, way.Level));
+  const Extended a = FPlanner.ToolAHeight();
+  const bool aThere = twoTools && std::isfinite(a) && (a > way.Level || same(heightIsX, a, way.Level));
   for (const TWayLeg& leg : way.Legs) {
     switch (leg.Kind) {
       case TWayLeg::Kind::Off:
@@ -595,13 +604,12 @@ TWayPoint TNCGenerator::WayToPoint(const String& line) {
   if (!hasZ || !hasX)
     Fail(u" - " + FormatMessageOr(761, u"The line \"%s\" of the macro \"%s\" names no point for the way to go to: it needs a Z word and an X word, each with a number.",
                                   {ShownInput(line, 80), FCurrentMacro}));
-  return FPlanner.InProfile(z, x / 2);
+  return FPlanner.Door().InProfile<TWayPoint>(z, x / 2);
 }
 
 void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   CountLine();
-  const TWayPoint from = FPlanner.InProfile(FTool.Z, FTool.X);
-  FPlanner.SetToolAHeight(FToolAAway);
+  const TWayPoint from = ToolInProfile();
   TWayPoint to = FPlanner.Home();
   std::vector<Extended> levels;
   String toName;
@@ -618,7 +626,7 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
     // From here on the run's tools come and go together: the lines before
     // are read as tool X's alone first.
     CatchUp();
-    FPlanner.SetTools(FItemTwoTools, FToolDistance);
+    FPlanner.SetTools(FItemTwoTools);
     if (!FRunMacro)
       Fail(u" - " + FormatMessageOr(363, u"The macro \"%s\" has an approach, which only a run can have.", {FCurrentMacro}));
     PlanApproach(*FRunMacro, from, to, levels);
@@ -634,24 +642,38 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
     // bar is in the way, or the approach point stands too close to them.
     if (FPlanner.ClearOfTheMaterial(from, to, levels)) {
       if (toApproachPoint)
-        if (const String fault = LeadInFault(); !fault.empty()) Fail(u" - " + fault + u".");
-      Fail(u" - " + FPlanner.FixtureBlocked(way, from, to, toName, levels) + u".");
+        if (const String fault = LeadInFault(); !fault.empty()) RefuseWay(fault);
+      RefuseWay(FPlanner.FixtureBlocked(way, from, to, toName, levels));
     }
     // An inside selection comes along the axis into a bore: where the
     // stock has none yet, a hole is what it needs.
     if (way == TWayLine::Approach)
-      if (const String bore = SelectionBoreFault(); !bore.empty()) Fail(u" - " + bore + u".");
+      if (const String bore = SelectionBoreFault(); !bore.empty()) RefuseWay(bore);
     // A selection (and a two-tool run led from the right) comes along Z
     // at the reference point's diameter.
     const bool atHomeLevel =
         way == TWayLine::Approach && !FMode.FaceTurning && FRunMacro && FRunMacro->ApproachesFirstStep();
     const oLCObject* layer =
         FMacroLayer >= 1 && FMacroLayer <= 10 ? &LayerAt(static_cast<size_t>(FMacroLayer - 1)) : nullptr;
-    Fail(u" - " + FPlanner.Blocked(way, from, to, toName, atHomeLevel, layer) + u".");
+    // A run's cycle that starts at one of its approach points' height (a
+    // screw's passes in face turning go from one to the next at the left
+    // one's Z) comes down to it from no other level: that point is the
+    // one to move.
+    const String heightFrom = way == TWayLine::To ? StartHeightFrom(to) : String();
+    RefuseWay(FPlanner.Blocked(way, from, to, toName, atHomeLevel, layer, heightFrom));
   }
   if (toApproachPoint)
-    if (const String fault = LeadInFault(); !fault.empty()) Fail(u" - " + fault + u".");
+    if (const String fault = LeadInFault(); !fault.empty()) RefuseWay(fault);
   EmitWayLegs(plan);
+}
+
+void TNCGenerator::RefuseWay(const String& why) {
+  // The item leaves no lines, as where the check refuses them: a listing
+  // that stops half-way through an item would read as a program that
+  // began the item.
+  if (FCurrentItem || FCurrentPart == kEndCodePart)
+    while (FOutput.Count() > FItemFirstLine) FOutput.Delete(FOutput.Count() - 1);
+  Fail(u" - " + why + u".");
 }
 
 void TNCGenerator::CountLine() {
@@ -833,8 +855,8 @@ void TNCGenerator::EmitMove(const String& moveTemplate, const oMyPoint* from) {
     const TWrittenPosition& at = FEnds[FWrittenAt];
     still = WrittenAlikeFast(at[0], to[0]) && WrittenAlikeFast(at[1], to[1]) && WrittenAlikeFast(at[2], to[2]);
   } else if (from) {
-    const Extended z = FPlanner.MachineZ({from->x, from->y});
-    const Extended x = FPlanner.MachineX({from->x, from->y});
+    const Extended z = FPlanner.Door().MachineZ(TWayPoint{from->x, from->y});
+    const Extended x = FPlanner.Door().MachineX(TWayPoint{from->x, from->y});
     still =
         WrittenAlikeFast(HeldValue(FVars.EndZ, &z), to[0]) && WrittenAlikeFast(HeldValue(FVars.EndX, &x), to[1]);
   }
@@ -1092,6 +1114,9 @@ void TNCGenerator::BeginCompilation(const oLCObjects& layers, const oMyPoint& re
   }
   FMaterial = MaterialExtent(layers, mode);
   FPlanner.Begin(mode, FMaterial, CamData.Setup.FixtureClearance / (mode.Inch ? 25.4L : 1), FHome.Z, FHome.X);
+  // Where the tool stands is read by the reader the ways take tool A's
+  // place from too.
+  FPlanner.SetReader(&FTracker);
   FCAccumulator = 0;
   FProgressPosition = 0;
   FProgressMax = static_cast<Integer>(CamData.UserProgram.size()) + 2;
@@ -1245,8 +1270,7 @@ void TNCGenerator::CompileItem(const oITMItem& item, const PosMacro& macro, cons
   // The tool a two-tool run changes from goes home alone; both of the
   // run's tools come and go together from its approach on.
   FItemTwoTools = macro.mtype != 0 && macro.TwoTools && VariableExists(u"ToolDiferenc");
-  FToolDistance = FItemTwoTools ? GetVariable(u"ToolDiferenc") : 0;
-  FPlanner.SetTools(false, FToolDistance);
+  FPlanner.SetTools(false);
   FRunMacro = macro.mtype != 0 ? &macro : nullptr;
   PublishToolPosition();
 
@@ -1356,7 +1380,7 @@ void TNCGenerator::EmitEndCode(const oMyPoint& referencePoint) {
   FItemRun = false;
   FItemFirstLine = firstLine;
   FItemTwoTools = false;
-  FPlanner.SetTools(false, 0);
+  FPlanner.SetTools(false);
   FRunMacro = nullptr;
   // The end code takes the tool home from wherever the program left it.
   PublishPoint(u"HomeZ", u"HomeX", referencePoint);
@@ -1451,7 +1475,7 @@ void TNCGenerator::RunMacro(const PosMacro& macro) {
   if (macro.oci) PublishOciStart(macro.mrunway == 1);
   PublishApproach(macro);
   if (macro.StartSection) ExpandAndEmitLines(*macro.StartSection);
-  FPlanner.SetTools(FItemTwoTools, FToolDistance);
+  FPlanner.SetTools(FItemTwoTools);
   const bool left = macro.mrunway == 1;
   if (macro.oci) {
     RunOci(macro, left);

@@ -174,5 +174,5 @@ String TNCGenerator::SelectionBoreFault() const {
   const Extended narrowest = CamData.Setup.MaxDepth > 0 ? std::max<Extended>(2 * (start.H - CamData.Setup.MaxDepth / unit), 0) : 0;
   return FormatMessageOr(806, u"the %s Z%s X%s (X as a diameter) lies in a bore the stock is not yet open to along the axis: drill it first (the Drill item, to Z%s or deeper, its drill diameter DrD at least Ø%s)",
                          {MessageOr(387, u"start of the selection"), RefusalCoordinate(start.U), RefusalCoordinate(2 * start.H),
-                          RefusalCoordinate(deepest), RefusalCoordinate(narrowest)});
+                          RefusalCoordinate(deepest, -1), RefusalCoordinate(narrowest, 1)});
 }

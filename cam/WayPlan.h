@@ -46,5 +46,8 @@ struct TWayPlan {
 };
 
 // A coordinate in a refusal: as the listing's digits would say it, without
-// trailing zeros.
-String RefusalCoordinate(Extended v);
+// trailing zeros. A value the refusal tells the user to type is rounded
+// outward, the way that keeps its clearance: up (`outward` 1) where it
+// says "above" or "at least", down (-1) where it says "or deeper" or "at
+// most"; a place only shown, to the nearest (0).
+String RefusalCoordinate(Extended v, int outward = 0);

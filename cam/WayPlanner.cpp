@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "core/Language.h"
 
@@ -19,7 +20,15 @@ constexpr Extended kNoMaterial = 99999;
 
 }  // namespace
 
-String RefusalCoordinate(Extended v) {
+String RefusalCoordinate(Extended v, int outward) {
+  // A value the user is told to go to or beyond is rounded that way: the
+  // nearest fourth decimal may lie a hair short of the clearance it keeps
+  // (in an inch drawing half a ten-thousandth of an inch). A hair of
+  // arithmetic past a digit is that digit.
+  if (outward != 0) {
+    const Extended scaled = v * 10000;
+    v = (outward > 0 ? std::ceil(scaled - 1e-6L) : std::floor(scaled + 1e-6L)) / 10000;
+  }
   String text = FloatToStrF(v, ffFixed, 15, 4);
   if (text.find(u'.') != String::npos) {
     while (text.back() == u'0') text.pop_back();
@@ -30,19 +39,32 @@ String RefusalCoordinate(Extended v) {
 
 void TWayPlanner::Begin(const TDrawingMode& mode, const TMaterialExtent& material, Extended clearance, Extended homeZ,
                         Extended homeX) {
-  FFace = mode.FaceTurning;
+  FDoor = machining::Door(mode.FaceTurning);
   FInch = mode.Inch;
-  FMaxAlong = FFace ? material.MaxX : material.MaxZ;
-  FStockAlong = FFace ? material.StockX : material.StockZ;
-  FStockAway = FFace ? material.StockZ : material.StockX;
-  FMaxAway = FFace ? material.MaxZ : material.MaxX;
+  FMaxAlong = FaceTurning() ? material.MaxX : material.MaxZ;
+  FStockAlong = FaceTurning() ? material.StockX : material.StockZ;
+  FStockAway = FaceTurning() ? material.StockZ : material.StockX;
+  FMaxAway = FaceTurning() ? material.MaxZ : material.MaxX;
   FClearance = clearance;
-  FHome = InProfile(homeZ, homeX);
+  FHome = FDoor.InProfile<TWayPoint>(homeZ, homeX);
   FTwoTools = false;
-  FToolDistance = 0;
-  FToolAHeight = std::numeric_limits<Extended>::quiet_NaN();
+  FReader = nullptr;
   FToolChanges = false;
   FModel = nullptr;
+}
+
+Extended TWayPlanner::ToolAHeight() const {
+  return FReader && FReader->ToolAPlaced() ? FReader->ToolAHeight() : std::numeric_limits<Extended>::quiet_NaN();
+}
+
+TWayPoint TWayPlanner::ToolAAt(const TWayPoint& p, Extended height) const {
+  return machining::Door::ToolAAt(p, FReader ? FReader->ToolADistance() : 0, height);
+}
+
+bool TWayPlanner::ToolAStands(const TWayPoint& p, TWayPoint& a) const {
+  if (!FReader || !FReader->ToolAPlaced()) return false;
+  a = ToolAAt(p, FReader->ToolAHeight());
+  return true;
 }
 
 Extended TWayPlanner::MaterialHeight(Extended lo, Extended hi) const {
@@ -72,7 +94,9 @@ Extended TWayPlanner::MaterialHeight(Extended lo, Extended hi) const {
 Extended TWayPlanner::MaterialUnderWay(const TWayPoint& a, const TWayPoint& b) const {
   const Extended lo = std::min(a.U, b.U) - kRoom, hi = std::max(a.U, b.U) + kRoom;
   const Extended top = MaterialHeight(lo, hi);
-  return FTwoTools ? std::max(top, MaterialHeight(lo + FToolDistance, hi + FToolDistance)) : top;
+  if (!FTwoTools) return top;
+  // Tool A passes over the same span its distance further on.
+  return std::max(top, MaterialHeight(ToolAAt({lo, 0}, 0).U, ToolAAt({hi, 0}, 0).U));
 }
 
 Extended TWayPlanner::LegRoom(const TWayPoint& a, const TWayPoint& b, bool aMayBeClose, bool bMayBeClose) const {
@@ -91,7 +115,7 @@ Extended TWayPlanner::LegRoom(const TWayPoint& a, const TWayPoint& b, bool aMayB
 }
 
 bool TWayPlanner::BoreMouth(const TWayPoint& p, TWayPoint& mouth, TWayPoint* inside) const {
-  if (FFace || !Active()) return false;
+  if (FaceTurning() || !Active()) return false;
   // The stock as it stands above the tool on the side of the stock's end
   // (a layer's profile drawn above, a roughing outline, makes no bore): a
   // tool at a face or a shoulder of an outside profile has none there, or
@@ -162,7 +186,7 @@ bool TWayPlanner::StepOffFloor(const TWayPoint& p, const TWayPoint& down, TWayPo
 }
 
 bool TWayPlanner::StepAway(const TWayPoint& p, TWayPoint& step) const {
-  if (FFace || !Active() || p == FHome) return false;
+  if (FaceTurning() || !Active() || p == FHome) return false;
   const machining::UH at = At(p);
   const machining::Fixtures::Room room = FModel->RoomAlong(at, at);
   if (!(room.Distance < FClearance - kRoom)) return false;
@@ -181,7 +205,7 @@ bool TWayPlanner::StepAway(const TWayPoint& p, TWayPoint& step) const {
 }
 
 bool TWayPlanner::BoreEntry(const TWayPoint& p, TWayPoint& entry) const {
-  if (FFace || !Active()) return false;
+  if (FaceTurning() || !Active()) return false;
   const Extended grid = machining::GridStep(FInch ? 25.4 : 1);
   const Extended out = FMaxAlong + FaceStep();
   // Down from the clearance below the wall in tenths of a step, until the
@@ -321,15 +345,43 @@ bool TWayPlanner::StepOffSurface(const TWayPoint& p, TWayPoint& off) const {
     if (FModel->PassesWithin(At(off), At(off), double(length - 2 * kRoom))) continue;
     if (LegRoom(p, off, true, false) > 0) return true;
   }
+  // In a corner sharper than a right angle (a chamfer rising from the foot
+  // of a face) the way's own steps off, a lift along the face and a step
+  // along the profile, leave too little room between the two to climb
+  // the post's clearance from the face: a feed leaves it at a slant.
+  TWayPoint lift, step;
+  if (StepOffCorner(p, p.H + 2 * FaceStep(), lift, step, false)) return false;
+  return SlantOff(p, off);
+}
+
+bool TWayPlanner::SlantOff(const TWayPoint& p, TWayPoint& off) const {
+  // The shortest feed, a tenth of a step longer at a time, up to six
+  // steps, at any slant between along the profile and straight up, that
+  // cuts nothing the tool does not stand in already and ends clear of the
+  // material and the fixtures by the post's clearance, no nearer a fixture.
+  // The model keeps a face at its samples, up to one beside where it
+  // stands: the clearance is kept from both.
+  const double standing = FModel->DepthAlong(At(p), At(p));
+  const double keep = double(FClearance) + machining::GridStep(FInch ? 25.4 : 1, double(FStockAlong));
+  const Extended tenth = FaceStep() / 10;
+  for (int n = 10; n <= 60; ++n)
+    for (int a = 1; a < 18; ++a)
+      for (const Extended side : {1, -1}) {
+        const Extended angle = a * std::numbers::pi_v<Extended> / 36;
+        off = {p.U + side * n * tenth * std::cos(angle), p.H + n * tenth * std::sin(angle)};
+        if (FModel->DepthAlong(At(p), At(off)) > standing + kRoom) continue;
+        if (FModel->PassesWithin(At(off), At(off), keep)) continue;
+        if (LegRoom(p, off, true, false) > 0) return true;
+      }
   return false;
 }
 
 bool TWayPlanner::StepToolsOffSurface(const TWayPoint& p, TWayPoint& off) const {
-  if (!std::isfinite(FToolAHeight)) return false;
   // The post moves tool A only with tool X: both step the same way along
   // the profile, where either tool's climb would run along the face it
   // stands at.
-  const TWayPoint a{p.U + FToolDistance, FToolAHeight};
+  TWayPoint a;
+  if (!ToolAStands(p, a)) return false;
   const Extended up = 2 * FaceStep();
   if (!Rubs(p, {p.U, p.H + up}) && !Rubs(a, {a.U, a.H + up})) return false;
   const Extended unit = FInch ? 25.4L : 1;
@@ -352,7 +404,8 @@ bool TWayPlanner::StepToolsOffSurface(const TWayPoint& p, TWayPoint& off) const 
   return false;
 }
 
-bool TWayPlanner::StepOffCorner(const TWayPoint& p, Extended level, TWayPoint& lift, TWayPoint& step) const {
+bool TWayPlanner::StepOffCorner(const TWayPoint& p, Extended level, TWayPoint& lift, TWayPoint& step,
+                                bool shortStep) const {
   if (FTwoTools || !Active() || !Rubs(p, {p.U, level})) return false;
   const Extended toward = level >= p.H ? 1 : -1;
   // Along the face no farther than the listing check lets a rapid run
@@ -375,6 +428,7 @@ bool TWayPlanner::StepOffCorner(const TWayPoint& p, Extended level, TWayPoint& l
   // closer to the face than the listing check allows.
   for (const Extended length : {FaceStep(), 0.9L / unit, rise / 2})
     for (const Extended side : {1, -1}) {
+      if (!shortStep && length < 0.9L / unit) return false;
       step = {p.U + side * length, lift.H};
       if (FModel->DepthAlong(At(lift), At(step)) > standing + kRoom || LegRoom(lift, step, false, false) <= 0)
         continue;
@@ -384,8 +438,8 @@ bool TWayPlanner::StepOffCorner(const TWayPoint& p, Extended level, TWayPoint& l
 }
 
 bool TWayPlanner::StepToolsOff(const TWayPoint& p, Extended level, TWayPoint& step) const {
-  if (!FTwoTools || !Active() || !std::isfinite(FToolAHeight)) return false;
-  const TWayPoint a{p.U + FToolDistance, FToolAHeight};
+  TWayPoint a;
+  if (!FTwoTools || !Active() || !ToolAStands(p, a)) return false;
   // Tool A above the level stays where it is while tool X climbs.
   const bool aClimbs = level > a.H;
   const bool xRubs = Rubs(p, {p.U, level}), aRubs = aClimbs && Rubs(a, {a.U, level});
@@ -498,8 +552,7 @@ Extended TWayPlanner::Judge(const TWayPlan& way, bool fixtures) const {
     for (const TWayLeg& leg : way.Legs) {
       room = std::min(room, LegRoom(leg.From, leg.To, leg.FromMayBeClose, leg.ToMayBeClose));
       if (leg.CarriesA)
-        room = std::min(room, LegRoom({leg.From.U + FToolDistance, leg.From.H}, {leg.To.U + FToolDistance, leg.To.H},
-                                      false, false));
+        room = std::min(room, LegRoom(ToolAAt(leg.From, leg.From.H), ToolAAt(leg.To, leg.To.H), false, false));
     }
     clearance = std::min(clearance, room);
   }
@@ -513,7 +566,7 @@ TWayPlan TWayPlanner::Clearest(const TWayPoint& from, const TWayPoint& to, std::
   // its ends where that keeps clear. In face turning, and where that runs
   // through the material, as close to the material as it can while it
   // keeps clear of it: in front of a face the centre stands on the axis.
-  if (!FFace) {
+  if (!FaceTurning()) {
     TWayPlan way = Plan(from, to, std::max(from.H, to.H));
     if (Clear(way)) return way;
   }
@@ -521,7 +574,7 @@ TWayPlan TWayPlanner::Clearest(const TWayPoint& from, const TWayPoint& to, std::
   // across the axis no farther back than its higher end or the front of
   // the material, whichever is nearer the spindle.
   Extended lowest = -std::numeric_limits<Extended>::infinity();
-  if (FFace) {
+  if (FaceTurning()) {
     lowest = std::min(std::max(from.H, to.H), FMaxAway);
     std::erase_if(levels, [lowest](Extended level) { return level < lowest; });
     if (levels.empty()) levels.push_back(std::max(from.H, to.H));
@@ -532,7 +585,8 @@ TWayPlan TWayPlanner::Clearest(const TWayPoint& from, const TWayPoint& to, std::
     const machining::Fixtures& fixtures = FModel->HeldBy();
     const Extended a = std::min(from.U, to.U), b = std::max(from.U, to.U);
     Extended top = fixtures.Top(double(a), double(b));
-    if (FTwoTools) top = std::max<Extended>(top, fixtures.Top(double(a + FToolDistance), double(b + FToolDistance)));
+    if (FTwoTools)
+      top = std::max<Extended>(top, fixtures.Top(double(ToolAAt({a, 0}, 0).U), double(ToolAAt({b, 0}, 0).U)));
     if (std::isfinite(top) && top + FClearance + 2 * kRoom >= lowest) levels.push_back(top + FClearance + 2 * kRoom);
   }
   // The lowest of the levels offered with room to spare.
@@ -545,13 +599,13 @@ TWayPlan TWayPlanner::Clearest(const TWayPoint& from, const TWayPoint& to, std::
 }
 
 String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint& to, const String& toName,
-                            bool atHomeLevel, const oLCObject* layer) const {
+                            bool atHomeLevel, const oLCObject* layer, const String& heightFrom) const {
   auto point = [this](const TWayPoint& p) { return Shown(p); };
   // Clear of the material means above a diameter in longitudinal turning,
   // in front of a Z in face turning.
   auto beyond = [this](Extended height) {
-    return FFace ? FormatMessageOr(390, u"beyond Z%s", {RefusalCoordinate(height)})
-                 : FormatMessageOr(391, u"above diameter %s", {RefusalCoordinate(2 * height)});
+    return FaceTurning() ? FormatMessageOr(390, u"beyond Z%s", {RefusalCoordinate(height, 1)})
+                         : FormatMessageOr(391, u"above diameter %s", {RefusalCoordinate(2 * height, 1)});
   };
   const Extended underTo = MaterialHeight(to.U - kRoom, to.U + kRoom);
   // A point moved as told keeps the post's clearance from the material (a
@@ -581,8 +635,8 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
     if (way == TWayLine::To)
       return FormatMessageOr(762, u"the %s %s (X as a diameter) lies inside the stock or the part: move it %s",
                              {toName, point(to),
-                              !FFace && std::fabs(to.H) <= kRoom
-                                  ? FormatMessageOr(390, u"beyond Z%s", {RefusalCoordinate(FMaxAlong + FClearance)})
+                              !FaceTurning() && std::fabs(to.H) <= kRoom
+                                  ? FormatMessageOr(390, u"beyond Z%s", {RefusalCoordinate(FMaxAlong + FClearance, 1)})
                                   : beyond(underTo + FClearance)});
     // An inside contour (its part lies above its profile, its far approach
     // point in front of the stock's end, below its surface) is come into
@@ -600,22 +654,22 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
         // does.
         if (open >= FMaxAlong && to.U < FMaxAlong)
           return FormatMessageOr(806, u"the %s Z%s X%s (X as a diameter) lies in a bore the stock is not yet open to along the axis: drill it first (the Drill item, to Z%s or deeper, its drill diameter DrD at least Ø%s)",
-                                 {toName, RefusalCoordinate(to.U), RefusalCoordinate(2 * to.H), RefusalCoordinate(to.U),
-                                  RefusalCoordinate(2 * (to.H + FClearance))});
+                                 {toName, RefusalCoordinate(to.U), RefusalCoordinate(2 * to.H), RefusalCoordinate(to.U, -1),
+                                  RefusalCoordinate(2 * (to.H + FClearance), 1)});
         // The model answers at its samples, a hundredth short of a drilled
         // hole's bottom: advise a place the user can type, a whole
         // millimetre (a twentieth of an inch) further in the open.
         const Extended step = FInch ? 0.05L : 1;
         open = std::ceil(open / step - 1e-9) * step;
         return FormatMessageOr(361, u"the %s %s (X as a diameter) lies inside the stock or the part: for an inside contour let the lead-in start in the bore, beyond Z%s, and come in along the axis",
-                               {toName, point(to), RefusalCoordinate(open)});
+                               {toName, point(to), RefusalCoordinate(open, 1)});
       }
     }
     // Near the stock's far end a lead-in may as well start past it.
     const String past =
         to.U > FMaxAlong / 2
-            ? u" " + (FFace ? FormatMessageOr(392, u"or outside diameter %s", {RefusalCoordinate(2 * FMaxAlong)})
-                            : FormatMessageOr(393, u"or beyond Z%s", {RefusalCoordinate(FMaxAlong)}))
+            ? u" " + (FaceTurning() ? FormatMessageOr(392, u"or outside diameter %s", {RefusalCoordinate(2 * FMaxAlong, 1)})
+                            : FormatMessageOr(393, u"or beyond Z%s", {RefusalCoordinate(FMaxAlong, 1)}))
             : String();
     return FormatMessageOr(377, u"the %s %s (X as a diameter) lies inside the stock or the part: let the lead-in start %s%s",
                            {toName, point(to), beyond(underTo + FClearance), past});
@@ -626,6 +680,11 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
       way == TWayLine::Home
           ? FormatMessageOr(394, u"the tool at %s to the reference point at %s", {point(from), point(to)})
           : FormatMessageOr(395, u"the tool at %s to the %s %s", {point(from), toName, point(to)});
+  // No level but the start's own leads down to it: the point it takes its
+  // height from moves, by the clearance from what the way passes over.
+  if (!heightFrom.empty())
+    return FormatMessageOr(921, u"the way from %s (X as a diameter) runs through the stock or the part: move the %s %s",
+                           {what, heightFrom, beyond(top)});
   return FormatMessageOr(378, u"the way from %s (X as a diameter) runs through the stock or the part: move the reference point %s",
                          {what, home(top)});
 }
@@ -660,7 +719,7 @@ String TWayPlanner::FixtureBlocked(TWayLine way, const TWayPoint& from, const TW
 }
 
 String TWayPlanner::Shown(const TWayPoint& p) const {
-  return u"Z" + RefusalCoordinate(MachineZ(p)) + u" X" + RefusalCoordinate(2 * MachineX(p));
+  return u"Z" + RefusalCoordinate(FDoor.MachineZ(p)) + u" X" + RefusalCoordinate(2 * FDoor.MachineX(p));
 }
 
 double TWayPlanner::DepthAlong(const TWayPoint& a, const TWayPoint& b) const {
@@ -672,7 +731,7 @@ machining::Fixtures::Room TWayPlanner::RoomAlong(const TWayPoint& a, const TWayP
 }
 
 bool TWayPlanner::InsideLayer(const oLCObject& layer) const {
-  return !FFace && machining::Part::InsideLayer(layer);
+  return !FaceTurning() && machining::Part::InsideLayer(layer);
 }
 
 bool TWayPlanner::ClearOfTheMaterial(const TWayPoint& from, const TWayPoint& to,
@@ -772,8 +831,8 @@ String TWayPlanner::LeadInFault(const TWayPoint& point, const TWayPoint& onPart,
     const Extended rounded = right ? std::floor(found / step + 1e-9) * step : std::ceil(found / step - 1e-9) * step;
     const Extended value = clear({rounded, point.H}) ? rounded : found;
     // In face turning the profile runs along X: the point moves along X.
-    const String axis = FFace ? u"X" : u"Z";
-    where = axis + (right ? u" \u2264 " : u" \u2265 ") + RefusalCoordinate(FFace ? 2 * value : value);
+    const String axis = FaceTurning() ? u"X" : u"Z";
+    where = axis + (right ? u" \u2264 " : u" \u2265 ") + RefusalCoordinate(FaceTurning() ? 2 * value : value, right ? -1 : 1);
   }
   const String fixture = bar ? MessageOr(288, u"the bar held in the spindle")
                          : met.Tailstock ? MessageOr(289, u"the tailstock")

@@ -26,32 +26,29 @@ public:
   // The model the ways are planned against, as the listing so far has left
   // it, with the profiles of the drawing's layers (none: nothing counts).
   void SetModel(const machining::Model* model) { FModel = model; }
-  // Both tools of a two-tool run come and go together, tool A `distance`
-  // further along the profile.
-  void SetTools(bool twoTools, Extended distance) {
-    FTwoTools = twoTools;
-    FToolDistance = distance;
-  }
-  // Where the listing left tool A of a two-tool run: its height (NaN:
-  // nowhere the listing has placed it). Its place along the profile is
-  // tool X's, the distance further on.
-  void SetToolAHeight(Extended height) { FToolAHeight = height; }
+  // The reader that reads the listing as it is written: tool A of a
+  // two-tool run stands where it leaves it, its distance further along
+  // the profile than tool X, at the height of the listing's last A word.
+  void SetReader(const machining::ListingReader* reader) { FReader = reader; }
+  // Both tools of a two-tool run come and go together.
+  void SetTools(bool twoTools) { FTwoTools = twoTools; }
+  // Tool A's height as the listing leaves it (NaN: nowhere the listing has
+  // placed it yet).
+  Extended ToolAHeight() const;
   // Whether the program changes tools at the reference point: a place
   // told for that point keeps the post's tool-change clearance too.
   void SetToolChanges(bool changes) { FToolChanges = changes; }
   bool TwoTools() const { return FTwoTools; }
-  Extended ToolDistance() const { return FToolDistance; }
-  bool FaceTurning() const { return FFace; }
+  bool FaceTurning() const { return FDoor.FaceTurning(); }
   const TWayPoint& Home() const { return FHome; }
   // The stock's reach along the profile and away from it (its length and
   // radius, or its radius and length in face turning).
   Extended StockAlong() const { return FStockAlong; }
   Extended StockAway() const { return FStockAway; }
 
-  // Between machine coordinates (Z, X a radius) and the profile's terms.
-  TWayPoint InProfile(Extended z, Extended x) const { return FFace ? TWayPoint{x, z} : TWayPoint{z, x}; }
-  Extended MachineZ(const TWayPoint& p) const { return FFace ? p.H : p.U; }
-  Extended MachineX(const TWayPoint& p) const { return FFace ? p.U : p.H; }
+  // Between machine coordinates (Z, X a radius) and the profile's terms:
+  // the model's door.
+  const machining::Door& Door() const { return FDoor; }
   // A point as the model is asked it.
   static machining::UH At(const TWayPoint& p) { return {double(p.U), double(p.H)}; }
 
@@ -144,9 +141,11 @@ public:
   // point or the run's first point (`toName`) lies in it, or the way
   // passes through it. `atHomeLevel`: the run comes along the profile at
   // the reference point's height; `layer`: the run's layer, whose far
-  // approach point tells an inside contour.
+  // approach point tells an inside contour; `heightFrom`: the user's point
+  // a cycle's start takes its height from, to be moved instead of the
+  // reference point (empty: none).
   String Blocked(TWayLine way, const TWayPoint& from, const TWayPoint& to, const String& toName, bool atHomeLevel,
-                 const oLCObject* layer) const;
+                 const oLCObject* layer, const String& heightFrom = String()) const;
   // What to change where a way clear of the material is blocked by the
   // chuck, the tailstock or the bar at every level: read from the legs
   // of the way at the highest of them.
@@ -221,7 +220,15 @@ private:
   // along the profile the surface: half a step up along the face first
   // (`lift`), then a step along the profile away from it (`step`), from
   // where the climb keeps clear.
-  bool StepOffCorner(const TWayPoint& p, Extended level, TWayPoint& lift, TWayPoint& step) const;
+  // Without `shortStep`, only a step that leaves the climb the post's
+  // clearance (or near it) from the face: none in a corner sharper than a
+  // right angle.
+  bool StepOffCorner(const TWayPoint& p, Extended level, TWayPoint& lift, TWayPoint& step,
+                     bool shortStep = true) const;
+  // Where the tool stands in such a corner: the point a feed reaches off p
+  // at a slant, clear of the material and the fixtures by the post's
+  // clearance.
+  bool SlantOff(const TWayPoint& p, TWayPoint& off) const;
   // Where tool X stands at p and tool A beside it, and a climb of either
   // to `level` would rub what it stands at (the face tool A's last cut
   // ends at, the bar behind the stock's face): a step of both along the
@@ -235,13 +242,19 @@ private:
   // The way's clearance from what its legs pass.
   Extended Judge(const TWayPlan& way, bool fixtures) const;
 
-  bool FFace = false, FInch = false;
+  // Tool A beside tool X at p, at `height`, as the reader places it.
+  TWayPoint ToolAAt(const TWayPoint& p, Extended height) const;
+  // Where the listing left tool A, tool X at p: false where it has not
+  // placed it yet.
+  bool ToolAStands(const TWayPoint& p, TWayPoint& a) const;
+
+  machining::Door FDoor;
+  bool FInch = false;
   Extended FMaxAlong = 0, FMaxAway = 0, FStockAlong = 0, FStockAway = 0;
   Extended FClearance = 0;
   TWayPoint FHome;
   bool FTwoTools = false;
-  Extended FToolDistance = 0;
-  Extended FToolAHeight = std::numeric_limits<Extended>::quiet_NaN();
+  const machining::ListingReader* FReader = nullptr;
   bool FToolChanges = false;
   const machining::Model* FModel = nullptr;
 };

@@ -104,6 +104,18 @@ std::string Shown(double v) {
   return t;
 }
 
+// A value a refusal tells the user to reach, as it writes it: rounded to
+// its fourth decimal the way that keeps the clearance, up (`up`) or down.
+// A value within a hair of a digit is that digit.
+std::string Advised(double v, bool up = true) {
+  const double tenThousandths = v * 10000;
+  const double nearest = std::nearbyint(tenThousandths);
+  const double whole = std::fabs(tenThousandths - nearest) < 1e-6 ? nearest
+                       : up                                     ? std::ceil(tenThousandths)
+                                                                : std::floor(tenThousandths);
+  return Shown(whole / 10000);
+}
+
 // No rapid move of either tool, read as the lathe reads the listing, enters
 // the stock as the moves before it leave it; tool A has been sent
 // somewhere before the slide moves along the profile with it; the
@@ -542,11 +554,11 @@ TEST(Ways, ABlockedWaySaysWhereAClearPointWouldBe) {
       // 42, or beyond Z21 (on its surface a point is in it); a reference
       // point where the tool is changed by the post's tool-change clearance
       // (5 mm): above diameter 50, or beyond Z25.
-      const std::string clear = face ? "beyond Z" + Shown(21 * k) : "above diameter " + Shown(42 * k);
-      const std::string clearForAChange = face ? "beyond Z" + Shown(25 * k) : "above diameter " + Shown(50 * k);
+      const std::string clear = face ? "beyond Z" + Advised(21 * k) : "above diameter " + Advised(42 * k);
+      const std::string clearForAChange = face ? "beyond Z" + Advised(25 * k) : "above diameter " + Advised(50 * k);
       // A way keeps the post's clearance (1 mm) from the material: a
       // reference point that lets it do so stands that much higher.
-      const std::string clearWay = "above diameter " + Shown(42 * k);
+      const std::string clearWay = "above diameter " + Advised(42 * k);
       struct Case {
         std::string name;
         Drawing d;
@@ -600,6 +612,59 @@ TEST(Ways, ABlockedWaySaysWhereAClearPointWouldBe) {
   }
 }
 
+
+// A way refused while it is planned leaves no line of the refused item in
+// the listing, as a refusal of the check leaves none: the listing is the
+// items before it and the error line. Refused at a run's approach (its
+// approach point in the stock) and halfway through a run (a screw's way
+// between its passes), after a tool change that stays.
+TEST(Ways, ARefusedWayLeavesNoLineOfItsItem) {
+  const struct {
+    const char* what;
+    bool face;
+    std::function<void(Drawing&, double k)> shape;
+    const char16_t* run;
+    std::vector<std::pair<const char16_t*, Extended>> values;
+  } rows[] = {
+      {"an approach point in the stock", false,
+       [](Drawing& d, double k) {
+         for (oLCObject& l : d.layers) l.front().StartPoint = oMyPoint{10 * k, 18 * k};
+       },
+       u"Contour left to right",
+       {{u"Layer", 1}}},
+      {"a screw's passes 0.5 in front of the disc", true,
+       [](Drawing& d, double k) {
+         oLCObject layer = {Line(5, 20.5, 5, 20), Line(5, 20, 45, 20), Line(45, 20, 50, 25)};
+         for (oLCObjectR& e : layer) e.ThreeD = 2;
+         d.layers = Layers(Scaled(layer, k));
+       },
+       u"Screw from the right",
+       {{u"Layer", 1}, {u"Screw", 2}}},
+  };
+  for (const auto& row : rows)
+    for (const bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(row.what) + (inch ? ", inches" : ", millimetres"));
+      LoadDefaultPost();
+      Drawing d = row.face ? Bar(true, inch, 30, 130) : Bar(false, inch, 130, 40);
+      row.shape(d, 1 / d.unit);
+      const Generated before = Compile(d, {FromCatalogue(u"Tool change")});
+      ASSERT_TRUE(before.Result.Complete) << ToUtf8(before.Result.ErrorText);
+      const Generated refused =
+          Compile(d, {FromCatalogue(u"Tool change"), FromCatalogue(row.run, row.values)});
+      ASSERT_FALSE(refused.Result.Complete) << Listing(refused.Lines);
+      ASSERT_FALSE(refused.Lines.empty());
+      EXPECT_TRUE(refused.Lines.back().starts_with(u"Compilation error - Item 2, ")) << Listing(refused.Lines);
+      // The lines before the error are the tool change's listing up to its
+      // end code: all of the tool change, nothing of the run.
+      const std::vector<String> kept(refused.Lines.begin(), refused.Lines.end() - 1);
+      size_t change = 0;
+      while (change < before.Lines.size() && before.Lines[change].find(u"M06") == String::npos) ++change;
+      ASSERT_LT(change, kept.size()) << Listing(refused.Lines);
+      ASSERT_LE(kept.size(), before.Lines.size()) << Listing(refused.Lines);
+      EXPECT_TRUE(std::equal(kept.begin(), kept.end(), before.Lines.begin()))
+          << "refused:\n" << Listing(refused.Lines) << "alone:\n" << Listing(before.Lines);
+    }
+}
 
 namespace {
 
@@ -1643,7 +1708,7 @@ TEST(Ways, AnInsideSelectionWithNoHoleAsksForADrillThatWorks) {
     const std::string why = ToUtf8(refused.Result.ErrorText);
     EXPECT_EQ(why.find("reference point"), std::string::npos) << why;
     // MaxDepth 5 mm: the feed out to the Ø20 wall starts in a hole of Ø10.
-    const std::string depth = "to Z" + Shown(40 * k) + " or deeper", width = "at least \u00d8" + Shown(10 * k);
+    const std::string depth = "to Z" + Advised(40 * k, false) + " or deeper", width = "at least \u00d8" + Advised(10 * k);
     EXPECT_NE(why.find("drill it first"), std::string::npos) << why;
     EXPECT_NE(why.find(depth), std::string::npos) << why;
     EXPECT_NE(why.find(width), std::string::npos) << why;
@@ -2275,6 +2340,24 @@ TEST(Ways, AnAdviceFollowedAsWrittenCompiles) {
        [&](bool, const std::string& why, Drawing& d, Program&) {
          const double v = NumberAfter(why, "let it begin at X") / 2;
          d.layers[1][0].StartPoint.x = d.layers[1][0].EndPoint.x = d.layers[1][1].StartPoint.x = v;
+       }},
+      {"a screw from the right, its left approach point less than the clearance in front of the disc",
+       {true},
+       [&](bool, bool inch, Drawing& d, Program& p) {
+         // The passes go from one to the next at the approach point's Z,
+         // 0.5 in front of the face (Z20); the reference point at Z30 takes
+         // no part in that way.
+         oLCObject layer = {Line(5, 20.5, 5, 20), Line(5, 20, 100, 20), Line(100, 20, 105, 25)};
+         for (oLCObjectR& e : layer) e.ThreeD = 2;
+         d = drawing(true, inch, Layers(layer));
+         p = {FromCatalogue(u"Screw from the right", {{u"Layer", 1}, {u"Screw", 2}})};
+       },
+       "",
+       "move the left approach point beyond Z",
+       [&](bool, const std::string& why, Drawing& d, Program&) {
+         EXPECT_EQ(why.find("reference point"), std::string::npos) << why;
+         const double v = NumberAfter(why, "move the left approach point beyond Z");
+         for (oLCObject& l : d.layers) l.front().StartPoint.y = v;
        }},
       {"a reference point in the stock where the tool is changed",
        {false, true},
@@ -2994,8 +3077,8 @@ TEST(Ways, ALeadInStartingOnTheStockIsRefusedWithAdviceThatWorks) {
       // clearance (1 mm); past the shaft's end at Z101, past the disc's rim.
       const std::string point = "Z" + Shown((row.face ? row.h : row.u) * k) + " X" +
                                 Shown(2 * (row.face ? row.u : row.h) * k);
-      const std::string clear = row.face ? "beyond Z" + Shown(21 * k) : "above diameter " + Shown(42 * k);
-      const std::string past = !row.right ? "" : row.face ? " or outside diameter " + Shown(100 * k) : " or beyond Z" + Shown(101 * k);
+      const std::string clear = row.face ? "beyond Z" + Advised(21 * k) : "above diameter " + Advised(42 * k);
+      const std::string past = !row.right ? "" : row.face ? " or outside diameter " + Advised(100 * k) : " or beyond Z" + Advised(101 * k);
       EXPECT_NE(why.find("the approach point " + point +
                          " (X as a diameter) lies inside the stock or the part: let the lead-in start " + clear + past + "."),
                 std::string::npos)
@@ -3092,4 +3175,58 @@ TEST(Ways, AWayOutOfACornerKeepsThePostsClearanceOnceOffIt) {
             }
           }
         }
+}
+
+// A run that ends in a corner sharper than a right angle (the face of the
+// uncut stock at Z20, a chamfer rising from its foot to the right) leaves
+// it by a feed at a slant to where the tool keeps the post's clearance
+// from the face and the chamfer: a lift along the face and a step along
+// the profile leave no room there to climb that far from the face. Read
+// through the interpreter, the feed ends that clear and every rapid after
+// it keeps the clearance; a chamfer of 45 and of 60 degrees, the shipped
+// post's clearance and one of 2.5 mm, in both units.
+TEST(Ways, ARunEndingInASharpCornerLeavesItByThePostsClearance) {
+  const double foot = 20;
+  for (const double along : {3.0, 1.7320508})
+    for (const double clearance : {1.0, 2.5})
+      for (const bool inch : {false, true}) {
+        SCOPED_TRACE("a chamfer rising 3 over " + Shown(along) + ", clearance " + Shown(clearance) +
+                     (inch ? ", inches" : ", millimetres"));
+        Drawing d = Bar(false, inch, 150, 40);
+        const double k = 1 / d.unit;
+        const oLCObject layer = {Line(foot - 5, 25, foot, 15), Line(foot, 15, foot + along, 18),
+                                 Line(foot + along, 18, 101, 18), Line(101, 18, 106, 25)};
+        d.layers = Layers(Scaled(layer, k));
+        LoadDefaultPost();
+        CamData.Setup.FixtureClearance = clearance;
+        const Generated g = Compile(d, {FromCatalogue(u"Contour right to left", {{u"Layer", 1}})});
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+        ExpectClearOfTheMaterial(d, g);
+        if (interpreter::Program().empty()) continue;
+        const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
+        ASSERT_TRUE(r.ok) << r.error;
+        // The stock's face behind the corner and its top, the chamfer and
+        // the finished diameter, in millimetres (z, radius).
+        const Faces faces = {{foot - 150, 20, foot, 20}, {foot, 20, foot, 15}, {foot, 15, foot + along, 18},
+                             {foot + along, 18, 101, 18}};
+        size_t last = 0;
+        for (size_t i = 0; i < r.moves.size(); ++i)
+          if (r.moves[i].motion != 0) last = i;
+        const Move& off = r.moves[last];
+        EXPECT_GE(DistanceFromFaces(faces, off.to.z * d.unit, std::fabs(off.to.x) * d.unit), clearance - 2e-3)
+            << off.line << "\n" << Listing(g.Lines);
+        for (size_t i = last + 1; i < r.moves.size(); ++i) {
+          const Move& m = r.moves[i];
+          for (int s = 0; s <= 400; ++s) {
+            const double t = s / 400.0;
+            const double z = (m.from.z + (m.to.z - m.from.z) * t) * d.unit;
+            const double x = std::fabs(m.from.x + (m.to.x - m.from.x) * t) * d.unit;
+            if (const double near = DistanceFromFaces(faces, z, x); near < clearance - 2e-3) {
+              ADD_FAILURE() << "a rapid comes within " << near << " mm of the stock or the part: " << m.line << "\n"
+                            << Listing(g.Lines);
+              break;
+            }
+          }
+        }
+      }
 }
