@@ -360,6 +360,10 @@ private:
   oLCObjects FTurnedLayers;
   std::array<const oLCObject*, 10> FTurnedFrom{};
   void TurnLayersLeftToRight();
+  // The layer as the user drew it, turned or not.
+  const oLCObject& DrawnLayer(size_t index) const {
+    return FLayerOf[index] == &FTurnedLayers[index] ? *FTurnedFrom[index] : *FLayerOf[index];
+  }
   // Whether the move template checked last writes the feed and the speed.
   struct {
     const String* Template = nullptr;

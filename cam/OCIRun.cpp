@@ -695,8 +695,12 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   if (!LayerBends(*run.Sampled, run.Tolerance, run.Slack, run.Bends, run.Turns))
     Fail(u" - " + FormatMessageOr(524, u"The arcs of layer %d are too large for a listing of %d lines.",
                                   {backward ? lx : la, cMaxGeneratedLines}));
-  run.Feed = layerA.front().Feed == -1 ? FDefaultFeed : layerA.front().Feed;
-  run.Speed = layerA.front().Speed == -1 ? FDefaultSpeed : layerA.front().Speed;
+  // The feed and speed the user gave layer A's first element, as drawn:
+  // a layer drawn from the right is walked turned round, its elements each
+  // keeping their own values.
+  const oLCObjectR& firstA = DrawnLayer(static_cast<size_t>(la - 1)).front();
+  run.Feed = ElementFeed(firstA);
+  run.Speed = ElementSpeed(firstA);
   if (Trim(macro.OCIStr).empty()) Fail(u" - " + FormatMessageOr(525, u"The macro \"%s\" has no <OCI> template.", {macro.name}));
   PublishVariable(u"Speed", 4, 0, run.Speed);
   PublishVariable(u"Feed", 4, 0, run.Feed);
