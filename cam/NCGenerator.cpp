@@ -1253,6 +1253,9 @@ void TNCGenerator::CompileItem(const oITMItem& item, const PosMacro& macro, cons
   FCheck->SetDrillDiameter(HasOwnValue(item, u"DrD") ? double(GetVariable(u"DrD")) : 0);
   // A part-off's plunge at its Z is what it is for, a pip left or not.
   FCheck->SetPartOffZ(HasOwnValue(item, u"PtZ") ? double(GetVariable(u"PtZ")) : std::numeric_limits<double>::quiet_NaN());
+  // A drill too wide for the stock is the item's own fault: it is refused
+  // before any line of the item, whatever its macro would meet first.
+  if (FCheck->Refusing()) CheckListing(FItemRun, firstLine);
   if (macro.mtype == 0) RefuseInsideCycle(item);
   if (macro.mtype == 0)
     ExpandAndEmitLines(macro.body);
