@@ -444,7 +444,8 @@ double Solid::Highest(double lo, double hi, bool face) const {
   for (size_t k = 0; k < FHalf; ++k) {
     const ZX& a = FEdges[k].a;
     const ZX& b = FEdges[k].b;
-    const double ua = face ? a.x : a.z, ub = face ? b.x : b.z, ha = face ? a.z : a.x, hb = face ? b.z : b.x;
+    const UH pa = Door(face).InProfile(a), pb = Door(face).InProfile(b);
+    const double ua = pa.U, ub = pb.U, ha = pa.H, hb = pb.H;
     const double from = std::max(lo, std::min(ua, ub)), to = std::min(hi, std::max(ua, ub));
     if (!(from <= to)) continue;
     if (ua == ub) {
@@ -1176,7 +1177,8 @@ double Stock::Clearance(const ZX& p, double within) const {
   // Each position's material is a span of heights: in longitudinal turning
   // radii from the bore (or the axis) to the top, on either side of the
   // axis; in face turning Z up to the top, at a radius on either side.
-  const double u = FFace ? std::fabs(p.x) : p.z, h = FFace ? p.z : std::fabs(p.x);
+  const UH onHalf = Door(FFace).OnHalf(p);
+  const double u = onHalf.U, h = onHalf.H;
   double best = within;
   if (FCount == 0) return best;
   // How far a span of heights from `inner` to `top` stands from h, across

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "cam/Door.h"
 #include "cam/ListingReader.h"
 #include "classlib/SysUtils.h"
 #include "drawing/DrawTypes.h"
@@ -376,10 +377,10 @@ public:
   // position a move ends at (added as the moves come, between the grid's).
   Stock(bool face, double u0, double u1, double top, double grid, const std::vector<double>& extra = {});
 
-  double U(const ZX& p) const { return FFace ? p.x : p.z; }
-  double H(const ZX& p) const { return FFace ? p.z : p.x; }
+  double U(const ZX& p) const { return Door(FFace).InProfile(p).U; }
+  double H(const ZX& p) const { return Door(FFace).InProfile(p).H; }
   // The machine's point at position u and height h.
-  ZX At(double u, double h) const { return FFace ? ZX{h, u} : ZX{u, h}; }
+  ZX At(double u, double h) const { return Door(FFace).Machine({u, h}); }
 
   // Applies one move; answers the thickness it cut (feed) or how deep a
   // rapid ran into the material (0 when clear). With a part given (see

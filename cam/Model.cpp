@@ -45,8 +45,8 @@ Model::Model(const TDrawingMode& mode, const std::vector<const oLCObject*>& part
   // profile, and its diameter (a disc's thickness in face turning).
   const double length = double(mode.Stock.width);
   FLength = length;
-  const double top = FFace ? double(mode.Stock.height) : double(mode.Stock.height) / 2;
-  FStockDiameter = FFace ? 2 * length : double(mode.Stock.height);
+  const double top = Door::StockTop(double(mode.Stock.height));
+  FStockDiameter = Door::StockDiameter(length, double(mode.Stock.height));
   if (!(length > 0) || !(top > 0) || !std::isfinite(length) || !std::isfinite(top)) return;
   const double grid = GridStep(FUnit, length);
   FGrid = grid;
@@ -255,7 +255,7 @@ double Model::OpenFrom(const UH& a, const UH& b) const {
     const double u = stock.Position(k);
     const double h = ua == ub ? ha : ha + (u - ua) * (hb - ha) / (ub - ua);
     const double top = stock.Top(k), inner = stock.Inner(k);
-    const double r = FFace ? h : std::fabs(h);
+    const double r = HeightOnHalf(h);
     const bool solid = top != kNone && top - r > kMaterialTouch && (inner == kNone || r - inner > kMaterialTouch);
     // The material reaches this position: the path is open behind it.
     if (solid) return u;

@@ -23,42 +23,11 @@
 #include <utility>
 #include <vector>
 
+#include "cam/Door.h"
 #include "cam/DrawingMode.h"
 #include "cam/MachiningModel.h"
 
 namespace machining {
-
-// A point in the profile's terms.
-struct UH {
-  double U = 0, H = 0;
-};
-
-// The model's door: between machine coordinates and the profile's terms.
-// A value of its own, so that a loop that turns every move keeps it at
-// hand rather than reading it through the model.
-class Door {
-public:
-  explicit Door(bool face = false) : FFace(face) {}
-  bool FaceTurning() const { return FFace; }
-  UH InProfile(const ZX& p) const { return FFace ? UH{p.x, p.z} : UH{p.z, p.x}; }
-  ZX Machine(const UH& p) const { return FFace ? ZX{p.H, p.U} : ZX{p.U, p.H}; }
-  // A point turned about the axis onto the half the stock's positions
-  // lie on: its radius taken positive.
-  UH OnHalf(const ZX& p) const { return FFace ? UH{std::fabs(p.x), p.z} : UH{p.z, std::fabs(p.x)}; }
-  // The span a straight path between two machine points covers along the
-  // profile on the stock's half, and the lowest height it reaches there
-  // (a path across the axis reaches the axis); Even: its height changes
-  // evenly along the profile (it does not cross the axis in longitudinal
-  // turning).
-  struct Span {
-    double Lo = 0, Hi = 0, Low = 0;
-    bool Even = true;
-  };
-  Span SpanOf(const ZX& a, const ZX& b) const;
-
-protected:
-  bool FFace;
-};
 
 class Model : public Door {
 public:

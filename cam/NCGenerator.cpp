@@ -172,7 +172,8 @@ TMaterialExtent ExtentOf(const std::vector<const oLCObject*>& layers, const TDra
   // The stock's width is its length, or its radius in face turning; its
   // height its diameter, or its length (the face at its end).
   Extended maxX = mode.Stock.width;
-  Extended maxY = mode.FaceTurning ? mode.Stock.height : mode.Stock.height / 2;
+  const machining::Door door(mode.FaceTurning);
+  Extended maxY = door.StockTop(mode.Stock.height);
   const Extended stockX = maxX, stockY = maxY;
   auto take = [&](const oMyPoint& p) {
     if (std::isfinite(p.x)) maxX = std::max(maxX, p.x);
@@ -192,8 +193,13 @@ TMaterialExtent ExtentOf(const std::vector<const oLCObject*>& layers, const TDra
         take({e.Center.x, machining::Part::ArcHeightAtZ(e, e.Center.x)});
     }
   }
-  // In face turning the drawing's x is the machine's radius and y its Z.
-  return mode.FaceTurning ? TMaterialExtent{maxY, maxX, stockY, stockX} : TMaterialExtent{maxX, maxY, stockX, stockY};
+  // Into machine terms at the door.
+  TMaterialExtent extent;
+  door.Along(extent.MaxZ, extent.MaxX) = maxX;
+  door.Height(extent.MaxZ, extent.MaxX) = maxY;
+  door.Along(extent.StockZ, extent.StockX) = stockX;
+  door.Height(extent.StockZ, extent.StockX) = stockY;
+  return extent;
 }
 
 }  // namespace
@@ -509,9 +515,7 @@ String TNCGenerator::LeadInFault() const {
 }
 
 void TNCGenerator::EmitRapidLeg(const TWayPoint& to, bool alongProfile, bool withA) {
-  // Along the profile is along Z, or along X in face turning.
-  const bool alongX = alongProfile == FMode.FaceTurning;
-  const char16_t* name = alongX ? (withA ? u"RapidXA" : u"RapidX") : (withA ? u"RapidZA" : u"RapidZ");
+  const char16_t* name = LegAlongX(alongProfile) ? (withA ? u"RapidXA" : u"RapidX") : (withA ? u"RapidZA" : u"RapidZ");
   const Integer m = FindPosMacro(name);
   // The file's load makes sure of its rapid macros; a caller that built
   // the tables itself may have left one out.
@@ -528,19 +532,17 @@ void TNCGenerator::EmitWayLegs(const TWayPlan& way) {
   // values are compared as the listing writes them. Tool A of a two-tool
   // run goes to the level with tool X, wherever it stood: a listing never
   // leaves it to chance.
-  const bool face = FMode.FaceTurning;
-  auto same = [this](bool x, Extended a, Extended b) {
-    TVariableRef variable(x ? u"WayX" : u"WayZ");
+  // Whether a leg along the profile (or away from it) ends where the
+  // listing has the tool, in the word it writes.
+  auto same = [this](bool alongProfile, Extended a, Extended b) {
+    TVariableRef variable(LegAlongX(alongProfile) ? u"WayX" : u"WayZ");
     return variable.Index() >= 0 ? WrittenValue(variable, &a) == WrittenValue(variable, &b) : a == b;
   };
-  // The height is X in longitudinal turning; along the profile X in face
-  // turning.
-  const bool heightIsX = !face;
   const bool twoTools = FPlanner.TwoTools();
   // Tool A standing farther from the material than the level is clear
   // wherever the level is.
   const bool aThere = twoTools && std::isfinite(FToolAAway) &&
-                      (FToolAAway > way.Level || same(heightIsX, FToolAAway, way.Level));
+                      (FToolAAway > way.Level || same(false, FToolAAway, way.Level));
   for (const TWayLeg& leg : way.Legs) {
     switch (leg.Kind) {
       case TWayLeg::Kind::Off:
@@ -551,14 +553,14 @@ void TNCGenerator::EmitWayLegs(const TWayPlan& way) {
         EmitRapidLeg(leg.To, false, false);
         break;
       case TWayLeg::Kind::Up:
-        if ((twoTools && !aThere) || !same(heightIsX, leg.To.H, leg.From.H))
+        if ((twoTools && !aThere) || !same(false, leg.To.H, leg.From.H))
           EmitRapidLeg(leg.To, false, twoTools && !aThere);
         break;
       case TWayLeg::Kind::Over:
-        if (!same(!heightIsX, leg.To.U, leg.From.U)) EmitRapidLeg(leg.To, true, false);
+        if (!same(true, leg.To.U, leg.From.U)) EmitRapidLeg(leg.To, true, false);
         break;
       case TWayLeg::Kind::Down:
-        if (!same(heightIsX, leg.To.H, leg.From.H)) EmitRapidLeg(leg.To, false, false);
+        if (!same(false, leg.To.H, leg.From.H)) EmitRapidLeg(leg.To, false, false);
         break;
     }
   }
@@ -898,8 +900,8 @@ String TNCGenerator::Refusal(const String& text) const {
 }
 
 void TNCGenerator::PublishPoint(const String& zName, const String& xName, const oMyPoint& p) {
-  PublishVariable(zName, 4, 3, FMode.FaceTurning ? p.y : p.x);
-  PublishVariable(xName, 4, 3, FMode.FaceTurning ? p.x : p.y);
+  TVariableRef z(zName), x(xName);
+  PublishPoint(z, x, p);
 }
 
 void TNCGenerator::BuildLayerCopies(const oLCObjects& layers) {
@@ -1069,9 +1071,10 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
 void TNCGenerator::BeginCompilation(const oLCObjects& layers, const oMyPoint& referencePoint,
                                     const TDrawingMode& mode) {
   FMode = mode;
+  FDoor = machining::Door(mode.FaceTurning);
   FOutput.Clear();
   // The tool starts at the reference point.
-  FHome = {mode.FaceTurning ? referencePoint.y : referencePoint.x, mode.FaceTurning ? referencePoint.x : referencePoint.y};
+  FDoor.Machine(referencePoint.x, referencePoint.y, FHome.Z, FHome.X);
   FTool = FHome;
   FTracker = machining::ListingReader({static_cast<double>(FHome.Z), static_cast<double>(FHome.X)}, mode.FaceTurning);
   FTracker.KeepText = false;
@@ -1302,8 +1305,9 @@ void TNCGenerator::TurnLayersLeftToRight() {
 void TNCGenerator::RefuseInsideCycle(const oITMItem& item) {
   // The groove and the thread of the catalogue come in from above the
   // stock: given a diameter inside a bore, the user meant an inside one,
-  // which a run along a layer drawn in the bore makes.
-  if (FMode.FaceTurning || !FModel->Active()) return;
+  // which a run along a layer drawn in the bore makes. A disc has no bore
+  // the model knows of (see InsideABore).
+  if (!FModel->Active()) return;
   const String caption = Trim(item.Caption);
   if (HasOwnValue(item, u"GrZ") && HasOwnValue(item, u"GrClearD")) {
     const double z = double(GetVariable(u"GrZ")), clear = double(GetVariable(u"GrClearD"));
@@ -1325,9 +1329,8 @@ void TNCGenerator::PublishMaterialLeft(const oITMItem& item, const TMaterialExte
   const TMaterialExtent& material = FMaterial;
   TMaterialExtent extent = material;
   if (FModel->Active()) {
-    const bool face = FMode.FaceTurning;
     const Extended left = FModel->HighestBetween(0, FModel->Length());
-    (face ? extent.MaxZ : extent.MaxX) = std::max(face ? profiles.MaxZ : profiles.MaxX, left);
+    FModel->Height(extent.MaxZ, extent.MaxX) = std::max(FModel->Height(profiles.MaxZ, profiles.MaxX), left);
   }
   PublishVariable(u"StockMaxZ", 4, 3, extent.MaxZ);
   PublishVariable(u"StockMaxX", 4, 3, extent.MaxX);

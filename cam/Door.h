@@ -1,0 +1,80 @@
+#pragma once
+// The door between machine coordinates and the profile's terms (U along
+// the profile, H its height: Z and the radius in longitudinal turning, the
+// radius and Z in face turning). What a listing's moves, the fixtures'
+// outlines and the post's variables are given in is machine coordinates;
+// the model, the stock and the ways are asked in the profile's terms. The
+// turning mode is read here, where one is turned into the other, and where
+// the drawing's stock is read.
+#include <cmath>
+
+#include "cam/ListingReader.h"
+
+namespace machining {
+
+// A point in the profile's terms.
+struct UH {
+  double U = 0, H = 0;
+};
+
+// A value of its own, so that a loop that turns every move keeps it at
+// hand rather than reading it through the model.
+class Door {
+public:
+  explicit Door(bool face = false) : FFace(face) {}
+  bool FaceTurning() const { return FFace; }
+  UH InProfile(const ZX& p) const { return FFace ? UH{p.x, p.z} : UH{p.z, p.x}; }
+  ZX Machine(const UH& p) const { return FFace ? ZX{p.H, p.U} : ZX{p.U, p.H}; }
+  // Of a machine point's Z and X, in whatever precision they are held,
+  // the one along the profile and the one that is its height.
+  template <class T>
+  T& Along(T& z, T& x) const {
+    return FFace ? x : z;
+  }
+  template <class T>
+  T& Height(T& z, T& x) const {
+    return FFace ? z : x;
+  }
+  // The machine's Z and X of a point (u, h) in the profile's terms held
+  // in another precision (a drawing's point is given so).
+  template <class T>
+  void Machine(T u, T h, T& z, T& x) const {
+    Along(z, x) = u;
+    Height(z, x) = h;
+  }
+  // A point turned about the axis onto the half the stock's positions
+  // lie on: its radius taken positive.
+  UH OnHalf(const ZX& p) const { return FFace ? UH{std::fabs(p.x), p.z} : UH{p.z, std::fabs(p.x)}; }
+  // A height on that half: a radius taken positive (heights are radii on
+  // either side of the axis in longitudinal turning; in face turning a
+  // height is a Z, on one side of nothing).
+  double HeightOnHalf(double h) const { return FFace ? h : std::fabs(h); }
+  // The drawing's stock, drawn `width` along the profile and `height`
+  // across it: its top (a radius, or a disc's thickness) and its diameter.
+  template <class T>
+  T StockTop(T height) const {
+    return FFace ? height : height / 2;
+  }
+  template <class T>
+  T StockDiameter(T width, T height) const {
+    return FFace ? 2 * width : height;
+  }
+  // Whether the profile runs out from the axis: in face turning a
+  // position along it is a radius, and no tool walks it past the axis.
+  bool ProfileFromTheAxis() const { return FFace; }
+  // The span a straight path between two machine points covers along the
+  // profile on the stock's half, and the lowest height it reaches there
+  // (a path across the axis reaches the axis); Even: its height changes
+  // evenly along the profile (it does not cross the axis in longitudinal
+  // turning).
+  struct Span {
+    double Lo = 0, Hi = 0, Low = 0;
+    bool Even = true;
+  };
+  Span SpanOf(const ZX& a, const ZX& b) const;
+
+protected:
+  bool FFace;
+};
+
+}  // namespace machining
