@@ -6,6 +6,7 @@
 // the model, the stock and the ways are asked in the profile's terms. The
 // turning mode is read here, where one is turned into the other, and where
 // the drawing's stock is read.
+#include <algorithm>
 #include <cmath>
 
 #include "cam/ListingReader.h"
@@ -49,6 +50,26 @@ public:
   // either side of the axis in longitudinal turning; in face turning a
   // height is a Z, on one side of nothing).
   double HeightOnHalf(double h) const { return FFace ? h : std::fabs(h); }
+  // Whether heights are radii, on either side of the axis (longitudinal
+  // turning): a position's material lies between its bore, or the axis,
+  // and its top. In face turning a height is a Z, and a disc's material
+  // reaches down through its back.
+  bool HeightsAreRadii() const { return !FFace; }
+  // The band a span of heights [h0, h1] (either order) covers on the
+  // stock's half: radii across the axis reach the axis.
+  void BandOnHalf(double h0, double h1, double& lo, double& hi) const {
+    lo = std::min(h0, h1);
+    hi = std::max(h0, h1);
+    if (!HeightsAreRadii()) return;
+    lo = (h0 < 0) != (h1 < 0) ? 0 : std::min(std::fabs(h0), std::fabs(h1));
+    hi = std::max(std::fabs(h0), std::fabs(h1));
+  }
+  // The lowest height a position's material reaches over its bore
+  // `inner` (minus infinity: none): never below the axis where heights
+  // are radii.
+  double Floor(double inner) const { return HeightsAreRadii() ? std::max(inner, 0.0) : inner; }
+  // A height moved `step` farther from the axis, on the side it stands.
+  double AwayFromTheAxis(double h, double step) const { return h < 0 && HeightsAreRadii() ? h - step : h + step; }
   // The drawing's stock, drawn `width` along the profile and `height`
   // across it: its top (a radius, or a disc's thickness) and its diameter.
   template <class T>
