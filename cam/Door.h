@@ -68,6 +68,11 @@ public:
   // `inner` (minus infinity: none): never below the axis where heights
   // are radii.
   double Floor(double inner) const { return HeightsAreRadii() ? std::max(inner, 0.0) : inner; }
+  // Whether a run that comes straight to its first step (a selection, a
+  // two-tool run led from the right) comes there along the profile at the
+  // reference point's height, as over a bar; in front of a disc it comes
+  // across at its layer's approach point's height.
+  bool FirstStepAtHomeLevel() const { return !FFace; }
   // A height moved `step` farther from the axis, on the side it stands.
   double AwayFromTheAxis(double h, double step) const { return h < 0 && HeightsAreRadii() ? h - step : h + step; }
   // The drawing's stock, drawn `width` along the profile and `height`

@@ -141,6 +141,9 @@ private:
   // A program item in the other unit, or a value outside its range or a
   // mandatory one left empty, fails naming the item.
   void CheckParameterValues(const oITMItems& items);
+  // The drawing's unit and mode as the post reads them: Inch and Facing,
+  // each 1 or 0.
+  void PublishDrawingMode();
   // The drawing's mode, the thread infeed, the program number and file name.
   void PublishProgramValues(const String& drawingPath, const String& programNumber);
   // False where the post-processor has no start code.

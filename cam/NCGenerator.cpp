@@ -460,9 +460,14 @@ void TNCGenerator::PlanApproach(const PosMacro& macro, const TWayPoint& from, TW
   // tool A from the right comes at the level over tool X's first step (the
   // reference point's diameter, or the left approach point's Z in face
   // turning); its first feed takes both down.
-  const bool face = FMode.FaceTurning;
   const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
   const bool selection = macro.SelectionRun();
+  const bool atHome = FDoor.FirstStepAtHomeLevel();
+  // Where the run starts, as published for its start section.
+  auto start = [this] {
+    Extended z = GetVariable(u"StartZ"), x = GetVariable(u"StartX");
+    return TWayPoint{FDoor.Along(z, x), FDoor.Height(z, x)};
+  };
   const oMyPoint& end = macro.mrunway == 1 ? layer.back().EndPoint : layer.front().StartPoint;
   // Drawing points are in the profile's terms already.
   target = {end.x, end.y};
@@ -473,19 +478,14 @@ void TNCGenerator::PlanApproach(const PosMacro& macro, const TWayPoint& from, TW
     // the selection's start itself (the planner's last leg): never across
     // the wall.
     const bool inside = FPlanner.InsideLayer(layer);
-    if (face)
-      target.U = GetVariable(u"StartX");
-    else
-      target = {GetVariable(u"StartZ"), inside ? GetVariable(u"StartX") : FPlanner.Home().H};
+    const TWayPoint first = start();
+    target = {first.U, inside ? first.H : atHome ? FPlanner.Home().H : target.H};
     // Along the axis the way keeps the post's clearance below the bore's
     // wall (or comes inside the drill's hole); the run feeds out from there.
     if (TWayPoint entry; inside && FPlanner.BoreEntry(target, entry)) target = entry;
     levels = {inside ? FPlanner.Home().H : target.H};
   } else if (macro.TwoTools && macro.mrunway == 1 && VariableExists(u"StartZ")) {
-    if (face)
-      target = {GetVariable(u"StartX"), layer.front().StartPoint.y};
-    else
-      target = {GetVariable(u"StartZ"), FPlanner.Home().H};
+    target = {start().U, atHome ? FPlanner.Home().H : layer.front().StartPoint.y};
     levels = {target.H};
   }
 }
@@ -639,7 +639,7 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
     // A selection (and a two-tool run led from the right) comes along Z
     // at the reference point's diameter.
     const bool atHomeLevel =
-        way == TWayLine::Approach && !FMode.FaceTurning && FRunMacro && FRunMacro->ApproachesFirstStep();
+        way == TWayLine::Approach && FDoor.FirstStepAtHomeLevel() && FRunMacro && FRunMacro->ApproachesFirstStep();
     const oLCObject* layer =
         FMacroLayer >= 1 && FMacroLayer <= 10 ? &LayerAt(static_cast<size_t>(FMacroLayer - 1)) : nullptr;
     Fail(u" - " + FPlanner.Blocked(way, from, to, toName, atHomeLevel, layer) + u".");
@@ -1137,9 +1137,13 @@ void TNCGenerator::CheckParameterValues(const oITMItems& items) {
   FCurrentItem = nullptr;
 }
 
-void TNCGenerator::PublishProgramValues(const String& drawingPath, const String& programNumber) {
+void TNCGenerator::PublishDrawingMode() {
   PublishVariable(u"Inch", 1, 0, FMode.Inch ? 1 : 0);
   PublishVariable(u"Facing", 1, 0, FMode.FaceTurning ? 1 : 0);
+}
+
+void TNCGenerator::PublishProgramValues(const String& drawingPath, const String& programNumber) {
+  PublishDrawingMode();
   if (CamData.Setup.ThreadInfeed >= 0) {
     const Extended angle = CamData.Setup.ThreadInfeed;
     PublishVariable(u"ThreadInfeed", 2, 4, angle);
@@ -1218,8 +1222,7 @@ void TNCGenerator::CompileItem(const oITMItem& item, const PosMacro& macro, cons
   FCheck->BeginItem(static_cast<size_t>(&item - items.data()));
   LoadItemVariables(item.CL);
   // An empty parameter of that name must not take the drawing's mode away.
-  PublishVariable(u"Inch", 1, 0, FMode.Inch ? 1 : 0);
-  PublishVariable(u"Facing", 1, 0, FMode.FaceTurning ? 1 : 0);
+  PublishDrawingMode();
   PublishVariable(u"EndC", 4, 3, FCAccumulator);
 
   // The item's own layer parameter decides; the definition file's
