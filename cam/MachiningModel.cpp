@@ -1361,7 +1361,7 @@ double Stock::PlungeCutAlong(double width) const {
       if (in != kNone) inner = inner == kNone ? in : std::max(inner, in);
     });
   };
-  const bool mirrored = FFace && FU0 <= 0;
+  const bool mirrored = StartsAtTheAxis();
   if (p.ULo - width >= FU0)
     side(p.ULo - width, p.ULo);
   else if (mirrored)
@@ -1547,7 +1547,7 @@ double Stock::PartDepth(double u, double lo, double hi, double tolerance) const 
 double Stock::ApplySide(const Move& m, double tolerance, double& into) {
   into = 0;
   const bool part = FPart && std::isfinite(tolerance);
-  Pass pass{*this, m.motion == 0, part ? tolerance : std::numeric_limits<double>::infinity(), !FFace || FU0 > 0,
+  Pass pass{*this, m.motion == 0, part ? tolerance : std::numeric_limits<double>::infinity(), !StartsAtTheAxis(),
             into};
   FAcross = 0;
   FPlunge.Valid = false;

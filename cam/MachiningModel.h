@@ -520,6 +520,10 @@ private:
   void EnsureSearched(double u);
   // CutAlong of a plunge that met material.
   double PlungeCutAlong(double width) const;
+  // Whether the stock's low end is the axis (a disc's centre), not an end
+  // face: its positions run out from the axis, and the material beside a
+  // position below it is that at the same radius on the other side.
+  bool StartsAtTheAxis() const { return Door(FFace).ProfileFromTheAxis() && FU0 <= 0; }
   // Calls f(u, top, inner, partTop) for every sample in [lo, hi], in order;
   // of a whole block in range only where skip(block, its first position,
   // the next block's) says it cannot pass it over by its summary.

@@ -110,7 +110,9 @@ std::shared_ptr<const Part> Model::Profile(const oLCObject& layer) {
   auto known = std::find_if(FLayerProfiles.begin(), FLayerProfiles.end(),
                             [&](const auto& kept) { return kept.first == &layer; });
   if (known != FLayerProfiles.end()) return known->second;
-  FLayerProfiles.emplace_back(&layer, std::make_shared<const Part>(layer, !FFace));
+  // A profile has bores where heights are radii; in face turning every
+  // tool comes from in front.
+  FLayerProfiles.emplace_back(&layer, std::make_shared<const Part>(layer, HeightsAreRadii()));
   return FLayerProfiles.back().second;
 }
 
