@@ -444,7 +444,8 @@ double Solid::Highest(double lo, double hi, bool face) const {
   for (size_t k = 0; k < FHalf; ++k) {
     const ZX& a = FEdges[k].a;
     const ZX& b = FEdges[k].b;
-    const double ua = face ? a.x : a.z, ub = face ? b.x : b.z, ha = face ? a.z : a.x, hb = face ? b.z : b.x;
+    const UH pa = Door(face).InProfile(a), pb = Door(face).InProfile(b);
+    const double ua = pa.U, ub = pb.U, ha = pa.H, hb = pb.H;
     const double from = std::max(lo, std::min(ua, ub)), to = std::min(hi, std::max(ua, ub));
     if (!(from <= to)) continue;
     if (ua == ub) {
@@ -1176,14 +1177,15 @@ double Stock::Clearance(const ZX& p, double within) const {
   // Each position's material is a span of heights: in longitudinal turning
   // radii from the bore (or the axis) to the top, on either side of the
   // axis; in face turning Z up to the top, at a radius on either side.
-  const double u = FFace ? std::fabs(p.x) : p.z, h = FFace ? p.z : std::fabs(p.x);
+  const UH onHalf = Door(FFace).OnHalf(p);
+  const double u = onHalf.U, h = onHalf.H;
   double best = within;
   if (FCount == 0) return best;
   // How far a span of heights from `inner` to `top` stands from h, across
   // the profile.
   auto across = [&](double top, double inner) {
     if (h > top) return h - top;
-    if (!FFace && inner != kNone && h < inner) return inner - h;
+    if (Door(FFace).HeightsAreRadii() && inner != kNone && h < inner) return inner - h;
     return 0.0;
   };
   auto take = [&](double at, double top, double inner) {
@@ -1339,8 +1341,7 @@ double Stock::PlungeCutAlong(double width) const {
   // The sides only lower the top and raise the bore: a plunge through no
   // more than `width` of material cannot cut deeper than that, and its
   // sides (2 x width of samples for every feed) are not read.
-  const double floorBefore = p.Inner != kNone ? (FFace ? p.Inner : std::max(p.Inner, 0.0))
-                                              : (FFace ? -std::numeric_limits<double>::infinity() : 0.0);
+  const double floorBefore = Door(FFace).Floor(p.Inner);
   // Through none of it, it cut nothing along: its share is not measured.
   const double through = std::min(p.Hi, p.Top) - std::max(p.Lo, floorBefore);
   if (!(through > 0)) return 0;
@@ -1360,7 +1361,7 @@ double Stock::PlungeCutAlong(double width) const {
       if (in != kNone) inner = inner == kNone ? in : std::max(inner, in);
     });
   };
-  const bool mirrored = FFace && FU0 <= 0;
+  const bool mirrored = StartsAtTheAxis();
   if (p.ULo - width >= FU0)
     side(p.ULo - width, p.ULo);
   else if (mirrored)
@@ -1374,8 +1375,7 @@ double Stock::PlungeCutAlong(double width) const {
   if (open) return 0;
   // Below the bore nothing stands; without one the material goes down to
   // the axis (in face turning, down through the disc).
-  const double floor = inner != kNone ? (FFace ? inner : std::max(inner, 0.0))
-                                      : (FFace ? -std::numeric_limits<double>::infinity() : 0.0);
+  const double floor = Door(FFace).Floor(inner);
   return std::max(0.0, std::min(p.Hi, top) - std::max(p.Lo, floor)) * p.Share();
 }
 
@@ -1495,9 +1495,10 @@ struct Stock::Pass {
     // from: the axis and the bore (a drill makes the bore; the bar outside
     // it stays), or the outside. Within the material it came from the
     // nearer one.
-    const bool fromAxis = !S.FFace && (lo <= 0 || (inner != kNone && lo <= inner));
+    const bool radii = Door(S.FFace).HeightsAreRadii();
+    const bool fromAxis = radii && (lo <= 0 || (inner != kNone && lo <= inner));
     const bool fromOutside = hi >= top;
-    const bool bore = fromAxis || (!fromOutside && !S.FFace && inner != kNone && lo - inner < top - hi);
+    const bool bore = fromAxis || (!fromOutside && radii && inner != kNone && lo - inner < top - hi);
     auto deepest = [&](double cut, double h, bool fromBore) {
       const double layer = cut * across();
       if (layer > S.FAcross) {
@@ -1546,7 +1547,7 @@ double Stock::PartDepth(double u, double lo, double hi, double tolerance) const 
 double Stock::ApplySide(const Move& m, double tolerance, double& into) {
   into = 0;
   const bool part = FPart && std::isfinite(tolerance);
-  Pass pass{*this, m.motion == 0, part ? tolerance : std::numeric_limits<double>::infinity(), !FFace || FU0 > 0,
+  Pass pass{*this, m.motion == 0, part ? tolerance : std::numeric_limits<double>::infinity(), !StartsAtTheAxis(),
             into};
   FAcross = 0;
   FPlunge.Valid = false;
@@ -1649,7 +1650,8 @@ void Stock::PassLine(const Move& m, Pass& pass) {
   auto above = [&](size_t b, double from, double to) {
     if (!skips) return false;
     const double h0 = ha + (std::clamp(from, lo, hi) - ua) * dh / du, h1 = ha + (std::clamp(to, lo, hi) - ua) * dh / du;
-    const double low = FFace ? std::min(h0, h1) : (h0 < 0) != (h1 < 0) ? 0 : std::min(std::fabs(h0), std::fabs(h1));
+    double low = 0, high = 0;
+    Door(FFace).BandOnHalf(h0, h1, low, high);
     skipped = skipped || low >= FBlockTop[b];
     return low >= FBlockTop[b];
   };

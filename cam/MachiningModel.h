@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "cam/Door.h"
 #include "cam/ListingReader.h"
 #include "classlib/SysUtils.h"
 #include "drawing/DrawTypes.h"
@@ -376,10 +377,10 @@ public:
   // position a move ends at (added as the moves come, between the grid's).
   Stock(bool face, double u0, double u1, double top, double grid, const std::vector<double>& extra = {});
 
-  double U(const ZX& p) const { return FFace ? p.x : p.z; }
-  double H(const ZX& p) const { return FFace ? p.z : p.x; }
+  double U(const ZX& p) const { return Door(FFace).InProfile(p).U; }
+  double H(const ZX& p) const { return Door(FFace).InProfile(p).H; }
   // The machine's point at position u and height h.
-  ZX At(double u, double h) const { return FFace ? ZX{h, u} : ZX{u, h}; }
+  ZX At(double u, double h) const { return Door(FFace).Machine({u, h}); }
 
   // Applies one move; answers the thickness it cut (feed) or how deep a
   // rapid ran into the material (0 when clear). With a part given (see
@@ -519,6 +520,10 @@ private:
   void EnsureSearched(double u);
   // CutAlong of a plunge that met material.
   double PlungeCutAlong(double width) const;
+  // Whether the stock's low end is the axis (a disc's centre), not an end
+  // face: its positions run out from the axis, and the material beside a
+  // position below it is that at the same radius on the other side.
+  bool StartsAtTheAxis() const { return Door(FFace).ProfileFromTheAxis() && FU0 <= 0; }
   // Calls f(u, top, inner, partTop) for every sample in [lo, hi], in order;
   // of a whole block in range only where skip(block, its first position,
   // the next block's) says it cannot pass it over by its summary.

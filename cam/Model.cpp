@@ -45,8 +45,8 @@ Model::Model(const TDrawingMode& mode, const std::vector<const oLCObject*>& part
   // profile, and its diameter (a disc's thickness in face turning).
   const double length = double(mode.Stock.width);
   FLength = length;
-  const double top = FFace ? double(mode.Stock.height) : double(mode.Stock.height) / 2;
-  FStockDiameter = FFace ? 2 * length : double(mode.Stock.height);
+  const double top = Door::StockTop(double(mode.Stock.height));
+  FStockDiameter = Door::StockDiameter(length, double(mode.Stock.height));
   if (!(length > 0) || !(top > 0) || !std::isfinite(length) || !std::isfinite(top)) return;
   const double grid = GridStep(FUnit, length);
   FGrid = grid;
@@ -92,7 +92,9 @@ std::shared_ptr<const Part> Model::Profile(const oLCObject& layer) {
   auto known = std::find_if(FLayerProfiles.begin(), FLayerProfiles.end(),
                             [&](const auto& kept) { return kept.first == &layer; });
   if (known != FLayerProfiles.end()) return known->second;
-  FLayerProfiles.emplace_back(&layer, std::make_shared<const Part>(layer, !FFace));
+  // A profile has bores where heights are radii; in face turning every
+  // tool comes from in front.
+  FLayerProfiles.emplace_back(&layer, std::make_shared<const Part>(layer, HeightsAreRadii()));
   return FLayerProfiles.back().second;
 }
 
@@ -148,22 +150,13 @@ double Model::DepthAlong(const UH& a, const UH& b) const {
   const Stock& stock = *FStock;
   const size_t count = stock.Count();
   auto at = [&](size_t k) { return stock.Position(k); };
-  // Heights in longitudinal turning are radii on either side of the axis:
-  // the band a span of them covers on the stock's half.
-  auto band = [&](double h0, double h1, double& lo, double& hi) {
-    lo = std::min(h0, h1);
-    hi = std::max(h0, h1);
-    if (FFace) return;
-    lo = (h0 < 0) != (h1 < 0) ? 0 : std::min(std::fabs(h0), std::fabs(h1));
-    hi = std::max(std::fabs(h0), std::fabs(h1));
-  };
   // The deepest a span of heights [h0, h1] at position k lies in the
   // material there, between its bore (or the axis) and its top.
   auto depth = [&](size_t k, double h0, double h1) {
     const double top = stock.Top(k), inner = stock.Inner(k);
     if (top == kNone) return 0.0;
     double lo = 0, hi = 0;
-    band(h0, h1, lo, hi);
+    BandOnHalf(h0, h1, lo, hi);
     const double bottom = inner == kNone ? -std::numeric_limits<double>::infinity() : inner;
     const double mid = std::clamp(bottom == -std::numeric_limits<double>::infinity() ? hi : (bottom + top) / 2, lo, hi);
     double d = 0;
@@ -194,7 +187,7 @@ double Model::DepthAlong(const UH& a, const UH& b) const {
       double top = 0, inner = 0;
       stock.BlockBounds(k / block, top, inner);
       double low = 0, high = 0;
-      band(height(at(k)), height(at(k + block)), low, high);
+      BandOnHalf(height(at(k)), height(at(k + block)), low, high);
       if (top == kNone || std::min(top - low, high - inner) <= deepest) {
         k += block - 1;
         continue;
@@ -208,7 +201,7 @@ double Model::DepthAlong(const UH& a, const UH& b) const {
 }
 
 bool Model::InsideABore(double a, double b, double radius) const {
-  if (!FStock || FFace) return false;
+  if (!FStock || !HeightsAreRadii()) return false;
   CatchUp();
   const Stock& stock = *FStock;
   const size_t count = stock.Count();
@@ -237,7 +230,7 @@ double Model::OpenFrom(const UH& a, const UH& b) const {
     const double u = stock.Position(k);
     const double h = ua == ub ? ha : ha + (u - ua) * (hb - ha) / (ub - ua);
     const double top = stock.Top(k), inner = stock.Inner(k);
-    const double r = FFace ? h : std::fabs(h);
+    const double r = HeightOnHalf(h);
     const bool solid = top != kNone && top - r > kMaterialTouch && (inner == kNone || r - inner > kMaterialTouch);
     // The material reaches this position: the path is open behind it.
     if (solid) return u;
@@ -263,7 +256,7 @@ ZX Model::ToolChangeClear(ZX p, double& d) const {
   for (int k = 0; k < 200 && d < FToolChangeClearance - FDigit / 10; ++k) {
     const double step = FToolChangeClearance - d;
     UH q = InProfile(p);
-    q.H += q.H < 0 && !FFace ? -step : step;
+    q.H = AwayFromTheAxis(q.H, step);
     p = Machine(q);
     d = ToolChangeRoom(p, met);
   }

@@ -24,90 +24,11 @@
 #include <utility>
 #include <vector>
 
+#include "cam/Door.h"
 #include "cam/DrawingMode.h"
 #include "cam/MachiningModel.h"
 
 namespace machining {
-
-// A point in the profile's terms.
-struct UH {
-  double U = 0, H = 0;
-};
-
-// The model's door: between machine coordinates and the profile's terms.
-// A value of its own, so that a loop that turns every move keeps it at
-// hand rather than reading it through the model.
-class Door {
-public:
-  explicit Door(bool face = false) : FFace(face) {}
-  bool FaceTurning() const { return FFace; }
-  UH InProfile(const ZX& p) const { return InProfile<UH>(p.z, p.x); }
-  ZX Machine(const UH& p) const { return {MachineZ(p), MachineX(p)}; }
-  // The same at the precision of the caller's own points (P has a U and
-  // an H): from a machine Z and X, and back.
-  template <class P, class T>
-  P InProfile(T z, T x) const {
-    return FFace ? P{x, z} : P{z, x};
-  }
-  template <class P>
-  decltype(P::U) MachineZ(const P& p) const {
-    return FFace ? p.H : p.U;
-  }
-  template <class P>
-  decltype(P::U) MachineX(const P& p) const {
-    return FFace ? p.U : p.H;
-  }
-  // Where tool A of a two-tool run stands beside the first tool at x:
-  // `distance` further along the profile, at `height`. The reader places
-  // tool A by it on every move, the way planner on every leg it plans.
-  template <class P>
-  static P ToolAAt(const P& x, double distance, decltype(P::H) height) {
-    return {x.U + distance, height};
-  }
-  ZX ToolAAt(const ZX& x, double distance, double height) const {
-    return Machine(ToolAAt(InProfile(x), distance, height));
-  }
-  // A point turned about the axis onto the half the stock's positions
-  // lie on: its radius taken positive.
-  UH OnHalf(const ZX& p) const { return FFace ? UH{std::fabs(p.x), p.z} : UH{p.z, std::fabs(p.x)}; }
-  // The lowest height a circle about machine point c of radius r reaches
-  // on the stock's half: in longitudinal turning one about a point that
-  // near the axis reaches the axis.
-  double LowestOfCircle(const ZX& c, double r) const {
-    const double h = OnHalf(c).H;
-    return !FFace && h <= r ? 0 : h - r;
-  }
-  // The span a straight path between two machine points covers along the
-  // profile on the stock's half, and the lowest height it reaches there
-  // (a path across the axis reaches the axis); Even: its height changes
-  // evenly along the profile (it does not cross the axis in longitudinal
-  // turning).
-  struct Span {
-    double Lo = 0, Hi = 0, Low = 0;
-    bool Even = true;
-  };
-  // Asked of every move the check judges: kept where it can be inlined.
-  Span SpanOf(const ZX& a, const ZX& b) const {
-    // Radii on either side of the axis; a path across it (in face turning
-    // across the axis of the disc) passes the axis.
-    const bool across = a.x * b.x <= 0;
-    Span s;
-    if (FFace) {
-      s.Lo = across ? 0 : std::min(std::fabs(a.x), std::fabs(b.x));
-      s.Hi = std::max(std::fabs(a.x), std::fabs(b.x));
-      s.Low = std::min(a.z, b.z);
-    } else {
-      s.Lo = std::min(a.z, b.z);
-      s.Hi = std::max(a.z, b.z);
-      s.Low = across ? 0 : std::min(std::fabs(a.x), std::fabs(b.x));
-    }
-    s.Even = FFace || std::min(a.x, b.x) >= 0 || std::max(a.x, b.x) <= 0;
-    return s;
-  }
-
-protected:
-  bool FFace;
-};
 
 class Model : public Door {
 public:

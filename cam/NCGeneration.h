@@ -145,6 +145,9 @@ private:
   // A program item in the other unit, or a value outside its range or a
   // mandatory one left empty, fails naming the item.
   void CheckParameterValues(const oITMItems& items);
+  // The drawing's unit and mode as the post reads them: Inch and Facing,
+  // each 1 or 0.
+  void PublishDrawingMode();
   // The drawing's mode, the thread infeed, the program number and file name.
   void PublishProgramValues(const String& drawingPath, const String& programNumber);
   // False where the post-processor has no start code.
@@ -215,6 +218,10 @@ private:
   // One leg to the point given, along the profile or away from it, tool A
   // with it when asked.
   void EmitRapidLeg(const TWayPoint& to, bool alongProfile, bool withA);
+  // Whether a leg along the profile (or away from it) moves along X, the
+  // word and the rapid macro it is written with: the profile runs along Z,
+  // or along X in face turning.
+  bool LegAlongX(bool alongProfile) const { return alongProfile == FDoor.FaceTurning(); }
 
   // ---- contour, 3-D and screw runs -------------------------------------
   void ReadDefaultFeedAndSpeed();
@@ -368,6 +375,10 @@ private:
   oLCObjects FTurnedLayers;
   std::array<const oLCObject*, 10> FTurnedFrom{};
   void TurnLayersLeftToRight();
+  // The layer as the user drew it, turned or not.
+  const oLCObject& DrawnLayer(size_t index) const {
+    return FLayerOf[index] == &FTurnedLayers[index] ? *FTurnedFrom[index] : *FLayerOf[index];
+  }
   // Whether the move template checked last writes the feed and the speed.
   struct {
     const String* Template = nullptr;
@@ -389,6 +400,8 @@ private:
   static constexpr Integer kStartCodePart = 724, kEndCodePart = 725;
   Integer FCurrentPart = 0;
   TDrawingMode FMode;
+  // Between the drawing's points (the profile's terms) and the machine's.
+  machining::Door FDoor;
   TMachinePoint FTool;              // where the listing so far leaves the tool
   TMachinePoint FHome;              // the reference point
   machining::ListingReader FTracker{{}, false};   // reads the listing for FTool and the check
@@ -440,6 +453,8 @@ inline void PublishVariable(TVariableRef& variable, Byte sizePred, Byte sizeZa, 
 }
 
 inline void TNCGenerator::PublishPoint(TVariableRef& z, TVariableRef& x, const oMyPoint& p) {
-  PublishVariable(z, 4, 3, FMode.FaceTurning ? p.y : p.x);
-  PublishVariable(x, 4, 3, FMode.FaceTurning ? p.x : p.y);
+  Extended machineZ = 0, machineX = 0;
+  FDoor.Machine(p.x, p.y, machineZ, machineX);
+  PublishVariable(z, 4, 3, machineZ);
+  PublishVariable(x, 4, 3, machineX);
 }

@@ -173,7 +173,8 @@ TMaterialExtent ExtentOf(const std::vector<const oLCObject*>& layers, const TDra
   // The stock's width is its length, or its radius in face turning; its
   // height its diameter, or its length (the face at its end).
   Extended maxX = mode.Stock.width;
-  Extended maxY = mode.FaceTurning ? mode.Stock.height : mode.Stock.height / 2;
+  const machining::Door door(mode.FaceTurning);
+  Extended maxY = door.StockTop(mode.Stock.height);
   const Extended stockX = maxX, stockY = maxY;
   auto take = [&](const oMyPoint& p) {
     if (std::isfinite(p.x)) maxX = std::max(maxX, p.x);
@@ -193,8 +194,13 @@ TMaterialExtent ExtentOf(const std::vector<const oLCObject*>& layers, const TDra
         take({e.Center.x, machining::Part::ArcHeightAtZ(e, e.Center.x)});
     }
   }
-  // In face turning the drawing's x is the machine's radius and y its Z.
-  return mode.FaceTurning ? TMaterialExtent{maxY, maxX, stockY, stockX} : TMaterialExtent{maxX, maxY, stockX, stockY};
+  // Into machine terms at the door.
+  TMaterialExtent extent;
+  door.Along(extent.MaxZ, extent.MaxX) = maxX;
+  door.Height(extent.MaxZ, extent.MaxX) = maxY;
+  door.Along(extent.StockZ, extent.StockX) = stockX;
+  door.Height(extent.StockZ, extent.StockX) = stockY;
+  return extent;
 }
 
 }  // namespace
@@ -464,9 +470,14 @@ void TNCGenerator::PlanApproach(const PosMacro& macro, const TWayPoint& from, TW
   // tool A from the right comes at the level over tool X's first step (the
   // reference point's diameter, or the left approach point's Z in face
   // turning); its first feed takes both down.
-  const bool face = FMode.FaceTurning;
   const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
   const bool selection = macro.SelectionRun();
+  const bool atHome = FDoor.FirstStepAtHomeLevel();
+  // Where the run starts, as published for its start section.
+  auto start = [this] {
+    Extended z = GetVariable(u"StartZ"), x = GetVariable(u"StartX");
+    return TWayPoint{FDoor.Along(z, x), FDoor.Height(z, x)};
+  };
   const oMyPoint& end = macro.mrunway == 1 ? layer.back().EndPoint : layer.front().StartPoint;
   // Drawing points are in the profile's terms already.
   target = {end.x, end.y};
@@ -477,19 +488,14 @@ void TNCGenerator::PlanApproach(const PosMacro& macro, const TWayPoint& from, TW
     // the selection's start itself (the planner's last leg): never across
     // the wall.
     const bool inside = FPlanner.InsideLayer(layer);
-    if (face)
-      target.U = GetVariable(u"StartX");
-    else
-      target = {GetVariable(u"StartZ"), inside ? GetVariable(u"StartX") : FPlanner.Home().H};
+    const TWayPoint first = start();
+    target = {first.U, inside ? first.H : atHome ? FPlanner.Home().H : target.H};
     // Along the axis the way keeps the post's clearance below the bore's
     // wall (or comes inside the drill's hole); the run feeds out from there.
     if (TWayPoint entry; inside && FPlanner.BoreEntry(target, entry)) target = entry;
     levels = {inside ? FPlanner.Home().H : target.H};
   } else if (macro.TwoTools && macro.mrunway == 1 && VariableExists(u"StartZ")) {
-    if (face)
-      target = {GetVariable(u"StartX"), layer.front().StartPoint.y};
-    else
-      target = {GetVariable(u"StartZ"), FPlanner.Home().H};
+    target = {start().U, atHome ? FPlanner.Home().H : layer.front().StartPoint.y};
     levels = {target.H};
   }
 }
@@ -519,9 +525,7 @@ String TNCGenerator::LeadInFault() const {
 }
 
 void TNCGenerator::EmitRapidLeg(const TWayPoint& to, bool alongProfile, bool withA) {
-  // Along the profile is along Z, or along X in face turning.
-  const bool alongX = alongProfile == FMode.FaceTurning;
-  const char16_t* name = alongX ? (withA ? u"RapidXA" : u"RapidX") : (withA ? u"RapidZA" : u"RapidZ");
+  const char16_t* name = LegAlongX(alongProfile) ? (withA ? u"RapidXA" : u"RapidX") : (withA ? u"RapidZA" : u"RapidZ");
   const Integer m = FindPosMacro(name);
   // The file's load makes sure of its rapid macros; a caller that built
   // the tables itself may have left one out.
@@ -538,19 +542,17 @@ void TNCGenerator::EmitWayLegs(const TWayPlan& way) {
   // values are compared as the listing writes them. Tool A of a two-tool
   // run goes to the level with tool X, wherever it stood: a listing never
   // leaves it to chance.
-  const bool face = FMode.FaceTurning;
-  auto same = [this](bool x, Extended a, Extended b) {
-    TVariableRef variable(x ? u"WayX" : u"WayZ");
+  // Whether a leg along the profile (or away from it) ends where the
+  // listing has the tool, in the word it writes.
+  auto same = [this](bool alongProfile, Extended a, Extended b) {
+    TVariableRef variable(LegAlongX(alongProfile) ? u"WayX" : u"WayZ");
     return variable.Index() >= 0 ? WrittenValue(variable, &a) == WrittenValue(variable, &b) : a == b;
   };
-  // The height is X in longitudinal turning; along the profile X in face
-  // turning.
-  const bool heightIsX = !face;
   const bool twoTools = FPlanner.TwoTools();
   // Tool A standing farther from the material than the level is clear
   // wherever the level is.
   const Extended a = FPlanner.ToolAHeight();
-  const bool aThere = twoTools && std::isfinite(a) && (a > way.Level || same(heightIsX, a, way.Level));
+  const bool aThere = twoTools && std::isfinite(a) && (a > way.Level || same(false, a, way.Level));
   for (const TWayLeg& leg : way.Legs) {
     switch (leg.Kind) {
       case TWayLeg::Kind::Off:
@@ -561,14 +563,14 @@ void TNCGenerator::EmitWayLegs(const TWayPlan& way) {
         EmitRapidLeg(leg.To, false, false);
         break;
       case TWayLeg::Kind::Up:
-        if ((twoTools && !aThere) || !same(heightIsX, leg.To.H, leg.From.H))
+        if ((twoTools && !aThere) || !same(false, leg.To.H, leg.From.H))
           EmitRapidLeg(leg.To, false, twoTools && !aThere);
         break;
       case TWayLeg::Kind::Over:
-        if (!same(!heightIsX, leg.To.U, leg.From.U)) EmitRapidLeg(leg.To, true, false);
+        if (!same(true, leg.To.U, leg.From.U)) EmitRapidLeg(leg.To, true, false);
         break;
       case TWayLeg::Kind::Down:
-        if (!same(heightIsX, leg.To.H, leg.From.H)) EmitRapidLeg(leg.To, false, false);
+        if (!same(false, leg.To.H, leg.From.H)) EmitRapidLeg(leg.To, false, false);
         break;
     }
   }
@@ -652,7 +654,7 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
     // A selection (and a two-tool run led from the right) comes along Z
     // at the reference point's diameter.
     const bool atHomeLevel =
-        way == TWayLine::Approach && !FMode.FaceTurning && FRunMacro && FRunMacro->ApproachesFirstStep();
+        way == TWayLine::Approach && FDoor.FirstStepAtHomeLevel() && FRunMacro && FRunMacro->ApproachesFirstStep();
     const oLCObject* layer =
         FMacroLayer >= 1 && FMacroLayer <= 10 ? &LayerAt(static_cast<size_t>(FMacroLayer - 1)) : nullptr;
     // A run's cycle that starts at one of its approach points' height (a
@@ -927,8 +929,8 @@ String TNCGenerator::Refusal(const String& text) const {
 }
 
 void TNCGenerator::PublishPoint(const String& zName, const String& xName, const oMyPoint& p) {
-  PublishVariable(zName, 4, 3, FMode.FaceTurning ? p.y : p.x);
-  PublishVariable(xName, 4, 3, FMode.FaceTurning ? p.x : p.y);
+  TVariableRef z(zName), x(xName);
+  PublishPoint(z, x, p);
 }
 
 void TNCGenerator::BuildLayerCopies(const oLCObjects& layers) {
@@ -1098,9 +1100,10 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
 void TNCGenerator::BeginCompilation(const oLCObjects& layers, const oMyPoint& referencePoint,
                                     const TDrawingMode& mode) {
   FMode = mode;
+  FDoor = machining::Door(mode.FaceTurning);
   FOutput.Clear();
   // The tool starts at the reference point.
-  FHome = {mode.FaceTurning ? referencePoint.y : referencePoint.x, mode.FaceTurning ? referencePoint.x : referencePoint.y};
+  FDoor.Machine(referencePoint.x, referencePoint.y, FHome.Z, FHome.X);
   FTool = FHome;
   FTracker = machining::ListingReader({static_cast<double>(FHome.Z), static_cast<double>(FHome.X)}, mode.FaceTurning);
   FTracker.KeepText = false;
@@ -1166,9 +1169,13 @@ void TNCGenerator::CheckParameterValues(const oITMItems& items) {
   FCurrentItem = nullptr;
 }
 
-void TNCGenerator::PublishProgramValues(const String& drawingPath, const String& programNumber) {
+void TNCGenerator::PublishDrawingMode() {
   PublishVariable(u"Inch", 1, 0, FMode.Inch ? 1 : 0);
   PublishVariable(u"Facing", 1, 0, FMode.FaceTurning ? 1 : 0);
+}
+
+void TNCGenerator::PublishProgramValues(const String& drawingPath, const String& programNumber) {
+  PublishDrawingMode();
   if (CamData.Setup.ThreadInfeed >= 0) {
     const Extended angle = CamData.Setup.ThreadInfeed;
     PublishVariable(u"ThreadInfeed", 2, 4, angle);
@@ -1247,8 +1254,7 @@ void TNCGenerator::CompileItem(const oITMItem& item, const PosMacro& macro, cons
   FCheck->BeginItem(static_cast<size_t>(&item - items.data()));
   LoadItemVariables(item.CL);
   // An empty parameter of that name must not take the drawing's mode away.
-  PublishVariable(u"Inch", 1, 0, FMode.Inch ? 1 : 0);
-  PublishVariable(u"Facing", 1, 0, FMode.FaceTurning ? 1 : 0);
+  PublishDrawingMode();
   PublishVariable(u"EndC", 4, 3, FCAccumulator);
 
   // The item's own layer parameter decides; the definition file's
@@ -1284,6 +1290,9 @@ void TNCGenerator::CompileItem(const oITMItem& item, const PosMacro& macro, cons
   FCheck->SetDrillDiameter(HasOwnValue(item, u"DrD") ? double(GetVariable(u"DrD")) : 0);
   // A part-off's plunge at its Z is what it is for, a pip left or not.
   FCheck->SetPartOffZ(HasOwnValue(item, u"PtZ") ? double(GetVariable(u"PtZ")) : std::numeric_limits<double>::quiet_NaN());
+  // A drill too wide for the stock is the item's own fault: it is refused
+  // before any line of the item, whatever its macro would meet first.
+  if (FCheck->Refusing()) CheckListing(FItemRun, firstLine);
   if (macro.mtype == 0) RefuseInsideCycle(item);
   if (macro.mtype == 0)
     ExpandAndEmitLines(macro.body);
@@ -1330,8 +1339,9 @@ void TNCGenerator::TurnLayersLeftToRight() {
 void TNCGenerator::RefuseInsideCycle(const oITMItem& item) {
   // The groove and the thread of the catalogue come in from above the
   // stock: given a diameter inside a bore, the user meant an inside one,
-  // which a run along a layer drawn in the bore makes.
-  if (FMode.FaceTurning || !FModel->Active()) return;
+  // which a run along a layer drawn in the bore makes. A disc has no bore
+  // the model knows of (see InsideABore).
+  if (!FModel->Active()) return;
   const String caption = Trim(item.Caption);
   if (HasOwnValue(item, u"GrZ") && HasOwnValue(item, u"GrClearD")) {
     const double z = double(GetVariable(u"GrZ")), clear = double(GetVariable(u"GrClearD"));
@@ -1353,9 +1363,8 @@ void TNCGenerator::PublishMaterialLeft(const oITMItem& item, const TMaterialExte
   const TMaterialExtent& material = FMaterial;
   TMaterialExtent extent = material;
   if (FModel->Active()) {
-    const bool face = FMode.FaceTurning;
     const Extended left = FModel->HighestBetween(0, FModel->Length());
-    (face ? extent.MaxZ : extent.MaxX) = std::max(face ? profiles.MaxZ : profiles.MaxX, left);
+    FModel->Height(extent.MaxZ, extent.MaxX) = std::max(FModel->Height(profiles.MaxZ, profiles.MaxX), left);
   }
   PublishVariable(u"StockMaxZ", 4, 3, extent.MaxZ);
   PublishVariable(u"StockMaxX", 4, 3, extent.MaxX);

@@ -329,13 +329,14 @@ struct TOciLeads {
 };
 
 TOciLeads OciLeads(const oLCObject& walked, const oLCObject& sampled, bool backward, Extended td, Extended slack,
-                   bool face) {
+                   const machining::Door& door) {
   TOciLeads leads;
   const oMyPoint first = walked.front().StartPoint, last = walked.back().EndPoint;
   const Extended sampledFrom = sampled.front().StartPoint.x, sampledTo = sampled.back().EndPoint.x;
   // The walked position at which the other tool reaches its layer's start.
   const Extended needed = backward ? sampledFrom + td : sampledFrom - td;
-  const Extended axis = face ? std::min<Extended>(first.x, 0) : -std::numeric_limits<Extended>::infinity();
+  const Extended axis =
+      door.ProfileFromTheAxis() ? std::min<Extended>(first.x, 0) : -std::numeric_limits<Extended>::infinity();
   if (needed < axis - slack) {
     leads.PastAxis = true;
     leads.Near = first;
@@ -588,8 +589,8 @@ void TNCGenerator::EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ
   // Tool X stands at (walked Z, its height), tool A at the height EndA; a
   // face-turning drawing's Z is the machine's X and its height the Z.
   const Extended walkedZ = run.Backward ? p.x - run.TD : p.x;
-  TVariableRef& heightX = FMode.FaceTurning ? FVars.EndZ : FVars.EndX;
-  TVariableRef& walkedAlong = FMode.FaceTurning ? FVars.EndX : FVars.EndZ;
+  TVariableRef& heightX = FDoor.Height(FVars.EndZ, FVars.EndX);
+  TVariableRef& walkedAlong = FDoor.Along(FVars.EndZ, FVars.EndX);
   TVariableRef& walkedHeight = run.Backward ? FVars.EndA : heightX;
   TVariableRef& sampled = run.Backward ? heightX : FVars.EndA;
   // The address word of a tool without a height drops out of the line.
@@ -695,8 +696,12 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   if (!LayerBends(*run.Sampled, run.Tolerance, run.Slack, run.Bends, run.Turns))
     Fail(u" - " + FormatMessageOr(524, u"The arcs of layer %d are too large for a listing of %d lines.",
                                   {backward ? lx : la, cMaxGeneratedLines}));
-  run.Feed = layerA.front().Feed == -1 ? FDefaultFeed : layerA.front().Feed;
-  run.Speed = layerA.front().Speed == -1 ? FDefaultSpeed : layerA.front().Speed;
+  // The feed and speed the user gave layer A's first element, as drawn:
+  // a layer drawn from the right is walked turned round, its elements each
+  // keeping their own values.
+  const oLCObjectR& firstA = DrawnLayer(static_cast<size_t>(la - 1)).front();
+  run.Feed = ElementFeed(firstA);
+  run.Speed = ElementSpeed(firstA);
   if (Trim(macro.OCIStr).empty()) Fail(u" - " + FormatMessageOr(525, u"The macro \"%s\" has no <OCI> template.", {macro.name}));
   PublishVariable(u"Speed", 4, 0, run.Speed);
   PublishVariable(u"Feed", 4, 0, run.Feed);
@@ -705,7 +710,7 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   // Each tool finishes its own contour: the walked tool runs on beyond its
   // layer's ends as far as the other tool needs, clear of the stock, or
   // the run is refused.
-  const TOciLeads leads = OciLeads(walked, *run.Sampled, backward, run.TD, run.Slack, FMode.FaceTurning);
+  const TOciLeads leads = OciLeads(walked, *run.Sampled, backward, run.TD, run.Slack, FDoor);
   const Integer walkedLayer = backward ? la : lx, sampledLayer = backward ? lx : la;
   if (leads.PastAxis) {
     const String walkedTool = backward ? u"A" : u"X", sampledTool = backward ? u"X" : u"A";
@@ -849,7 +854,7 @@ void TNCGenerator::PublishOciStart(bool backward) {
   if (!std::isfinite(static_cast<double>(td)) || !std::isfinite(static_cast<double>(step)) || !(step > 0)) return;
   const oLCObject& walked = backward ? layerA : layerX;
   const TOciLeads leads =
-      OciLeads(walked, backward ? layerX : layerA, backward, td, step * cPlaceSlack, FMode.FaceTurning);
+      OciLeads(walked, backward ? layerX : layerA, backward, td, step * cPlaceSlack, FDoor);
   const oMyPoint first = FirstWalkedPoint(walked, backward, leads, step * cPlaceSlack);
   // Tool X at the run's first step; leading from the right, on its own
   // layer at the Z of tool A minus the distance (at the layer's end beyond

@@ -722,3 +722,40 @@ TEST(NCFaults, ARefusalNamesTheItemByItsPlaceAndCaption) {
     }
   }
 }
+
+// A drill no narrower than the stock is the item's own fault, whatever its
+// macro writes: it is refused before any line of the item is written or
+// read, ahead of a fault of a line the macro would meet first (a way line
+// that names no point, a variable nothing publishes) and whether or not the
+// macro asks the material anything before its end.
+TEST(NCFaults, ADrillTooWideIsRefusedBeforeAnyLineOfItsItem) {
+  const std::string post =
+      "Number N\nBeginVar\nWayZ>4.5\nWayX>4.5\nEnd\n"
+      "BeginMacro\nStartCode\n%\n#(<Inch>;=;1){G20}ELSE{G21}\nG18 G90 G95 G08\nEnd\n"
+      "BeginMacro\nEndCode\nM30\nEnd\n"
+      "BeginMacro\nRapidX\nG00 X<WayX>\nEnd\nBeginMacro\nRapidZ\nG00 Z<WayZ>\nEnd\n";
+  const struct Case {
+    const char* what;
+    const char* body;   // after the item's first line, "(WIDE DRILL)"
+  } cases[] = {
+      {"a way line that names no point", "<WayTo> Z<DrR>\nG00 X0\n"},
+      {"a variable nothing publishes", "G00 Z<Nowhere>\n"},
+      {"the way home", "<WayHome>\n"},
+      {"plain lines", "G00 Z<DrR>\nG00 X0\nG98 G83 X0 Z<DrZ> R<DrR> Q3 F0.1\nG80\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadPos(post + "BeginMacro\nDrill\n(WIDE DRILL)\n" + c.body + "End\n");
+    oITMItem drill = Item(u"Drill", {{u"DrR", 105}, {u"DrZ", 50}, {u"DrD", 50}});
+    drill.Caption = u"Wide drill";
+    const Generated g = Generate({drill}, Layers(Flat(15)), u"/parts/p.dw1", u"1", {}, oMyPoint{130, 30},
+                                 {false, false, oWHCad{100, 40}});
+    ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+    EXPECT_EQ(ToUtf8(g.Result.ErrorText),
+              "Item 1, Wide drill: the drill's diameter of 50.0000 mm is not smaller than the stock's diameter of "
+              "40.0000 mm: it would leave no wall around its hole; give the item a narrower drill (Drill diameter) "
+              "or the drawing a thicker stock.");
+    EXPECT_EQ(g.Lines, (std::vector<String>{u"%", u"G21", u"G18 G90 G95 G08", u"Compilation error - " + g.Result.ErrorText}))
+        << Listing(g.Lines);
+  }
+}

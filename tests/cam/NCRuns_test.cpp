@@ -2,6 +2,7 @@
 // between two Z limits and two-tool OCI runs, with their geometry and with
 // input that must end in an error line instead of a wrong or endless
 // program.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -298,6 +299,38 @@ TEST(NCRuns, OciRunsStepTwoLayersTogether) {
   EXPECT_EQ(g.Lines[4], u"(O Z0.75 X5 A3.5 F20 S600)");
   EXPECT_EQ(g.Lines.back(), u"(O Z-1.5  A2 F20 S600)");
   EXPECT_TRUE(g.Result.Complete);
+}
+
+// A two-tool run walks a layer drawn from the right turned round, but it
+// cuts with the feed and speed the user gave the layer's first element as
+// drawn: the same layers drawn either way, each element with the same
+// values in the order drawn, give the same listing, forward and backward.
+TEST(NCRuns, OciRunsCutAtTheFirstDrawnElementsFeedWhicheverWayALayerIsDrawn) {
+  auto drawnFromTheRight = [](oLCObject layer) {
+    std::reverse(layer.begin(), layer.end());
+    for (oLCObjectR& e : layer) std::swap(e.StartPoint, e.EndPoint);
+    // The values stay with the place in the drawing order.
+    for (size_t k = 0; k < layer.size(); ++k) {
+      layer[k].Feed = 21 + Extended(k);
+      layer[k].Speed = 221 + Extended(k);
+    }
+    return layer;
+  };
+  const oLCObject x = {Line(0, 5, 1, 5, 11, 111), Line(1, 5, 2, 6, 12, 112)};
+  const oLCObject a = {Line(0, 2, 1, 3, 21, 221), Line(1, 3, 2, 3, 22, 222)};
+  for (const bool backward : {false, true}) {
+    LoadPos(OciPos("0.5", backward ? " LEFT" : ""));
+    const Generated drawn = Generate({Pair(0, backward)}, Layers(x, a));
+    ASSERT_TRUE(drawn.Result.Complete) << Listing(drawn.Lines);
+    for (size_t k = 1; k < drawn.Lines.size(); ++k)
+      EXPECT_NE(drawn.Lines[k].find(u" F21 S221)"), String::npos) << Listing(drawn.Lines);
+    for (const bool turnX : {false, true}) {
+      SCOPED_TRACE(std::string(backward ? "backward" : "forward") + (turnX ? ", both layers" : ", layer A") +
+                   " drawn from the right");
+      const Generated turned = Generate({Pair(0, backward)}, Layers(turnX ? drawnFromTheRight(x) : x, drawnFromTheRight(a)));
+      EXPECT_EQ(turned.Lines, drawn.Lines) << Listing(turned.Lines);
+    }
+  }
 }
 
 TEST(NCRuns, OciStepsFollowArcs) {
