@@ -66,7 +66,7 @@ protected:
   }
   bool WaitForHint() {
     MouseMove(control->Handle(), 15, 12);
-    return PumpFor(2000, [this] { return HintVisible(); });
+    return PumpFor(kestrane_test::kEventWaitMs, [this] { return HintVisible(); });
   }
   TForm* form = nullptr;
   TProbeControl* control = nullptr;
@@ -102,7 +102,7 @@ TEST_F(AppEventsTest, LeavingANarrowedCursorRectangleHidesTheHint) {
   MouseMove(control->Handle(), 90, 12);
   EXPECT_FALSE(HintVisible()) << "outside it, though still over the control";
   // The next hint comes after the pause.
-  EXPECT_TRUE(PumpFor(2000, [this] { return HintVisible(); }));
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventWaitMs, [this] { return HintVisible(); }));
 }
 
 TEST_F(AppEventsTest, AnEventsObjectMayStopTheHint) {
@@ -113,7 +113,7 @@ TEST_F(AppEventsTest, AnEventsObjectMayStopTheHint) {
     CanShow = false;
   };
   MouseMove(control->Handle(), 15, 12);
-  EXPECT_TRUE(PumpFor(1000, [&] { return asked > 0; }));
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventWaitMs, [&] { return asked > 0; }));
   PumpFor(50);
   EXPECT_FALSE(HintVisible());
 }

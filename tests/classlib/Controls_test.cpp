@@ -334,7 +334,7 @@ TEST_F(ControlTest, TimersTickAndMayBeFreedInTheirOwnEvent) {
   t->SetInterval(10);
   int ticks = 0;
   t->SetOnTimer([&](TObject*) { ++ticks; });
-  EXPECT_TRUE(PumpFor(2000, [&] { return ticks >= 3; }));
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventWaitMs, [&] { return ticks >= 3; }));
   t->SetEnabled(false);
   int at = ticks;
   PumpFor(60);
@@ -357,7 +357,7 @@ TEST_F(ControlTest, HintShowsAfterThePauseAndGoesOnAPress) {
   p->SetShowHint(true);
   Application->SetHintPause(20);
   MouseMove(p->Handle(), 10, 10);
-  EXPECT_TRUE(PumpFor(2000, [] { return Application->HintWindow() && Application->HintWindow()->HandleAllocated() &&
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventWaitMs, [] { return Application->HintWindow() && Application->HintWindow()->HandleAllocated() &&
                                         IsWindowVisible(Application->HintWindow()->Handle()); }));
   EXPECT_NE(std::find(gTrace.begin(), gTrace.end(), "p:hintshow"), gTrace.end());
   EXPECT_EQ(Application->HintWindow()->Caption(), u"Opens a drawing");

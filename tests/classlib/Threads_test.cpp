@@ -71,7 +71,7 @@ TEST(Threads, TheLoopServesSynchronizeToo) {
   platform::InitializeApplication();
   std::atomic<bool> done{false};
   auto* t = CreateObject<TWorker>(false, [&](TWorker* w) { w->Synchronize([&] { done = TThread::IsMainThread(); }); });
-  EXPECT_TRUE(PumpFor(2000, [&] { return done.load(); }));
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventWaitMs, [&] { return done.load(); }));
   t->WaitFor();
   FreeObject(t);
 }
@@ -137,7 +137,7 @@ TEST(Threads, AThreadThatFreesItselfGoesOnTheMainThread) {
   auto* t = CreateObject<TSelfFreeing>(destroyed);
   t->SetFreeOnTerminate(true);
   t->Start();
-  EXPECT_TRUE(PumpFor(2000, [&] { return destroyed.load(); }));
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventWaitMs, [&] { return destroyed.load(); }));
 }
 
 }  // namespace

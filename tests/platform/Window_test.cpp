@@ -285,7 +285,7 @@ TEST_F(WindowTest, HoverComesOnlyWhenAskedAndOnlyOnce) {
   EXPECT_EQ(q.dwFlags, TME_HOVER | TME_LEAVE);
   EXPECT_EQ(q.dwHoverTime, 30u);
   MouseMove(w, 21, 21);  // within the hover rectangle: the rest goes on
-  EXPECT_TRUE(PumpFor(1000, [&] { return gLog.Count(WM_MOUSEHOVER, w) > 0; }));
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventWaitMs, [&] { return gLog.Count(WM_MOUSEHOVER, w) > 0; }));
   PumpFor(120);
   EXPECT_EQ(gLog.Count(WM_MOUSEHOVER, w), 1) << "a request gives one hover";
   q.dwFlags = TME_QUERY;
@@ -338,7 +338,7 @@ TEST_F(WindowTest, TimersTickUntilKilledOrTheWindowGoes) {
   HWND h = Top();
   gLog.Clear();
   ASSERT_EQ(SetTimer(h, 7, 15), 7u);
-  EXPECT_TRUE(PumpFor(2000, [&] { return gLog.Count(WM_TIMER, h) >= 3; }));
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventWaitMs, [&] { return gLog.Count(WM_TIMER, h) >= 3; }));
   EXPECT_EQ(gLog.Last(WM_TIMER, h)->w, 7u);
   EXPECT_TRUE(KillTimer(h, 7));
   EXPECT_FALSE(KillTimer(h, 7));
@@ -349,7 +349,7 @@ TEST_F(WindowTest, TimersTickUntilKilledOrTheWindowGoes) {
   // A tick already waiting in the queue goes with its timer.
   ASSERT_EQ(SetTimer(h, 8, 10), 8u);
   MSG waiting{};
-  EXPECT_TRUE(PumpFor(2000, [&] { return PeekMessage(&waiting, h, WM_TIMER, WM_TIMER, PM_NOREMOVE) != 0; }));
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventWaitMs, [&] { return PeekMessage(&waiting, h, WM_TIMER, WM_TIMER, PM_NOREMOVE) != 0; }));
   EXPECT_EQ(waiting.wParam, 8u);
   EXPECT_TRUE(KillTimer(h, 8));
   EXPECT_FALSE(PeekMessage(&waiting, h, WM_TIMER, WM_TIMER, PM_REMOVE | PM_NOYIELD)) << "no tick after KillTimer";
@@ -366,7 +366,7 @@ TEST_F(WindowTest, TimersTickUntilKilledOrTheWindowGoes) {
     ++ticks;
   });
   ASSERT_NE(id, 0u);
-  EXPECT_TRUE(PumpFor(2000, [&] { return ticks >= 2; }));
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventWaitMs, [&] { return ticks >= 2; }));
   EXPECT_EQ(seenId, id);
   KillTimer(nullptr, id);
 

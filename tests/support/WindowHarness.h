@@ -24,6 +24,11 @@ inline void Pump() {
   for (int i = 0; i < 3; ++i) platform::ProcessMessages(false);
 }
 
+// The bound of a wait that ends on its event: generous, as it costs nothing
+// when the event comes, and a loaded machine can hold a timer back by
+// seconds.
+inline constexpr int kEventWaitMs = 60000;
+
 // Keeps the loop running for `ms` milliseconds, or until `done` answers true.
 inline bool PumpFor(int ms, const std::function<bool()>& done = nullptr) {
   platform::InitializeApplication();

@@ -35,7 +35,7 @@ struct PanelTest : ::testing::Test {
     return p;
   }
   static bool WaitCollapse(TCustomAdvPanel* p) {
-    return PumpFor(5000, [p] { return !p->IsCollapsing(); });
+    return PumpFor(kestrane_test::kEventWaitMs, [p] { return !p->IsCollapsing(); });
   }
 };
 

@@ -517,11 +517,11 @@ TEST_F(GlowButtonTest, GlowAnimationRunsAndEnds) {
   MouseMove(b->Handle(), 30, 20);
   Pump();
   EXPECT_TRUE(b->GlowTimerRunning());
-  EXPECT_TRUE(PumpFor(2000, [&] { return !b->GlowTimerRunning(); }));
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventWaitMs, [&] { return !b->GlowTimerRunning(); }));
   EXPECT_EQ(b->StepHover(), 100);
   // A release fades out and ends with a mouse-leave that fades the hover down.
   Click(b->Handle(), 30, 20);
-  EXPECT_TRUE(PumpFor(3000, [&] { return !b->GlowTimerRunning(); }));
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventWaitMs, [&] { return !b->GlowTimerRunning(); }));
   EXPECT_EQ(b->StepPush(), 0);
   EXPECT_FALSE(b->IsDownDrawn());
 
@@ -569,7 +569,7 @@ TEST_F(GlowButtonTest, RepeatClickRepeatsWhileHeld) {
   int clicks = 0;
   b->OnClick = [&](TObject*) { ++clicks; };
   MouseDown(b->Handle(), 30, 20);
-  EXPECT_TRUE(PumpFor(3000, [&] { return clicks >= 3; }));
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventWaitMs, [&] { return clicks >= 3; }));
   EXPECT_EQ(b->RepeatTimer()->Interval(), 10u);
   MouseUp(b->Handle(), 30, 20);
   const int atRelease = clicks;
@@ -794,7 +794,7 @@ TEST_F(GlowButtonTest, FreedInsideItsOwnEventsAndWithRunningTimers) {
   MouseMove(l->Handle(), 30, 20);
   MouseDown(l->Handle(), 30, 20);
   MouseUp(l->Handle(), 30, 20);
-  EXPECT_TRUE(PumpFor(2000, [&] { return l == nullptr; }));
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventWaitMs, [&] { return l == nullptr; }));
   SUCCEED() << "nothing touched a freed button (the sanitizer build checks it)";
 }
 

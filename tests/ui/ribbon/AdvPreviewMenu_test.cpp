@@ -447,7 +447,7 @@ TEST(PreviewMenuMouse, PressReleaseHoverAndTheButtonArea) {
   p->MouseMove({}, mid(p->GetItemRect(0)).X - 30, mid(p->GetItemRect(0)).Y);
   EXPECT_EQ(p->ItemHot(), 0);
   EXPECT_EQ(p->SubMenuItem(), -1) << "not at once";
-  kestrane_test::PumpFor(600, [&] { return p->SubMenuItem() == 0; });
+  kestrane_test::PumpFor(kestrane_test::kEventWaitMs, [&] { return p->SubMenuItem() == 0; });
   EXPECT_EQ(p->SubMenuItem(), 0) << "after the pause";
   p->MouseMove({}, mid(p->GetItemRect(2)).X, mid(p->GetItemRect(2)).Y);
   kestrane_test::PumpFor(100);
