@@ -177,9 +177,11 @@ void ParseShownLayers(TLineSource& src, std::string_view line, oLayers& layers) 
     if (stored < layers.size()) {
       const std::string_view word = line.substr(at, end - at);
       double v = 0;
-      const Int64 n = word.size() <= MaxDrawingNumberLine && FileTextToFloat(word, v) && v == std::trunc(v)
-                          ? static_cast<Int64>(v)
-                          : 0;
+      // Only a value that can be a layer is turned into a whole number: a
+      // long run of digits is beyond what one holds.
+      const bool layer = word.size() <= MaxDrawingNumberLine && FileTextToFloat(word, v) && v == std::trunc(v) &&
+                         v >= 1 && v <= 10;
+      const Int64 n = layer ? static_cast<Int64>(v) : 0;
       if (n < 1 || n > 10)
         Malformed(src.File(), Format(u"line %d names the layer \"%s\"; layers are 1 to 10",
                                      {src.LineNo(), ShownInput(word)}));

@@ -562,7 +562,9 @@ TEST(DrawFileRead, DamagedOrAbsurdNumberLinesAreRefusedWithTheirLine) {
     EXPECT_TRUE(FileState(*dc) == before);
   }
   // The same words in the shown-layer list.
-  for (const char* layers : {" 1 2x", " 1 1e1", " 1 3O"}) {
+  // (The last one beyond any whole number: refused, never turned into one.)
+  for (const char* layers :
+       {" 1 2x", " 1 1e1", " 1 3O", " 1 66666666666666666666666666666666666666666666666666666000001"}) {
     SCOPED_TRACE(layers);
     Lines file = NewDrawingFile();
     file[9] = layers;
