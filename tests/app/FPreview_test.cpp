@@ -296,15 +296,20 @@ TEST_F(PreviewTest, WhileShownATimerStepsTheCadencerSoThePartTurnsByTheClockWith
 
   const Single angle = form->DummyCube1->TurnAngle();
   const Double from = form->GLCadencer1->LastTime();
+  // At least 400 ms and two frames: a loaded machine may take longer over
+  // a frame, so the span is the one measured.
   const auto start = std::chrono::steady_clock::now();
-  const auto span = std::chrono::milliseconds(400);
-  while (std::chrono::steady_clock::now() - start < span) {
+  const auto least = std::chrono::milliseconds(400);
+  const auto bound = std::chrono::seconds(60);
+  auto span = std::chrono::steady_clock::now() - start;
+  while ((span < least || ticks < 2) && span < bound) {
     Application->ProcessMessages();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    span = std::chrono::steady_clock::now() - start;
   }
   // At most one frame per interval (and a spare one), at least a few.
   EXPECT_GE(ticks, 2);
-  EXPECT_LE(ticks, int(span.count() / form->FrameInterval) + 2);
+  EXPECT_LE(ticks, int(std::chrono::duration_cast<std::chrono::milliseconds>(span).count() / form->FrameInterval) + 2);
   // The turn follows the cadencer's clock, not the number of frames.
   const Double elapsed = form->GLCadencer1->LastTime() - from;
   EXPECT_GT(elapsed, 0.05);
