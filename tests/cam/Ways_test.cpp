@@ -3160,20 +3160,15 @@ TEST(Ways, AWayOutOfACornerKeepsThePostsClearanceOnceOffIt) {
           // The climb after them keeps the clearance from the face and what
           // stands behind it (it leaves the diameter from the lift), every
           // rapid after it from the diameter too.
-          for (size_t i = last + 3; i < r.moves.size(); ++i) {
-            const Move& m = r.moves[i];
-            for (int s = 0; s <= 400; ++s) {
-              const double t = s / 400.0;
-              const double z = (m.from.z + (m.to.z - m.from.z) * t) * d.unit;
-              const double x = std::fabs(m.from.x + (m.to.x - m.from.x) * t) * d.unit;
-              const double near = DistanceFromFaces(i == last + 3 ? Faces{faces[0], faces[1]} : faces, z, x);
-              if (near < clearance - 2e-3) {
-                ADD_FAILURE() << "a rapid comes within " << near << " mm of the part or the face: " << m.line << "\n"
-                              << Listing(g.Lines);
-                break;
-              }
-            }
-          }
+          const std::vector<Move> climb(r.moves.begin() + long(last) + 3, r.moves.end());
+          WalkTheWays(climb, d.unit, 0, [&](const Move& m, const ZX& at, bool) {
+            const double near = DistanceFromFaces(&m == &climb.front() ? Faces{faces[0], faces[1]} : faces,
+                                                  at.z * d.unit, std::fabs(at.x) * d.unit);
+            if (near >= clearance - 2e-3) return true;
+            ADD_FAILURE() << "a rapid comes within " << near << " mm of the part or the face: " << m.line << "\n"
+                          << Listing(g.Lines);
+            return false;
+          });
         }
 }
 
@@ -3215,18 +3210,13 @@ TEST(Ways, ARunEndingInASharpCornerLeavesItByThePostsClearance) {
         const Move& off = r.moves[last];
         EXPECT_GE(DistanceFromFaces(faces, off.to.z * d.unit, std::fabs(off.to.x) * d.unit), clearance - 2e-3)
             << off.line << "\n" << Listing(g.Lines);
-        for (size_t i = last + 1; i < r.moves.size(); ++i) {
-          const Move& m = r.moves[i];
-          for (int s = 0; s <= 400; ++s) {
-            const double t = s / 400.0;
-            const double z = (m.from.z + (m.to.z - m.from.z) * t) * d.unit;
-            const double x = std::fabs(m.from.x + (m.to.x - m.from.x) * t) * d.unit;
-            if (const double near = DistanceFromFaces(faces, z, x); near < clearance - 2e-3) {
-              ADD_FAILURE() << "a rapid comes within " << near << " mm of the stock or the part: " << m.line << "\n"
-                            << Listing(g.Lines);
-              break;
-            }
-          }
-        }
+        const std::vector<Move> after(r.moves.begin() + long(last) + 1, r.moves.end());
+        WalkTheWays(after, d.unit, 0, [&](const Move& m, const ZX& at, bool) {
+          const double near = DistanceFromFaces(faces, at.z * d.unit, std::fabs(at.x) * d.unit);
+          if (near >= clearance - 2e-3) return true;
+          ADD_FAILURE() << "a rapid comes within " << near << " mm of the stock or the part: " << m.line << "\n"
+                        << Listing(g.Lines);
+          return false;
+        });
       }
 }
