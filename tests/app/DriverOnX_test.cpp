@@ -64,7 +64,7 @@ TEST(DriverOnX, AWindowManagerThatEndedFailsTheTestAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(Driver::kBound / 2))
       << "the wait ran on to its bound";
   // Said once; later waits end at once too.
-  EXPECT_FALSE(drv.WaitFocused("Kestrane"));
+  EXPECT_FALSE(drv.WaitFocused("No window of this name"));
   EXPECT_TRUE(drv.WindowManagerEnded());
 }
 
