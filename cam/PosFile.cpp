@@ -28,12 +28,21 @@ Int64 RoundChecked(std::u16string_view text, Int64 low, Int64 high, Integer line
 
 // The tables one parse builds; they replace the module tables only when the
 // whole file has been read.
+// A macro line with a term that may be a number written some other way:
+// told once the whole file has declared its variables.
+struct TNumberTermLine {
+  Integer LineNo = 0;
+  const String* Line = nullptr;
+  const String* Macro = nullptr;
+};
+
 struct TPosParse {
   oPOSSetup Setup;
   oVariables Variables;
   PosMacros Macros;
   std::vector<String> Warnings;
   std::vector<String> Errors;
+  std::vector<TNumberTermLine> NumberTerms;
 };
 
 void AddError(std::vector<String>* errors, Integer lineNo, const String& what) {
@@ -247,7 +256,8 @@ void ReadRunMacroBody(PosMacro& m, const TBlockLines& lines, const std::vector<I
 
 // lineNumbers, when given, holds the file line of each entry of `lines`.
 void ParsePosMacroTo(PosMacros& table, const TBlockLines& lines, const std::vector<Integer>* lineNumbers,
-                     std::vector<String>* warnings, std::vector<String>* errors = nullptr) {
+                     std::vector<String>* warnings, std::vector<String>* errors = nullptr,
+                     std::vector<TNumberTermLine>* numberTerms = nullptr) {
   if (lines.empty()) return;
   // Every line of the block after its header is template text or a marker.
   for (size_t i = 1; i < lines.size(); ++i) {
@@ -255,6 +265,8 @@ void ParsePosMacroTo(PosMacros& table, const TBlockLines& lines, const std::vect
     if (!fault.empty())
       AddError(errors, FileLineOf(lineNumbers, i),
                FormatMessageOr(316, u"%s in \"%s\" of the macro \"%s\"", {fault, ShownInput(lines[i]), lines[0]}));
+    else if (numberTerms && !TemplateNumberTermFault(lines[i], nullptr).empty())
+      numberTerms->push_back({FileLineOf(lineNumbers, i), &lines[i], &lines[0]});
   }
   PosMacro m = MacroOfHeader(lines[0]);
   if (m.mtype == 0)
@@ -262,6 +274,24 @@ void ParsePosMacroTo(PosMacros& table, const TBlockLines& lines, const std::vect
   else
     ReadRunMacroBody(m, lines, lineNumbers, warnings, errors);
   table.push_back(std::move(m));
+}
+
+// A term such as "<1.2.3>" is a number written wrongly, unless the file
+// declares a variable of that name (before the macro or after it, or
+// through a format declared before the parse).
+void CheckNumberTerms(TPosParse& p, const oVariables& before) {
+  const auto declared = [&](std::u16string_view name) {
+    for (const oVariables* table : {&before, static_cast<const oVariables*>(&p.Variables)})
+      for (const oVariable& v : *table)
+        if (SameText(v.Name, String(name))) return true;
+    return false;
+  };
+  for (const TNumberTermLine& t : p.NumberTerms) {
+    const String fault = TemplateNumberTermFault(*t.Line, declared);
+    if (!fault.empty())
+      AddError(&p.Errors, t.LineNo,
+               FormatMessageOr(316, u"%s in \"%s\" of the macro \"%s\"", {fault, ShownInput(*t.Line), *t.Macro}));
+  }
 }
 
 // A file whose macros say where a way goes writes its legs through its
@@ -522,7 +552,7 @@ void ParsePostProcessor() {
         if (inVar) {
           inVar = false;
         } else if (inMacro) {
-          ParsePosMacroTo(p.Macros, block, &blockLines, &p.Warnings, &p.Errors);
+          ParsePosMacroTo(p.Macros, block, &blockLines, &p.Warnings, &p.Errors, &p.NumberTerms);
           block.Clear();
           blockLines.clear();
           inMacro = false;
@@ -578,6 +608,7 @@ void ParsePostProcessor() {
                        (lines.empty() ? MessageOr(783, u"the file is empty")
                                       : MessageOr(784, u"the file defines no macro")));
   CheckWayFormats(p.Macros, p.Errors);
+  CheckNumberTerms(p, CamData.Variables);
 
   CamData.Setup = p.Setup;
   // Formats declared before this parse (AddVariableFormat) stay in front.

@@ -26,6 +26,22 @@ bool HasLetter(std::u16string_view s) {
 
 bool IsOperatorChar(Char c) { return c == u'*' || c == u'/' || c == u'+' || c == u'-'; }
 
+// A term written as a number: an optional '-', digits, at most one '.'.
+// Only such a term reads as one operand whatever stands beside it.
+bool IsPlainTermNumber(std::u16string_view name) {
+  size_t i = !name.empty() && name[0] == u'-' ? 1 : 0;
+  size_t digits = 0, dots = 0;
+  for (; i < name.size(); ++i) {
+    if (name[i] >= u'0' && name[i] <= u'9')
+      ++digits;
+    else if (name[i] == u'.' && dots++ == 0)
+      continue;
+    else
+      return false;
+  }
+  return digits > 0;
+}
+
 String ResultText(double r) {
   String s = FloatToText(250, r);
   if (s.size() >= 2 && s.compare(s.size() - 2, 2, u".0") == 0) s.resize(s.size() - 2);
@@ -525,26 +541,13 @@ TCompiledToken CompileToken(const String& line, size_t lt, size_t end) {
   }
   // A term that names no variable takes part as its own text: only a plain
   // number reads as one operand whatever stands beside it.
-  auto plainNumber = [](std::u16string_view name) {
-    size_t i = !name.empty() && name[0] == u'-' ? 1 : 0;
-    size_t digits = 0, dots = 0;
-    for (; i < name.size(); ++i) {
-      if (name[i] >= u'0' && name[i] <= u'9')
-        ++digits;
-      else if (name[i] == u'.' && dots++ == 0)
-        continue;
-      else
-        return false;
-    }
-    return digits > 0;
-  };
   t.Joined = t.Terms.size() >= 2 && t.Texts.front().Size == 0 && t.Texts.back().Size == 0;
   for (size_t k = 1; t.Joined && k + 1 < t.Texts.size(); ++k) {
     const std::u16string_view between = View(line, t.Texts[k]);
     t.Joined = between.size() == 1 && IsOperatorChar(between[0]);
     if (t.Joined) t.Operators.push_back(between[0]);
   }
-  for (TCompiledTerm& term : t.Terms) term.PlainNumber = plainNumber(View(line, term.Name));
+  for (TCompiledTerm& term : t.Terms) term.PlainNumber = IsPlainTermNumber(View(line, term.Name));
   if (!t.Joined) t.Operators.clear();
   if (t.Joined && t.Terms.size() == 2 && t.Operators[0] == u'*') {
     const TCompiledTerm& k = t.Terms[1];
@@ -1764,6 +1767,32 @@ String TemplateExpressionFault(const String& line) {
                            u"computed and the rest written as it stands; put a blank behind the expression",
                            {ShownInput(line.substr(lt, last - lt + 1)), ShownInput(rest),
                             ShownInput(line.substr(lt, end - lt + 1))});
+  }
+  return String();
+}
+
+String TemplateNumberTermFault(const String& line, const std::function<bool(std::u16string_view)>& isVariable) {
+  // The tokens and their terms as a line's plan reads them.
+  size_t pos = 0;
+  while (pos < line.size()) {
+    const size_t lt = line.find(u'<', pos);
+    if (lt == String::npos) break;
+    const size_t end = TokenEnd(line, lt);
+    if (end == String::npos) break;
+    for (size_t a = line.find(u'<', lt); a < end; a = line.find(u'<', a + 1)) {
+      const size_t b = line.find(u'>', a + 1);
+      if (b > end) break;
+      const std::u16string_view name = std::u16string_view(line).substr(a + 1, b - a - 1);
+      // A name with a letter is a variable's, told at compilation when no
+      // one publishes it; one without is a number or a declared name.
+      if (!HasLetter(name) && !IsPlainTermNumber(name) && !(isVariable && isVariable(name)))
+        return FormatMessageOr(925,
+                               u"the term \"<%s>\" is no number written as digits with at most one decimal point "
+                               u"(such as 2 or -0.5) and names no variable",
+                               {ShownInput(String(name))});
+      a = b;
+    }
+    pos = end + 1;
   }
   return String();
 }

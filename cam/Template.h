@@ -77,6 +77,11 @@ bool SplitTemplateCondition(std::u16string_view text, const std::vector<std::pai
 // rest reaches the listing as text. What a definition file's line holds of
 // that kind, as a fault; empty when it holds none.
 String TemplateExpressionFault(const String& line);
+// A term with no letter that is not written as a plain number ("<1.2.3>",
+// "<1,5>", "<+2>", "<>") and that isVariable does not know as a name, as a
+// fault of the line; empty when it holds none. Such a term would be read as
+// whatever number its text begins with.
+String TemplateNumberTermFault(const String& line, const std::function<bool(std::u16string_view)>& isVariable);
 // The value of one token as text, or cUndefinedResult. Raises EExpressionError
 // on a division by zero.
 String EvaluateExpression(std::u16string_view token);

@@ -429,6 +429,23 @@ TEST_F(PosFileTest, MalformedLinesAreReportedWithFileAndLine) {
       {"missing End at the file's end", kSoundPos + "BeginMacro\nTool\nT1 M06\n",
        "line 21: the macro block opened here has no \"End\""},
       {"no macro at all", "\x01\x02garbage\xff\n", "lathe.pos: the file holds no text"},
+      // A term without a letter is a number as the evaluation reads one, or
+      // the name of a variable the file declares; else it would be read as
+      // whatever number its text begins with.
+      {"a number with two points", "BeginMacro\nTool\nG00 X<1.2.3>\nEnd\n" + kSoundPos,
+       "lathe.pos, line 3: the term \"<1.2.3>\" is no number written as digits with at most one decimal point "
+       "(such as 2 or -0.5) and names no variable in \"G00 X<1.2.3>\" of the macro \"Tool\""},
+      {"a decimal comma in a product", "BeginMacro\nTool\nG00 X<HomeX>*<1,5>\nEnd\n" + kSoundPos,
+       "line 3: the term \"<1,5>\" is no number"},
+      {"a plus sign", "BeginMacro\nTool\nG00 Z<HomeZ>-<+2>\nEnd\n" + kSoundPos, "line 3: the term \"<+2>\""},
+      {"an empty term", "BeginMacro\nTool\nG00 Z<>\nEnd\n" + kSoundPos, "line 3: the term \"<>\""},
+      {"the second of two faults on its line", "BeginMacro\nTool\nG00 Z<2> X<2..>\nEnd\n" + kSoundPos,
+       "line 3: the term \"<2..>\""},
+      {"in a condition", "BeginMacro\nTool\n#(<Facing>;=;<1.0.>){G00 Z5}\nEnd\n" + kSoundPos,
+       "line 3: the term \"<1.0.>\""},
+      {"numbers as written", "BeginMacro\nTool\nG00 X<HomeX>*<-0.5>+<2.>-<.25> Z<10>\nEnd\n" + kSoundPos, ""},
+      {"a name without a letter the file declares after the macro",
+       "BeginMacro\nTool\nG00 X<7-8>\nEnd\nBeginVar\n7-8>3.2\nEnd\n" + kSoundPos, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
