@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -46,11 +47,13 @@ struct TWrittenFile {
   dev_t Device;
   ino_t Inode;
   off_t Size;
-  struct timespec Changed;
-  size_t Digest;  // of the bytes written
+  struct timespec Modified, Changed;
+  // The bytes written, kept while a change within the same tick of the file
+  // system's clock could not show in the status (see HoldsWrittenBytes);
+  // WrittenAt is FileStatusClock at the write.
+  std::optional<std::string> Bytes;
+  long long WrittenAt;
 };
-
-size_t DigestOf(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
 
 long long Nanoseconds(const struct timespec& t) { return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec; }
 constexpr size_t kMostWrittenKept = 4096;
@@ -73,8 +76,11 @@ std::string FollowedPath(const std::string& path) {
   return path;
 }
 
+// The modification time is compared too: a touch that sets it shows even
+// where the change time stays within the tick of the write.
 bool SameAsWritten(const struct stat& st, const TWrittenFile& w) {
   return st.st_dev == w.Device && st.st_ino == w.Inode && st.st_size == w.Size &&
+         st.st_mtim.tv_sec == w.Modified.tv_sec && st.st_mtim.tv_nsec == w.Modified.tv_nsec &&
          st.st_ctim.tv_sec == w.Changed.tv_sec && st.st_ctim.tv_nsec == w.Changed.tv_nsec;
 }
 
@@ -142,18 +148,23 @@ bool IsAsThisProcessLeftIt(const std::string& path) {
   const long long now = FileStatusClock();
   struct stat st {};
   if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  size_t digest = 0;
   {
     std::lock_guard<std::mutex> lock(WrittenMutex);
     const auto w = Written.find(target);
     if (w == Written.end() || !SameAsWritten(st, w->second)) return false;
     if (!FileChangedLately(Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim), now)) return true;
-    digest = w->second.Digest;
   }
   // Written a moment ago: a file of the same size put in its place within
-  // the same tick shows only in its bytes.
+  // the same tick shows only in its bytes, which are compared whole.
   std::string bytes, error;
-  return ReadWholeFile(target, bytes, error) && DigestOf(bytes) == digest;
+  return ReadWholeFile(target, bytes, error) && HoldsWrittenBytes(target, bytes);
+}
+
+bool HoldsWrittenBytes(const std::string& path, std::string_view bytes) {
+  const std::string target = FollowedPath(path);
+  std::lock_guard<std::mutex> lock(WrittenMutex);
+  const auto w = Written.find(target);
+  return w != Written.end() && w->second.Bytes && *w->second.Bytes == bytes;
 }
 
 bool IsTemporaryName(std::string_view entry, std::string* target) {
@@ -272,6 +283,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     ok = false;
     err = errno;
   }
+  // Asked before the status is taken, as the check asks it.
+  const long long at = FileStatusClock();
   if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
     ok = false;
     err = errno;
@@ -288,8 +301,12 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     // Bounded: a long session writes thousands of undo snapshots. A file
     // forgotten here is only never taken for this process's own.
     if (Written.size() >= kMostWrittenKept) Written.clear();
+    // Bytes are kept only while they can tell a change: those of files
+    // written longer than a tick ago go.
+    for (auto& [name, w] : Written)
+      if (w.Bytes && w.WrittenAt < at - kFileTickBound) w.Bytes.reset();
     if (::stat(target.c_str(), &now) == 0)
-      Written[target] = TWrittenFile{now.st_dev, now.st_ino, now.st_size, now.st_ctim, DigestOf(bytes)};
+      Written[target] = TWrittenFile{now.st_dev, now.st_ino, now.st_size, now.st_mtim, now.st_ctim, bytes, at};
     else
       Written.erase(target);
   }

@@ -43,10 +43,16 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
 
 // True when this process wrote the file at `path` last (WriteFileAtomically)
 // and nobody has changed, replaced or touched it since: the same file, of
-// the same size, with the same time of its last change, and, while that
+// the same size, with the same times of its last modification and change, and, while that
 // change is so recent that another within the same tick of the file
 // system's clock would not show (FileChangedLately), the same bytes.
 bool IsAsThisProcessLeftIt(const std::string& path);
+// Whether `bytes` are, byte for byte, what this process last wrote at
+// `path`, while that write is recent enough for a change within its tick
+// to go unseen in the status (false once it is older, or for a file this
+// process did not write). No digest stands in for the bytes: two contents
+// of the same size may share one.
+bool HoldsWrittenBytes(const std::string& path, std::string_view bytes);
 
 // The real time in nanoseconds, as the readers that trust a file's status
 // ask it to tell a file changed a moment ago; tests move it on.

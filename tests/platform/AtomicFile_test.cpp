@@ -11,10 +11,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <string>
-#include <thread>
+#include <string_view>
 
 #include "platform/AtomicFile.h"
 #include "support/TestEnvironment.h"
@@ -115,6 +116,16 @@ TEST(AtomicFile, AFileIsKnownAsThisProcessLeftItUntilAnyoneChangesIt) {
   ASSERT_TRUE(platform::WriteFileAtomically(file, "[UserProgs]\r\n", error)) << error;
   EXPECT_TRUE(platform::IsAsThisProcessLeftIt(file));
 
+  // Every change below comes within the tick of the file system's clock in
+  // which the file was written, as the check's clock tells it: however
+  // long the machine takes between the write and the look, the change
+  // time may show nothing, and the check must see the change all the same.
+  struct ClockGuard {
+    std::function<long long()> saved = platform::FileStatusClock;
+    ~ClockGuard() { platform::FileStatusClock = saved; }
+  } guard;
+  long long written = 0;
+  platform::FileStatusClock = [&] { return written; };
   const struct {
     const char* what;
     void (*change)(const std::string&);
@@ -124,18 +135,50 @@ TEST(AtomicFile, AFileIsKnownAsThisProcessLeftItUntilAnyoneChangesIt) {
          Put(f + ".new", "[UserProgs]\r\n");
          fs::rename(f + ".new", f);
        }},
-      {"only touched", [](const std::string& f) { fs::last_write_time(f, fs::last_write_time(f)); }},
+      // As `touch -d` does: the bytes stay, the modification time moves.
+      {"only touched", [](const std::string& f) { fs::last_write_time(f, fs::last_write_time(f) + std::chrono::seconds(1)); }},
       {"removed", [](const std::string& f) { fs::remove(f); }},
   };
   for (const auto& c : changes) {
+    written = guard.saved();
     ASSERT_TRUE(platform::WriteFileAtomically(file, "[UserProgs]\r\n", error)) << error;
     ASSERT_TRUE(platform::IsAsThisProcessLeftIt(file)) << c.what;
-    // Time stamps of one file system tick can be equal: a change must show
-    // through the status change time, which moves with every change.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     c.change(file);
     EXPECT_FALSE(platform::IsAsThisProcessLeftIt(file)) << c.what;
   }
+  fs::remove_all(dir);
+}
+
+// Two contents of the same size that a table hash gives alike: what is
+// kept of a file written a moment ago tells them apart, since the bytes
+// themselves are compared. Once the write lies a tick of the check's clock
+// behind a later write, nothing of its bytes is kept.
+TEST(AtomicFile, TheBytesWrittenAMomentAgoAreComparedWhole) {
+  const std::string one("snapshot one....", 16);
+  const std::string other("\x53\x6e\x61\x70\x73\x68\x6f\x74\x47\x60\x0a\xfc\x00\x15\xb0\x97", 16);
+  ASSERT_EQ(std::hash<std::string_view>{}(one), std::hash<std::string_view>{}(other))
+      << "the two contents no longer share a table hash here";
+  struct ClockGuard {
+    std::function<long long()> saved = platform::FileStatusClock;
+    ~ClockGuard() { platform::FileStatusClock = saved; }
+  } guard;
+  long long now = guard.saved();
+  platform::FileStatusClock = [&] { return now; };
+  const std::string dir = kestrane_test::MakeTempDir("atomic-bytes");
+  std::string error;
+  ASSERT_TRUE(platform::WriteFileAtomically(dir + "/1.und", one, error)) << error;
+  EXPECT_TRUE(platform::HoldsWrittenBytes(dir + "/1.und", one));
+  EXPECT_FALSE(platform::HoldsWrittenBytes(dir + "/1.und", other));
+  EXPECT_FALSE(platform::HoldsWrittenBytes(dir + "/1.und", one.substr(1)));
+  EXPECT_FALSE(platform::HoldsWrittenBytes(dir + "/2.und", one)) << "a file not written";
+
+  now += platform::kFileTickBound / 2;
+  ASSERT_TRUE(platform::WriteFileAtomically(dir + "/2.und", other, error)) << error;
+  EXPECT_TRUE(platform::HoldsWrittenBytes(dir + "/1.und", one)) << "within the tick of the first write";
+  now += platform::kFileTickBound;
+  ASSERT_TRUE(platform::WriteFileAtomically(dir + "/3.und", one, error)) << error;
+  EXPECT_FALSE(platform::HoldsWrittenBytes(dir + "/1.und", one)) << "kept beyond its tick";
+  EXPECT_TRUE(platform::HoldsWrittenBytes(dir + "/3.und", one));
   fs::remove_all(dir);
 }
 
