@@ -364,6 +364,14 @@ void TFMain::FirstPaint() {
     MessageBox(Handle(), text, GetMessageText(225), MB_OK | MB_ICONWARNING);
     FOutlineFaults.clear();
   }
+  // A damaged value of a window file leaves its window as built: said once,
+  // naming the file and section to mend.
+  if (const std::vector<String> faults = WindowFileFaults(LanguagePath()); !faults.empty()) {
+    String text = MessageOr(927, u"Some values of the language's window files are damaged; the windows keep their own "
+                                 u"entries there until the files are mended:");
+    for (const String& fault : faults) text += u"\r\r" + fault;
+    MessageBox(Handle(), text, GetMessageText(225), MB_OK | MB_ICONWARNING);
+  }
   // A messages file refused is said in the built-in words: it is the file
   // that would translate them.
   if (const String why = MessagesFileFault(); !why.empty())

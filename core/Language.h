@@ -24,6 +24,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "classlib/IniFiles.h"
 #include "classlib/SysUtils.h"
@@ -86,6 +87,13 @@ extern std::function<Int64()> LanguageClock;
 // Applies the window file at Path to Window and its components. A file
 // that is missing or of another version changes nothing.
 void ImportFormTexts(TComponent* Window, const String& Path);
+
+// The damaged values of the window files (".frm") of a language folder
+// that apply to this program: a combo box's line count that is no whole
+// number. One text per value, naming the file and its section; empty when
+// there is none. The windows themselves keep what they have where a value
+// is damaged: a language file never breaks the window it dresses.
+std::vector<String> WindowFileFaults(const String& Folder);
 
 // Every combo box of Window (class TComboBox) whose list holds entries and
 // that has no selection selects its first entry; with OnlyWithoutText, only

@@ -1,7 +1,9 @@
 #include "core/Language.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "classlib/Components.h"
 #include "classlib/Controls.h"
@@ -86,6 +88,19 @@ void SetItemTexts(TObject* items, const String& itemProp, const std::function<St
 
 // ---- The rows of the window file ---------------------------------------
 
+// A combo box's LineCount, read as the program's files write their whole
+// numbers: digits with an optional sign. A missing or empty key is the one
+// line the format defaults to. False, with `count` untouched, for anything
+// else ("3x", "0x10", "2.5").
+bool ReadLineCount(TCustomIniFile& ini, const String& section, Integer& count) {
+  const String text = ini.ReadString(section, u"LineCount", String());
+  if (Trim(text).empty()) return true;
+  Int64 value = 0;
+  if (!ReadFileWhole(ToUtf8(text), INT32_MIN, INT32_MAX, value)) return false;
+  count = static_cast<Integer>(value);
+  return true;
+}
+
 // Reads and applies the captions; answers the text read.
 String ApplyCaption(TCustomIniFile& ini, TComponent* c, const String& section, const String& decorate = String()) {
   String text = ini.ReadString(section, c->Name(), String());
@@ -95,13 +110,16 @@ String ApplyCaption(TCustomIniFile& ini, TComponent* c, const String& section, c
 
 // LineCount says how many "Line<i>" keys the list has. Only keys that are
 // there can add a line, so the count is followed over the section's keys
-// rather than counted up to, whatever number the file holds.
+// rather than counted up to, whatever number the file holds. A count that
+// is no whole number is damage, not another count: the list stays as it
+// was (WindowFileFaults tells it).
 void ApplyComboLines(TCustomIniFile& ini, TComponent* combo) {
   const String& section = combo->Name();
   if (!ini.SectionExists(section)) return;
   auto* items = dynamic_cast<TStrings*>(ObjectProp(combo, u"Items"));
   if (!items) return;
-  Integer count = ini.ReadInteger(section, u"LineCount", 1);
+  Integer count = 1;
+  if (!ReadLineCount(ini, section, count)) return;
   std::map<Integer, String> lines;
   if (count > 0) {
     TStringList keys;
@@ -194,6 +212,30 @@ void ImportFormTexts(TComponent* Window, const String& Path) {
     ApplyRow(ini, c);
     if (c->ClassName() == u"TComboBox") SelectFirstEntry(c, false);
   }
+}
+
+std::vector<String> WindowFileFaults(const String& Folder) {
+  std::vector<String> faults;
+  const String folder = IncludeTrailingPathDelimiter(Folder);
+  std::vector<String> names;
+  TSearchRec found;
+  for (Integer r = FindFirst(folder + u"*.frm", faArchive, found); r == 0; r = FindNext(found)) names.push_back(found.Name);
+  FindClose(found);
+  for (const String& name : names) {
+    TLanguageFile ini(folder + name);
+    if (ini.ReadString(u"Form", u"VerStr", String()) != LanguageVersionText) continue;
+    TStringList sections;
+    ini.ReadSections(&sections);
+    for (Integer i = 0; i < sections.Count(); ++i) {
+      const String section = sections.Strings(i);
+      Integer count = 0;
+      if (ReadLineCount(ini, section, count)) continue;
+      faults.push_back(FormatMessageOr(926, u"%s, section [%s]: the line count \"%s\" is no whole number; the list "
+                                            u"keeps the entries it has",
+                                       {name, section, ShownInput(ini.ReadString(section, u"LineCount", String()))}));
+    }
+  }
+  return faults;
 }
 
 void SelectFirstComboEntries(TComponent* Window, bool OnlyWithoutText) {

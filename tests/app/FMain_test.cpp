@@ -557,6 +557,36 @@ TEST_F(MainTest, AnOpenDrawingIsNotOpenedTwiceButPathsCompareExactly) {
   EXPECT_NE(main->OpenPath(Path("A.dw1"), true), nullptr) << "another file on this system";
 }
 
+// A window file's damaged value is told once the main window is first
+// painted, naming the file and the section to mend, whichever window the
+// file dresses; sound files say nothing.
+TEST_F(MainTest, TheFirstPaintTellsTheDamagedValuesOfTheWindowFiles) {
+  const String savedSystem = main->Enviroment.SystemFolder;
+  const std::vector<String> savedArguments = TFMain::Arguments;
+  TFMain::Arguments.clear();
+  const std::string folder = dir + "/System/Localization/" + ToUtf8(main->Enviroment.Language);
+  fs::create_directories(folder);
+  main->Enviroment.SystemFolder = FromUtf8(dir + "/System/");
+  for (const char* count : {"2", "3x"}) {
+    SCOPED_TRACE(count);
+    std::ofstream(folder + "/FPrefs.frm", std::ios::binary)
+        << "[Form]\r\nVerStr=KS0.9.0.1\r\n[UnitsBox]\r\nLineCount=" << count << "\r\nLine0=mm\r\nLine1=in\r\n";
+    messages.clear();
+    main->FirstShow = true;
+    main->FirstPaint();
+    if (std::string(count) == "2") {
+      EXPECT_TRUE(messages.empty()) << ToUtf8(messages.front());
+      continue;
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(u"FPrefs.frm, section [UnitsBox]: the line count \"3x\" is no whole number"),
+              std::u16string::npos)
+        << ToUtf8(messages[0]);
+  }
+  main->Enviroment.SystemFolder = savedSystem;
+  TFMain::Arguments = savedArguments;
+}
+
 // The first paint opens the command line's one existing file as Open does.
 TEST_F(MainTest, TheFirstPaintOpensTheOneFileOfTheCommandLine) {
   const String a = SampleDrawing("a.dw1"), b = SampleDrawing("b.dw1");

@@ -208,6 +208,72 @@ TEST_F(LanguageTest, ComboBoxListsComeFromTheSectionOfTheirName) {
   EXPECT_EQ((std::vector<String>{u"only"}), items(defaulted));
 }
 
+// A line count that is no whole number is damage, not a count of one (nor
+// the number a lenient reading finds in it): the list keeps its entries, and
+// the folder's check names the file, the section and the value. Counts
+// written as the files write them, sign and blanks around included, read as
+// before.
+TEST_F(LanguageTest, ADamagedComboLineCountKeepsTheListAndIsTold) {
+  const struct {
+    const char* count;
+    std::vector<String> items;   // the list after the file is applied
+  } cases[] = {
+      {"3x", {u"built", u"in"}},
+      {"0x10", {u"built", u"in"}},
+      {"2.5", {u"built", u"in"}},
+      {"1,0", {u"built", u"in"}},
+      {"two", {u"built", u"in"}},
+      {"1 2", {u"built", u"in"}},
+      {"2147483648", {u"built", u"in"}},
+      {"2", {u"zero", u"one"}},
+      {"+2", {u"zero", u"one"}},
+      {" 3 ", {u"zero", u"one", u"two"}},
+      {"-1", {}},
+      {"", {u"zero"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("LineCount=") + c.count);
+    std::unique_ptr<TComponent, void (*)(TComponent*)> window(Make<TTextComponent>(nullptr, u"FTest"),
+                                                              [](TComponent* w) { FreeObject(w); });
+    auto* combo = Make<TComboBox>(window.get(), u"Units");
+    combo->Items()->Add(u"built");
+    combo->Items()->Add(u"in");
+    const std::string sub = "case" + std::to_string(&c - cases);
+    std::filesystem::create_directories(dir_ + "/" + sub);
+    const String path = Write(sub + "/FTest.frm", {"[Form]", "VerStr=KS0.9.0.1", "[Units]",
+                                                   std::string("LineCount=") + c.count, "Line0=zero", "Line1=one",
+                                                   "Line2=two"});
+    ImportFormTexts(window.get(), path);
+    std::vector<String> items;
+    for (Integer i = 0; i < combo->Items()->Count(); ++i) items.push_back(combo->Items()->Strings(i));
+    EXPECT_EQ(c.items, items);
+
+    const std::vector<String> faults = WindowFileFaults(U(dir_ + "/" + sub));
+    const bool damaged = c.items == std::vector<String>{u"built", u"in"};
+    if (damaged) {
+      ASSERT_EQ(faults.size(), 1u);
+      EXPECT_EQ(faults[0], U(std::string("FTest.frm, section [Units]: the line count \"") + c.count +
+                             "\" is no whole number; the list keeps the entries it has"));
+    } else {
+      EXPECT_TRUE(faults.empty()) << ToUtf8(faults.front());
+    }
+  }
+}
+
+// Only the window files that apply are looked at: another version's file,
+// or a file of another kind, is no concern of the program's.
+TEST_F(LanguageTest, TheFolderCheckLooksOnlyAtWindowFilesThatApply) {
+  Write("FOld.frm", {"[Form]", "VerStr=KS0.9.0.2", "[Units]", "LineCount=3x"});
+  Write("menu.mnu", {"[Info]", "VerStr=KS0.9.0.1", "[Units]", "LineCount=3x"});
+  Write("FNew.frm", {"[Form]", "VerStr=KS0.9.0.1", "[A]", "LineCount=1", "[B]", "LineCount=x", "[C]",
+                     "LineCount=2", "[D]", "LineCount=1e3"});
+  const std::vector<String> faults = WindowFileFaults(U(dir_));
+  ASSERT_EQ(faults.size(), 2u);
+  EXPECT_EQ(ToUtf8(faults[0]).rfind("FNew.frm, section [B]: the line count \"x\"", 0), 0u) << ToUtf8(faults[0]);
+  EXPECT_EQ(ToUtf8(faults[1]).rfind("FNew.frm, section [D]: the line count \"1e3\"", 0), 0u) << ToUtf8(faults[1]);
+  EXPECT_TRUE(WindowFileFaults(U(dir_ + "/missing")).empty());
+}
+
 TEST_F(LanguageTest, ListViewItemsAndApplicationMenuTexts) {
   std::unique_ptr<TComponent, void (*)(TComponent*)> window(Make<TTextComponent>(nullptr, u"FMain"),
                                                             [](TComponent* c) { FreeObject(c); });

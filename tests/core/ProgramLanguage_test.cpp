@@ -191,6 +191,16 @@ TEST(ProgramLanguageFiles, WindowAndMenuFilesCarryTheVersionTheReaderExpects) {
   EXPECT_GE(checked, 1);
 }
 
+// The shipped window files hold no damaged value: the program starts
+// without a warning about its own files.
+TEST(ProgramLanguageFiles, TheShippedWindowFilesHoldNoDamagedValue) {
+  for (const auto& entry : fs::directory_iterator(kSystem + "/Localization")) {
+    if (!entry.is_directory()) continue;
+    const std::vector<String> faults = WindowFileFaults(FromUtf8(entry.path().string()));
+    for (const String& f : faults) ADD_FAILURE() << ToUtf8(f);
+  }
+}
+
 TEST(ProgramLanguageFiles, TheFiveCursorsLoad) {
   Application->Initialize();
   for (Integer slot = crNormalCursor; slot <= crZoomOut; ++slot) {
