@@ -317,9 +317,10 @@ public:
   // (or as the CAM centre wrote them).
   std::string HeldPrograms;
   // What the drawing's file looked like when the drawing last read or saved
-  // it, and what its bytes came to (std::hash of them).
+  // it, and its bytes then: a file whose status changed is compared with
+  // them whole, since no digest tells every two contents apart.
   TFileStamp FileStamp;
-  size_t FileBytesDigest = 0;
+  std::string FileBytes;
   // True when the file is as this drawing read or last saved it (the same
   // status, or else the same bytes: a file only touched has lost nothing),
   // or as this program (its CAM centre) last wrote it: nobody else has

@@ -699,17 +699,12 @@ void TDrawCurve::SaveToFile(const String& FileName) {
 
 namespace {
 
-// What the bytes of a drawing file come to, to tell whether a file whose
-// status changed (touched, copied back, its owner set) still holds them.
-size_t DigestOf(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
-
-// The digest of the file's bytes; false when it cannot be read whole.
-bool FileDigest(const String& FileName, size_t& digest) {
-  std::string bytes;
+// The file's bytes, to tell whether a file whose status changed (touched,
+// copied back, its owner set) still holds what the drawing read or wrote;
+// false when it cannot be read whole.
+bool FileBytesOf(const String& FileName, std::string& bytes) {
   String why;
-  if (!ReadRegularFile(FileName, MaxDrawingFileSize, bytes, why)) return false;
-  digest = DigestOf(bytes);
-  return true;
+  return ReadRegularFile(FileName, MaxDrawingFileSize, bytes, why);
 }
 
 }  // namespace
@@ -784,7 +779,7 @@ String TDrawCurve::SaveDocument(const String& FileName, const String& CarryFrom,
   SaveFileAtomically(FileName, bytes);
   HeldPrograms = std::move(programs);
   FileStamp = FileStampOf(FileName);
-  FileBytesDigest = DigestOf(bytes);
+  FileBytes = std::move(bytes);
   RemoveStaleTemporaries(ExtractFileDir(FileName));
   return warning;
 }
@@ -796,8 +791,8 @@ bool TDrawCurve::IsFileAsLeft(const String& FileName) const {
   if (platform::IsAsThisProcessLeftIt(ToUtf8(FileName))) return true;
   // Its status changed: a file that still holds the very bytes this drawing
   // read or wrote has lost nothing anyone made.
-  size_t digest = 0;
-  return now.Exists && FileStamp.Exists && FileDigest(FileName, digest) && digest == FileBytesDigest;
+  std::string bytes;
+  return now.Exists && FileStamp.Exists && FileBytesOf(FileName, bytes) && bytes == FileBytes;
 }
 
 bool TDrawCurve::FileChangedBehindBack(const String& FileName) const {
@@ -817,7 +812,10 @@ void TDrawCurve::ProgramsWritten(const String& FileName) {
 void TDrawCurve::HoldProgramsOf(const String& FileName) {
   // Taken before the programs are read: a change made meanwhile shows.
   FileStamp = FileStampOf(FileName);
-  if (!FileDigest(FileName, FileBytesDigest)) FileStamp = TFileStamp();
+  if (!FileBytesOf(FileName, FileBytes)) {
+    FileStamp = TFileStamp();
+    FileBytes.clear();
+  }
   try {
     HeldPrograms = FileExists(FileName) ? CarriedUserBlocks(FileName) : std::string();
   } catch (const Exception&) {

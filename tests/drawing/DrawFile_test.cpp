@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <string_view>
 #include <vector>
 
 #include "DrawTestSupport.h"
@@ -1562,6 +1563,28 @@ TEST(DrawFileCarry, AChangeByAnotherProgramIsToldFromTheProgramsOwn) {
     c.then(dir, *dc);
     EXPECT_EQ(dc->FileChangedBehindBack(dir.File("d.dw1")), c.changed);
   }
+}
+
+// A file whose status changed is compared with the bytes the drawing read
+// whole: two contents of one size that a table hash gives alike are still
+// two files, and the second is another program's.
+TEST(DrawFileCarry, AFileRewrittenWithOtherBytesOfTheSameHashIsAnotherProgramsWork) {
+  const std::string one("snapshot one....", 16);
+  const std::string other("\x53\x6e\x61\x70\x73\x68\x6f\x74\x47\x60\x0a\xfc\x00\x15\xb0\x97", 16);
+  ASSERT_EQ(std::hash<std::string_view>{}(one), std::hash<std::string_view>{}(other))
+      << "the two contents no longer share a table hash here";
+  TempDir dir;
+  TDrawSetup setup;
+  auto dc = NewDrawing(setup);
+  WriteBytes(dir.Path("d.dw1"), one);
+  dc->HoldProgramsOf(dir.File("d.dw1"));
+  EXPECT_FALSE(dc->FileChangedBehindBack(dir.File("d.dw1")));
+  std::filesystem::remove(dir.Path("d.dw1"));
+  WriteBytes(dir.Path("d.dw1"), one);
+  EXPECT_FALSE(dc->FileChangedBehindBack(dir.File("d.dw1"))) << "the same bytes written again";
+  std::filesystem::remove(dir.Path("d.dw1"));
+  WriteBytes(dir.Path("d.dw1"), other);
+  EXPECT_TRUE(dc->FileChangedBehindBack(dir.File("d.dw1")));
 }
 
 // Save and Save as onto what is no regular file, nor a link to one, are
