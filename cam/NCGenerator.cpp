@@ -363,7 +363,12 @@ void TNCGenerator::EmitProgramLine(std::u16string_view text) {
   // Only a repetition of the whole line is left out: 'G01 X5' after 'G00 X5'
   // is a different move. A left-out line takes no number, so the written
   // lines are numbered in even steps. FNumbered still holds the last line.
-  if (FOutput.Count() > 0 && body == std::u16string_view(FNumbered).substr(FLastNumberLength)) return;
+  // Compared as bytes: lines of one run are mostly of one length and alike
+  // up to their coordinates' digits.
+  if (FOutput.Count() > 0) {
+    const std::u16string_view last = std::u16string_view(FNumbered).substr(FLastNumberLength);
+    if (last.size() == body.size() && std::memcmp(last.data(), body.data(), body.size() * sizeof(Char)) == 0) return;
+  }
   // The line is built once, number and body, into a buffer that keeps its
   // room from line to line, and copied into the list.
   std::u16string_view number;
