@@ -1344,14 +1344,20 @@ bool DecisionStands(TCompiledTemplate& t) {
   return true;
 }
 
+// The digits of 0 to 999, three characters each ("007"): a number is
+// written three digits a step, its last two from the end of theirs.
+constexpr auto kDigitTriples = [] {
+  std::array<std::array<Char, 3>, 1000> triples{};
+  for (unsigned v = 0; v < 1000; ++v)
+    triples[v] = {static_cast<Char>(u'0' + v / 100), static_cast<Char>(u'0' + v / 10 % 10),
+                  static_cast<Char>(u'0' + v % 10)};
+  return triples;
+}();
+
 // The digits of a number of units with f decimals (0 to 9), its sign and
 // its point, written to `to` as the short form writes them ("-12.500",
 // "7"): its size.
 size_t WriteFixedPoint(Int64 units, Byte f, Char* to) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   const bool negative = units < 0;
   const UInt64 magnitude = negative ? UInt64(0) - static_cast<UInt64>(units) : static_cast<UInt64>(units);
   UInt64 integer = magnitude / kUnitPowers[f];
@@ -1359,25 +1365,33 @@ size_t WriteFixedPoint(Int64 units, Byte f, Char* to) {
   Cardinal fraction = static_cast<Cardinal>(magnitude - integer * kUnitPowers[f]);
   size_t integerDigits = 1;
   while (integerDigits < 19 && integer >= kTenPowers[integerDigits]) ++integerDigits;
-  // The text backwards from its end, two digits a step: the decimals (an
-  // odd one first), the point, the integer part, the sign.
+  // The text backwards from its end: the decimals, the point, the integer
+  // part, the sign; the digits of each part three at a time, then the
+  // one or two left of it.
   const size_t size = (negative ? 1 : 0) + integerDigits + (f > 0 ? f + 1u : 0u);
   Char* at = to + size;
-  auto pair = [&at](size_t two) {
-    *--at = static_cast<Char>(kPairs[2 * two + 1]);
-    *--at = static_cast<Char>(kPairs[2 * two]);
+  auto three = [&at](size_t value) {
+    at -= 3;
+    std::memcpy(at, kDigitTriples[value].data(), 3 * sizeof(Char));
+  };
+  auto two = [&at](size_t value) {
+    at -= 2;
+    std::memcpy(at, kDigitTriples[value].data() + 1, 2 * sizeof(Char));
   };
   if (f > 0) {
-    if (f % 2 != 0) {
-      *--at = static_cast<Char>(u'0' + fraction % 10);
-      fraction /= 10;
-    }
-    for (unsigned pairs = f / 2u; pairs > 0; --pairs, fraction /= 100) pair(fraction % 100);
+    size_t left = f;
+    for (; left >= 3; left -= 3, fraction /= 1000) three(fraction % 1000);
+    if (left == 2)
+      two(fraction);
+    else if (left == 1)
+      *--at = static_cast<Char>(u'0' + fraction);
     *--at = u'.';
   }
-  for (; integer >= 100; integer /= 100) pair(integer % 100);
-  if (integer >= 10)
-    pair(integer);
+  for (; integer >= 1000; integer /= 1000) three(integer % 1000);
+  if (integer >= 100)
+    three(integer);
+  else if (integer >= 10)
+    two(integer);
   else
     *--at = static_cast<Char>(u'0' + integer);
   if (negative) *--at = u'-';
