@@ -1561,8 +1561,12 @@ bool RunDirect(TCompiledTemplate& t, TExpansionBuffers& buffers, std::u16string_
       const TLinePart& part = parts[p];
       if (!part.Token) {
         const Char* from = d.Padded.data() + part.Text.Begin;
-        for (size_t c = 0; c < part.Text.Size; c += kLiteralChunk)
+        // A chunk at least: the padding behind the line and the chunk of
+        // room behind the parts hold one past any run, an empty one too.
+        size_t c = 0;
+        do
           std::memcpy(to + c, from + c, kLiteralChunk * sizeof(Char));
+        while ((c += kLiteralChunk) < part.Text.Size);
         to += part.Text.Size;
         continue;
       }
