@@ -1572,7 +1572,7 @@ bool Stock::PassesAboveWalk(double lo, double hi, double low, double high, const
   return low - margin > w.Top && w.Part - (low - margin) <= pass.Reach;
 }
 
-void Stock::ToFaces(const Pass& pass, double& lo, double& hi) const {
+inline void Stock::ToFaces(const Pass& pass, double& lo, double& hi) const {
   // The listing's digits decide where a face is: a feed that ends its last
   // digit short of an end face (an inch listing's 2.40157 for a face at
   // 61 mm) ends on it, and takes what stands between, as the same feed

@@ -48,13 +48,14 @@ private:
   // counter moves on by a step.
   const String& NextSequenceNumber();
   // Adds the line to the listing.
-  void EmitProgramLine(const String& line);
+  void EmitProgramLine(std::u16string_view line);
   // The expanded line into `out`; a variable nothing publishes fails the
   // generation.
   void Expand(const String& line, String& out);
   // The same unless the line may refuse the program (false, nothing
-  // expanded).
-  bool ExpandUnlessRefuses(const String& line, String& out);
+  // expanded); `expanded` views the line until the next expansion (see
+  // ExpandTemplateLineUnlessRefuses).
+  bool ExpandUnlessRefuses(const String& line, String& out, std::u16string_view& expanded);
   [[noreturn]] void FailUnknownVariable(const String& line, const EUnknownVariable& e);
   void ExpandAndEmit(const String& line);
   // Expands a line and emits it; a line that expands to a refusal ('!')

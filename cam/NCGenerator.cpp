@@ -350,7 +350,7 @@ const String& TNCGenerator::NextSequenceNumber() {
   return text;
 }
 
-void TNCGenerator::EmitProgramLine(const String& text) {
+void TNCGenerator::EmitProgramLine(std::u16string_view text) {
   // Whatever a line other than a run's move does, the tool may stand
   // elsewhere after it.
   FWrittenAtKnown = false;
@@ -363,7 +363,12 @@ void TNCGenerator::EmitProgramLine(const String& text) {
   // Only a repetition of the whole line is left out: 'G01 X5' after 'G00 X5'
   // is a different move. A left-out line takes no number, so the written
   // lines are numbered in even steps. FNumbered still holds the last line.
-  if (FOutput.Count() > 0 && body == std::u16string_view(FNumbered).substr(FLastNumberLength)) return;
+  // Compared as bytes: lines of one run are mostly of one length and alike
+  // up to their coordinates' digits.
+  if (FOutput.Count() > 0) {
+    const std::u16string_view last = std::u16string_view(FNumbered).substr(FLastNumberLength);
+    if (last.size() == body.size() && std::memcmp(last.data(), body.data(), body.size() * sizeof(Char)) == 0) return;
+  }
   // The line is built once, number and body, into a buffer that keeps its
   // room from line to line, and copied into the list.
   std::u16string_view number;
@@ -696,9 +701,9 @@ void TNCGenerator::Expand(const String& line, String& out) {
   }
 }
 
-bool TNCGenerator::ExpandUnlessRefuses(const String& line, String& out) {
+bool TNCGenerator::ExpandUnlessRefuses(const String& line, String& out, std::u16string_view& expanded) {
   try {
-    return ExpandTemplateLineUnlessRefuses(line, out);
+    return ExpandTemplateLineUnlessRefuses(line, out, expanded);
   } catch (const EUnknownVariable& e) {
     FailUnknownVariable(line, e);
   }
@@ -710,18 +715,23 @@ void TNCGenerator::ExpandAndEmit(const String& line) {
 }
 
 void TNCGenerator::EmitExpanded(const String& line) {
-  // Expanded into the generator's buffer, which every line reuses.
-  String& text = FExpanded;
-  const bool refuses = !ExpandUnlessRefuses(line, text);
-  if (refuses) Expand(MarkParameterNames(line), text);
+  // Expanded where the expansion leaves it (the generator's buffer, which
+  // every line reuses, or the expansion's own): the listing copies it once.
+  String& buffer = FExpanded;
+  std::u16string_view text;
+  const bool refuses = !ExpandUnlessRefuses(line, buffer, text);
+  if (refuses) {
+    Expand(MarkParameterNames(line), buffer);
+    text = buffer;
+  }
   // A line the post-processor marks with '!' refuses the program (a cycle
   // used in the wrong turning mode, say): the rest of the line says why.
   size_t first = 0;
   while (first < text.size() && text[first] <= u' ') ++first;
   if (first < text.size() && text[first] == u'!')
-    Fail(u" - " + RefusalInUserWords(Trim(text).substr(1)));
+    Fail(u" - " + RefusalInUserWords(Trim(String(text)).substr(1)));
   if (refuses)
-    EmitProgramLine(WithoutMarks(text));
+    EmitProgramLine(WithoutMarks(buffer));
   else
     EmitProgramLine(text);
 }

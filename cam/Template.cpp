@@ -1347,47 +1347,58 @@ bool DecisionStands(TCompiledTemplate& t) {
   return true;
 }
 
+// The digits of 0 to 999, three characters each ("007"): a number is
+// written three digits a step, its last two from the end of theirs.
+constexpr auto kDigitTriples = [] {
+  std::array<std::array<Char, 3>, 1000> triples{};
+  for (unsigned v = 0; v < 1000; ++v)
+    triples[v] = {static_cast<Char>(u'0' + v / 100), static_cast<Char>(u'0' + v / 10 % 10),
+                  static_cast<Char>(u'0' + v % 10)};
+  return triples;
+}();
+
 // The digits of a number of units with f decimals (0 to 9), its sign and
 // its point, written to `to` as the short form writes them ("-12.500",
 // "7"): its size.
 size_t WriteFixedPoint(Int64 units, Byte f, Char* to) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  const UInt64 magnitude = units < 0 ? UInt64(0) - static_cast<UInt64>(units) : static_cast<UInt64>(units);
+  const bool negative = units < 0;
+  const UInt64 magnitude = negative ? UInt64(0) - static_cast<UInt64>(units) : static_cast<UInt64>(units);
   UInt64 integer = magnitude / kUnitPowers[f];
   // Below 10^9: the steps on the decimals take the narrower arithmetic.
   Cardinal fraction = static_cast<Cardinal>(magnitude - integer * kUnitPowers[f]);
   size_t integerDigits = 1;
   while (integerDigits < 19 && integer >= kTenPowers[integerDigits]) ++integerDigits;
-  Char* const begin = to;
-  if (units < 0) *to++ = u'-';
-  // Both parts backwards from their ends, two digits a step.
-  Char* at = to + integerDigits;
-  for (; integer >= 100; integer /= 100) {
-    const char* pair = kPairs + 2 * (integer % 100);
-    *--at = static_cast<Char>(pair[1]);
-    *--at = static_cast<Char>(pair[0]);
+  // The text backwards from its end: the decimals, the point, the integer
+  // part, the sign; the digits of each part three at a time, then the
+  // one or two left of it.
+  const size_t size = (negative ? 1 : 0) + integerDigits + (f > 0 ? f + 1u : 0u);
+  Char* at = to + size;
+  auto three = [&at](size_t value) {
+    at -= 3;
+    std::memcpy(at, kDigitTriples[value].data(), 3 * sizeof(Char));
+  };
+  auto two = [&at](size_t value) {
+    at -= 2;
+    std::memcpy(at, kDigitTriples[value].data() + 1, 2 * sizeof(Char));
+  };
+  if (f > 0) {
+    size_t left = f;
+    for (; left >= 3; left -= 3, fraction /= 1000) three(fraction % 1000);
+    if (left == 2)
+      two(fraction);
+    else if (left == 1)
+      *--at = static_cast<Char>(u'0' + fraction);
+    *--at = u'.';
   }
-  if (integer >= 10) {
-    *--at = static_cast<Char>(kPairs[2 * integer + 1]);
-    *--at = static_cast<Char>(kPairs[2 * integer]);
-  } else {
+  for (; integer >= 1000; integer /= 1000) three(integer % 1000);
+  if (integer >= 100)
+    three(integer);
+  else if (integer >= 10)
+    two(integer);
+  else
     *--at = static_cast<Char>(u'0' + integer);
-  }
-  to += integerDigits;
-  if (f == 0) return static_cast<size_t>(to - begin);
-  *to++ = u'.';
-  at = to + f;
-  Byte d = 0;
-  for (; d + 2 <= f; d += 2, fraction /= 100) {
-    const char* pair = kPairs + 2 * (fraction % 100);
-    *--at = static_cast<Char>(pair[1]);
-    *--at = static_cast<Char>(pair[0]);
-  }
-  if (d < f) *--at = static_cast<Char>(u'0' + fraction);
-  return static_cast<size_t>(to + f - begin);
+  if (negative) *--at = u'-';
+  return size;
 }
 
 // A value the direct way writes through the general evaluation (zero, a
@@ -1510,9 +1521,10 @@ void FindDirectVariables(TCompiledTemplate& t) {
   t.Direct.TableSize = CamData.Variables.size();
 }
 
-// The line written the direct way (see TDirectOutcome) into `out`; false
-// where it takes the general way, which writes `out` anew.
-bool RunDirect(TCompiledTemplate& t, TExpansionBuffers& buffers, String& out) {
+// The line written the direct way (see TDirectOutcome) into the buffers'
+// own text, `text` its view (until the next line is written); false where
+// it takes the general way.
+bool RunDirect(TCompiledTemplate& t, TExpansionBuffers& buffers, std::u16string_view& text) {
   TDirectPlan& d = t.Direct;
   const TDirectOutcome* outcome = &d.Outcomes[0];
   if (t.Condition) {
@@ -1552,8 +1564,12 @@ bool RunDirect(TCompiledTemplate& t, TExpansionBuffers& buffers, String& out) {
       const TLinePart& part = parts[p];
       if (!part.Token) {
         const Char* from = d.Padded.data() + part.Text.Begin;
-        for (size_t c = 0; c < part.Text.Size; c += kLiteralChunk)
+        // A chunk at least: the padding behind the line and the chunk of
+        // room behind the parts hold one past any run, an empty one too.
+        size_t c = 0;
+        do
           std::memcpy(to + c, from + c, kLiteralChunk * sizeof(Char));
+        while ((c += kLiteralChunk) < part.Text.Size);
         to += part.Text.Size;
         continue;
       }
@@ -1575,17 +1591,12 @@ bool RunDirect(TCompiledTemplate& t, TExpansionBuffers& buffers, String& out) {
   }
   if (t.HasAngle)
     while (to > after && to[-1] <= u' ') --to;
-  out.assign(begin, static_cast<size_t>(to - begin));
+  text = std::u16string_view(begin, static_cast<size_t>(to - begin));
   return true;
 }
 
-void RunTemplate(TCompiledTemplate& t, String& out) {
-  if (t.Verbatim) {
-    out = t.Line;
-    return;
-  }
-  TExpansionBuffers& buffers = Buffers();
-  if (RunDirect(t, buffers, out)) return;
+// The line written the general way into `out`: every token evaluated.
+void RunGeneral(TCompiledTemplate& t, TExpansionBuffers& buffers, String& out) {
   const String& line = t.Line;
   auto evaluate = [&](TCompiledToken& token, String& value) {
     try {
@@ -1691,6 +1702,24 @@ void RunTemplate(TCompiledTemplate& t, String& out) {
   ResolveCondition(marked, out);
 }
 
+// The line expanded: a view of the plan's own text (a line without
+// tokens), of the direct way's buffer, or of `out` where the general way
+// wrote it there. It holds until the next line is expanded; a caller that
+// keeps the line copies it once, from wherever it lies.
+std::u16string_view RunTemplateView(TCompiledTemplate& t, String& out) {
+  if (t.Verbatim) return t.Line;
+  TExpansionBuffers& buffers = Buffers();
+  std::u16string_view text;
+  if (RunDirect(t, buffers, text)) return text;
+  RunGeneral(t, buffers, out);
+  return out;
+}
+
+void RunTemplate(TCompiledTemplate& t, String& out) {
+  const std::u16string_view text = RunTemplateView(t, out);
+  if (text.data() != out.data()) out.assign(text);
+}
+
 void RegisterLines(TCompiledStore& store, const TPosLines& lines) {
   for (const String& line : lines) store.Loaded.emplace(line.data(), nullptr);
 }
@@ -1726,10 +1755,10 @@ void ExpandTemplateLineInto(const String& line, String& out) {
   RunTemplate(CompiledTemplate(line), out);
 }
 
-bool ExpandTemplateLineUnlessRefuses(const String& line, String& out) {
+bool ExpandTemplateLineUnlessRefuses(const String& line, String& out, std::u16string_view& expanded) {
   TCompiledTemplate& plan = CompiledTemplate(line);
   if (plan.Refuses) return false;
-  RunTemplate(plan, out);
+  expanded = RunTemplateView(plan, out);
   return true;
 }
 

@@ -52,9 +52,12 @@ void CompileMacroTemplates();
 String ExpandTemplateLine(const String& line);
 // The same into `out`, whose buffer is reused.
 void ExpandTemplateLineInto(const String& line, String& out);
-// Expands the line into `out` unless it holds a '!', with which a line may
-// refuse the program (false, `out` untouched): the line's plan is looked up once for both.
-bool ExpandTemplateLineUnlessRefuses(const String& line, String& out);
+// Expands the line unless it holds a '!', with which a line may refuse the
+// program (false, nothing expanded): the line's plan is looked up once for
+// both. `expanded` views the line until the next expansion: it lies in
+// `out` or in a buffer of the expansion's own, and is copied only by a
+// caller that keeps it.
+bool ExpandTemplateLineUnlessRefuses(const String& line, String& out, std::u16string_view& expanded);
 // Where the token starting at the '<' at `lt` ends (its last character):
 // when the blank-delimited word ends with '>', the whole word; otherwise the
 // first '>' after the '<'. npos when the line has no '>' after it.
