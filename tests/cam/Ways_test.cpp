@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <iomanip>
 #include <limits>
@@ -617,7 +618,9 @@ TEST(Ways, ABlockedWaySaysWhereAClearPointWouldBe) {
 // the listing, as a refusal of the check leaves none: the listing is the
 // items before it and the error line. Refused at a run's approach (its
 // approach point in the stock) and halfway through a run (a screw's way
-// between its passes), after a tool change that stays.
+// between its passes), after a tool change that stays. The shipped screw
+// refuses such passes itself before it writes a move: a copy of the post
+// without that check leaves them to the planner.
 TEST(Ways, ARefusedWayLeavesNoLineOfItsItem) {
   const struct {
     const char* what;
@@ -625,6 +628,7 @@ TEST(Ways, ARefusedWayLeavesNoLineOfItsItem) {
     std::function<void(Drawing&, double k)> shape;
     const char16_t* run;
     std::vector<std::pair<const char16_t*, Extended>> values;
+    const char* leftOut = nullptr;   // lines of the shipped post left out
   } rows[] = {
       {"an approach point in the stock", false,
        [](Drawing& d, double k) {
@@ -639,12 +643,23 @@ TEST(Ways, ARefusedWayLeavesNoLineOfItsItem) {
          d.layers = Layers(Scaled(layer, k));
        },
        u"Screw from the right",
-       {{u"Layer", 1}, {u"Screw", 2}}},
+       {{u"Layer", 1}, {u"Screw", 2}},
+       "THE LEFT APPROACH POINT Z<BeginZ> MUST LIE"},
   };
   for (const auto& row : rows)
     for (const bool inch : {false, true}) {
       SCOPED_TRACE(std::string(row.what) + (inch ? ", inches" : ", millimetres"));
       LoadDefaultPost();
+      if (row.leftOut) {
+        std::ifstream shipped(KESTRANE_SOURCE_DIR "/program/Debug/ISOLathe/ISOLathe.pos", std::ios::binary);
+        std::string copy, line;
+        while (std::getline(shipped, line))
+          if (line.find(row.leftOut) == std::string::npos) copy += line + "\n";
+        TCamTempFolder dir;
+        LoadPostProcessorFile(dir.Write("copy.pos", copy));
+        ParsePostProcessor();
+        ASSERT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
+      }
       Drawing d = row.face ? Bar(true, inch, 30, 130) : Bar(false, inch, 130, 40);
       row.shape(d, 1 / d.unit);
       const Generated before = Compile(d, {FromCatalogue(u"Tool change")});
@@ -2235,6 +2250,27 @@ TEST(Ways, AnAdviceFollowedAsWrittenCompiles) {
     std::function<void(bool face, const std::string& why, Drawing&, Program&)> follow;
     bool drilled = false;   // the model of the test cuts no drill's width
   };
+  // The 3-D and screw runs' passes go from one to the next at the left
+  // approach point's Z, here 0.5 in front of the face (Z20); the reference
+  // point at Z30 takes no part in that way. The run's own check names the
+  // Z the ways keep their clearance at, and refuses what lies short of it.
+  auto screwCase = [&](const char* what, const char16_t* caption) {
+    return Case{what,
+                {true},
+                [&drawing, caption](bool, bool inch, Drawing& d, Program& p) {
+                  oLCObject layer = {Line(5, 20.5, 5, 20), Line(5, 20, 100, 20), Line(100, 20, 105, 25)};
+                  for (oLCObjectR& e : layer) e.ThreeD = 2;
+                  d = drawing(true, inch, Layers(layer));
+                  p = {FromCatalogue(caption, {{u"Layer", 1}, {u"Screw", 2}})};
+                },
+                "",
+                "the left approach point Z",
+                [](bool, const std::string& why, Drawing& d, Program&) {
+                  EXPECT_EQ(why.find("reference point"), std::string::npos) << why;
+                  const double v = NumberAfter(why, "the part, at Z");
+                  for (oLCObject& l : d.layers) l.front().StartPoint.y = v;
+                }};
+  };
   const std::vector<Case> cases = {
       {"a rapid to a point clear of the roughing outline where the rapid passes",
        {false, true},
@@ -2341,24 +2377,10 @@ TEST(Ways, AnAdviceFollowedAsWrittenCompiles) {
          const double v = NumberAfter(why, "let it begin at X") / 2;
          d.layers[1][0].StartPoint.x = d.layers[1][0].EndPoint.x = d.layers[1][1].StartPoint.x = v;
        }},
-      {"a screw from the right, its left approach point less than the clearance in front of the disc",
-       {true},
-       [&](bool, bool inch, Drawing& d, Program& p) {
-         // The passes go from one to the next at the approach point's Z,
-         // 0.5 in front of the face (Z20); the reference point at Z30 takes
-         // no part in that way.
-         oLCObject layer = {Line(5, 20.5, 5, 20), Line(5, 20, 100, 20), Line(100, 20, 105, 25)};
-         for (oLCObjectR& e : layer) e.ThreeD = 2;
-         d = drawing(true, inch, Layers(layer));
-         p = {FromCatalogue(u"Screw from the right", {{u"Layer", 1}, {u"Screw", 2}})};
-       },
-       "",
-       "move the left approach point beyond Z",
-       [&](bool, const std::string& why, Drawing& d, Program&) {
-         EXPECT_EQ(why.find("reference point"), std::string::npos) << why;
-         const double v = NumberAfter(why, "move the left approach point beyond Z");
-         for (oLCObject& l : d.layers) l.front().StartPoint.y = v;
-       }},
+      screwCase("a 3-D contour, its left approach point short of the clearance in front of the disc", u"3-D contour"),
+      screwCase("a 3-D contour from the right, its left approach point short of the clearance", u"3-D contour from the right"),
+      screwCase("a screw, its left approach point short of the clearance in front of the disc", u"Screw"),
+      screwCase("a screw from the right, its left approach point short of the clearance", u"Screw from the right"),
       {"a reference point in the stock where the tool is changed",
        {false, true},
        [&](bool face, bool inch, Drawing& d, Program& p) {
