@@ -684,6 +684,13 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
   if (!heightFrom.empty())
     return FormatMessageOr(921, u"the way from %s (X as a diameter) runs through the stock or the part: move the %s %s",
                            {what, heightFrom, beyond(top)});
+  // A way to a cycle's start runs at the height the tool stands at or the
+  // start's own: the reference point's takes no part unless the tool
+  // stands there. Moving it would change nothing; the start moved up
+  // clears the way.
+  if (way == TWayLine::To && !(from == FHome))
+    return FormatMessageOr(921, u"the way from %s (X as a diameter) runs through the stock or the part: move the %s %s",
+                           {what, toName, beyond(top)});
   return FormatMessageOr(378, u"the way from %s (X as a diameter) runs through the stock or the part: move the reference point %s",
                          {what, home(top)});
 }
