@@ -2331,12 +2331,13 @@ TEST(Ways, AnAdviceFollowedAsWrittenCompiles) {
          setParameter(p.back(), u"PosZ", NumberAfter(why, "move it beyond Z"));
        }},
       {"a cycle's second start across the stock from where the first left the tool (one's own post)",
-       {false},
-       [&](bool, bool inch, Drawing& d, Program& p) {
-         // The first start beyond the stock's end, low; the second 0.5
-         // above the stock, which the way between them at the higher of
-         // their heights would skim. The way takes no level of the
-         // reference point: only the start itself moved up clears it.
+       {false, true},
+       [&](bool face, bool inch, Drawing& d, Program& p) {
+         // The first start beyond the stock's end (the disc's rim), low;
+         // the second 0.5 above the stock (in front of the disc), which the
+         // way between them at the higher of their heights would skim. The
+         // way takes no level of the reference point: only the start
+         // itself moved clears it.
          LoadPos("name Own\nNumber N\nBeginVar\nWayZ>4.5\nWayX>4.5\nPosZ>4.5\nPosX>4.5\nNextZ>4.5\nNextX>4.5\nEnd\n"
                  "BeginMacro\nStartCode\n%\nG18 G90 G95\n#(<Inch>;=;1){G20}ELSE{G21}\nG07\nEnd\n"
                  "BeginMacro\nEndCode\n<WayHome>\nM05\nM30\n%\nEnd\n"
@@ -2344,14 +2345,16 @@ TEST(Ways, AnAdviceFollowedAsWrittenCompiles) {
                  "BeginMacro\nTwice\nS500 M03\n<WayTo> Z<PosZ> X<PosX>\nG04 P1\n<WayTo> Z<NextZ> X<NextX>\nG04 P1\n"
                  "<WayHome>\nEnd\n");
          ASSERT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
-         d = Bar(false, inch, 130, 30);
+         d = face ? Bar(true, inch, 30, 130) : Bar(false, inch, 130, 30);
          const double k = 1 / d.unit;
-         p = {Item(u"Twice", {{u"PosZ", 105 * k}, {u"PosX", 20 * k}, {u"NextZ", 50 * k}, {u"NextX", 41 * k}})};
+         p = {face ? Item(u"Twice", {{u"PosZ", 10 * k}, {u"PosX", 110 * k}, {u"NextZ", 20.5 * k}, {u"NextX", 50 * k}})
+                   : Item(u"Twice", {{u"PosZ", 105 * k}, {u"PosX", 20 * k}, {u"NextZ", 50 * k}, {u"NextX", 41 * k}})};
        },
        "move the start of the cycle above diameter ",
-       "",
-       [&](bool, const std::string& why, Drawing&, Program& p) {
-         setParameter(p.back(), u"NextX", NumberAfter(why, "move the start of the cycle above diameter "));
+       "move the start of the cycle beyond Z",
+       [&](bool face, const std::string& why, Drawing&, Program& p) {
+         setParameter(p.back(), face ? u"NextZ" : u"NextX",
+                      NumberAfter(why, face ? "move the start of the cycle beyond Z" : "move the start of the cycle above diameter "));
        }},
       {"the shipped drill's clear Z inside the bar",
        {false},
