@@ -630,11 +630,13 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
       return FormatMessageOr(376, u"the reference point at %s (X as a diameter) lies inside the stock or the part: move it %s",
                              {point(to), home(std::max(underTo, MaterialUnderWay(from, to)) + FClearance)});
     // A cycle starts where its own lines say; one on the axis (a drill's)
-    // comes to it along the axis, in front of the material's end.
+    // comes to it along the axis, in front of the material's end. A height
+    // of naught is the axis where heights are radii; in front of a disc it
+    // is its back, and a start on the axis moves up like any other.
     if (way == TWayLine::To)
       return FormatMessageOr(762, u"the %s %s (X as a diameter) lies inside the stock or the part: move it %s",
                              {toName, point(to),
-                              !FaceTurning() && std::fabs(to.H) <= kRoom
+                              FDoor.HeightsAreRadii() && std::fabs(to.H) <= kRoom
                                   ? FormatMessageOr(390, u"beyond Z%s", {RefusalCoordinate(FMaxAlong + FClearance, 1)})
                                   : beyond(underTo + FClearance)});
     // An inside contour (its part lies above its profile, its far approach
