@@ -104,6 +104,12 @@ public:
   // reference point's height, as over a bar; in front of a disc it comes
   // across at its layer's approach point's height.
   bool FirstStepAtHomeLevel() const { return !FFace; }
+  // Whether the jaws hold the stock behind its front, below the heights a
+  // way runs at (a disc in face turning): a way comes no farther back than
+  // the front of the material or its higher end, and a step along the
+  // profile takes the tool no farther from the chuck. A bar is held at the
+  // profile's end: a step along the axis leaves the chuck or the tailstock.
+  bool HeldBehindTheFront() const { return FFace; }
   // A height moved `step` farther from the axis, on the side it stands.
   double AwayFromTheAxis(double h, double step) const { return h < 0 && HeightsAreRadii() ? h - step : h + step; }
   // The drawing's stock, drawn `width` along the profile and `height`

@@ -41,10 +41,10 @@ void TWayPlanner::Begin(const TDrawingMode& mode, const TMaterialExtent& materia
                         Extended homeX) {
   FDoor = machining::Door(mode.FaceTurning);
   FInch = mode.Inch;
-  FMaxAlong = FaceTurning() ? material.MaxX : material.MaxZ;
-  FStockAlong = FaceTurning() ? material.StockX : material.StockZ;
-  FStockAway = FaceTurning() ? material.StockZ : material.StockX;
-  FMaxAway = FaceTurning() ? material.MaxZ : material.MaxX;
+  FMaxAlong = FDoor.Along(material.MaxZ, material.MaxX);
+  FStockAlong = FDoor.Along(material.StockZ, material.StockX);
+  FStockAway = FDoor.Height(material.StockZ, material.StockX);
+  FMaxAway = FDoor.Height(material.MaxZ, material.MaxX);
   FClearance = clearance;
   FHome = FDoor.InProfile<TWayPoint>(homeZ, homeX);
   FTwoTools = false;
@@ -115,7 +115,7 @@ Extended TWayPlanner::LegRoom(const TWayPoint& a, const TWayPoint& b, bool aMayB
 }
 
 bool TWayPlanner::BoreMouth(const TWayPoint& p, TWayPoint& mouth, TWayPoint* inside) const {
-  if (FaceTurning() || !Active()) return false;
+  if (!FDoor.HeightsAreRadii() || !Active()) return false;
   // The stock as it stands above the tool on the side of the stock's end
   // (a layer's profile drawn above, a roughing outline, makes no bore): a
   // tool at a face or a shoulder of an outside profile has none there, or
@@ -186,7 +186,7 @@ bool TWayPlanner::StepOffFloor(const TWayPoint& p, const TWayPoint& down, TWayPo
 }
 
 bool TWayPlanner::StepAway(const TWayPoint& p, TWayPoint& step) const {
-  if (FaceTurning() || !Active() || p == FHome) return false;
+  if (FDoor.HeldBehindTheFront() || !Active() || p == FHome) return false;
   const machining::UH at = At(p);
   const machining::Fixtures::Room room = FModel->RoomAlong(at, at);
   if (!(room.Distance < FClearance - kRoom)) return false;
@@ -205,7 +205,7 @@ bool TWayPlanner::StepAway(const TWayPoint& p, TWayPoint& step) const {
 }
 
 bool TWayPlanner::BoreEntry(const TWayPoint& p, TWayPoint& entry) const {
-  if (FaceTurning() || !Active()) return false;
+  if (!FDoor.HeightsAreRadii() || !Active()) return false;
   const Extended grid = machining::GridStep(FInch ? 25.4 : 1);
   const Extended out = FMaxAlong + FaceStep();
   // Down from the clearance below the wall in tenths of a step, until the
@@ -566,18 +566,17 @@ TWayPlan TWayPlanner::Clearest(const TWayPoint& from, const TWayPoint& to, std::
   // its ends where that keeps clear. In face turning, and where that runs
   // through the material, as close to the material as it can while it
   // keeps clear of it: in front of a face the centre stands on the axis.
-  if (!FaceTurning()) {
-    TWayPlan way = Plan(from, to, std::max(from.H, to.H));
-    if (Clear(way)) return way;
-  }
   // In face turning the jaws grip the disc behind its front: a way runs
   // across the axis no farther back than its higher end or the front of
   // the material, whichever is nearer the spindle.
   Extended lowest = -std::numeric_limits<Extended>::infinity();
-  if (FaceTurning()) {
+  if (FDoor.HeldBehindTheFront()) {
     lowest = std::min(std::max(from.H, to.H), FMaxAway);
     std::erase_if(levels, [lowest](Extended level) { return level < lowest; });
     if (levels.empty()) levels.push_back(std::max(from.H, to.H));
+  } else {
+    TWayPlan way = Plan(from, to, std::max(from.H, to.H));
+    if (Clear(way)) return way;
   }
   // Over the chuck or the tailstock, where they stand in the way, by the
   // post's clearance.
@@ -631,11 +630,13 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
       return FormatMessageOr(376, u"the reference point at %s (X as a diameter) lies inside the stock or the part: move it %s",
                              {point(to), home(std::max(underTo, MaterialUnderWay(from, to)) + FClearance)});
     // A cycle starts where its own lines say; one on the axis (a drill's)
-    // comes to it along the axis, in front of the material's end.
+    // comes to it along the axis, in front of the material's end. A height
+    // of naught is the axis where heights are radii; in front of a disc it
+    // is its back, and a start on the axis moves up like any other.
     if (way == TWayLine::To)
       return FormatMessageOr(762, u"the %s %s (X as a diameter) lies inside the stock or the part: move it %s",
                              {toName, point(to),
-                              !FaceTurning() && std::fabs(to.H) <= kRoom
+                              FDoor.HeightsAreRadii() && std::fabs(to.H) <= kRoom
                                   ? FormatMessageOr(390, u"beyond Z%s", {RefusalCoordinate(FMaxAlong + FClearance, 1)})
                                   : beyond(underTo + FClearance)});
     // An inside contour (its part lies above its profile, its far approach
@@ -685,6 +686,13 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
   if (!heightFrom.empty())
     return FormatMessageOr(921, u"the way from %s (X as a diameter) runs through the stock or the part: move the %s %s",
                            {what, heightFrom, beyond(top)});
+  // A way to a cycle's start runs at the height the tool stands at or the
+  // start's own: the reference point's takes no part unless the tool
+  // stands there. Moving it would change nothing; the start moved up
+  // clears the way.
+  if (way == TWayLine::To && !(from == FHome))
+    return FormatMessageOr(921, u"the way from %s (X as a diameter) runs through the stock or the part: move the %s %s",
+                           {what, toName, beyond(top)});
   return FormatMessageOr(378, u"the way from %s (X as a diameter) runs through the stock or the part: move the reference point %s",
                          {what, home(top)});
 }
@@ -731,7 +739,7 @@ machining::Fixtures::Room TWayPlanner::RoomAlong(const TWayPoint& a, const TWayP
 }
 
 bool TWayPlanner::InsideLayer(const oLCObject& layer) const {
-  return !FaceTurning() && machining::Part::InsideLayer(layer);
+  return FDoor.HeightsAreRadii() && machining::Part::InsideLayer(layer);
 }
 
 bool TWayPlanner::ClearOfTheMaterial(const TWayPoint& from, const TWayPoint& to,
@@ -830,9 +838,11 @@ String TWayPlanner::LeadInFault(const TWayPoint& point, const TWayPoint& onPart,
     const Extended step = FInch ? 0.05L : 1;
     const Extended rounded = right ? std::floor(found / step + 1e-9) * step : std::ceil(found / step - 1e-9) * step;
     const Extended value = clear({rounded, point.H}) ? rounded : found;
-    // In face turning the profile runs along X: the point moves along X.
-    const String axis = FaceTurning() ? u"X" : u"Z";
-    where = axis + (right ? u" \u2264 " : u" \u2265 ") + RefusalCoordinate(FaceTurning() ? 2 * value : value, right ? -1 : 1);
+    // In face turning the profile runs along X: the point moves along X,
+    // told as a diameter.
+    const String toward = right ? u" \u2264 " : u" \u2265 ";
+    where = FaceTurning() ? u"X" + toward + RefusalCoordinate(2 * value, right ? -1 : 1)
+                          : u"Z" + toward + RefusalCoordinate(value, right ? -1 : 1);
   }
   const String fixture = bar ? MessageOr(288, u"the bar held in the spindle")
                          : met.Tailstock ? MessageOr(289, u"the tailstock")

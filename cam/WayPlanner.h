@@ -143,7 +143,9 @@ public:
   // the reference point's height; `layer`: the run's layer, whose far
   // approach point tells an inside contour; `heightFrom`: the user's point
   // a cycle's start takes its height from, to be moved instead of the
-  // reference point (empty: none).
+  // reference point (empty: none). A cycle's start the tool comes to from
+  // elsewhere than the reference point is itself the point to move: that
+  // way runs at no level of the reference point.
   String Blocked(TWayLine way, const TWayPoint& from, const TWayPoint& to, const String& toName, bool atHomeLevel,
                  const oLCObject* layer, const String& heightFrom = String()) const;
   // What to change where a way clear of the material is blocked by the

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <iomanip>
 #include <limits>
@@ -617,7 +618,9 @@ TEST(Ways, ABlockedWaySaysWhereAClearPointWouldBe) {
 // the listing, as a refusal of the check leaves none: the listing is the
 // items before it and the error line. Refused at a run's approach (its
 // approach point in the stock) and halfway through a run (a screw's way
-// between its passes), after a tool change that stays.
+// between its passes), after a tool change that stays. The shipped screw
+// refuses such passes itself before it writes a move: a copy of the post
+// without that check leaves them to the planner.
 TEST(Ways, ARefusedWayLeavesNoLineOfItsItem) {
   const struct {
     const char* what;
@@ -625,6 +628,7 @@ TEST(Ways, ARefusedWayLeavesNoLineOfItsItem) {
     std::function<void(Drawing&, double k)> shape;
     const char16_t* run;
     std::vector<std::pair<const char16_t*, Extended>> values;
+    const char* leftOut = nullptr;   // lines of the shipped post left out
   } rows[] = {
       {"an approach point in the stock", false,
        [](Drawing& d, double k) {
@@ -639,12 +643,23 @@ TEST(Ways, ARefusedWayLeavesNoLineOfItsItem) {
          d.layers = Layers(Scaled(layer, k));
        },
        u"Screw from the right",
-       {{u"Layer", 1}, {u"Screw", 2}}},
+       {{u"Layer", 1}, {u"Screw", 2}},
+       "THE LEFT APPROACH POINT Z<BeginZ> MUST LIE"},
   };
   for (const auto& row : rows)
     for (const bool inch : {false, true}) {
       SCOPED_TRACE(std::string(row.what) + (inch ? ", inches" : ", millimetres"));
       LoadDefaultPost();
+      if (row.leftOut) {
+        std::ifstream shipped(KESTRANE_SOURCE_DIR "/program/Debug/ISOLathe/ISOLathe.pos", std::ios::binary);
+        std::string copy, line;
+        while (std::getline(shipped, line))
+          if (line.find(row.leftOut) == std::string::npos) copy += line + "\n";
+        TCamTempFolder dir;
+        LoadPostProcessorFile(dir.Write("copy.pos", copy));
+        ParsePostProcessor();
+        ASSERT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
+      }
       Drawing d = row.face ? Bar(true, inch, 30, 130) : Bar(false, inch, 130, 40);
       row.shape(d, 1 / d.unit);
       const Generated before = Compile(d, {FromCatalogue(u"Tool change")});
@@ -2235,6 +2250,27 @@ TEST(Ways, AnAdviceFollowedAsWrittenCompiles) {
     std::function<void(bool face, const std::string& why, Drawing&, Program&)> follow;
     bool drilled = false;   // the model of the test cuts no drill's width
   };
+  // The 3-D and screw runs' passes go from one to the next at the left
+  // approach point's Z, here 0.5 in front of the face (Z20); the reference
+  // point at Z30 takes no part in that way. The run's own check names the
+  // Z the ways keep their clearance at, and refuses what lies short of it.
+  auto screwCase = [&](const char* what, const char16_t* caption) {
+    return Case{what,
+                {true},
+                [&drawing, caption](bool, bool inch, Drawing& d, Program& p) {
+                  oLCObject layer = {Line(5, 20.5, 5, 20), Line(5, 20, 100, 20), Line(100, 20, 105, 25)};
+                  for (oLCObjectR& e : layer) e.ThreeD = 2;
+                  d = drawing(true, inch, Layers(layer));
+                  p = {FromCatalogue(caption, {{u"Layer", 1}, {u"Screw", 2}})};
+                },
+                "",
+                "the left approach point Z",
+                [](bool, const std::string& why, Drawing& d, Program&) {
+                  EXPECT_EQ(why.find("reference point"), std::string::npos) << why;
+                  const double v = NumberAfter(why, "the part, at Z");
+                  for (oLCObject& l : d.layers) l.front().StartPoint.y = v;
+                }};
+  };
   const std::vector<Case> cases = {
       {"a rapid to a point clear of the roughing outline where the rapid passes",
        {false, true},
@@ -2294,6 +2330,32 @@ TEST(Ways, AnAdviceFollowedAsWrittenCompiles) {
        [&](bool, const std::string& why, Drawing&, Program& p) {
          setParameter(p.back(), u"PosZ", NumberAfter(why, "move it beyond Z"));
        }},
+      {"a cycle's second start across the stock from where the first left the tool (one's own post)",
+       {false, true},
+       [&](bool face, bool inch, Drawing& d, Program& p) {
+         // The first start beyond the stock's end (the disc's rim), low;
+         // the second 0.5 above the stock (in front of the disc), which the
+         // way between them at the higher of their heights would skim. The
+         // way takes no level of the reference point: only the start
+         // itself moved clears it.
+         LoadPos("name Own\nNumber N\nBeginVar\nWayZ>4.5\nWayX>4.5\nPosZ>4.5\nPosX>4.5\nNextZ>4.5\nNextX>4.5\nEnd\n"
+                 "BeginMacro\nStartCode\n%\nG18 G90 G95\n#(<Inch>;=;1){G20}ELSE{G21}\nG07\nEnd\n"
+                 "BeginMacro\nEndCode\n<WayHome>\nM05\nM30\n%\nEnd\n"
+                 "BeginMacro\nRapidX\nG00 X<WayX>*<2>\nEnd\nBeginMacro\nRapidZ\nG00 Z<WayZ>\nEnd\n"
+                 "BeginMacro\nTwice\nS500 M03\n<WayTo> Z<PosZ> X<PosX>\nG04 P1\n<WayTo> Z<NextZ> X<NextX>\nG04 P1\n"
+                 "<WayHome>\nEnd\n");
+         ASSERT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
+         d = face ? Bar(true, inch, 30, 130) : Bar(false, inch, 130, 30);
+         const double k = 1 / d.unit;
+         p = {face ? Item(u"Twice", {{u"PosZ", 10 * k}, {u"PosX", 110 * k}, {u"NextZ", 20.5 * k}, {u"NextX", 50 * k}})
+                   : Item(u"Twice", {{u"PosZ", 105 * k}, {u"PosX", 20 * k}, {u"NextZ", 50 * k}, {u"NextX", 41 * k}})};
+       },
+       "move the start of the cycle above diameter ",
+       "move the start of the cycle beyond Z",
+       [&](bool face, const std::string& why, Drawing&, Program& p) {
+         setParameter(p.back(), face ? u"NextZ" : u"NextX",
+                      NumberAfter(why, face ? "move the start of the cycle beyond Z" : "move the start of the cycle above diameter "));
+       }},
       {"the shipped drill's clear Z inside the bar",
        {false},
        [&](bool, bool inch, Drawing& d, Program& p) {
@@ -2341,24 +2403,10 @@ TEST(Ways, AnAdviceFollowedAsWrittenCompiles) {
          const double v = NumberAfter(why, "let it begin at X") / 2;
          d.layers[1][0].StartPoint.x = d.layers[1][0].EndPoint.x = d.layers[1][1].StartPoint.x = v;
        }},
-      {"a screw from the right, its left approach point less than the clearance in front of the disc",
-       {true},
-       [&](bool, bool inch, Drawing& d, Program& p) {
-         // The passes go from one to the next at the approach point's Z,
-         // 0.5 in front of the face (Z20); the reference point at Z30 takes
-         // no part in that way.
-         oLCObject layer = {Line(5, 20.5, 5, 20), Line(5, 20, 100, 20), Line(100, 20, 105, 25)};
-         for (oLCObjectR& e : layer) e.ThreeD = 2;
-         d = drawing(true, inch, Layers(layer));
-         p = {FromCatalogue(u"Screw from the right", {{u"Layer", 1}, {u"Screw", 2}})};
-       },
-       "",
-       "move the left approach point beyond Z",
-       [&](bool, const std::string& why, Drawing& d, Program&) {
-         EXPECT_EQ(why.find("reference point"), std::string::npos) << why;
-         const double v = NumberAfter(why, "move the left approach point beyond Z");
-         for (oLCObject& l : d.layers) l.front().StartPoint.y = v;
-       }},
+      screwCase("a 3-D contour, its left approach point short of the clearance in front of the disc", u"3-D contour"),
+      screwCase("a 3-D contour from the right, its left approach point short of the clearance", u"3-D contour from the right"),
+      screwCase("a screw, its left approach point short of the clearance in front of the disc", u"Screw"),
+      screwCase("a screw from the right, its left approach point short of the clearance", u"Screw from the right"),
       {"a reference point in the stock where the tool is changed",
        {false, true},
        [&](bool face, bool inch, Drawing& d, Program& p) {
