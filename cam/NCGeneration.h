@@ -79,6 +79,8 @@ private:
   // item's lines written so far go first, as the check's refusal leaves
   // them out.
   [[noreturn]] void RefuseWay(const String& why);
+  // Takes back the lines the current item (or the end code) wrote so far.
+  void DropItemLines();
   // The reason with the item (or the start or end code) it belongs to in
   // front, as the user reads it.
   String Refusal(const String& text) const;

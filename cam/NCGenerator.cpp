@@ -675,12 +675,16 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
 }
 
 void TNCGenerator::RefuseWay(const String& why) {
-  // The item leaves no lines, as where the check refuses them: a listing
-  // that stops half-way through an item would read as a program that
-  // began the item.
+  DropItemLines();
+  Fail(u" - " + why + u".");
+}
+
+void TNCGenerator::DropItemLines() {
+  // A refused item leaves no lines, as where the check refuses them: a
+  // listing that stops half-way through an item would read as a program
+  // that began the item.
   if (FCurrentItem || FCurrentPart == kEndCodePart)
     while (FOutput.Count() > FItemFirstLine) FOutput.Delete(FOutput.Count() - 1);
-  Fail(u" - " + why + u".");
 }
 
 void TNCGenerator::CountLine() {
@@ -728,8 +732,11 @@ void TNCGenerator::EmitExpanded(const String& line) {
   // used in the wrong turning mode, say): the rest of the line says why.
   size_t first = 0;
   while (first < text.size() && text[first] <= u' ') ++first;
-  if (first < text.size() && text[first] == u'!')
-    Fail(u" - " + RefusalInUserWords(Trim(String(text)).substr(1)));
+  if (first < text.size() && text[first] == u'!') {
+    const String why = RefusalInUserWords(Trim(String(text)).substr(1));
+    DropItemLines();
+    Fail(u" - " + why);
+  }
   if (refuses)
     EmitProgramLine(WithoutMarks(buffer));
   else

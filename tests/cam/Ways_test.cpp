@@ -645,6 +645,16 @@ TEST(Ways, ARefusedWayLeavesNoLineOfItsItem) {
        u"Screw from the right",
        {{u"Layer", 1}, {u"Screw", 2}},
        "THE LEFT APPROACH POINT Z<BeginZ> MUST LIE"},
+      // The post's own refusal (a '!' line) takes back the item's lines
+      // just as the planner's does.
+      {"a screw's approach point refused by the post itself", true,
+       [](Drawing& d, double k) {
+         oLCObject layer = {Line(5, 20.5, 5, 20), Line(5, 20, 45, 20), Line(45, 20, 50, 25)};
+         for (oLCObjectR& e : layer) e.ThreeD = 2;
+         d.layers = Layers(Scaled(layer, k));
+       },
+       u"Screw from the right",
+       {{u"Layer", 1}, {u"Screw", 2}}},
   };
   for (const auto& row : rows)
     for (const bool inch : {false, true}) {
