@@ -296,32 +296,26 @@ bool TListingCheck::Ask(const ToolMove& t, Judging& j, String& fault, String& ad
   const double reach = ReachOf(R.Of, j);
   if constexpr (R.NearFixtures)
     if (BetweenFixtures(m, reach)) return false;
-  // A rule's answer is kept only where it refuses: most are empty, and
-  // assigning one cost as much as some of the rules. It is built in place
-  // (returned, not assigned): a move-assignment a rule and a tool was a
-  // good part of what the rules cost.
-  String refusal = [&] {
-    if constexpr (R.Kind == RuleKind::Fixture)
-      return MeetsFixture(m, t.Who, advice);
-    else if constexpr (R.Kind == RuleKind::LaterRun)
-      return BelowLaterRun(m, reach, Tool::A, advice);
-    else if constexpr (R.Kind == RuleKind::Centre)
-      return PartsThroughBetweenCentres(m, t.Who, reach);
-    else if constexpr (R.Kind == RuleKind::Cut)
-      return CutRule<Tool>(t, reach, j, advice);
-    else {
-      String rub;
-      Rub(m, Tool::A ? Mover::ToolA : Mover::Rapid, *t.Last, rub, advice);
-      return rub;
-    }
-  }();
-  if (refusal.empty()) return false;
-  fault = std::move(refusal);
-  return true;
+  // A rule writes its refusal straight into `fault`, which is empty when
+  // it is asked: most rules refuse nothing, and a text of their own to
+  // build, test and drop on every move and tool cost as much as some of
+  // the rules.
+  if constexpr (R.Kind == RuleKind::Fixture)
+    return Refuses(MeetsFixture(m, t.Who, advice), fault);
+  else if constexpr (R.Kind == RuleKind::LaterRun)
+    return BelowLaterRun(m, reach, Tool::A, fault, advice);
+  else if constexpr (R.Kind == RuleKind::Centre)
+    return Refuses(PartsThroughBetweenCentres(m, t.Who, reach), fault);
+  else if constexpr (R.Kind == RuleKind::Cut)
+    return CutRule<Tool>(t, reach, j, fault, advice);
+  else {
+    Rub(m, Tool::A ? Mover::ToolA : Mover::Rapid, *t.Last, fault, advice);
+    return !fault.empty();
+  }
 }
 
 template <class Tool>
-String TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, String& advice) {
+bool TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, String& fault, String& advice) {
   const machining::Move& move = *t.M;
   constexpr bool toolA = Tool::A;
   const double digits = j.Digits;
@@ -332,7 +326,6 @@ String TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, S
     FItemFeeds = true;
     FItemCuts = FItemCuts || v > digits;
   }
-  String fault;
   if (move.motion == 0 && v > machining::kMaterialTouch) {
     fault = toolA ? FormatMessageOr(306, u"a rapid move of tool A runs %s deep through the material", {Length(v)})
                   : FormatMessageOr(302, u"a rapid move runs %s deep through the material", {Length(v)});
@@ -355,7 +348,7 @@ String TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, S
     FItemBelowPartText = FormatMessageOr(640, u"a feed move cuts %s into the drawn part%s: the item leaves the part smaller than drawn there; check its positions and diameters against the part",
                                          {Length(into), Where(j.Output, move)});
   }
-  return fault;
+  return !fault.empty();
 }
 
 String TListingCheck::Check(const TStrings& output, const machining::Move* first, const machining::Move* last,
@@ -372,12 +365,15 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
     const String advice = deepCuts.Leveled ? LevelAdvice(deepCuts.Level(), deepCuts.InBore) : deepCuts.Advice;
     return advice.empty() ? deepCuts.Fault : deepCuts.Fault + u": " + advice;
   };
+  // A move's refusal and what to change: kept empty from move to move
+  // rather than made and dropped with each.
+  String fault, advice;
   for (; first != last; ++first) {
     const machining::Move& m = *first;
     // A tool changed on the line of a move is changed before it moves.
     for (; tool != tools.end() && tool->index <= m.index; ++tool)
-      if (String fault = ToolChangeTooClose(output, *tool); !fault.empty())
-        return deepCuts.Fault.empty() ? fault : deepest();
+      if (String change = ToolChangeTooClose(output, *tool); !change.empty())
+        return deepCuts.Fault.empty() ? change : deepest();
     const bool checkPart = run && m.motion != 0 && !m.cycle;
     // A threading cycle's passes are held to the post's depth of cut as a
     // run's feeds are; a drill's pecks make its hole, what it is for.
@@ -385,7 +381,6 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
     // A plain macro's feed (a groove, say) that cuts into the part is told,
     // unless it parts the work off, what a part-off is for.
     const bool tell = !run && m.motion != 0 && !m.cycle && !PartsOff(m, digits);
-    String fault, advice;
     // A threading pass cuts the flanks between the crest and its depth;
     // material past the crest, on the side the cycle cuts from, would all be
     // taken by the first pass. An outside thread cuts from above its crest,
@@ -430,10 +425,15 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       Judge<ToolA>({&FToolAMove, Mover::ToolA, checkPart && twoTools, checkPart && twoTools, false, &FLastA}, j, fault,
                   advice);
     // The advice on a solid met follows where the move was.
-    if (fault.empty()) continue;
+    if (fault.empty()) {
+      advice.clear();
+      continue;
+    }
     if (j.DeepCut > 0 && run) {
       deepCuts.Add(j.DeepCut, fault + Where(output, m), advice, j.CutLevel, j.CutInBore);
       j.DeepCut = 0;
+      fault.clear();
+      advice.clear();
       continue;
     }
     if (!deepCuts.Fault.empty()) break;
@@ -922,11 +922,12 @@ const std::vector<TListingCheck::LaterRun>& TListingCheck::FindLaterRuns() const
   return FLater.List;
 }
 
-String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool toolA, String& advice) const {
-  if (!LaterRunsRemain()) return String();
+bool TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool toolA, String& fault,
+                                  String& advice) const {
+  if (!LaterRunsRemain()) return false;
   const machining::Stock& stock = *FStock;
   const size_t count = stock.Count();
-  if (count == 0) return String();
+  if (count == 0) return false;
   // The move's points turned about the axis onto the stock's half: a feed
   // on the other side of the axis cuts what the runs finish there too.
   const machining::Door door = FModel;
@@ -1054,10 +1055,12 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
     const String depth = Length(worst), number = IntToStr(layer), z = Number(at.z), x = Number(2 * std::fabs(at.x)),
                  item = IntToStr(static_cast<Integer>(run.Item) + 1);
     if (j < run.Profiles.size() && run.Profiles[j]->Inside())
-      return FormatMessageOr(551, u"%s cuts %s above layer %s, a bore's wall, at Z%s X%s, which item %s, %s, finishes later",
-                             {mover, depth, number, z, x, item, run.Caption});
-    return FormatMessageOr(431, u"%s cuts %s below layer %s at Z%s X%s, which item %s, %s, finishes later",
-                           {mover, depth, number, z, x, item, run.Caption});
+      fault = FormatMessageOr(551, u"%s cuts %s above layer %s, a bore's wall, at Z%s X%s, which item %s, %s, finishes later",
+                              {mover, depth, number, z, x, item, run.Caption});
+    else
+      fault = FormatMessageOr(431, u"%s cuts %s below layer %s at Z%s X%s, which item %s, %s, finishes later",
+                              {mover, depth, number, z, x, item, run.Caption});
+    return true;
   }
-  return String();
+  return false;
 }

@@ -250,14 +250,21 @@ private:
   void JudgeRules(const ToolMove& t, Judging& j, String& fault, String& advice, std::index_sequence<I...>) {
     (Ask<FRules[I], Tool>(t, j, fault, advice) || ...);
   }
-  // One rule of a tool's move: true where it refuses.
+  // One rule of a tool's move: true where it refuses, its refusal then in
+  // `fault` (empty when it is asked).
   template <Rule R, class Tool>
   bool Ask(const ToolMove& t, Judging& j, String& fault, String& advice);
+  // A rule's refusal, or an empty text, into `fault`: true where it refuses.
+  static bool Refuses(String&& refusal, String& fault) {
+    if (refusal.empty()) return false;
+    fault = std::move(refusal);
+    return true;
+  }
   // The move applied to the stock: a rapid may run into no material; a
   // feed, where the part is checked, into no part and no deeper than the
-  // post allows.
+  // post allows. True where it refuses, the refusal in `fault`.
   template <class Tool>
-  String CutRule(const ToolMove& t, double tolerance, Judging& j, String& advice);
+  bool CutRule(const ToolMove& t, double tolerance, Judging& j, String& fault, String& advice);
   // Only a straight feed's ends are asked of later.
   static void Moved(LastMove& last, const machining::Move& m) {
     last.Feed = m.motion == 1;
@@ -314,9 +321,9 @@ private:
   }
   double FPartOffZ = std::numeric_limits<double>::quiet_NaN();
   // A feed of the item being read (of tool A, or of the first tool) that
-  // cuts into material below a later run's layer: the refusal (an empty
-  // text where it does not) and what to change.
-  String BelowLaterRun(const machining::Move& m, double clear, bool toolA, String& advice) const;
+  // cuts into material below a later run's layer: true where it does, the
+  // refusal in `fault` and what to change in `advice`.
+  bool BelowLaterRun(const machining::Move& m, double clear, bool toolA, String& fault, String& advice) const;
   // Whether any run comes after the item being read (BelowLaterRun has
   // nothing to judge otherwise): found once a read, not for every move.
   bool LaterRunsRemain() const { return FLaterRunsRemain; }
