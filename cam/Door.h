@@ -47,8 +47,10 @@ public:
   static P ToolAAt(const P& x, double distance, decltype(P::H) height) {
     return {x.U + distance, height};
   }
+  // The same of a machine point, asked of every move the reader places
+  // tool A on: written out rather than turned there and back.
   ZX ToolAAt(const ZX& x, double distance, double height) const {
-    return Machine(ToolAAt(InProfile(x), distance, height));
+    return FFace ? ZX{height, x.x + distance} : ZX{x.z + distance, height};
   }
   // Of a machine point's Z and X, in whatever precision they are held,
   // the one along the profile and the one that is its height.

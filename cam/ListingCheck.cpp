@@ -101,6 +101,16 @@ String TListingCheck::Length(double v) const {
   return Number(v) + u" " + (FInch ? MessageOr(286, u"in") : MessageOr(285, u"mm"));
 }
 
+bool TListingCheck::ArcBetweenFixtures(const machining::Move& m, double reach) const {
+  const double wider = std::fabs(m.to.z - m.from.z) + std::fabs(m.to.x - m.from.x);
+  const double zLo = std::min(m.from.z, m.to.z) - wider, zHi = std::max(m.from.z, m.to.z) + wider;
+  const double xLo = std::min(m.from.x, m.to.x) - wider, xHi = std::max(m.from.x, m.to.x) + wider;
+  // Each of the box's coordinates lies within `wider` of one of the arc's
+  // box: the slack of the arc's own box is no larger than this.
+  const double slack = FixtureSlack(zLo, zHi, xLo, xHi) + 4e-9 * wider + reach;
+  return zLo - slack > FFreeLo && zHi + slack < FFreeHi;
+}
+
 String TListingCheck::MeetsFixture(const machining::Move& m, Mover who, String& advice) const {
   // The listing's own digits decide where a solid begins, as they decide
   // where the material ends.

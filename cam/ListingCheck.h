@@ -140,17 +140,23 @@ private:
   static double FixtureSlack(double zLo, double zHi, double xLo, double xHi) {
     return 2 * machining::kFixtureTouch + 1e-9 * (std::fabs(zLo) + std::fabs(zHi) + std::fabs(xLo) + std::fabs(xHi));
   }
-  // Whether a straight move keeps farther than `reach` from the solids on
-  // either side of the stock's middle, with the slack MeetsFixture allows:
-  // most moves do, and a rule of the fixtures that reaches no farther need
-  // not ask them. Each rule gives its own reach (the touch, a clearance),
-  // so that none is skipped beside a fixture it would find too close.
+  // Whether a move keeps farther than `reach` from the solids on either
+  // side of the stock's middle, with the slack MeetsFixture allows: most
+  // moves do, and a rule of the fixtures that reaches no farther need not
+  // ask them. Each rule gives its own reach (the touch, a clearance), so
+  // that none is skipped beside a fixture it would find too close.
   bool BetweenFixtures(const machining::Move& m, double reach) const {
-    if (m.motion > 1) return false;
+    if (m.motion > 1) return ArcBetweenFixtures(m, reach);
     const double zLo = std::min(m.from.z, m.to.z), zHi = std::max(m.from.z, m.to.z);
     const double slack = FixtureSlack(zLo, zHi, std::min(m.from.x, m.to.x), std::max(m.from.x, m.to.x)) + reach;
     return zLo - slack > FFreeLo && zHi + slack < FFreeHi;
   }
+  // The same of an arc. It takes the short way between its ends
+  // (ArcCentre), at most a half circle, no farther from its chord than half
+  // the chord: it is judged by its ends' box widened by more than that (the
+  // chord's run along Z and X together), its centre not found, the slack
+  // grown with the box.
+  bool ArcBetweenFixtures(const machining::Move& m, double reach) const;
   // Whether a rapid move of either tool runs along a surface of the part,
   // the material or a fixture closer than FRubClearance for longer than
   // FRubLength (its first `exempt` along its path not counted): the
