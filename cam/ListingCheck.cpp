@@ -313,7 +313,7 @@ bool TListingCheck::Ask(const ToolMove& t, Judging& j, String& fault, String& ad
   if constexpr (R.Kind == RuleKind::Fixture)
     return Refuses(MeetsFixture(m, t.Who, advice), fault);
   else if constexpr (R.Kind == RuleKind::LaterRun)
-    return BelowLaterRun(m, reach, Tool::A, fault, advice);
+    return !AboveLaterRuns(m) && BelowLaterRun(m, reach, Tool::A, fault, advice);
   else if constexpr (R.Kind == RuleKind::Centre)
     return Refuses(PartsThroughBetweenCentres(m, t.Who, reach), fault);
   else if constexpr (R.Kind == RuleKind::Cut)
@@ -928,6 +928,19 @@ const std::vector<TListingCheck::LaterRun>& TListingCheck::FindLaterRuns() const
       if (any && whole) overs.push_back({from, covered, top});
     }
     FLater.List.push_back({&run, first, last, std::move(overs)});
+  }
+  // A path passes a run on the first look (see BelowLaterRun) where one
+  // of its layers covers the whole span the run finishes and the path
+  // keeps above that layer's top; a run that finishes no span is passed
+  // by all.
+  FLater.Above = -std::numeric_limits<double>::infinity();
+  for (const LaterRun& later : FLater.List) {
+    const double from = std::max(later.First, later.Of->From), to = std::min(later.Last, later.Of->To);
+    if (from > to) continue;
+    double above = std::numeric_limits<double>::infinity();
+    for (const Over& o : later.Overs)
+      if (o.From <= from && o.To >= to) above = std::min(above, o.Top);
+    FLater.Above = std::max(FLater.Above, above);
   }
   return FLater.List;
 }

@@ -352,10 +352,20 @@ private:
     return FLater.Item == FItem && FLater.Runs == FRuns.size() ? FLater.List : FindLaterRuns();
   }
   const std::vector<LaterRun>& FindLaterRuns() const;
+  // Above: a height at or above which a path passes every later run on the
+  // first look, wherever it lies along the profile (one of the run's
+  // layers covers all it finishes, and no higher); found with the runs.
   mutable struct {
     size_t Item = static_cast<size_t>(-1) - 1, Runs = 0;
     std::vector<LaterRun> List;
+    double Above = 0;
   } FLater;
+  // Whether a straight move keeps that high all along: BelowLaterRun would
+  // pass it, and need not be asked (most of a two-tool run's moves of the
+  // tool that follows the higher layer).
+  bool AboveLaterRuns(const machining::Move& m) const {
+    return m.motion <= 1 && FModel.SpanOf(m.from, m.to).Low >= (LaterRuns(), FLater.Above);
+  }
   // The chuck and the centre the drawing shows, by name (empty: none given).
   String FSpindleName, FTailstockName;
   bool FCentre = false;                    // a tailstock holds the part's end
