@@ -139,14 +139,19 @@ public:
     if (FFace) {
       s.Lo = across ? 0 : std::min(std::fabs(a.x), std::fabs(b.x));
       s.Hi = std::max(std::fabs(a.x), std::fabs(b.x));
-      s.Low = std::min(a.z, b.z);
     } else {
       s.Lo = std::min(a.z, b.z);
       s.Hi = std::max(a.z, b.z);
-      s.Low = across ? 0 : std::min(std::fabs(a.x), std::fabs(b.x));
     }
+    s.Low = LowestOf(a, b);
     s.Even = FFace || std::min(a.x, b.x) >= 0 || std::max(a.x, b.x) <= 0;
     return s;
+  }
+  // Its lowest height alone, asked of most moves where nothing else of the
+  // span is.
+  double LowestOf(const ZX& a, const ZX& b) const {
+    if (FFace) return std::min(a.z, b.z);
+    return a.x * b.x <= 0 ? 0 : std::min(std::fabs(a.x), std::fabs(b.x));
   }
 
 protected:

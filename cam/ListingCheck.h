@@ -364,7 +364,7 @@ private:
   // pass it, and need not be asked (most of a two-tool run's moves of the
   // tool that follows the higher layer).
   bool AboveLaterRuns(const machining::Move& m) const {
-    return m.motion <= 1 && FModel.SpanOf(m.from, m.to).Low >= (LaterRuns(), FLater.Above);
+    return m.motion <= 1 && FModel.LowestOf(m.from, m.to) >= (LaterRuns(), FLater.Above);
   }
   // The chuck and the centre the drawing shows, by name (empty: none given).
   String FSpindleName, FTailstockName;
