@@ -958,8 +958,9 @@ bool TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool t
   auto h = [door](const machining::ZX& p) { return door.OnHalf(p).H; };
   // The move's span along the profile and the lowest it may reach.
   const bool arc = m.motion > 1;
-  machining::ZX c;
-  double r = 0, a0 = 0, sweep = 0;
+  ArcPath path;
+  machining::ZX& c = path.C;
+  double &r = path.R, &a0 = path.A0, &sweep = path.Sweep;
   const double u0 = u(m.from), u1 = u(m.to), h0 = h(m.from), h1 = h(m.to);
   const machining::Door::Span span = door.SpanOf(m.from, m.to);
   double lo = span.Lo, hi = span.Hi;
@@ -1001,89 +1002,102 @@ bool TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool t
       inside = inside || p->Inside();
     }
     if (bound == machining::kNone || (!inside && lowest >= bound - clear)) continue;
-    const double firstPosition = stock.Position(0), lastPosition = stock.Position(count - 1);
-    // The path's points a grid step apart, and at its ends.
-    const double length = arc ? r * sweep : std::hypot(m.to.z - m.from.z, m.to.x - m.from.x);
-    const size_t steps = static_cast<size_t>(std::min(std::ceil(length / FModel.Grid()), machining::kMostPositions));
-    auto point = [&](size_t i) {
-      const double t = steps ? double(i) / double(steps) : 0;
-      if (!arc) return machining::ZX{m.from.z + t * (m.to.z - m.from.z), m.from.x + t * (m.to.x - m.from.x)};
-      const double a = a0 + (m.motion == 3 ? 1 : -1) * sweep * t;
-      return machining::ZX{c.z + r * std::cos(a), c.x + r * std::sin(a)};
-    };
-    const bool bands = FPart.AnyInside();
-    const size_t profiles = run.Profiles.size();
-    std::array<TWallAlong, 10> along;
-    for (size_t j = 0; j < std::min(profiles, along.size()); ++j) along[j].Start(*run.Profiles[j], from, to);
-    auto wallAt = [&](size_t j, double pu) {
-      return j < along.size() ? along[j].Height(pu) : run.Profiles[j]->Height(pu);
-    };
-    // The deepest point of the path below what the run finishes where it
-    // meets material, and the layer that lies there.
-    double worst = clear;
-    Integer layer = 0;
-    machining::ZX at;
-    for (size_t i = 0; i <= steps; ++i) {
-      const machining::ZX p = point(i);
-      const double pu = u(p), ph = h(p);
-      if (pu < from || pu > to || pu < firstPosition || pu > lastPosition) continue;
-      size_t n = stock.FirstFrom(pu);
-      if (n == count || (n > 0 && pu - stock.Position(n - 1) < stock.Position(n) - pu)) --n;
-      const double top = stock.Top(n), inner = stock.Inner(n);
-      if (top == machining::kNone || ph >= top || (inner != machining::kNone && ph <= inner)) continue;
-      // Where the finished part has a bore, the material below an outside
-      // profile ends at the bore's wall, and the material above a bore's
-      // wall at the outside profile: beyond them lies what the other side
-      // finishes, not this run.
-      double floor = machining::kNone, ceiling = std::numeric_limits<double>::infinity();
-      if (bands) FPart.Band(pu, floor, ceiling);
-      // A point lies no deeper in a layer than the layer's wall stands from
-      // it (above it, or below it for a bore), nor than the layer's ends lie
-      // beside it: one that cannot lie deeper in every layer there than the
-      // worst found so far is not measured (most of a path runs clear of
-      // what later runs finish).
-      bool spanned = false, shallow = false;
-      for (size_t j = 0; j < profiles && !shallow; ++j) {
-        const machining::Part& profile = *run.Profiles[j];
-        const double wall = wallAt(j, pu);
-        if (wall == machining::kNone) continue;
-        spanned = true;
-        const double reach = profile.Inside() ? ph - wall : wall - ph;
-        shallow = (bands && (profile.Inside() ? ph >= ceiling - clear : floor != machining::kNone && ph <= floor + clear)) ||
-                  std::min({reach, pu - profile.First(), profile.Last() - pu}) <= worst;
-      }
-      if (!spanned || shallow) continue;
-      double below = std::numeric_limits<double>::infinity();
-      Integer deepest = 0;
-      // A layer the point lies no deeper in than the worst so far settles it.
-      for (size_t j = 0; j < profiles && below > worst; ++j) {
-        if (wallAt(j, pu) == machining::kNone) continue;
-        const double d = run.Profiles[j]->Penetration(pu, ph);
-        if (d < below) {
-          below = d;
-          deepest = run.Layers[j];
-        }
-      }
-      if (std::isfinite(below) && below > worst) {
-        worst = below;
-        layer = deepest;
-        at = p;
-      }
-    }
-    if (worst <= clear) continue;
-    advice = MessageOr(432, u"that item would find nothing to finish there: check the layer this item follows (a copy shifted the wrong way, say), or let the later item come first");
-    const String mover = toolA ? MessageOr(295, u"tool A") : MessageOr(294, u"a feed move");
-    // The part lies above a bore's wall: a cut past that layer goes up into it.
-    const size_t j = static_cast<size_t>(std::find(run.Layers.begin(), run.Layers.end(), layer) - run.Layers.begin());
-    const String depth = Length(worst), number = IntToStr(layer), z = Number(at.z), x = Number(2 * std::fabs(at.x)),
-                 item = IntToStr(static_cast<Integer>(run.Item) + 1);
-    if (j < run.Profiles.size() && run.Profiles[j]->Inside())
-      fault = FormatMessageOr(551, u"%s cuts %s above layer %s, a bore's wall, at Z%s X%s, which item %s, %s, finishes later",
-                              {mover, depth, number, z, x, item, run.Caption});
-    else
-      fault = FormatMessageOr(431, u"%s cuts %s below layer %s at Z%s X%s, which item %s, %s, finishes later",
-                              {mover, depth, number, z, x, item, run.Caption});
-    return true;
+    if (CutsBelowRun(m, path, run, from, to, clear, toolA, fault, advice)) return true;
   }
   return false;
+}
+
+bool TListingCheck::CutsBelowRun(const machining::Move& m, const ArcPath& path, const Run& run, double from, double to,
+                                 double clear, bool toolA, String& fault, String& advice) const {
+  const machining::Stock& stock = *FStock;
+  const size_t count = stock.Count();
+  const machining::Door door = FModel;
+  auto u = [door](const machining::ZX& p) { return door.OnHalf(p).U; };
+  auto h = [door](const machining::ZX& p) { return door.OnHalf(p).H; };
+  const bool arc = m.motion > 1;
+  const machining::ZX& c = path.C;
+  const double r = path.R, a0 = path.A0, sweep = path.Sweep;
+  const double firstPosition = stock.Position(0), lastPosition = stock.Position(count - 1);
+  // The path's points a grid step apart, and at its ends.
+  const double length = arc ? r * sweep : std::hypot(m.to.z - m.from.z, m.to.x - m.from.x);
+  const size_t steps = static_cast<size_t>(std::min(std::ceil(length / FModel.Grid()), machining::kMostPositions));
+  auto point = [&](size_t i) {
+    const double t = steps ? double(i) / double(steps) : 0;
+    if (!arc) return machining::ZX{m.from.z + t * (m.to.z - m.from.z), m.from.x + t * (m.to.x - m.from.x)};
+    const double a = a0 + (m.motion == 3 ? 1 : -1) * sweep * t;
+    return machining::ZX{c.z + r * std::cos(a), c.x + r * std::sin(a)};
+  };
+  const bool bands = FPart.AnyInside();
+  const size_t profiles = run.Profiles.size();
+  std::array<TWallAlong, 10> along;
+  for (size_t j = 0; j < std::min(profiles, along.size()); ++j) along[j].Start(*run.Profiles[j], from, to);
+  auto wallAt = [&](size_t j, double pu) {
+    return j < along.size() ? along[j].Height(pu) : run.Profiles[j]->Height(pu);
+  };
+  // The deepest point of the path below what the run finishes where it
+  // meets material, and the layer that lies there.
+  double worst = clear;
+  Integer layer = 0;
+  machining::ZX at;
+  for (size_t i = 0; i <= steps; ++i) {
+    const machining::ZX p = point(i);
+    const double pu = u(p), ph = h(p);
+    if (pu < from || pu > to || pu < firstPosition || pu > lastPosition) continue;
+    size_t n = stock.FirstFrom(pu);
+    if (n == count || (n > 0 && pu - stock.Position(n - 1) < stock.Position(n) - pu)) --n;
+    const double top = stock.Top(n), inner = stock.Inner(n);
+    if (top == machining::kNone || ph >= top || (inner != machining::kNone && ph <= inner)) continue;
+    // Where the finished part has a bore, the material below an outside
+    // profile ends at the bore's wall, and the material above a bore's
+    // wall at the outside profile: beyond them lies what the other side
+    // finishes, not this run.
+    double floor = machining::kNone, ceiling = std::numeric_limits<double>::infinity();
+    if (bands) FPart.Band(pu, floor, ceiling);
+    // A point lies no deeper in a layer than the layer's wall stands from
+    // it (above it, or below it for a bore), nor than the layer's ends lie
+    // beside it: one that cannot lie deeper in every layer there than the
+    // worst found so far is not measured (most of a path runs clear of
+    // what later runs finish).
+    bool spanned = false, shallow = false;
+    for (size_t j = 0; j < profiles && !shallow; ++j) {
+      const machining::Part& profile = *run.Profiles[j];
+      const double wall = wallAt(j, pu);
+      if (wall == machining::kNone) continue;
+      spanned = true;
+      const double reach = profile.Inside() ? ph - wall : wall - ph;
+      shallow = (bands && (profile.Inside() ? ph >= ceiling - clear : floor != machining::kNone && ph <= floor + clear)) ||
+                std::min({reach, pu - profile.First(), profile.Last() - pu}) <= worst;
+    }
+    if (!spanned || shallow) continue;
+    double below = std::numeric_limits<double>::infinity();
+    Integer deepest = 0;
+    // A layer the point lies no deeper in than the worst so far settles it.
+    for (size_t j = 0; j < profiles && below > worst; ++j) {
+      if (wallAt(j, pu) == machining::kNone) continue;
+      const double d = run.Profiles[j]->Penetration(pu, ph);
+      if (d < below) {
+        below = d;
+        deepest = run.Layers[j];
+      }
+    }
+    if (std::isfinite(below) && below > worst) {
+      worst = below;
+      layer = deepest;
+      at = p;
+    }
+  }
+  if (worst <= clear) return false;
+  advice = MessageOr(432, u"that item would find nothing to finish there: check the layer this item follows (a copy shifted the wrong way, say), or let the later item come first");
+  const String mover = toolA ? MessageOr(295, u"tool A") : MessageOr(294, u"a feed move");
+  // The part lies above a bore's wall: a cut past that layer goes up into it.
+  const size_t j = static_cast<size_t>(std::find(run.Layers.begin(), run.Layers.end(), layer) - run.Layers.begin());
+  const String depth = Length(worst), number = IntToStr(layer), z = Number(at.z), x = Number(2 * std::fabs(at.x)),
+               item = IntToStr(static_cast<Integer>(run.Item) + 1);
+  if (j < run.Profiles.size() && run.Profiles[j]->Inside())
+    fault = FormatMessageOr(551, u"%s cuts %s above layer %s, a bore's wall, at Z%s X%s, which item %s, %s, finishes later",
+                            {mover, depth, number, z, x, item, run.Caption});
+  else
+    fault = FormatMessageOr(431, u"%s cuts %s below layer %s at Z%s X%s, which item %s, %s, finishes later",
+                            {mover, depth, number, z, x, item, run.Caption});
+  return true;
 }

@@ -330,6 +330,17 @@ private:
   // cuts into material below a later run's layer: true where it does, the
   // refusal in `fault` and what to change in `advice`.
   bool BelowLaterRun(const machining::Move& m, double clear, bool toolA, String& fault, String& advice) const;
+  // An arc move's circle (its centre and radius) and the angle it starts
+  // at and turns through.
+  struct ArcPath {
+    machining::ZX C;
+    double R = 0, A0 = 0, Sweep = 0;
+  };
+  // BelowLaterRun's close look at one run over [from, to] of the move
+  // (`path` its arc's, of an arc), point by point along it: true where the
+  // move cuts below what the run finishes, the refusal in `fault`.
+  bool CutsBelowRun(const machining::Move& m, const ArcPath& path, const Run& run, double from, double to,
+                    double clear, bool toolA, String& fault, String& advice) const;
   // Whether any run comes after the item being read (BelowLaterRun has
   // nothing to judge otherwise): found once a read, not for every move.
   bool LaterRunsRemain() const { return FLaterRunsRemain; }
