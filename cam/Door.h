@@ -47,8 +47,10 @@ public:
   static P ToolAAt(const P& x, double distance, decltype(P::H) height) {
     return {x.U + distance, height};
   }
+  // The same of a machine point, asked of every move the reader places
+  // tool A on: written out rather than turned there and back.
   ZX ToolAAt(const ZX& x, double distance, double height) const {
-    return Machine(ToolAAt(InProfile(x), distance, height));
+    return FFace ? ZX{height, x.x + distance} : ZX{x.z + distance, height};
   }
   // Of a machine point's Z and X, in whatever precision they are held,
   // the one along the profile and the one that is its height.
@@ -143,14 +145,19 @@ public:
     if (FFace) {
       s.Lo = across ? 0 : std::min(std::fabs(a.x), std::fabs(b.x));
       s.Hi = std::max(std::fabs(a.x), std::fabs(b.x));
-      s.Low = std::min(a.z, b.z);
     } else {
       s.Lo = std::min(a.z, b.z);
       s.Hi = std::max(a.z, b.z);
-      s.Low = across ? 0 : std::min(std::fabs(a.x), std::fabs(b.x));
     }
+    s.Low = LowestOf(a, b);
     s.Even = FFace || std::min(a.x, b.x) >= 0 || std::max(a.x, b.x) <= 0;
     return s;
+  }
+  // Its lowest height alone, asked of most moves where nothing else of the
+  // span is.
+  double LowestOf(const ZX& a, const ZX& b) const {
+    if (FFace) return std::min(a.z, b.z);
+    return a.x * b.x <= 0 ? 0 : std::min(std::fabs(a.x), std::fabs(b.x));
   }
 
 protected:

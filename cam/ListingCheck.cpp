@@ -101,6 +101,16 @@ String TListingCheck::Length(double v) const {
   return Number(v) + u" " + (FInch ? MessageOr(286, u"in") : MessageOr(285, u"mm"));
 }
 
+bool TListingCheck::ArcBetweenFixtures(const machining::Move& m, double reach) const {
+  const double wider = std::fabs(m.to.z - m.from.z) + std::fabs(m.to.x - m.from.x);
+  const double zLo = std::min(m.from.z, m.to.z) - wider, zHi = std::max(m.from.z, m.to.z) + wider;
+  const double xLo = std::min(m.from.x, m.to.x) - wider, xHi = std::max(m.from.x, m.to.x) + wider;
+  // Each of the box's coordinates lies within `wider` of one of the arc's
+  // box: the slack of the arc's own box is no larger than this.
+  const double slack = FixtureSlack(zLo, zHi, xLo, xHi) + 4e-9 * wider + reach;
+  return zLo - slack > FFreeLo && zHi + slack < FFreeHi;
+}
+
 String TListingCheck::MeetsFixture(const machining::Move& m, Mover who, String& advice) const {
   // The listing's own digits decide where a solid begins, as they decide
   // where the material ends.
@@ -296,32 +306,26 @@ bool TListingCheck::Ask(const ToolMove& t, Judging& j, String& fault, String& ad
   const double reach = ReachOf(R.Of, j);
   if constexpr (R.NearFixtures)
     if (BetweenFixtures(m, reach)) return false;
-  // A rule's answer is kept only where it refuses: most are empty, and
-  // assigning one cost as much as some of the rules. It is built in place
-  // (returned, not assigned): a move-assignment a rule and a tool was a
-  // good part of what the rules cost.
-  String refusal = [&] {
-    if constexpr (R.Kind == RuleKind::Fixture)
-      return MeetsFixture(m, t.Who, advice);
-    else if constexpr (R.Kind == RuleKind::LaterRun)
-      return BelowLaterRun(m, reach, Tool::A, advice);
-    else if constexpr (R.Kind == RuleKind::Centre)
-      return PartsThroughBetweenCentres(m, t.Who, reach);
-    else if constexpr (R.Kind == RuleKind::Cut)
-      return CutRule<Tool>(t, reach, j, advice);
-    else {
-      String rub;
-      Rub(m, Tool::A ? Mover::ToolA : Mover::Rapid, *t.Last, rub, advice);
-      return rub;
-    }
-  }();
-  if (refusal.empty()) return false;
-  fault = std::move(refusal);
-  return true;
+  // A rule writes its refusal straight into `fault`, which is empty when
+  // it is asked: most rules refuse nothing, and a text of their own to
+  // build, test and drop on every move and tool cost as much as some of
+  // the rules.
+  if constexpr (R.Kind == RuleKind::Fixture)
+    return Refuses(MeetsFixture(m, t.Who, advice), fault);
+  else if constexpr (R.Kind == RuleKind::LaterRun)
+    return !AboveLaterRuns(m) && BelowLaterRun(m, reach, Tool::A, fault, advice);
+  else if constexpr (R.Kind == RuleKind::Centre)
+    return Refuses(PartsThroughBetweenCentres(m, t.Who, reach), fault);
+  else if constexpr (R.Kind == RuleKind::Cut)
+    return CutRule<Tool>(t, reach, j, fault, advice);
+  else {
+    Rub(m, Tool::A ? Mover::ToolA : Mover::Rapid, *t.Last, fault, advice);
+    return !fault.empty();
+  }
 }
 
 template <class Tool>
-String TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, String& advice) {
+bool TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, String& fault, String& advice) {
   const machining::Move& move = *t.M;
   constexpr bool toolA = Tool::A;
   const double digits = j.Digits;
@@ -332,7 +336,6 @@ String TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, S
     FItemFeeds = true;
     FItemCuts = FItemCuts || v > digits;
   }
-  String fault;
   if (move.motion == 0 && v > machining::kMaterialTouch) {
     fault = toolA ? FormatMessageOr(306, u"a rapid move of tool A runs %s deep through the material", {Length(v)})
                   : FormatMessageOr(302, u"a rapid move runs %s deep through the material", {Length(v)});
@@ -355,7 +358,7 @@ String TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, S
     FItemBelowPartText = FormatMessageOr(640, u"a feed move cuts %s into the drawn part%s: the item leaves the part smaller than drawn there; check its positions and diameters against the part",
                                          {Length(into), Where(j.Output, move)});
   }
-  return fault;
+  return !fault.empty();
 }
 
 String TListingCheck::Check(const TStrings& output, const machining::Move* first, const machining::Move* last,
@@ -372,12 +375,15 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
     const String advice = deepCuts.Leveled ? LevelAdvice(deepCuts.Level(), deepCuts.InBore) : deepCuts.Advice;
     return advice.empty() ? deepCuts.Fault : deepCuts.Fault + u": " + advice;
   };
+  // A move's refusal and what to change: kept empty from move to move
+  // rather than made and dropped with each.
+  String fault, advice;
   for (; first != last; ++first) {
     const machining::Move& m = *first;
     // A tool changed on the line of a move is changed before it moves.
     for (; tool != tools.end() && tool->index <= m.index; ++tool)
-      if (String fault = ToolChangeTooClose(output, *tool); !fault.empty())
-        return deepCuts.Fault.empty() ? fault : deepest();
+      if (String change = ToolChangeTooClose(output, *tool); !change.empty())
+        return deepCuts.Fault.empty() ? change : deepest();
     const bool checkPart = run && m.motion != 0 && !m.cycle;
     // A threading cycle's passes are held to the post's depth of cut as a
     // run's feeds are; a drill's pecks make its hole, what it is for.
@@ -385,7 +391,6 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
     // A plain macro's feed (a groove, say) that cuts into the part is told,
     // unless it parts the work off, what a part-off is for.
     const bool tell = !run && m.motion != 0 && !m.cycle && !PartsOff(m, digits);
-    String fault, advice;
     // A threading pass cuts the flanks between the crest and its depth;
     // material past the crest, on the side the cycle cuts from, would all be
     // taken by the first pass. An outside thread cuts from above its crest,
@@ -430,10 +435,15 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       Judge<ToolA>({&FToolAMove, Mover::ToolA, checkPart && twoTools, checkPart && twoTools, false, &FLastA}, j, fault,
                   advice);
     // The advice on a solid met follows where the move was.
-    if (fault.empty()) continue;
+    if (fault.empty()) {
+      advice.clear();
+      continue;
+    }
     if (j.DeepCut > 0 && run) {
       deepCuts.Add(j.DeepCut, fault + Where(output, m), advice, j.CutLevel, j.CutInBore);
       j.DeepCut = 0;
+      fault.clear();
+      advice.clear();
       continue;
     }
     if (!deepCuts.Fault.empty()) break;
@@ -919,14 +929,28 @@ const std::vector<TListingCheck::LaterRun>& TListingCheck::FindLaterRuns() const
     }
     FLater.List.push_back({&run, first, last, std::move(overs)});
   }
+  // A path passes a run on the first look (see BelowLaterRun) where one
+  // of its layers covers the whole span the run finishes and the path
+  // keeps above that layer's top; a run that finishes no span is passed
+  // by all.
+  FLater.Above = -std::numeric_limits<double>::infinity();
+  for (const LaterRun& later : FLater.List) {
+    const double from = std::max(later.First, later.Of->From), to = std::min(later.Last, later.Of->To);
+    if (from > to) continue;
+    double above = std::numeric_limits<double>::infinity();
+    for (const Over& o : later.Overs)
+      if (o.From <= from && o.To >= to) above = std::min(above, o.Top);
+    FLater.Above = std::max(FLater.Above, above);
+  }
   return FLater.List;
 }
 
-String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool toolA, String& advice) const {
-  if (!LaterRunsRemain()) return String();
+bool TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool toolA, String& fault,
+                                  String& advice) const {
+  if (!LaterRunsRemain()) return false;
   const machining::Stock& stock = *FStock;
   const size_t count = stock.Count();
-  if (count == 0) return String();
+  if (count == 0) return false;
   // The move's points turned about the axis onto the stock's half: a feed
   // on the other side of the axis cuts what the runs finish there too.
   const machining::Door door = FModel;
@@ -934,8 +958,9 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
   auto h = [door](const machining::ZX& p) { return door.OnHalf(p).H; };
   // The move's span along the profile and the lowest it may reach.
   const bool arc = m.motion > 1;
-  machining::ZX c;
-  double r = 0, a0 = 0, sweep = 0;
+  ArcPath path;
+  machining::ZX& c = path.C;
+  double &r = path.R, &a0 = path.A0, &sweep = path.Sweep;
   const double u0 = u(m.from), u1 = u(m.to), h0 = h(m.from), h1 = h(m.to);
   const machining::Door::Span span = door.SpanOf(m.from, m.to);
   double lo = span.Lo, hi = span.Hi;
@@ -977,87 +1002,102 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
       inside = inside || p->Inside();
     }
     if (bound == machining::kNone || (!inside && lowest >= bound - clear)) continue;
-    const double firstPosition = stock.Position(0), lastPosition = stock.Position(count - 1);
-    // The path's points a grid step apart, and at its ends.
-    const double length = arc ? r * sweep : std::hypot(m.to.z - m.from.z, m.to.x - m.from.x);
-    const size_t steps = static_cast<size_t>(std::min(std::ceil(length / FModel.Grid()), machining::kMostPositions));
-    auto point = [&](size_t i) {
-      const double t = steps ? double(i) / double(steps) : 0;
-      if (!arc) return machining::ZX{m.from.z + t * (m.to.z - m.from.z), m.from.x + t * (m.to.x - m.from.x)};
-      const double a = a0 + (m.motion == 3 ? 1 : -1) * sweep * t;
-      return machining::ZX{c.z + r * std::cos(a), c.x + r * std::sin(a)};
-    };
-    const bool bands = FPart.AnyInside();
-    const size_t profiles = run.Profiles.size();
-    std::array<TWallAlong, 10> along;
-    for (size_t j = 0; j < std::min(profiles, along.size()); ++j) along[j].Start(*run.Profiles[j], from, to);
-    auto wallAt = [&](size_t j, double pu) {
-      return j < along.size() ? along[j].Height(pu) : run.Profiles[j]->Height(pu);
-    };
-    // The deepest point of the path below what the run finishes where it
-    // meets material, and the layer that lies there.
-    double worst = clear;
-    Integer layer = 0;
-    machining::ZX at;
-    for (size_t i = 0; i <= steps; ++i) {
-      const machining::ZX p = point(i);
-      const double pu = u(p), ph = h(p);
-      if (pu < from || pu > to || pu < firstPosition || pu > lastPosition) continue;
-      size_t n = stock.FirstFrom(pu);
-      if (n == count || (n > 0 && pu - stock.Position(n - 1) < stock.Position(n) - pu)) --n;
-      const double top = stock.Top(n), inner = stock.Inner(n);
-      if (top == machining::kNone || ph >= top || (inner != machining::kNone && ph <= inner)) continue;
-      // Where the finished part has a bore, the material below an outside
-      // profile ends at the bore's wall, and the material above a bore's
-      // wall at the outside profile: beyond them lies what the other side
-      // finishes, not this run.
-      double floor = machining::kNone, ceiling = std::numeric_limits<double>::infinity();
-      if (bands) FPart.Band(pu, floor, ceiling);
-      // A point lies no deeper in a layer than the layer's wall stands from
-      // it (above it, or below it for a bore), nor than the layer's ends lie
-      // beside it: one that cannot lie deeper in every layer there than the
-      // worst found so far is not measured (most of a path runs clear of
-      // what later runs finish).
-      bool spanned = false, shallow = false;
-      for (size_t j = 0; j < profiles && !shallow; ++j) {
-        const machining::Part& profile = *run.Profiles[j];
-        const double wall = wallAt(j, pu);
-        if (wall == machining::kNone) continue;
-        spanned = true;
-        const double reach = profile.Inside() ? ph - wall : wall - ph;
-        shallow = (bands && (profile.Inside() ? ph >= ceiling - clear : floor != machining::kNone && ph <= floor + clear)) ||
-                  std::min({reach, pu - profile.First(), profile.Last() - pu}) <= worst;
-      }
-      if (!spanned || shallow) continue;
-      double below = std::numeric_limits<double>::infinity();
-      Integer deepest = 0;
-      // A layer the point lies no deeper in than the worst so far settles it.
-      for (size_t j = 0; j < profiles && below > worst; ++j) {
-        if (wallAt(j, pu) == machining::kNone) continue;
-        const double d = run.Profiles[j]->Penetration(pu, ph);
-        if (d < below) {
-          below = d;
-          deepest = run.Layers[j];
-        }
-      }
-      if (std::isfinite(below) && below > worst) {
-        worst = below;
-        layer = deepest;
-        at = p;
+    if (CutsBelowRun(m, path, run, from, to, clear, toolA, fault, advice)) return true;
+  }
+  return false;
+}
+
+bool TListingCheck::CutsBelowRun(const machining::Move& m, const ArcPath& path, const Run& run, double from, double to,
+                                 double clear, bool toolA, String& fault, String& advice) const {
+  const machining::Stock& stock = *FStock;
+  const size_t count = stock.Count();
+  const machining::Door door = FModel;
+  auto u = [door](const machining::ZX& p) { return door.OnHalf(p).U; };
+  auto h = [door](const machining::ZX& p) { return door.OnHalf(p).H; };
+  const bool arc = m.motion > 1;
+  const machining::ZX& c = path.C;
+  const double r = path.R, a0 = path.A0, sweep = path.Sweep;
+  const double firstPosition = stock.Position(0), lastPosition = stock.Position(count - 1);
+  // The path's points a grid step apart, and at its ends.
+  const double length = arc ? r * sweep : std::hypot(m.to.z - m.from.z, m.to.x - m.from.x);
+  const size_t steps = static_cast<size_t>(std::min(std::ceil(length / FModel.Grid()), machining::kMostPositions));
+  auto point = [&](size_t i) {
+    const double t = steps ? double(i) / double(steps) : 0;
+    if (!arc) return machining::ZX{m.from.z + t * (m.to.z - m.from.z), m.from.x + t * (m.to.x - m.from.x)};
+    const double a = a0 + (m.motion == 3 ? 1 : -1) * sweep * t;
+    return machining::ZX{c.z + r * std::cos(a), c.x + r * std::sin(a)};
+  };
+  const bool bands = FPart.AnyInside();
+  const size_t profiles = run.Profiles.size();
+  std::array<TWallAlong, 10> along;
+  for (size_t j = 0; j < std::min(profiles, along.size()); ++j) along[j].Start(*run.Profiles[j], from, to);
+  auto wallAt = [&](size_t j, double pu) {
+    return j < along.size() ? along[j].Height(pu) : run.Profiles[j]->Height(pu);
+  };
+  // The deepest point of the path below what the run finishes where it
+  // meets material, and the layer that lies there.
+  double worst = clear;
+  Integer layer = 0;
+  machining::ZX at;
+  for (size_t i = 0; i <= steps; ++i) {
+    const machining::ZX p = point(i);
+    const double pu = u(p), ph = h(p);
+    if (pu < from || pu > to || pu < firstPosition || pu > lastPosition) continue;
+    size_t n = stock.FirstFrom(pu);
+    if (n == count || (n > 0 && pu - stock.Position(n - 1) < stock.Position(n) - pu)) --n;
+    const double top = stock.Top(n), inner = stock.Inner(n);
+    if (top == machining::kNone || ph >= top || (inner != machining::kNone && ph <= inner)) continue;
+    // Where the finished part has a bore, the material below an outside
+    // profile ends at the bore's wall, and the material above a bore's
+    // wall at the outside profile: beyond them lies what the other side
+    // finishes, not this run.
+    double floor = machining::kNone, ceiling = std::numeric_limits<double>::infinity();
+    if (bands) FPart.Band(pu, floor, ceiling);
+    // A point lies no deeper in a layer than the layer's wall stands from
+    // it (above it, or below it for a bore), nor than the layer's ends lie
+    // beside it: one that cannot lie deeper in every layer there than the
+    // worst found so far is not measured (most of a path runs clear of
+    // what later runs finish).
+    bool spanned = false, shallow = false;
+    for (size_t j = 0; j < profiles && !shallow; ++j) {
+      const machining::Part& profile = *run.Profiles[j];
+      const double wall = wallAt(j, pu);
+      if (wall == machining::kNone) continue;
+      spanned = true;
+      const double reach = profile.Inside() ? ph - wall : wall - ph;
+      shallow = (bands && (profile.Inside() ? ph >= ceiling - clear : floor != machining::kNone && ph <= floor + clear)) ||
+                std::min({reach, pu - profile.First(), profile.Last() - pu}) <= worst;
+    }
+    if (!spanned || shallow) continue;
+    double below = std::numeric_limits<double>::infinity();
+    Integer deepest = 0;
+    // A layer the point lies no deeper in than the worst so far settles it.
+    for (size_t j = 0; j < profiles && below > worst; ++j) {
+      if (wallAt(j, pu) == machining::kNone) continue;
+      const double d = run.Profiles[j]->Penetration(pu, ph);
+      if (d < below) {
+        below = d;
+        deepest = run.Layers[j];
       }
     }
-    if (worst <= clear) continue;
-    advice = MessageOr(432, u"that item would find nothing to finish there: check the layer this item follows (a copy shifted the wrong way, say), or let the later item come first");
-    const String mover = toolA ? MessageOr(295, u"tool A") : MessageOr(294, u"a feed move");
-    // The part lies above a bore's wall: a cut past that layer goes up into it.
-    const size_t j = static_cast<size_t>(std::find(run.Layers.begin(), run.Layers.end(), layer) - run.Layers.begin());
-    const String depth = Length(worst), number = IntToStr(layer), z = Number(at.z), x = Number(2 * std::fabs(at.x)),
-                 item = IntToStr(static_cast<Integer>(run.Item) + 1);
-    if (j < run.Profiles.size() && run.Profiles[j]->Inside())
-      return FormatMessageOr(551, u"%s cuts %s above layer %s, a bore's wall, at Z%s X%s, which item %s, %s, finishes later",
-                             {mover, depth, number, z, x, item, run.Caption});
-    return FormatMessageOr(431, u"%s cuts %s below layer %s at Z%s X%s, which item %s, %s, finishes later",
-                           {mover, depth, number, z, x, item, run.Caption});
+    if (std::isfinite(below) && below > worst) {
+      worst = below;
+      layer = deepest;
+      at = p;
+    }
   }
-  return String();
+  if (worst <= clear) return false;
+  advice = MessageOr(432, u"that item would find nothing to finish there: check the layer this item follows (a copy shifted the wrong way, say), or let the later item come first");
+  const String mover = toolA ? MessageOr(295, u"tool A") : MessageOr(294, u"a feed move");
+  // The part lies above a bore's wall: a cut past that layer goes up into it.
+  const size_t j = static_cast<size_t>(std::find(run.Layers.begin(), run.Layers.end(), layer) - run.Layers.begin());
+  const String depth = Length(worst), number = IntToStr(layer), z = Number(at.z), x = Number(2 * std::fabs(at.x)),
+               item = IntToStr(static_cast<Integer>(run.Item) + 1);
+  if (j < run.Profiles.size() && run.Profiles[j]->Inside())
+    fault = FormatMessageOr(551, u"%s cuts %s above layer %s, a bore's wall, at Z%s X%s, which item %s, %s, finishes later",
+                            {mover, depth, number, z, x, item, run.Caption});
+  else
+    fault = FormatMessageOr(431, u"%s cuts %s below layer %s at Z%s X%s, which item %s, %s, finishes later",
+                            {mover, depth, number, z, x, item, run.Caption});
+  return true;
 }

@@ -140,17 +140,23 @@ private:
   static double FixtureSlack(double zLo, double zHi, double xLo, double xHi) {
     return 2 * machining::kFixtureTouch + 1e-9 * (std::fabs(zLo) + std::fabs(zHi) + std::fabs(xLo) + std::fabs(xHi));
   }
-  // Whether a straight move keeps farther than `reach` from the solids on
-  // either side of the stock's middle, with the slack MeetsFixture allows:
-  // most moves do, and a rule of the fixtures that reaches no farther need
-  // not ask them. Each rule gives its own reach (the touch, a clearance),
-  // so that none is skipped beside a fixture it would find too close.
+  // Whether a move keeps farther than `reach` from the solids on either
+  // side of the stock's middle, with the slack MeetsFixture allows: most
+  // moves do, and a rule of the fixtures that reaches no farther need not
+  // ask them. Each rule gives its own reach (the touch, a clearance), so
+  // that none is skipped beside a fixture it would find too close.
   bool BetweenFixtures(const machining::Move& m, double reach) const {
-    if (m.motion > 1) return false;
+    if (m.motion > 1) return ArcBetweenFixtures(m, reach);
     const double zLo = std::min(m.from.z, m.to.z), zHi = std::max(m.from.z, m.to.z);
     const double slack = FixtureSlack(zLo, zHi, std::min(m.from.x, m.to.x), std::max(m.from.x, m.to.x)) + reach;
     return zLo - slack > FFreeLo && zHi + slack < FFreeHi;
   }
+  // The same of an arc. It takes the short way between its ends
+  // (ArcCentre), at most a half circle, no farther from its chord than half
+  // the chord: it is judged by its ends' box widened by more than that (the
+  // chord's run along Z and X together), its centre not found, the slack
+  // grown with the box.
+  bool ArcBetweenFixtures(const machining::Move& m, double reach) const;
   // Whether a rapid move of either tool runs along a surface of the part,
   // the material or a fixture closer than FRubClearance for longer than
   // FRubLength (its first `exempt` along its path not counted): the
@@ -250,14 +256,21 @@ private:
   void JudgeRules(const ToolMove& t, Judging& j, String& fault, String& advice, std::index_sequence<I...>) {
     (Ask<FRules[I], Tool>(t, j, fault, advice) || ...);
   }
-  // One rule of a tool's move: true where it refuses.
+  // One rule of a tool's move: true where it refuses, its refusal then in
+  // `fault` (empty when it is asked).
   template <Rule R, class Tool>
   bool Ask(const ToolMove& t, Judging& j, String& fault, String& advice);
+  // A rule's refusal, or an empty text, into `fault`: true where it refuses.
+  static bool Refuses(String&& refusal, String& fault) {
+    if (refusal.empty()) return false;
+    fault = std::move(refusal);
+    return true;
+  }
   // The move applied to the stock: a rapid may run into no material; a
   // feed, where the part is checked, into no part and no deeper than the
-  // post allows.
+  // post allows. True where it refuses, the refusal in `fault`.
   template <class Tool>
-  String CutRule(const ToolMove& t, double tolerance, Judging& j, String& advice);
+  bool CutRule(const ToolMove& t, double tolerance, Judging& j, String& fault, String& advice);
   // Only a straight feed's ends are asked of later.
   static void Moved(LastMove& last, const machining::Move& m) {
     last.Feed = m.motion == 1;
@@ -314,9 +327,20 @@ private:
   }
   double FPartOffZ = std::numeric_limits<double>::quiet_NaN();
   // A feed of the item being read (of tool A, or of the first tool) that
-  // cuts into material below a later run's layer: the refusal (an empty
-  // text where it does not) and what to change.
-  String BelowLaterRun(const machining::Move& m, double clear, bool toolA, String& advice) const;
+  // cuts into material below a later run's layer: true where it does, the
+  // refusal in `fault` and what to change in `advice`.
+  bool BelowLaterRun(const machining::Move& m, double clear, bool toolA, String& fault, String& advice) const;
+  // An arc move's circle (its centre and radius) and the angle it starts
+  // at and turns through.
+  struct ArcPath {
+    machining::ZX C;
+    double R = 0, A0 = 0, Sweep = 0;
+  };
+  // BelowLaterRun's close look at one run over [from, to] of the move
+  // (`path` its arc's, of an arc), point by point along it: true where the
+  // move cuts below what the run finishes, the refusal in `fault`.
+  bool CutsBelowRun(const machining::Move& m, const ArcPath& path, const Run& run, double from, double to,
+                    double clear, bool toolA, String& fault, String& advice) const;
   // Whether any run comes after the item being read (BelowLaterRun has
   // nothing to judge otherwise): found once a read, not for every move.
   bool LaterRunsRemain() const { return FLaterRunsRemain; }
@@ -339,10 +363,20 @@ private:
     return FLater.Item == FItem && FLater.Runs == FRuns.size() ? FLater.List : FindLaterRuns();
   }
   const std::vector<LaterRun>& FindLaterRuns() const;
+  // Above: a height at or above which a path passes every later run on the
+  // first look, wherever it lies along the profile (one of the run's
+  // layers covers all it finishes, and no higher); found with the runs.
   mutable struct {
     size_t Item = static_cast<size_t>(-1) - 1, Runs = 0;
     std::vector<LaterRun> List;
+    double Above = 0;
   } FLater;
+  // Whether a straight move keeps that high all along: BelowLaterRun would
+  // pass it, and need not be asked (most of a two-tool run's moves of the
+  // tool that follows the higher layer).
+  bool AboveLaterRuns(const machining::Move& m) const {
+    return m.motion <= 1 && FModel.LowestOf(m.from, m.to) >= (LaterRuns(), FLater.Above);
+  }
   // The chuck and the centre the drawing shows, by name (empty: none given).
   String FSpindleName, FTailstockName;
   bool FCentre = false;                    // a tailstock holds the part's end

@@ -1253,6 +1253,22 @@ TEST(ListingCheck, AnArcMeetsASolidWhereItBulgesIntoIt) {
   }
 }
 
+// An arc across the profile bulges along it, past both its ends: from Z1
+// X18 down to Z1 X2 on a radius of 10.5 it reaches Z-2.7, into the bar
+// held in the spindle, though both its ends stand in front of the stock's
+// face; the other way round it bulges into the stock only.
+TEST(ListingCheck, AnArcBulgesPastItsEndsIntoTheBar) {
+  for (const bool dip : {true, false}) {
+    SCOPED_TRACE(dip ? "towards the spindle" : "into the stock");
+    LoadPos(kPost + "BeginMacro\nDip\nG03 X<PosX> Z<PosZ> R10.5 F0.1\nEnd\n"
+                    "BeginMacro\nRise\nG02 X<PosX> Z<PosZ> R10.5 F0.1\nEnd\n");
+    const Generated g =
+        Compile({{u"Rapid", 1, 25, u"Over"}, {u"Cut", 1, 18, u"Down"}, {dip ? u"Dip" : u"Rise", 1, 2, u"Arc"}}, false,
+                false);
+    ExpectOutcome(g, false, false, dip ? "Arc" : "", "feed move meets the bar held in the spindle");
+  }
+}
+
 // Tool A keeps out of them as tool X does: a line with its A word alone
 // that takes it down beside tool X into the jaws, or without a chuck into
 // the bar left of the shaft, is refused.
