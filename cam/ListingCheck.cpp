@@ -217,6 +217,10 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
         fault = FormatMessageOr(591, u"the line \"%s\" feeds at a feed of zero, which the control refuses: give a feed above zero with an F word before it or on the line (the control sets the feed to zero at every G94 and G95)",
                        {line});
         break;
+      case machining::Refusal::Arc:
+        fault = FormatMessageOr(594, u"the line \"%s\" moves on an arc the control refuses: give its radius R (at least half the distance between its ends) or its centre's offsets I and K from its start (as far from both ends), one of them, not both",
+                       {line});
+        break;
       case machining::Refusal::Unreadable:
         fault = FormatMessageOr(299, u"the line \"%s\" cannot be read as the control reads it", {line});
         break;

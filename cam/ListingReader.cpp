@@ -498,27 +498,40 @@ void ListingReader::ReadLine(const String& l16, size_t numberLength, size_t inde
       const double aHeight = FAHeight;
       const double across = FModal.diameters ? 2 : 1;
       if (w.Has('X')) m.target.x = w.value['X' - 'A'] / across;
-      if (m.cycle == 0 || FollowCycle(l16, index, m, w, across, p)) {
+      // An arc is looked at where the line moves in X or Z or names its
+      // motion: the control then needs its R or its centre.
+      TArc arc{m.r, false, {}};
+      const bool arcLine = m.cycle == 0 && (FModal.motion == 2 || FModal.motion == 3) &&
+                           (w.Has('X') || m.hasZ || w.feedMotion);
+      if (arcLine && !ArcOf(w, m.target, arc)) w.reason = Refusal::Arc;
+      else if (m.cycle == 0 || FollowCycle(l16, index, m, w, across, p)) {
         if (m.cycle == 0 && m.hasMove) {
-          // A move of the line's motion, of both tools where it has an A word.
-          Move& move = p.moves.emplace_back();
-          move.motion = FModal.motion;
-          move.from = FCur;
-          move.to = m.target;
-          move.r = m.r;
-          if (KeepText) move.line = ToUtf8(l16);
-          move.index = index;
-          move.perMinute = FModal.perMinute;
-          move.aFrom = ToolAAt(move.from, FAHeight);
-          if (w.Has('A')) {
-            const double aWord = w.value['A' - 'A'];
-            FAHeight = FFace ? aWord : aWord / across;
-            move.second = true;
-            move.aFirst = !FAGiven;
-            FAGiven = true;
-          }
-          move.aTo = ToolAAt(move.to, FAHeight);
-          FCur = m.target;
+          // A move of the line's motion, of both tools where it has an A
+          // word; a long arc in two, tool A halfway at the middle.
+          const double aBefore = FAHeight;
+          const bool aWord = w.Has('A');
+          ZX aFrom = ToolAAt(FCur, aBefore);
+          if (aWord) FAHeight = FFace ? w.value['A' - 'A'] : w.value['A' - 'A'] / across;
+          auto add = [&](const ZX& to, double aHeight) {
+            Move& move = p.moves.emplace_back();
+            move.motion = FModal.motion;
+            move.from = FCur;
+            move.to = to;
+            move.r = arc.r;
+            if (KeepText) move.line = ToUtf8(l16);
+            move.index = index;
+            move.perMinute = FModal.perMinute;
+            move.aFrom = aFrom;
+            if (aWord) {
+              move.second = true;
+              move.aFirst = !FAGiven;
+              FAGiven = true;
+            }
+            move.aTo = aFrom = ToolAAt(to, aHeight);
+            FCur = to;
+          };
+          if (arc.split) add(arc.middle, (aBefore + FAHeight) / 2);
+          add(m.target, FAHeight);
         }
         if (w.Has('T')) p.toolWords.push_back({index, at, w.m6, ToolAAt(at, aHeight)});
         return;
@@ -635,6 +648,49 @@ inline bool ListingReader::Refuses(const TLineMotion& m, TWords& w) const {
     return true;
   }
   return false;
+}
+
+bool ListingReader::ArcOf(const TWords& w, const ZX& to, TArc& arc) const {
+  const bool hasR = w.Has('R'), hasCentre = w.Has('I') || w.Has('K');
+  if (hasR == hasCentre || w.Has('J')) return false;
+  const ZX& from = FCur;
+  const double chord = std::hypot(to.z - from.z, to.x - from.x);
+  ZX c;
+  if (hasR) {
+    // An R a little short of half the chord the control takes as half of
+    // it (a half circle); shorter by more, and ends that are one point, it
+    // refuses.
+    const double r = w.value['R' - 'A'];
+    if (chord == 0 || chord / 2 - std::fabs(r) > (FModal.inch ? 0.00005 : 0.00127)) return false;
+    arc.r = std::fabs(r);
+    if (r > 0) return true;
+    // The longer way round: its centre is the shorter arc's of the other sense.
+    Move other;
+    other.motion = FModal.motion == 2 ? 3 : 2;
+    other.from = from;
+    other.to = to;
+    other.r = arc.r;
+    c = ArcCentre(other);
+  } else {
+    // The centre's radii to both ends may differ by a little: by no more
+    // than a thousandth of the start's, or than a small length.
+    c = {from.z + w.Value('K'), from.x + w.Value('I')};
+    const double r1 = std::hypot(from.z - c.z, from.x - c.x), r2 = std::hypot(to.z - c.z, to.x - c.x);
+    const double off = std::fabs(r1 - r2);
+    if (r1 == 0 || (off > (FModal.inch ? 0.0028 : 0.028) && off > 0.001 * r1)) return false;
+    arc.r = r1;
+  }
+  // How far round it goes in its sense (clockwise: the angle falls, Z
+  // right and X up); a whole turn where it ends where it began.
+  const double a0 = std::atan2(from.x - c.x, from.z - c.z), a1 = std::atan2(to.x - c.x, to.z - c.z);
+  const double turn = 2 * std::numbers::pi;
+  double sweep = std::fmod((FModal.motion == 2 ? a0 - a1 : a1 - a0) + 2 * turn, turn);
+  if (chord == 0) sweep = turn;
+  if (sweep <= std::numbers::pi + 1e-9) return true;
+  const double half = (FModal.motion == 2 ? -sweep : sweep) / 2;
+  arc.split = true;
+  arc.middle = {c.z + arc.r * std::cos(a0 + half), c.x + arc.r * std::sin(a0 + half)};
+  return true;
 }
 
 bool ListingReader::FollowCycle(const String& l16, size_t index, const TLineMotion& m, const TWords& w,

@@ -1,7 +1,7 @@
 #pragma once
 // The one reader of an NC listing, which reads it as a lathe control does:
 // X words are radii until G07 makes them diameters and G08 radii again,
-// G20/G21 name the unit, G02/G03 with R move in the ZX plane (Z right and X
+// G20/G21 name the unit, G02/G03 with R or I and K move in the ZX plane (Z right and X
 // up, G02 clockwise), and the peck drilling (G83) and threading (G76)
 // cycles are expanded into the moves the control makes of them. It keeps
 // the control's modal state from line to line and turns each line into the
@@ -69,6 +69,11 @@ enum class Refusal : unsigned char {
   // turns.
   NoSpeed,
   NoFeed,           // a feed move at a feed of zero
+  // An arc (G02, G03) the control cannot cut: its radius R too short for
+  // its ends, its centre (I, K) not as far from both ends, its centre at
+  // its start, its ends one point with R, neither R nor I and K given or
+  // both.
+  Arc,
 };
 
 // A line the reader refused: its number in the listing, its text and why.
@@ -214,6 +219,18 @@ private:
     bool hasMove = false;   // an X, Z or A word
   };
   TLineMotion MotionOf(const TWords& w, const TModal& before) const;
+  // The arc of a G02 or G03 from the tool's place to `to`: its radius, and
+  // where one longer than a half circle is split in two at its middle
+  // (every reader of the moves takes an arc as at most a half circle).
+  struct TArc {
+    double r = 0;
+    bool split = false;
+    ZX middle;
+  };
+  // False where the control refuses the arc. R words: a negative R the
+  // longer way round; I and K: the centre's offset from the start, radii
+  // along X even in diameter mode, and Z.
+  bool ArcOf(const TWords& w, const ZX& to, TArc& arc) const;
   // Whether the control stops on the line's words, w.reason set to why
   // where more can be said than that it cannot read them.
   bool Refuses(const TLineMotion& m, TWords& w) const;
@@ -275,7 +292,8 @@ private:
 // The whole listing, tool A `toolADistance` further along the profile.
 Program ReadListing(const std::vector<String>& lines, ZX start, bool face = false, double toolADistance = 0);
 
-// The centre of an arc move of radius r (the shorter arc for a positive r),
+// The centre of an arc move of radius r (the shorter arc, at most a half
+// circle: the reader splits any longer one),
 // clockwise for G02 with Z right and X up.
 ZX ArcCentre(const Move& m);
 

@@ -179,11 +179,9 @@ TEST(BackplotPaths, ArcsByRadius) {
       {u"G02 X10 Z20 R10 F1", 1, 10, 10, 10},
       {u"G03 X10 Z20 R10 F1", 1, -10, 10, 10},
       // A half circle whose radius the listing rounded down is one still, as
-      // the control reads it; a radius shorter than half the chord by more
-      // has no centre: drawn straight.
+      // the control reads it (a radius shorter than half the chord by more
+      // the control refuses: the plot stops there, below).
       {u"G02 X10 Z20 R9.9995 F1", 1, 10, 10, 10},
-      {u"G02 X10 Z20 R9.99 F1", 0, 0, 0, 0},
-      {u"G02 X10 Z20 R3 F1", 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.move));
@@ -402,14 +400,16 @@ TEST(BackplotPaths, PeckDrillingCycleDrawsItsPecks) {
   ExpectAxisParallel(bp.Paths[0]);
 }
 
-TEST(BackplotPaths, ZeroChordWithoutCentreIsDrawnAsALine) {
+TEST(BackplotPaths, ArcWithoutCentreStopsThePlot) {
   TSimulationInputs in;
   TBackplot bp;
-  for (const char16_t* arc : {u"G02 X10 Z10 R5 F1", u"G03 X10 Z10 F1", u"G02 X10 Z10 R0 F1"}) {
+  // Arcs the control refuses (no R, ends one point, R too short for the
+  // chord): the plot stops before them, as the control does.
+  for (const char16_t* arc : {u"G02 X10 Z10 R5 F1", u"G03 X10 Z10 F1", u"G02 X10 Z10 R0 F1",
+                              u"G02 X10 Z30 R9.99 F1", u"G02 X10 Z30 R3 F1"}) {
     SCOPED_TRACE(ToUtf8(arc));
     SimulateProgram(bp, Lines({u"G01 X10 Z10 F1", arc, u"G01 X12 Z20 F1"}), in);
-    ASSERT_EQ(bp.Paths[0].size(), 3u);
-    EXPECT_EQ(bp.Paths[0][1].ObjType, 0);
+    ASSERT_EQ(bp.Paths[0].size(), 1u);
     EXPECT_TRUE(AllFinite(bp.Paths[0]));
     EXPECT_TRUE(AllFinite(bp.Paths[1]));
     RasterisePaths(bp, 600, 400, false);
