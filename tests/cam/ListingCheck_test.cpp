@@ -1253,6 +1253,31 @@ TEST(ListingCheck, AnArcMeetsASolidWhereItBulgesIntoIt) {
   }
 }
 
+// A user's post may write its arcs the long way round (a negative R) or by
+// their centre (I and K from the start): from Z118 X25 to Z122 X25 round
+// the centre Z120 X16 both go down to X6.8, into the centre (radius 10
+// there), and are refused; read as the short arc or as a half circle they
+// kept above X22. An arc the control stops on is refused for that.
+TEST(ListingCheck, AnArcWrittenTheLongWayOrByItsCentreIsJudgedAsCut) {
+  struct Case {
+    const char* what;
+    const char* arc;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"a negative R", "G03 X<PosX> Z<PosZ> R-9.22 F0.1", "feed move meets the tailstock"},
+      {"its centre", "G03 X<PosX> Z<PosZ> I-9 K2 F0.1", "feed move meets the tailstock"},
+      {"a radius too short", "G03 X<PosX> Z<PosZ> R1.9 F0.1", "moves on an arc the control refuses"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadPos(kPost + "BeginMacro\nUser\n" + c.arc + "\nEnd\n");
+    const Generated g =
+        Compile({{u"Rapid", 118, 25, u"Over"}, {u"User", 122, 25, u"Arc"}}, false, false, 0, 15, kCentre);
+    ExpectOutcome(g, false, false, "Arc", c.why);
+  }
+}
+
 // An arc across the profile bulges along it, past both its ends: from Z1
 // X18 down to Z1 X2 on a radius of 10.5 it reaches Z-2.7, into the bar
 // held in the spindle, though both its ends stand in front of the stock's

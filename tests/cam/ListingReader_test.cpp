@@ -508,3 +508,77 @@ TEST(ListingCheck, AFeedOfZeroAndTwoCodesOfOneGroupAreRefused) {
                              c.noFeed ? &kZeroFeed : nullptr, {true});
   }
 }
+
+// ListingReader::ArcOf:
+// An arc is cut as the interpreter cuts it: a negative R the long way
+// round, I and K as the centre's offsets from the start (I a radius even in
+// diameter mode); one longer than a half circle comes as two moves round
+// the same centre. An arc the interpreter stops on is refused.
+TEST(ListingCheck, ArcsAreCutAsTheInterpreterCutsThem) {
+  struct Case {
+    const char* line;
+    bool diameters;
+    int pieces;   // 0: refused
+  };
+  const Case cases[] = {
+      {"G02 X20 Z-10 R6", false, 1},
+      {"G02 X20 Z-10 R-6", false, 2},
+      {"G03 X20 Z-10 R-6", false, 2},
+      {"G02 X20 Z-10 I3 K-5", false, 1},
+      {"G03 X20 Z-10 I3 K-5", false, 2},
+      {"G02 X20 Z-10 I-3 K-5", false, 2},
+      {"G02 X20 Z-10 K-5", false, 1},
+      {"G03 X20 Z0 I0 K-5", false, 2},           // a whole circle
+      {"G02 X56 Z-10 I9 K-1", true, 1},          // I a radius in diameter mode
+      {"G03 X56 Z-10 I9 K-1", true, 2},
+      {"G02 X20 Z-10 R4.99", false, 0},          // too short for the chord
+      {"G02 X20 Z-10 I0 K-5.1", false, 0},       // radii 5.1 and 4.9
+      {"G02 X56 Z-10 I18 K-1", true, 0},         // I read as a diameter would fit
+      {"G02 X20 Z-10", false, 0},
+      {"G02 X20 Z-10 R5 K-5", false, 0},
+      {"G02 X20 Z0 R5", false, 0},
+  };
+  const machining::ZX start{5, 20};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::vector<String> lines = {c.diameters ? u"G07 G18 G21 G90 G54" : u"G18 G21 G90 G54",
+                                       c.diameters ? u"G01 X40 Z0 F100" : u"G01 X20 Z0 F100", FromUtf8(c.line),
+                                       u"M02"};
+    const machining::Program p = machining::ReadListing(lines, start);
+    std::vector<Move> arc;
+    for (const Move& m : p.moves)
+      if (m.index == 2) arc.push_back(m);
+    EXPECT_EQ(arc.size(), size_t(c.pieces));
+    if (c.pieces == 0) {
+      ASSERT_EQ(p.refused.size(), 1u);
+      EXPECT_EQ(p.refused[0].reason, machining::Refusal::Arc);
+    } else {
+      EXPECT_TRUE(p.refused.empty());
+    }
+    if (interpreter::Program().empty()) continue;
+    const interpreter::Result r = interpreter::Run(lines, start);
+    EXPECT_EQ(r.ok, c.pieces != 0) << r.error;
+    if (c.pieces == 0 || arc.empty() || r.moves.size() != 2) continue;
+    // The interpreter's one arc: its centre from its printed line.
+    const Move& theirs = r.moves[1];
+    const std::vector<double> a = interpreter::Arguments(theirs.line);
+    const machining::ZX centre{a[2], a[3]};
+    EXPECT_NEAR(arc.front().from.z, theirs.from.z, 1e-9);
+    EXPECT_NEAR(arc.front().from.x, theirs.from.x, 1e-9);
+    EXPECT_NEAR(arc.back().to.z, theirs.to.z, 1e-3);
+    EXPECT_NEAR(arc.back().to.x, theirs.to.x, 1e-3);
+    for (const Move& m : arc) {
+      EXPECT_EQ(m.motion, theirs.motion);
+      EXPECT_EQ(m.line, c.line);
+      // Each piece at most a half circle about the interpreter's centre.
+      EXPECT_LE(std::hypot(m.to.z - m.from.z, m.to.x - m.from.x), 2 * m.r + 1e-9);
+      const machining::ZX mc = machining::ArcCentre(m);
+      EXPECT_NEAR(mc.z, centre.z, 2e-3);
+      EXPECT_NEAR(mc.x, centre.x, 2e-3);
+    }
+    if (arc.size() == 2) {
+      EXPECT_EQ(arc[0].to.z, arc[1].from.z);
+      EXPECT_EQ(arc[0].to.x, arc[1].from.x);
+    }
+  }
+}
