@@ -221,6 +221,10 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
         fault = FormatMessageOr(594, u"the line \"%s\" moves on an arc the control refuses: give its radius R (at least half the distance between its ends) or its centre's offsets I and K from its start (as far from both ends), one of them, not both",
                        {line});
         break;
+      case machining::Refusal::ArcAcross:
+        fault = FormatMessageOr(928, u"the line \"%s\" moves on an arc in the G17 plane, across X and Y, which a lathe turning in Z and X cannot cut: give G18 before it",
+                       {line});
+        break;
       case machining::Refusal::Unreadable:
         fault = FormatMessageOr(299, u"the line \"%s\" cannot be read as the control reads it", {line});
         break;

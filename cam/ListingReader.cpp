@@ -503,7 +503,8 @@ void ListingReader::ReadLine(const String& l16, size_t numberLength, size_t inde
       TArc arc{m.r, false, {}};
       const bool arcLine = m.cycle == 0 && (FModal.motion == 2 || FModal.motion == 3) &&
                            (w.Has('X') || m.hasZ || w.feedMotion);
-      if (arcLine && !ArcOf(w, m.target, arc)) w.reason = Refusal::Arc;
+      if (arcLine && FModal.plane != 18) w.reason = Refusal::ArcAcross;
+      else if (arcLine && !ArcOf(w, m.target, arc)) w.reason = Refusal::Arc;
       else if (m.cycle == 0 || FollowCycle(l16, index, m, w, across, p)) {
         if (m.cycle == 0 && m.hasMove) {
           // A move of the line's motion, of both tools where it has an A

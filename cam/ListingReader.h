@@ -1,8 +1,8 @@
 #pragma once
 // The one reader of an NC listing, which reads it as a lathe control does:
 // X words are radii until G07 makes them diameters and G08 radii again,
-// G20/G21 name the unit, G02/G03 with R or I and K move in the ZX plane (Z right and X
-// up, G02 clockwise), and the peck drilling (G83) and threading (G76)
+// G20/G21 name the unit, G02/G03 with R or I and K move in the ZX plane (G18: Z right and X
+// up, G02 clockwise; an arc in G17 is refused), and the peck drilling (G83) and threading (G76)
 // cycles are expanded into the moves the control makes of them. It keeps
 // the control's modal state from line to line and turns each line into the
 // moves of both tools; a line it cannot read as the control would is
@@ -74,6 +74,9 @@ enum class Refusal : unsigned char {
   // its start, its ends one point with R, neither R nor I and K given or
   // both.
   Arc,
+  // An arc while the G17 plane holds: the control turns it across X and Y,
+  // an axis a two-axis lathe has not.
+  ArcAcross,
 };
 
 // A line the reader refused: its number in the listing, its text and why.

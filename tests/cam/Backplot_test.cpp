@@ -186,7 +186,7 @@ TEST(BackplotPaths, ArcsByRadius) {
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.move));
     TBackplot bp;
-    SimulateProgram(bp, Lines({u"G01 X10 Z0 F1", c.move}), in);
+    SimulateProgram(bp, Lines({u"G18 G01 X10 Z0 F1", c.move}), in);
     ASSERT_EQ(bp.Paths[0].size(), 2u);
     const oLCObjectR& e = bp.Paths[0][1];
     EXPECT_EQ(e.ObjType, c.type);
@@ -252,7 +252,7 @@ TEST(BackplotPaths, ToolAMovesStraightBesideTheArcOfToolX) {
   TSimulationInputs in;
   in.XADistance = 0;
   TBackplot bp;
-  SimulateProgram(bp, Lines({u"G01 X10 A2 Z0 F1", u"G01 Z5 F1", u"G02 X10 A4 Z25 R10 F1"}), in);
+  SimulateProgram(bp, Lines({u"G18 G01 X10 A2 Z0 F1", u"G01 Z5 F1", u"G02 X10 A4 Z25 R10 F1"}), in);
   ASSERT_EQ(bp.Paths[0].size(), 3u);
   EXPECT_EQ(bp.Paths[0][2].ObjType, 1);
   EXPECT_EQ(bp.Paths[1][2].ObjType, 0);
@@ -261,7 +261,7 @@ TEST(BackplotPaths, ToolAMovesStraightBesideTheArcOfToolX) {
   ExpectPoint(bp.Paths[1][2].EndPoint, 25, 4);
   // An arc whose ends both lie at the start's X is an arc too.
   in.UseRefPoint = true;
-  SimulateProgram(bp, Lines({u"G02 X0 Z20 R10 F1"}), in);
+  SimulateProgram(bp, Lines({u"G18 G02 X0 Z20 R10 F1"}), in);
   EXPECT_EQ(bp.Paths[0][0].ObjType, 1);
 }
 
@@ -408,7 +408,7 @@ TEST(BackplotPaths, ArcWithoutCentreStopsThePlot) {
   for (const char16_t* arc : {u"G02 X10 Z10 R5 F1", u"G03 X10 Z10 F1", u"G02 X10 Z10 R0 F1",
                               u"G02 X10 Z30 R9.99 F1", u"G02 X10 Z30 R3 F1"}) {
     SCOPED_TRACE(ToUtf8(arc));
-    SimulateProgram(bp, Lines({u"G01 X10 Z10 F1", arc, u"G01 X12 Z20 F1"}), in);
+    SimulateProgram(bp, Lines({u"G18 G01 X10 Z10 F1", arc, u"G01 X12 Z20 F1"}), in);
     ASSERT_EQ(bp.Paths[0].size(), 1u);
     EXPECT_TRUE(AllFinite(bp.Paths[0]));
     EXPECT_TRUE(AllFinite(bp.Paths[1]));
@@ -441,7 +441,7 @@ TBackplot Fitted(std::initializer_list<const char16_t*> program, Extended xa = 0
 }  // namespace
 
 TEST(BackplotRaster, LinesAndArcsStepOnePixel) {
-  TBackplot bp = Fitted({u"G01 X0 Z10 F1", u"G01 X10 Z20 F1", u"G02 X10 Z40 R10 F1"});
+  TBackplot bp = Fitted({u"G18 G01 X0 Z10 F1", u"G01 X10 Z20 F1", u"G02 X10 Z40 R10 F1"});
   EXPECT_EQ(bp.margin, 20);
   EXPECT_NEAR(double(bp.scale), 5.6, 1e-12);
   EXPECT_NEAR(double(bp.baseline), 400 - 400 / 3.0, 1e-9);
@@ -598,7 +598,7 @@ TEST(BackplotRaster, ArcPointsLieOnTheirCircle) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.move));
-    TBackplot bp = Fitted({u"G01 X10 Z0 F1", c.move});
+    TBackplot bp = Fitted({u"G18 G01 X10 Z0 F1", c.move});
     ASSERT_EQ(bp.Paths[0][1].ObjType, 1);
     ExpectPoint(bp.Paths[0][1].Center, c.cz, c.cx, 1e-9);
     const oMyPoint centre = UnitsToPixelReal(bp, bp.Paths[0][1].Center);

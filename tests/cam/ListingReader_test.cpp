@@ -514,6 +514,33 @@ TEST(ListingCheck, AFeedOfZeroAndTwoCodesOfOneGroupAreRefused) {
 // round, I and K as the centre's offsets from the start (I a radius even in
 // diameter mode); one longer than a half circle comes as two moves round
 // the same centre. An arc the interpreter stops on is refused.
+// An arc in the G17 plane (the control's own until a G18) turns across X
+// and Y, which a lathe has not: the reader cannot take it for a ZX arc,
+// and refuses it whether the plane was named or left as it starts.
+TEST(ListingCheck, AnArcOutsideTheZXPlaneIsRefused) {
+  const machining::ZX start{5, 20};
+  const struct {
+    std::vector<String> lines;
+    bool refused;
+  } cases[] = {
+      {{u"G17 G21 G90 G54", u"G01 X20 Z0 F100", u"G02 X30 Z-10 R10", u"M02"}, true},
+      {{u"G21 G90 G54", u"G01 X20 Z0 F100", u"G03 X30 Z-10 I3 J-5", u"M02"}, true},
+      {{u"G18 G21 G90 G54", u"G01 X20 Z0 F100", u"G17", u"G02 X30 Z-10 R10", u"M02"}, true},
+      {{u"G17 G21 G90 G54", u"G01 X20 Z0 F100", u"G18 G02 X30 Z-10 R10", u"M02"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.lines[0]));
+    const machining::Program p = machining::ReadListing(c.lines, start);
+    if (!c.refused) {
+      EXPECT_TRUE(p.refused.empty());
+      continue;
+    }
+    ASSERT_EQ(p.refused.size(), 1u);
+    EXPECT_EQ(p.refused[0].reason, machining::Refusal::ArcAcross);
+    EXPECT_EQ(p.refused[0].index, c.lines.size() - 2);
+  }
+}
+
 TEST(ListingCheck, ArcsAreCutAsTheInterpreterCutsThem) {
   struct Case {
     const char* line;
