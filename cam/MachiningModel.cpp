@@ -1315,6 +1315,29 @@ void Stock::TakeFront(double u, double low) {
   });
 }
 
+void Stock::TakeTowardsTheAxis(double u, double low) {
+  if (!(FFrontReach > 0) || !(u > FU0)) return;
+  // Past the reach nothing may stand above the wall's foot: the summaries
+  // of whole blocks answer that, not a walk to the axis.
+  const double near = std::max(FU0, u - FFrontReach);
+  if (near > FU0) {
+    const double beyond = Highest(FU0, near);
+    if (beyond != kNone && beyond > low) return;
+  }
+  // The ring stands around a hole: material standing on the axis is a pin
+  // the tool passed beside, not a wall it widened.
+  bool stands = false, part = false;
+  ForSamples(near, u, [&](double v, double& top, double& inner, double& partTop) {
+    if (v >= u || top == kNone || !(top > low) || (inner != kNone && inner >= top)) return;
+    stands = true;
+    part = part || partTop > low || v <= FU0;
+  });
+  if (!stands || part) return;
+  ForSamples(near, u, [&](double v, double& top, double& inner, double&) {
+    if (v < u && top != kNone && top > low && !(inner != kNone && inner >= top)) top = low;
+  });
+}
+
 Stock::Plunge Stock::PlungeOf(double uLo, double uHi, double hLo, double hHi, bool valid, double weight) const {
   Plunge p;
   p.Valid = valid;
@@ -1619,6 +1642,7 @@ void Stock::PassLine(const Move& m, Pass& pass) {
     FPlunge = plunge;
     Walked(wlo, whi, pass, true);
     if (through && plunge.Valid) TakeFront(ua, plunge.Lo);
+    if (plunge.Valid && plunge.Top != kNone && StartsAtTheAxis()) TakeTowardsTheAxis(ua, plunge.Lo);
     return;
   }
   double across = -1;
@@ -1655,10 +1679,23 @@ void Stock::PassLine(const Move& m, Pass& pass) {
     skipped = skipped || low >= FBlockTop[b];
     return low >= FBlockTop[b];
   };
+  // A feed from beyond the free end face down onto the axis (or into the
+  // bore) within the front reach of that face comes onto the face the part
+  // is faced from: it meets no more in front of it than the allowance it
+  // runs through, however high the bar's face stands beside its path.
+  double front = -1;
+  if (!pass.Rapid && !pass.FaceOnly && FFrontReach > 0 && hi >= FU1 - FFaceTouch && lo < FU1 &&
+      FU1 - lo <= FFrontReach) {
+    double top = kNone, inner = kNone;
+    Bounds(lo, top, inner);
+    const double low = lo == ua ? ha : hb;
+    if (top != kNone && low <= Door(FFace).Floor(inner) + FFaceTouch) front = FU1 - lo;
+  }
   ForSamples(wlo, whi, above, [&](double u, double& top, double& inner, double& partTop) {
     const double h = ha + (std::clamp(u, lo, hi) - ua) * dh / du;
     pass.Visit(u, top, inner, partTop, h, h, acrossLine);
   });
+  if (front >= 0) FAcross = std::min(FAcross, front);
   // A block passed over by its summary was not seen sample by sample.
   Walked(wlo, whi, pass, !skipped);
 }

@@ -707,6 +707,12 @@ private:
   Plunge PlungeOf(double uLo, double uHi, double hLo, double hHi, bool valid, double weight) const;
   // Takes what stands beyond `u` above `low` (see FrontTaken).
   void TakeFront(double u, double low);
+  // In face turning, a feed down a wall at radius u whose other side, in
+  // towards the axis, is open above `low` (a drilled hole, the axis) past
+  // no more than the front reach of material: the ring between is what the
+  // tool took on its way down, as a boring tool takes the wall of the hole
+  // it widens. Material of the drawn part is never taken so.
+  void TakeTowardsTheAxis(double u, double low);
   double FFrontReach = 0;
   // A straight feed's, `du` along the profile and `dh` across it.
   Plunge StraightPlungeOf(double uLo, double uHi, double hLo, double hHi, double du, double dh) const {

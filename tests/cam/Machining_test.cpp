@@ -1049,7 +1049,8 @@ struct ValueCase {
 // "Rapid to point" goes to a point clear of the stock and the part: X
 // first in longitudinal turning, Z first in face turning, away from the
 // part first. A point whose moves would run through the material is
-// refused, naming the point and where to move it; a point beside the
+// refused, naming the point and where to move it, and the value it names,
+// typed as written, compiles and passes the interpreter; a point beside the
 // material (in front of a shaft's end face, beside a disc's rim), its moves
 // clear of it, compiles; two rapids one after the other keep clear too.
 // The catalogue's defaults lie inside a face-turned disc drawn in
@@ -1097,20 +1098,39 @@ TEST(Machining, ARapidToAPointKeepsClearOfTheStockAndThePartOrIsRefused) {
         std::vector<oITMItem> program;
         for (const Point& p : c.points) program.push_back(FromCatalogue(u"Rapid to point", {{u"PosZ", p.z}, {u"PosX", p.x}}));
         if (c.points.empty()) program.push_back(FromCatalogue(u"Rapid to point"));
-        const Generated g = Generate(program, dc.LCObjects, u"/parts/sample.dw1", u"1", {}, dc.ReferencniBod,
-                                     {inch, s.face, dc.WHCad});
+        Generated g = Generate(program, dc.LCObjects, u"/parts/sample.dw1", u"1", {}, dc.ReferencniBod,
+                               {inch, s.face, dc.WHCad});
+        std::vector<Point> points = c.points;
         if (!c.refusal.empty()) {
           ++refusedCount;
           EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
           const std::string why = ToUtf8(g.Result.ErrorText);
           EXPECT_NE(why.find(", Rapid to point: "), std::string::npos) << why;
-          EXPECT_NE(why.find("the rapid goes to, and the tool before it, " +
-                             std::string(s.face ? "in front of Z" : "above diameter ")),
-                    std::string::npos)
-              << why;
-          continue;
+          const std::string where = "the rapid goes to, and the tool before it, " +
+                                    std::string(s.face ? "in front of Z" : "above diameter ");
+          const size_t at = why.find(where);
+          ASSERT_NE(at, std::string::npos) << why;
+          // The advice followed word for word: the value it names typed
+          // into the parameter it names, the other left as it was.
+          const size_t from = at + where.size();
+          const std::string value = why.substr(from, why.find(',', from) - from);
+          char* end = nullptr;
+          const double advised = std::strtod(value.c_str(), &end);
+          ASSERT_TRUE(end && *end == 0 && !value.empty()) << why;
+          ASSERT_EQ(c.refusal, s.face ? "PosZ" : "PosX");
+          if (points.empty()) points.push_back({0, 100});   // the catalogue's defaults
+          (s.face ? points.back().z : points.back().x) = advised;
+          program.back() = FromCatalogue(u"Rapid to point", {{u"PosZ", points.back().z}, {u"PosX", points.back().x}});
+          g = Generate(program, dc.LCObjects, u"/parts/sample.dw1", u"1", {}, dc.ReferencniBod,
+                       {inch, s.face, dc.WHCad});
+          ASSERT_TRUE(g.Result.Complete) << "advised " << value << ": " << ToUtf8(g.Result.ErrorText);
+          if (!interpreter::Program().empty()) {
+            const interpreter::Result r = interpreter::Run(g.Lines, Machine(s, dc.ReferencniBod));
+            EXPECT_TRUE(r.ok) << r.error;
+          }
+        } else {
+          ++clearCount;
         }
-        ++clearCount;
         ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
         const machining::Program p = machining::ReadListing(g.Lines, Machine(s, dc.ReferencniBod), s.face);
         ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
@@ -1119,7 +1139,7 @@ TEST(Machining, ARapidToAPointKeepsClearOfTheStockAndThePartOrIsRefused) {
         // material; the rapids end at the last point.
         machining::Stock stock(s.face, u0, far, top, 0.01 / s.unit, {});
         for (const Move& m : p.moves) EXPECT_LE(stock.Apply(m), 1e-9) << m.line;
-        const Point want = c.points.empty() ? Point{0, 100} : c.points.back();
+        const Point want = points.empty() ? Point{0, 100} : points.back();
         bool reached = false;
         for (const Move& m : p.moves)
           reached = reached || (std::fabs(m.to.z - want.z) < 1e-4 && std::fabs(m.to.x - want.x / 2) < 1e-4);
