@@ -3454,3 +3454,82 @@ TEST(Model, MachinePointsAreTurnedIntoTheProfilesTerms) {
     EXPECT_EQ(model.OnHalf(c.b).H, c.face ? c.b.z : std::fabs(c.b.x)) << what;
   }
 }
+
+// A run is judged by the material it meets, not by material its own cut
+// has taken or that stands beside its path. In face turning a bore's wall
+// fed down beside a drilled hole takes the ring between the hole and the
+// wall, so the run's step off the wall's foot, in towards the hole, cuts
+// nothing: a blind Ø16 bore to Z15 after the catalogue's Ø10 drill to Z15
+// (a 60 × 30 disc), and a Ø30 bore down to Z3 after a Ø24 drill through,
+// finished from the rim in (a 60 × 20 disc in the Three-jaw chuck 250). In
+// longitudinal turning a lead-in from beyond the bar's end onto the axis
+// at the part's end face meets the 1 mm face allowance in front of it, not
+// the bar's face standing 25 mm beside its path (a Ø50 × 61 bar in the
+// Three-jaw chuck 160, the part's end at Z60, finished from the right up
+// the face from the axis out). In both units each compiles, passes the
+// interpreter, and the model knows the ring taken.
+TEST(ListingCheck, ARunIsJudgedByTheMaterialItMeets) {
+  struct Case {
+    const char* what;
+    bool face;
+    const char16_t* chuck;
+    oWHCad stock;   // millimetres
+    oLCObject layer, other;   // the run's layer (3 where another is given, else 1)
+    double drillZ, drillD, clearZ;   // no drill: drillD 0
+    const char16_t* run;
+    double ringU, ringTop;   // where the ring stood and how high it is left; ringU 0: no ring
+  };
+  const Case cases[] = {
+      {"a blind Ø16 bore after a Ø10 drill", true, nullptr, oWHCad{60, 30},
+       {Line(6, 33, 8, 30), Line(8, 30, 8, 15), Line(8, 15, 0, 15)},
+       {Line(0, 33, 0, 30), Line(0, 30, 60, 30), Line(60, 30, 62, 31)}, 15, 10, 32, u"Contour left to right", 6.5, 15},
+      {"a Ø30 bore after a Ø24 drill through", true, u"Three-jaw chuck 250", oWHCad{60, 20},
+       {Line(12, 3, 15, 3), Line(15, 3, 15, 20), Line(15, 20, 60, 20), Line(60, 20, 62, 21)}, {}, 0, 24, 22,
+       u"Contour right to left", 13.5, 3},
+      {"a face allowance taken from the axis out", false, u"Three-jaw chuck 160", oWHCad{61, 50},
+       {Line(0, 30, 3, 25), Line(3, 25, 3, 24), Line(3, 24, 58, 24), Line(58, 24, 60, 22), Line(60, 22, 60, 0),
+        Line(60, 0, 63, 1)},
+       {}, 0, 0, 0, u"Contour right to left", 0, 0},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inches" : ""));
+      LoadDefaultPost();
+      const double k = inch ? 1 / 25.4 : 1;
+      oLCObjects layers = Layers(Scaled(c.other.empty() ? c.layer : c.other, k));
+      const Integer layer = c.other.empty() ? 1 : 3;
+      layers[static_cast<size_t>(layer - 1)] = Scaled(c.layer, k);
+      TDrawingMode mode{inch, c.face, oWHCad{c.stock.width * k, c.stock.height * k}};
+      if (c.chuck) {
+        const Outlines o = Shipped(c.chuck, nullptr);
+        mode.Spindle = o.spindle;
+        mode.SpindleName = o.spindleName;
+      }
+      std::vector<oITMItem> program;
+      if (c.drillD > 0)
+        program.push_back(FromCatalogue(u"Drill", {{u"DrR", c.clearZ * k}, {u"DrZ", c.drillZ * k}, {u"DrD", c.drillD * k}}));
+      program.push_back(FromCatalogue(c.run, {{u"Layer", layer}}));
+      const oMyPoint reference = c.face ? oMyPoint{70 * k, 40 * k} : oMyPoint{100 * k, 40 * k};
+      const Generated g = Generate(program, layers, u"/parts/p.dw1", u"1", {}, reference, mode);
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
+      const ZX home = c.face ? ZX{40 * k, 70 * k} : ZX{100 * k, 40 * k};
+      const machining::Program p = machining::ReadListing(g.Lines, home, c.face);
+      ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
+      if (!interpreter::Program().empty()) {
+        const interpreter::Result r = interpreter::Run(g.Lines, home);
+        EXPECT_TRUE(r.ok) << r.error << "\n" << Listing(g.Lines);
+      }
+      if (c.ringU == 0) continue;
+      // The model as the check leaves it: the ring is gone down to the
+      // wall's foot.
+      machining::Model model(mode, {&layers[static_cast<size_t>(layer - 1)]});
+      for (const Move& m : p.moves) {
+        double into = 0;
+        model.Cut()->Apply(m, std::numeric_limits<double>::infinity(), into);
+        if (m.cycle && m.motion == 1) model.Cut()->Drill(m, c.drillD / 2 * k);
+      }
+      double top = 0, inner = 0;
+      model.Cut()->Bounds(c.ringU * k, top, inner);
+      EXPECT_NEAR(top, c.ringTop * k, 1e-5) << Listing(g.Lines);   // the listing's last digit
+    }
+}
