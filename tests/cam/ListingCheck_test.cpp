@@ -3511,7 +3511,8 @@ TEST(ListingCheck, ARunIsJudgedByTheMaterialItMeets) {
       program.push_back(FromCatalogue(c.run, {{u"Layer", layer}}));
       const oMyPoint reference = c.face ? oMyPoint{70 * k, 40 * k} : oMyPoint{100 * k, 40 * k};
       const Generated g = Generate(program, layers, u"/parts/p.dw1", u"1", {}, reference, mode);
-      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
+      EXPECT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
+      if (!g.Result.Complete) continue;
       const ZX home = c.face ? ZX{40 * k, 70 * k} : ZX{100 * k, 40 * k};
       const machining::Program p = machining::ReadListing(g.Lines, home, c.face);
       ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
