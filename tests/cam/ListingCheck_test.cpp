@@ -2613,11 +2613,15 @@ TEST(ListingCheck, ADrillNoNarrowerThanTheStockIsRefused) {
 // contour at Ø26 on a Ø40 bar (7 deep, 5 allowed) wants a roughing pass
 // to Ø36 first (in face turning, at Z13 on a disc 20 thick, a facing pass
 // to Z18). A one-pass finish on near-net stock (Ø31 × 101, the part Ø30 ×
-// 100) run right to left leads in through the 1 mm of stock beyond the
-// part's face, along the axis under all of its height: the refusal gives
-// that height, not the layer across the lead-in's slant, and says to run
-// the item left to right, which compiles. In both turning modes and both
-// units (the values in the listing's unit).
+// 100) run right to left leads in onto the axis through the 1 mm of stock
+// beyond the part's face, which it then faces from the axis out: it meets
+// that millimetre in front of it, not the bar's face beside its path, and
+// compiles. On the near-net disc (Ø202 × 15.5, the part's rim at Ø200) the
+// lead-in ends at the rim's foot, where the disc goes on into the spindle,
+// under all of the rim allowance's height: the refusal gives that height,
+// not the layer across the lead-in's slant, and says to run the item left
+// to right, which compiles. In both turning modes and both units (the
+// values in the listing's unit).
 TEST(ListingCheck, ADeepCutSaysHowDeepAndWhatToChange) {
   struct Case {
     const char* what;
@@ -2633,8 +2637,7 @@ TEST(ListingCheck, ADeepCutSaysHowDeepAndWhatToChange) {
   const std::vector<Case> cases = {
       {"7 deep", u"Contour left to right", {{}, deep, {}, 100, 20}, false, 7, "add a roughing pass to Ø36 first, or raise MaxDepth"},
       {"7 deep", u"Contour left to right", {{}, deep, {}, 100, 20}, true, 7, "add a facing pass to Z18 first, or raise MaxDepth"},
-      {"near-net, right to left", u"Contour right to left", {{}, nearNet, {}, 101, 15.5}, false, 15.5 - 0.01 / 3,
-       "the move runs into the stock left beyond the part's end at Z100, "},
+      {"near-net, right to left", u"Contour right to left", {{}, nearNet, {}, 101, 15.5}, false, 0, ""},
       // A disc goes on below Z0 into the spindle: the lead-in ends 15.5 deep at the part's rim.
       {"near-net, right to left", u"Contour right to left", {{}, nearNet, {}, 101, 15.5}, true, 15.5,
        "the move runs into the stock left beyond the part's end at diameter 200, "},
