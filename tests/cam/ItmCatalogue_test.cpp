@@ -380,8 +380,8 @@ TEST(ItmCatalogue, WhatIsGivenTwiceIsRefusedAtTheSecondNamingTheFirst) {
     LoadItmFile(dir.Write("lathe.itm", c.text));
     oITMItems items;
     ParseItmFile(items);
-    ASSERT_EQ(CamData.ItmErrors.size(), 1u) << ToUtf8(CamData.ItmErrors.front());
-    EXPECT_EQ(ToUtf8(CamData.ItmErrors.front()), c.message);
+    EXPECT_EQ(CamData.ItmErrors.size(), 1u);
+    if (!CamData.ItmErrors.empty()) EXPECT_EQ(ToUtf8(CamData.ItmErrors.front()), c.message);
   }
   // Items of captions that differ in case are two: lookups tell them apart.
   CamData = TCamData();

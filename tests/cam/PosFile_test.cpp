@@ -514,7 +514,8 @@ TEST_F(PosFileTest, AConditionIsWholeAndComparesWithPlainNumbersOrTerms) {
       EXPECT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
       continue;
     }
-    ASSERT_EQ(CamData.PosErrors.size(), 1u);
+    EXPECT_EQ(CamData.PosErrors.size(), 1u);
+    if (CamData.PosErrors.empty()) continue;
     const std::string told = ToUtf8(CamData.PosErrors.front());
     EXPECT_EQ(told.rfind("lathe.pos, line 7: ", 0), 0u) << told;
     EXPECT_NE(told.find(c.message), std::string::npos) << told;
@@ -544,8 +545,8 @@ TEST_F(PosFileTest, ANameGivenTwiceIsRefusedAtTheSecondNamingTheFirst) {
     SCOPED_TRACE(c.name);
     CamData = TCamData();
     Load(c.text);
-    ASSERT_EQ(CamData.PosErrors.size(), 1u);
-    EXPECT_EQ(ToUtf8(CamData.PosErrors.front()), c.message);
+    EXPECT_EQ(CamData.PosErrors.size(), 1u);
+    if (!CamData.PosErrors.empty()) EXPECT_EQ(ToUtf8(CamData.PosErrors.front()), c.message);
   }
   // The header keeps the first value where its second is refused.
   Load("MaxDepth 5\nMaxDepth 7\n" + kSoundPos);
