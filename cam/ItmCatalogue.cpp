@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <unordered_map>
 
 #include "cam/CamData.h"
 #include "classlib/SysUtils.h"
@@ -195,9 +196,10 @@ Integer CheckItemLines(const std::vector<String>& lines, const std::vector<Integ
   const bool numbered = numbers.size() == lines.size();
   bool inHelp = false, caption = false, macro = false;
   Integer captionLine = 0, macroLine = 0;
-  // The variables of the parameters so far, with their lines: two
-  // parameters of one variable would publish one value over the other.
-  std::vector<std::pair<TextView, Integer>> variables;
+  // The variables of the parameters so far (compared as they are looked
+  // up), with their lines: two parameters of one variable would publish one
+  // value over the other.
+  std::unordered_map<String, Integer> variables;
   for (size_t i = 0; i < lines.size(); ++i) {
     const TextView line = Trimmed(lines[i]);
     const Integer n = numbered ? numbers[i] : 0;
@@ -226,10 +228,9 @@ Integer CheckItemLines(const std::vector<String>& lines, const std::vector<Integ
       }
       // The variable: between the '<' and '>' behind the '@'.
       const size_t at = line.find(u'@'), lt = line.find(u'<', at), gt = line.find(u'>', at);
-      const TextView name = Trimmed(line.substr(lt + 1, gt - lt - 1));
-      for (const auto& [given, first] : variables)
-        if (SameText(given, name)) GivenTwice(n, u"<" + String(name) + u">", first);
-      variables.emplace_back(name, n);
+      const String name(Trimmed(line.substr(lt + 1, gt - lt - 1)));
+      const auto [first, added] = variables.try_emplace(UpperCase(name), n);
+      if (!added) GivenTwice(n, u"<" + name + u">", first->second);
     } else if (Is(line, u"BeginItem")) {
       ItmError(n, FormatMessageOr(325, u"\"%s\" inside the block begun at line %d: its \"End\" is missing",
                          {ShownInput(String(line)), startLine}));
@@ -338,8 +339,9 @@ void ParseItmFile(oITMItems& items) {
   }
   oITMItems built;
   // The line of each caption: an item given twice would hide the second
-  // (lookups find the first), so it is refused naming the first.
-  std::vector<Integer> captionLines;
+  // (lookups find the first, by the caption as written), so it is refused
+  // naming the first.
+  std::unordered_map<String, Integer> captionLines;
   std::vector<String> breaks;
   bool inBreaks = false, inItem = false;
   Integer itemStart = 0, breaksStart = 0;
@@ -365,13 +367,12 @@ void ParseItmFile(oITMItems& items) {
           for (size_t j = 0; j < item.CLine.size(); ++j)
             ParseCLineAt(item.CL, item.CLine[j], j < parameterLines.size() ? parameterLines[j] : 0);
           if (captionLine) {
-            const Integer first = FindItmItem(built, item.Caption);
-            if (first != index)
+            const auto [first, added] = captionLines.try_emplace(item.Caption, captionLine);
+            if (!added)
               ItmError(captionLine, FormatMessageOr(952, u"the item \"%s\" is given a second time: line %d gives it "
                                                          u"already",
-                                                    {ShownInput(item.Caption), captionLines[first]}));
+                                                    {ShownInput(item.Caption), first->second}));
           }
-          captionLines.push_back(captionLine);
           inItem = false;
         } else if (Is(line, u"EndBreaks")) {
           inBreaks = false;

@@ -237,10 +237,9 @@ private:
     bool split = false;
     ZX middle;
   };
-  // False where the control refuses the arc. R words: a negative R the
-  // longer way round; I and K: the centre's offset from the start, radii
-  // along X even in diameter mode, and Z.
-  // False where the control refuses the arc, `why` then saying why.
+  // False where the control refuses the arc, `why` then saying why. R
+  // words: a negative R the longer way round; I and K: the centre's offset
+  // from the start, radii along X even in diameter mode, and Z.
   bool ArcOf(const TWords& w, const ZX& to, TArc& arc, Refusal& why) const;
   // Whether the control stops on the line's words, w.reason set to why
   // where more can be said than that it cannot read them.

@@ -1828,43 +1828,54 @@ String TemplateNumberTermFault(const String& line, const std::function<bool(std:
 
 namespace {
 
-// Whether text[from, to) holds only blanks of the template's own.
-bool OnlyTemplateBlanks(std::u16string_view text, const std::vector<std::pair<size_t, size_t>>& tokens, size_t from,
-                        size_t to) {
-  for (size_t i = from; i < to; ++i)
-    if (text[i] != kBlank || !IsTemplateCharacter(tokens, i)) return false;
-  return true;
-}
+// The spans the tokens of a template line take, found as the expander finds
+// them ([begin, end), in order), and for each character whether it is the
+// template's own: the tokens' values stand in their spans, and no character
+// of a value shapes a condition.
+struct TTokenSpans {
+  std::vector<std::pair<size_t, size_t>> Spans;
+  std::vector<bool> Own;
 
-// A side of a condition, [from, to) of the line without the blanks around
-// it: one token whole, or a plain number written without any token.
-bool IsConditionSide(std::u16string_view text, const std::vector<std::pair<size_t, size_t>>& tokens, size_t from,
-                     size_t to) {
-  while (from < to && text[from] == kBlank) ++from;
-  while (to > from && text[to - 1] == kBlank) --to;
-  for (const auto& [first, last] : tokens)
-    if (first < to && last > from) return first == from && last == to;
-  return IsPlainTermNumber(text.substr(from, to - from));
-}
+  explicit TTokenSpans(const String& line) : Own(line.size(), true) {
+    for (size_t pos = 0; pos < line.size();) {
+      const size_t lt = line.find(u'<', pos);
+      if (lt == String::npos) break;
+      const size_t end = TokenEnd(line, lt);
+      if (end == String::npos) break;
+      Spans.emplace_back(lt, end + 1);
+      std::fill(Own.begin() + static_cast<std::ptrdiff_t>(lt), Own.begin() + static_cast<std::ptrdiff_t>(end + 1),
+                false);
+      pos = end + 1;
+    }
+  }
+  // Whether text[from, to) holds only blanks of the template's own.
+  bool OnlyBlanks(std::u16string_view text, size_t from, size_t to) const {
+    for (size_t i = from; i < to; ++i)
+      if (text[i] != kBlank || !Own[i]) return false;
+    return true;
+  }
+  // A side of a condition, [from, to) of the line without the blanks
+  // around it: one token whole, or a plain number written without any.
+  bool IsConditionSide(std::u16string_view text, size_t from, size_t to) const {
+    while (from < to && text[from] == kBlank) ++from;
+    while (to > from && text[to - 1] == kBlank) --to;
+    for (size_t i = from; i < to; ++i) {
+      if (Own[i]) continue;
+      const auto token = std::lower_bound(Spans.begin(), Spans.end(), std::pair{from, size_t(0)});
+      return token != Spans.end() && token->first == from && token->second == to;
+    }
+    return IsPlainTermNumber(text.substr(from, to - from));
+  }
+};
 
 }  // namespace
 
 String TemplateConditionFault(const String& line) {
   if (line.find(u'#') == String::npos) return String();
-  // The spans the tokens take, found as the expander finds them: their
-  // values stand there, and no character of a value shapes a condition.
-  std::vector<std::pair<size_t, size_t>> tokens;
-  for (size_t pos = 0; pos < line.size();) {
-    const size_t lt = line.find(u'<', pos);
-    if (lt == String::npos) break;
-    const size_t end = TokenEnd(line, lt);
-    if (end == String::npos) break;
-    tokens.emplace_back(lt, end + 1);
-    pos = end + 1;
-  }
+  const TTokenSpans tokens(line);
   const std::u16string_view text(line);
   TTemplateCondition parts;
-  if (!SplitTemplateCondition(text, tokens, parts)) return String();
+  if (!SplitTemplateCondition(text, tokens.Spans, parts)) return String();
   const size_t hash = parts.Before.size();
   const String rest = ShownInput(String(text.substr(hash)));
   const auto notWhole = [&] {
@@ -1873,8 +1884,7 @@ String TemplateConditionFault(const String& line) {
                            {rest});
   };
   const size_t conditionEnd = hash + parts.Condition.size();
-  if (!parts.Closed || parts.Condition.size() < 3 || parts.Condition[1] != u'(' ||
-      !IsTemplateCharacter(tokens, hash + 1))
+  if (!parts.Closed || parts.Condition.size() < 3 || parts.Condition[1] != u'(' || !tokens.Own[hash + 1])
     return notWhole();
   // The branches: text between the condition and its '{', or between ELSE
   // and its '{', would be dropped from the line.
@@ -1883,21 +1893,21 @@ String TemplateConditionFault(const String& line) {
                                 u"condition's '{' follows its ')' or its ELSE",
                            {ShownInput(String(text.substr(from, to - from))), rest});
   };
-  const size_t thenOpen = FindTemplateCharacter(text, tokens, u'{', conditionEnd);
+  const size_t thenOpen = FindTemplateCharacter(text, tokens.Spans, u'{', conditionEnd);
   if (thenOpen == String::npos) return notWhole();
-  if (!OnlyTemplateBlanks(text, tokens, conditionEnd, thenOpen)) return lost(conditionEnd, thenOpen);
+  if (!tokens.OnlyBlanks(text, conditionEnd, thenOpen)) return lost(conditionEnd, thenOpen);
   const size_t thenShut = thenOpen + 1 + parts.Then.size();
   const size_t elseWord = thenShut + 1;
   // Without ELSE, what follows the '}' is the text behind the condition.
   if (static_cast<size_t>(parts.After.data() - text.data()) != elseWord) {
-    const size_t elseOpen = FindTemplateCharacter(text, tokens, u'{', elseWord + 4);
+    const size_t elseOpen = FindTemplateCharacter(text, tokens.Spans, u'{', elseWord + 4);
     if (elseOpen == String::npos) return notWhole();
-    if (!OnlyTemplateBlanks(text, tokens, elseWord + 4, elseOpen)) return lost(elseWord + 4, elseOpen);
+    if (!tokens.OnlyBlanks(text, elseWord + 4, elseOpen)) return lost(elseWord + 4, elseOpen);
   }
   // The condition's three parts between its own ';'.
   size_t cuts[2], count = 0;
   for (size_t i = hash + 2; i + 1 < conditionEnd; ++i)
-    if (text[i] == u';' && IsTemplateCharacter(tokens, i)) {
+    if (text[i] == u';' && tokens.Own[i]) {
       if (count == 2) return notWhole();
       cuts[count++] = i;
     }
@@ -1907,13 +1917,13 @@ String TemplateConditionFault(const String& line) {
   // is refused as such.
   const std::u16string_view op = text.substr(cuts[0] + 1, cuts[1] - cuts[0] - 1);
   bool comparison = op == u"=" || op == u">" || op == u">=";
-  for (size_t i = cuts[0] + 1; i < cuts[1]; ++i) comparison = comparison && IsTemplateCharacter(tokens, i);
+  for (size_t i = cuts[0] + 1; i < cuts[1]; ++i) comparison = comparison && tokens.Own[i];
   if (!comparison)
     return FormatMessageOr(947, u"in the condition \"%s\", \"%s\" is no comparison: write =, > or >= alone between "
                                 u"its two ';' (a '<' would begin a term: swap the sides)",
                            {condition, ShownInput(String(op))});
   for (const auto& [from, to] : {std::pair{hash + 2, cuts[0]}, std::pair{cuts[1] + 1, conditionEnd - 1}})
-    if (!IsConditionSide(text, tokens, from, to))
+    if (!tokens.IsConditionSide(text, from, to))
       return FormatMessageOr(946, u"in the condition \"%s\", \"%s\" is no number written as digits with at most one "
                                   u"decimal point (such as 1 or -0.5) and no term in angle brackets (such as <Feed>)",
                              {condition, ShownInput(String(text.substr(from, to - from)))});
