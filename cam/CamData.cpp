@@ -132,7 +132,8 @@ String TemplateLineFault(const String& line) {
   }
   if (open != String::npos) return MessageOr(790, u"a '<' that no '>' closes");
   if (depth != 0) return MessageOr(791, u"a '{' that no '}' closes");
-  return TemplateExpressionFault(line);
+  const String fault = TemplateExpressionFault(line);
+  return fault.empty() ? TemplateConditionFault(line) : fault;
 }
 
 bool IsPlainNumber(std::u16string_view text) {

@@ -91,7 +91,9 @@ String CamFileName(const String& path);
 // "<file>, line n: what".
 String CamLineError(const String& file, Integer lineNo, const String& what);
 // What is wrong with a template line of the definition file: a '<' that no
-// '>' closes, or braces that do not pair up. Empty when nothing is.
+// '>' closes, braces that do not pair up, an expression cut off within its
+// word, a condition that is not whole or compares with no plain number.
+// Empty when nothing is.
 String TemplateLineFault(const String& line);
 // Whether a text is a plain number: an optional sign, digits and at most
 // one '.' or ',' with digits, blanks around it allowed.

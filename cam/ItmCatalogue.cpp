@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <unordered_map>
 
 #include "cam/CamData.h"
 #include "classlib/SysUtils.h"
@@ -181,10 +182,24 @@ String ParameterLineFault(TextView line) {
   return String();
 }
 
-// Checks the collected lines of one item.
-void CheckItemLines(const std::vector<String>& lines, const std::vector<Integer>& numbers, Integer startLine) {
+// A line that gives what an earlier line of the item gave already: the
+// later one would be taken without a word in place of the first, or
+// beside it.
+void GivenTwice(Integer lineNo, TextView what, Integer first) {
+  ItmError(lineNo, FormatMessageOr(949, u"\"%s\" is given a second time: line %d gives it already",
+                                   {ShownInput(String(what)), first}));
+}
+
+// Checks the collected lines of one item; the line of its caption, 0
+// where it has none.
+Integer CheckItemLines(const std::vector<String>& lines, const std::vector<Integer>& numbers, Integer startLine) {
   const bool numbered = numbers.size() == lines.size();
   bool inHelp = false, caption = false, macro = false;
+  Integer captionLine = 0, macroLine = 0;
+  // The variables of the parameters so far (compared as they are looked
+  // up), with their lines: two parameters of one variable would publish one
+  // value over the other.
+  std::unordered_map<String, Integer> variables;
   for (size_t i = 0; i < lines.size(); ++i) {
     const TextView line = Trimmed(lines[i]);
     const Integer n = numbered ? numbers[i] : 0;
@@ -196,14 +211,26 @@ void CheckItemLines(const std::vector<String>& lines, const std::vector<Integer>
     if (inHelp || IsComment(line)) continue;
     const TextView word = FirstWord(line);
     if (SameText(word, u"CAPTION")) {
+      if (captionLine) GivenTwice(n, word, captionLine);
+      captionLine = n;
       caption = !Trimmed(AfterFirstBlank(line)).empty() && line.find(u' ') != kNone;
     } else if (SameText(word, u"MACRO") || SameText(word, u"MAKRO")) {
+      if (macroLine) GivenTwice(n, word, macroLine);
+      macroLine = n;
       macro = line.find(u' ') != kNone && !Trimmed(AfterFirstBlank(line)).empty();
     } else if (Is(line, u"Help")) {
       inHelp = true;
     } else if (line[0] == u'#') {
       const String fault = ParameterLineFault(line);
-      if (!fault.empty()) ItmError(n, fault + u": \"" + ShownInput(String(line)) + u"\"");
+      if (!fault.empty()) {
+        ItmError(n, fault + u": \"" + ShownInput(String(line)) + u"\"");
+        continue;
+      }
+      // The variable: between the '<' and '>' behind the '@'.
+      const size_t at = line.find(u'@'), lt = line.find(u'<', at), gt = line.find(u'>', at);
+      const String name(Trimmed(line.substr(lt + 1, gt - lt - 1)));
+      const auto [first, added] = variables.try_emplace(UpperCase(name), n);
+      if (!added) GivenTwice(n, u"<" + name + u">", first->second);
     } else if (Is(line, u"BeginItem")) {
       ItmError(n, FormatMessageOr(325, u"\"%s\" inside the block begun at line %d: its \"End\" is missing",
                          {ShownInput(String(line)), startLine}));
@@ -215,6 +242,7 @@ void CheckItemLines(const std::vector<String>& lines, const std::vector<Integer>
   if (inHelp) ItmError(startLine, MessageOr(341, u"the help text of this item has no \"EndHelp\""));
   if (!caption) ItmError(startLine, MessageOr(342, u"the item begun here has no caption"));
   if (!macro) ItmError(startLine, MessageOr(343, u"the item begun here names no macro"));
+  return caption ? captionLine : 0;
 }
 
 void ParseCLineAt(oCLines& lines, const String& text, Integer lineNo) {
@@ -310,6 +338,10 @@ void ParseItmFile(oITMItems& items) {
     return;
   }
   oITMItems built;
+  // The line of each caption: an item given twice would hide the second
+  // (lookups find the first, by the caption as written), so it is refused
+  // naming the first.
+  std::unordered_map<String, Integer> captionLines;
   std::vector<String> breaks;
   bool inBreaks = false, inItem = false;
   Integer itemStart = 0, breaksStart = 0;
@@ -319,8 +351,9 @@ void ParseItmFile(oITMItems& items) {
       const Integer lineNo = static_cast<Integer>(n + 1);
       if (!IsComment(line)) {
         if (Is(line, u"End")) {
+          Integer captionLine = 0;
           if (inItem)
-            CheckItemLines(CamData.ItemLines, ItemLineNumbers, itemStart);
+            captionLine = CheckItemLines(CamData.ItemLines, ItemLineNumbers, itemStart);
           else
             ItmError(lineNo, MessageOr(345, u"\"End\" outside an item"));
           // Also outside an item: the lines of the last item are still there.
@@ -333,6 +366,13 @@ void ParseItmFile(oITMItems& items) {
           item.CL.reserve(item.CLine.size());
           for (size_t j = 0; j < item.CLine.size(); ++j)
             ParseCLineAt(item.CL, item.CLine[j], j < parameterLines.size() ? parameterLines[j] : 0);
+          if (captionLine) {
+            const auto [first, added] = captionLines.try_emplace(item.Caption, captionLine);
+            if (!added)
+              ItmError(captionLine, FormatMessageOr(952, u"the item \"%s\" is given a second time: line %d gives it "
+                                                         u"already",
+                                                    {ShownInput(item.Caption), first->second}));
+          }
           inItem = false;
         } else if (Is(line, u"EndBreaks")) {
           inBreaks = false;

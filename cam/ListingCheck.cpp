@@ -221,6 +221,14 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
         fault = FormatMessageOr(594, u"the line \"%s\" moves on an arc the control refuses: give its radius R (at least half the distance between its ends) or its centre's offsets I and K from its start (as far from both ends), one of them, not both",
                        {line});
         break;
+      case machining::Refusal::ArcWholeByR:
+        fault = FormatMessageOr(953, u"the line \"%s\" moves on an arc that ends where it begins, a whole circle, which the control refuses with a radius R (R cannot tell where its centre lies): give its centre's offsets I and K from its start, or cut it in two arcs",
+                       {line});
+        break;
+      case machining::Refusal::ArcJWord:
+        fault = FormatMessageOr(954, u"the line \"%s\" moves on an arc with a J word, which the control refuses: J is the centre's offset along Y, no axis of the ZX plane; give the centre's offsets as I (along X) and K (along Z), or its radius R",
+                       {line});
+        break;
       case machining::Refusal::ArcAcross:
         fault = FormatMessageOr(928, u"the line \"%s\" moves on an arc in the G17 plane, across X and Y, which a lathe turning in Z and X cannot cut: give G18 before it",
                        {line});

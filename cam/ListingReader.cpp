@@ -504,8 +504,8 @@ void ListingReader::ReadLine(const String& l16, size_t numberLength, size_t inde
       const bool arcLine = m.cycle == 0 && (FModal.motion == 2 || FModal.motion == 3) &&
                            (w.Has('X') || m.hasZ || w.feedMotion);
       if (arcLine && FModal.plane != 18) w.reason = Refusal::ArcAcross;
-      else if (arcLine && !ArcOf(w, m.target, arc)) w.reason = Refusal::Arc;
-      else if (m.cycle == 0 || FollowCycle(l16, index, m, w, across, p)) {
+      else if ((!arcLine || ArcOf(w, m.target, arc, w.reason)) &&
+               (m.cycle == 0 || FollowCycle(l16, index, m, w, across, p))) {
         if (m.cycle == 0 && m.hasMove) {
           // A move of the line's motion, of both tools where it has an A
           // word; a long arc in two, tool A halfway at the middle.
@@ -651,18 +651,24 @@ inline bool ListingReader::Refuses(const TLineMotion& m, TWords& w) const {
   return false;
 }
 
-bool ListingReader::ArcOf(const TWords& w, const ZX& to, TArc& arc) const {
+bool ListingReader::ArcOf(const TWords& w, const ZX& to, TArc& arc, Refusal& why) const {
+  const auto refused = [&why](Refusal reason) {
+    why = reason;
+    return false;
+  };
+  if (w.Has('J')) return refused(Refusal::ArcJWord);
   const bool hasR = w.Has('R'), hasCentre = w.Has('I') || w.Has('K');
-  if (hasR == hasCentre || w.Has('J')) return false;
+  if (hasR == hasCentre) return refused(Refusal::Arc);
   const ZX& from = FCur;
   const double chord = std::hypot(to.z - from.z, to.x - from.x);
   ZX c;
   if (hasR) {
     // An R a little short of half the chord the control takes as half of
-    // it (a half circle); shorter by more, and ends that are one point, it
-    // refuses.
+    // it (a half circle); shorter by more it refuses, and ends that are one
+    // point, a whole circle, R cannot give.
     const double r = w.value['R' - 'A'];
-    if (chord == 0 || chord / 2 - std::fabs(r) > (FModal.inch ? 0.00005 : 0.00127)) return false;
+    if (chord == 0) return refused(Refusal::ArcWholeByR);
+    if (chord / 2 - std::fabs(r) > (FModal.inch ? 0.00005 : 0.00127)) return refused(Refusal::Arc);
     arc.r = std::fabs(r);
     if (r > 0) return true;
     // The longer way round: its centre is the shorter arc's of the other sense.
@@ -678,7 +684,7 @@ bool ListingReader::ArcOf(const TWords& w, const ZX& to, TArc& arc) const {
     c = {from.z + w.Value('K'), from.x + w.Value('I')};
     const double r1 = std::hypot(from.z - c.z, from.x - c.x), r2 = std::hypot(to.z - c.z, to.x - c.x);
     const double off = std::fabs(r1 - r2);
-    if (r1 == 0 || (off > (FModal.inch ? 0.0028 : 0.028) && off > 0.001 * r1)) return false;
+    if (r1 == 0 || (off > (FModal.inch ? 0.0028 : 0.028) && off > 0.001 * r1)) return refused(Refusal::Arc);
     arc.r = r1;
   }
   // How far round it goes in its sense (clockwise: the angle falls, Z

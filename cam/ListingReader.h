@@ -74,6 +74,13 @@ enum class Refusal : unsigned char {
   // its start, its ends one point with R, neither R nor I and K given or
   // both.
   Arc,
+  // An arc given by R whose ends are one point: a whole circle, which R
+  // cannot give (its centre could lie anywhere on a circle round the
+  // point); the control refuses it.
+  ArcWholeByR,
+  // An arc with a J word: the offset along Y, no axis of the ZX plane; the
+  // control refuses it whatever else the line gives.
+  ArcJWord,
   // An arc while the G17 plane holds: the control turns it across X and Y,
   // an axis a two-axis lathe has not.
   ArcAcross,
@@ -230,10 +237,10 @@ private:
     bool split = false;
     ZX middle;
   };
-  // False where the control refuses the arc. R words: a negative R the
-  // longer way round; I and K: the centre's offset from the start, radii
-  // along X even in diameter mode, and Z.
-  bool ArcOf(const TWords& w, const ZX& to, TArc& arc) const;
+  // False where the control refuses the arc, `why` then saying why. R
+  // words: a negative R the longer way round; I and K: the centre's offset
+  // from the start, radii along X even in diameter mode, and Z.
+  bool ArcOf(const TWords& w, const ZX& to, TArc& arc, Refusal& why) const;
   // Whether the control stops on the line's words, w.reason set to why
   // where more can be said than that it cannot read them.
   bool Refuses(const TLineMotion& m, TWords& w) const;

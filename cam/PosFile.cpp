@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "cam/CamData.h"
 #include "cam/NCGenerator.h"
@@ -43,6 +44,20 @@ struct TPosParse {
   std::vector<String> Warnings;
   std::vector<String> Errors;
   std::vector<TNumberTermLine> NumberTerms;
+};
+
+// The names a file gives, compared as the program looks them up (without
+// regard to case), each with the line that gave it first.
+class TFirstGiven {
+public:
+  // 0 the first time a name is given; after that the line of the first.
+  Integer Give(const String& name, Integer lineNo) {
+    const auto [at, added] = FLines.try_emplace(UpperCase(name), lineNo);
+    return added ? 0 : at->second;
+  }
+
+private:
+  std::unordered_map<String, Integer> FLines;
 };
 
 void AddError(std::vector<String>* errors, Integer lineNo, const String& what) {
@@ -330,14 +345,19 @@ void CheckWayFormats(const PosMacros& macros, std::vector<String>& errors) {
 }
 
 // TextBeforeFirstSpace() in place: the blank is looked for in the line
-// without the blanks around it, the cut made in the line as it stands.
+// without the blanks around it, the cut made in the line as it stands. A
+// tab parts words as a blank does (the values are read so too), and a
+// word alone keeps no blank behind it: "MaxDepth" and a tab is the key
+// with its value missing, not a word that is no key.
 std::u16string_view FirstWordOf(const String& line) {
+  const auto blank = [](Char c) { return c == u' ' || c == u'\t'; };
   size_t b = 0, e = line.size();
-  while (b < e && line[b] == u' ') ++b;
-  while (e > b && line[e - 1] == u' ') --e;
+  while (b < e && blank(line[b])) ++b;
+  while (e > b && blank(line[e - 1])) --e;
   const std::u16string_view all(line);
-  const size_t q = all.substr(b, e - b).find(u' ');
-  return q == std::u16string_view::npos ? all : all.substr(0, q);
+  for (size_t q = b; q < e; ++q)
+    if (blank(line[q])) return all.substr(0, q - b);
+  return all.substr(0, e);
 }
 
 // The blank-separated words of a header line, the key first.
@@ -445,8 +465,8 @@ bool ApplyHeaderKey(oPOSSetup& s, const String& line, Integer lineNo) {
     // A flank at 90 degrees or more has no tangent a pass could follow.
     RequireValues(words, 1, line, lineNo);
     s.ThreadInfeed = HeaderNumber(words[1], lineNo, [](double v) { return v >= 0 && v < 90; }, [&] {
-      return FormatMessageOr(323, u"the thread infeed angle must lie from 0 up to 90 degrees, written as digits with "
-                                  u"at most one decimal point (such as 29.5), in \"%s\"",
+      return FormatMessageOr(323, u"the thread infeed angle must be 0 or more and below 90 degrees, written as digits "
+                                  u"with at most one decimal point (such as 29.5), in \"%s\"",
                              {ShownInput(line)});
     });
   } else if (SameText(key, u"MAXDEPTH")) {
@@ -532,6 +552,9 @@ void ParsePostProcessor() {
   CamData.PosErrors.clear();
 
   TPosParse p;
+  // Where each header key, variable and macro was first given: a second
+  // one is refused naming it, never taken in place of the first or beside it.
+  TFirstGiven keys, variables, macros;
   bool inVar = false, inMacro = false;
   TBlockLines block;
   std::vector<Integer> blockLines;
@@ -552,6 +575,10 @@ void ParsePostProcessor() {
         if (inVar) {
           inVar = false;
         } else if (inMacro) {
+          if (const Integer first = block.empty() ? 0 : macros.Give(block[0], blockLines[0]))
+            AddError(&p.Errors, blockLines[0],
+                     FormatMessageOr(951, u"the macro \"%s\" is defined a second time: line %d defines it already",
+                                     {ShownInput(block[0]), first}));
           ParsePosMacroTo(p.Macros, block, &blockLines, &p.Warnings, &p.Errors, &p.NumberTerms);
           block.Clear();
           blockLines.clear();
@@ -570,9 +597,14 @@ void ParsePostProcessor() {
       } else if (inVar) {
         const String fault = VariableFormatFault(line);
         if (!fault.empty()) AddError(&p.Errors, lineNo, fault);
+        const size_t gt = line.find(u'>');
+        if (const Integer first = fault.empty() ? variables.Give(line.substr(0, gt), lineNo) : 0)
+          AddError(&p.Errors, lineNo,
+                   FormatMessageOr(950, u"the variable \"%s\" is declared a second time: line %d declares it already",
+                                   {ShownInput(line.substr(0, gt)), first}));
         // A line without the '>' of a format is told as such and declares
         // nothing: read as one, its digits would make a number of their own.
-        if (line.find(u'>') != String::npos) AddVariableFormatTo(p.Variables, line, lineNo);
+        if (gt != String::npos) AddVariableFormatTo(p.Variables, line, lineNo);
       } else if (inMacro) {
         if (SameText(line, u"BEGINMACRO") || SameText(line, u"BEGINVAR"))
           AddError(&p.Errors, lineNo,
@@ -587,9 +619,17 @@ void ParsePostProcessor() {
         inMacro = true;
         blockStart = lineNo;
       } else {
-        if (!ApplyHeaderKey(p.Setup, line, lineNo))
+        // Read into a copy: a key given twice keeps its first value.
+        oPOSSetup read = p.Setup;
+        if (!ApplyHeaderKey(read, line, lineNo))
           AddError(&p.Errors, lineNo,
                    FormatMessageOr(326, u"\"%s\" is no keyword of the definition file", {ShownInput(line)}));
+        else if (const Integer first = keys.Give(String(FirstWordOf(line)), lineNo))
+          AddError(&p.Errors, lineNo,
+                   FormatMessageOr(949, u"\"%s\" is given a second time: line %d gives it already",
+                                   {ShownInput(String(FirstWordOf(line))), first}));
+        else
+          p.Setup = read;
       }
     }
   } catch (const ECamFileError&) {

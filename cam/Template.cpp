@@ -1825,3 +1825,107 @@ String TemplateNumberTermFault(const String& line, const std::function<bool(std:
   }
   return String();
 }
+
+namespace {
+
+// The spans the tokens of a template line take, found as the expander finds
+// them ([begin, end), in order), and for each character whether it is the
+// template's own: the tokens' values stand in their spans, and no character
+// of a value shapes a condition.
+struct TTokenSpans {
+  std::vector<std::pair<size_t, size_t>> Spans;
+  std::vector<bool> Own;
+
+  explicit TTokenSpans(const String& line) : Own(line.size(), true) {
+    for (size_t pos = 0; pos < line.size();) {
+      const size_t lt = line.find(u'<', pos);
+      if (lt == String::npos) break;
+      const size_t end = TokenEnd(line, lt);
+      if (end == String::npos) break;
+      Spans.emplace_back(lt, end + 1);
+      std::fill(Own.begin() + static_cast<std::ptrdiff_t>(lt), Own.begin() + static_cast<std::ptrdiff_t>(end + 1),
+                false);
+      pos = end + 1;
+    }
+  }
+  // Whether text[from, to) holds only blanks of the template's own.
+  bool OnlyBlanks(std::u16string_view text, size_t from, size_t to) const {
+    for (size_t i = from; i < to; ++i)
+      if (text[i] != kBlank || !Own[i]) return false;
+    return true;
+  }
+  // A side of a condition, [from, to) of the line without the blanks
+  // around it: one token whole, or a plain number written without any.
+  bool IsConditionSide(std::u16string_view text, size_t from, size_t to) const {
+    while (from < to && text[from] == kBlank) ++from;
+    while (to > from && text[to - 1] == kBlank) --to;
+    for (size_t i = from; i < to; ++i) {
+      if (Own[i]) continue;
+      const auto token = std::lower_bound(Spans.begin(), Spans.end(), std::pair{from, size_t(0)});
+      return token != Spans.end() && token->first == from && token->second == to;
+    }
+    return IsPlainTermNumber(text.substr(from, to - from));
+  }
+};
+
+}  // namespace
+
+String TemplateConditionFault(const String& line) {
+  if (line.find(u'#') == String::npos) return String();
+  const TTokenSpans tokens(line);
+  const std::u16string_view text(line);
+  TTemplateCondition parts;
+  if (!SplitTemplateCondition(text, tokens.Spans, parts)) return String();
+  const size_t hash = parts.Before.size();
+  const String rest = ShownInput(String(text.substr(hash)));
+  const auto notWhole = [&] {
+    return FormatMessageOr(945, u"\"%s\" is no whole condition: a '#' begins one, written #(a;op;b){then} with an "
+                                u"optional ELSE{else} right behind its '}', each part closed",
+                           {rest});
+  };
+  const size_t conditionEnd = hash + parts.Condition.size();
+  if (!parts.Closed || parts.Condition.size() < 3 || parts.Condition[1] != u'(' || !tokens.Own[hash + 1])
+    return notWhole();
+  // The branches: text between the condition and its '{', or between ELSE
+  // and its '{', would be dropped from the line.
+  const auto lost = [&](size_t from, size_t to) {
+    return FormatMessageOr(948, u"\"%s\" stands between the parts of the condition \"%s\" and would be lost: a "
+                                u"condition's '{' follows its ')' or its ELSE",
+                           {ShownInput(String(text.substr(from, to - from))), rest});
+  };
+  const size_t thenOpen = FindTemplateCharacter(text, tokens.Spans, u'{', conditionEnd);
+  if (thenOpen == String::npos) return notWhole();
+  if (!tokens.OnlyBlanks(text, conditionEnd, thenOpen)) return lost(conditionEnd, thenOpen);
+  const size_t thenShut = thenOpen + 1 + parts.Then.size();
+  const size_t elseWord = thenShut + 1;
+  // Without ELSE, what follows the '}' is the text behind the condition.
+  if (static_cast<size_t>(parts.After.data() - text.data()) != elseWord) {
+    const size_t elseOpen = FindTemplateCharacter(text, tokens.Spans, u'{', elseWord + 4);
+    if (elseOpen == String::npos) return notWhole();
+    if (!tokens.OnlyBlanks(text, elseWord + 4, elseOpen)) return lost(elseWord + 4, elseOpen);
+  }
+  // The condition's three parts between its own ';'.
+  size_t cuts[2], count = 0;
+  for (size_t i = hash + 2; i + 1 < conditionEnd; ++i)
+    if (text[i] == u';' && tokens.Own[i]) {
+      if (count == 2) return notWhole();
+      cuts[count++] = i;
+    }
+  if (count != 2) return notWhole();
+  const String condition = ShownInput(String(parts.Condition));
+  // No '<' nor '<=': in a template a '<' begins a term, and one no '>' closes
+  // is refused as such.
+  const std::u16string_view op = text.substr(cuts[0] + 1, cuts[1] - cuts[0] - 1);
+  bool comparison = op == u"=" || op == u">" || op == u">=";
+  for (size_t i = cuts[0] + 1; i < cuts[1]; ++i) comparison = comparison && tokens.Own[i];
+  if (!comparison)
+    return FormatMessageOr(947, u"in the condition \"%s\", \"%s\" is no comparison: write =, > or >= alone between "
+                                u"its two ';' (a '<' would begin a term: swap the sides)",
+                           {condition, ShownInput(String(op))});
+  for (const auto& [from, to] : {std::pair{hash + 2, cuts[0]}, std::pair{cuts[1] + 1, conditionEnd - 1}})
+    if (!tokens.IsConditionSide(text, from, to))
+      return FormatMessageOr(946, u"in the condition \"%s\", \"%s\" is no number written as digits with at most one "
+                                  u"decimal point (such as 1 or -0.5) and no term in angle brackets (such as <Feed>)",
+                             {condition, ShownInput(String(text.substr(from, to - from)))});
+  return String();
+}

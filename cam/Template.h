@@ -85,6 +85,15 @@ String TemplateExpressionFault(const String& line);
 // fault of the line; empty when it holds none. Such a term would be read as
 // whatever number its text begins with.
 String TemplateNumberTermFault(const String& line, const std::function<bool(std::u16string_view)>& isVariable);
+// What is wrong with a definition file line's condition, as a fault of the
+// line; empty when it holds none or a sound one. A '#' of the template's
+// own begins one, which must be whole, '#(a;op;b){then}' with an optional
+// 'ELSE{else}' right behind, losing no text between its parts; a and b
+// each one token ('<Feed>', '<StockD>/<2>') or a plain number ('1',
+// '-0.5'); op one of the comparisons. A constant read loosely would
+// compare with another number than the one written ('1O' as 1, '1 0' as
+// 10), and a condition left open would swallow the rest of its line.
+String TemplateConditionFault(const String& line);
 // The value of one token as text, or cUndefinedResult. Raises EExpressionError
 // on a division by zero.
 String EvaluateExpression(std::u16string_view token);

@@ -1267,7 +1267,9 @@ TEST(ListingCheck, AnArcWrittenTheLongWayOrByItsCentreIsJudgedAsCut) {
   const Case cases[] = {
       {"a negative R", "G03 X<PosX> Z<PosZ> R-9.22 F0.1", "feed move meets the tailstock"},
       {"its centre", "G03 X<PosX> Z<PosZ> I-9 K2 F0.1", "feed move meets the tailstock"},
-      {"a radius too short", "G03 X<PosX> Z<PosZ> R1.9 F0.1", "moves on an arc the control refuses"},
+      {"a radius too short", "G03 X<PosX> Z<PosZ> R1.9 F0.1", "moves on an arc the control refuses: give its radius R"},
+      {"a whole circle by R", "G03 X<PosX> Z118 R5 F0.1", "a whole circle, which the control refuses with a radius R"},
+      {"a J word", "G03 X<PosX> Z<PosZ> I-9 J0 K2 F0.1", "J is the centre's offset along Y, no axis of the ZX plane"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -546,6 +546,8 @@ TEST(ListingCheck, ArcsAreCutAsTheInterpreterCutsThem) {
     const char* line;
     bool diameters;
     int pieces;   // 0: refused
+    machining::Refusal why = machining::Refusal::Arc;
+    const char* control = "";   // what the interpreter says of a refused one
   };
   const Case cases[] = {
       {"G02 X20 Z-10 R6", false, 1},
@@ -563,7 +565,9 @@ TEST(ListingCheck, ArcsAreCutAsTheInterpreterCutsThem) {
       {"G02 X56 Z-10 I18 K-1", true, 0},         // I read as a diameter would fit
       {"G02 X20 Z-10", false, 0},
       {"G02 X20 Z-10 R5 K-5", false, 0},
-      {"G02 X20 Z0 R5", false, 0},
+      {"G02 X20 Z0 R5", false, 0, machining::Refusal::ArcWholeByR, "same as end point"},
+      {"G02 X20 Z-10 I0 J0 K-5", false, 0, machining::Refusal::ArcJWord, "J word"},
+      {"G02 X20 Z-10 J1 K-5", false, 0, machining::Refusal::ArcJWord, "J word"},
   };
   const machining::ZX start{5, 20};
   for (const Case& c : cases) {
@@ -578,13 +582,15 @@ TEST(ListingCheck, ArcsAreCutAsTheInterpreterCutsThem) {
     EXPECT_EQ(arc.size(), size_t(c.pieces));
     if (c.pieces == 0) {
       ASSERT_EQ(p.refused.size(), 1u);
-      EXPECT_EQ(p.refused[0].reason, machining::Refusal::Arc);
+      EXPECT_EQ(p.refused[0].reason, c.why);
     } else {
       EXPECT_TRUE(p.refused.empty());
     }
     if (interpreter::Program().empty()) continue;
     const interpreter::Result r = interpreter::Run(lines, start);
     EXPECT_EQ(r.ok, c.pieces != 0) << r.error;
+    // The reason told is the control's own.
+    EXPECT_NE(r.error.find(c.control), std::string::npos) << r.error;
     if (c.pieces == 0 || arc.empty() || r.moves.size() != 2) continue;
     // The interpreter's one arc: its centre from its printed line.
     const Move& theirs = r.moves[1];

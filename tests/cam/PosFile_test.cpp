@@ -66,7 +66,8 @@ TEST_F(PosFileTest, HeaderKeysSetTheSetup) {
       {"ToolChangeClearance 25", [](auto& s) { return s.ToolChangeClearance == 25; }},
       {"ToolChangeClearance 0", [](auto& s) { return s.ToolChangeClearance == 0; }},
       {"; no clearance", [](auto& s) { return s.FixtureClearance == 1 && s.ToolChangeClearance == 5; }},
-      {"Number N\r\nNumber Y", [](auto& s) { return s.Number; }},   // the last one wins
+      {"MaxDepth\t2.5", [](auto& s) { return s.MaxDepth == 2.5; }},   // a tab parts words as a blank
+      {"Number\tN \t", [](auto& s) { return !s.Number; }},
       {"ENDPOSTPROCESOR\r\nLetter Q", [](auto& s) { return s.Letter == u"Q"; }},
   };
   for (const auto& c : cases) {
@@ -199,6 +200,8 @@ TEST_F(PosFileTest, HeaderLinesHoldTheirValuesAndNothingElse) {
       {"Sequence_N -10 5", u"must be whole numbers from 0 up to 99999999"},
       {"MaxDepth 5 6", u"\"MaxDepth 5 6\" must hold its key and 1 value(s)"},
       {"MaxDepth", u"must hold its key and 1 value(s)"},
+      {"MaxDepth\t", u"must hold its key and 1 value(s)"},
+      {"MaxDepth ", u"must hold its key and 1 value(s)"},
       {"ThreadInfeed 29.5 30", u"must hold its key and 1 value(s)"},
       {"FixtureClearance 1 mm", u"must hold its key and 1 value(s)"},
       {"DefOCI 0.5abc", u"the OCI step must be a positive number of millimetres up to 1000, written as digits"},
@@ -243,7 +246,10 @@ TEST_F(PosFileTest, HeaderNumbersOfAnotherFormOrBeyondTheirRangeSayWhatIsExpecte
       {"FixtureClearance 1000000000000", u"the clearance the ways keep from the part, the material, the chuck and the tailstock must be"},
       {"ToolChangeClearance 2E1", u"the tool-change clearance must be"},
       {"ToolChangeClearance 99999", u"the tool-change clearance must be"},
-      {"ThreadInfeed 3e1", u"the thread infeed angle must lie from 0 up to 90 degrees"},
+      {"ThreadInfeed 3e1", u"the thread infeed angle must be 0 or more and below 90 degrees"},
+      // A flank at 90 degrees has no tangent: the reason says 90 is out.
+      {"ThreadInfeed 90", u"the thread infeed angle must be 0 or more and below 90 degrees"},
+      {"ThreadInfeed -0.5", u"the thread infeed angle must be 0 or more and below 90 degrees"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -460,6 +466,115 @@ TEST_F(PosFileTest, MalformedLinesAreReportedWithFileAndLine) {
     for (const String& e : CamData.PosErrors) found = found || ToUtf8(e).find(c.message) != std::string::npos;
     EXPECT_TRUE(found) << ToUtf8(CamData.PosErrors.front());
   }
+}
+
+// A condition's constants are read as written: one that is no plain number
+// would compare with another value (\"1 0\" as 10, \"1O\" as 1, an empty one
+// as 0), and a condition that is not whole would swallow the rest of its
+// line. Each is refused at load with its line; the forms the shipped post
+// writes (blanks around a side, expressions, an empty branch) load.
+TEST_F(PosFileTest, AConditionIsWholeAndComparesWithPlainNumbersOrTerms) {
+  struct Case {
+    const char* line;
+    const char* message;   // empty: loads
+  } cases[] = {
+      {"#(<Inch>;=;1){G20}ELSE{G21}", ""},
+      {"#( <EndZ>+<1> ;=;1){}ELSE{G07}", ""},
+      {"#( <EndZ>-<Tool>*<100000> ;>=; 0 ){! NO}", ""},
+      {"#(<EndZ>;>;-0.5){G00 Z5} M08", ""},
+      {"#(<EndZ>;=;1) {G20}ELSE {G21}", ""},
+      {"#(<Inch>;=;1 0){G20}ELSE{G21}", "in the condition \"#(<Inch>;=;1 0)\", \"1 0\" is no number written as "
+                                        "digits with at most one decimal point (such as 1 or -0.5) and no term in "
+                                        "angle brackets (such as <Feed>)"},
+      {"#(<Inch>;=;1O){G20}ELSE{G21}", "\"1O\" is no number"},
+      {"#(<Inch>;=;$1F){G20}ELSE{G21}", "\"$1F\" is no number"},
+      {"#(<Inch>;=;1.0abc){G20}ELSE{G21}", "\"1.0abc\" is no number"},
+      {"#(<Inch>;=;0x1){G20}ELSE{G21}", "\"0x1\" is no number"},
+      {"#(<Inch>;=;){G20}ELSE{G21}", "\"\" is no number"},
+      {"#(<Inch>;=;\xc2\xbd){G20}ELSE{G21}", "is no number"},
+      {"#(<WayZ>;>;1O){G00 Z5}", "\"1O\" is no number"},
+      {"#(1e1;=;<Inch>){G20}", "\"1e1\" is no number"},
+      {"#(<Inch>0;=;1){G20}", "\"<Inch>0\" is no number"},
+      {"#(<Inch>;=>;1){G20}", "in the condition \"#(<Inch>;=>;1)\", \"=>\" is no comparison"},
+      {"#(<Inch>; =;1){G20}", "\" =\" is no comparison"},
+      {"G00 #(<WayZ>;=;12.5", "\"#(<WayZ>;=;12.5\" is no whole condition"},
+      {"(#1 TOOL)", "\"#1 TOOL)\" is no whole condition"},
+      {"#(<Inch>;=;1) G20", "\"#(<Inch>;=;1) G20\" is no whole condition"},
+      {"#(<Inch>;=;1;2){G20}", "is no whole condition"},
+      {"#(<Inch>;=){G20}", "is no whole condition"},
+      {"#(<Inch>;=;1){G20}ELSE G21", "is no whole condition"},
+      {"#(<Inch>;=;1) X{G20}", "\" X\" stands between the parts of the condition"},
+      {"#(<Inch>;=;1){G20}ELSE M{G21}", "\" M\" stands between the parts of the condition"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    CamData = TCamData();
+    Load("BeginVar\nInch>1.0\nWayZ>4.3\nEnd\nBeginMacro\nTool\n" + std::string(c.line) + "\nEnd\n" + kSoundPos);
+    if (*c.message == 0) {
+      EXPECT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
+      continue;
+    }
+    EXPECT_EQ(CamData.PosErrors.size(), 1u);
+    if (CamData.PosErrors.empty()) continue;
+    const std::string told = ToUtf8(CamData.PosErrors.front());
+    EXPECT_EQ(told.rfind("lathe.pos, line 7: ", 0), 0u) << told;
+    EXPECT_NE(told.find(c.message), std::string::npos) << told;
+  }
+}
+
+// A header key, a variable or a macro given twice is refused at the line of
+// the second, naming the first: neither the first nor the last may be
+// taken without a word. Names compare as they are looked up, without
+// regard to case.
+TEST_F(PosFileTest, ANameGivenTwiceIsRefusedAtTheSecondNamingTheFirst) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"a header key", "MaxDepth 5\nLetter N\nmaxdepth 7\n" + kSoundPos,
+       "lathe.pos, line 3: \"maxdepth\" is given a second time: line 1 gives it already"},
+      {"a flag", "First#? N\nFirst#?\tN\n" + kSoundPos,
+       "lathe.pos, line 2: \"First#?\" is given a second time: line 1 gives it already"},
+      {"a variable", "BeginVar\nFeed>4.2\nEnd\nBeginVar\nFEED>4.3\nEnd\n" + kSoundPos,
+       "lathe.pos, line 5: the variable \"FEED\" is declared a second time: line 2 declares it already"},
+      {"a macro", kSoundPos + "BeginMacro\nCUT RUN\n<line>\nG01 Z<EndZ>\nEnd\n",
+       "lathe.pos, line 22: the macro \"CUT RUN\" is defined a second time: line 10 defines it already"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CamData = TCamData();
+    Load(c.text);
+    EXPECT_EQ(CamData.PosErrors.size(), 1u);
+    if (!CamData.PosErrors.empty()) EXPECT_EQ(ToUtf8(CamData.PosErrors.front()), c.message);
+  }
+  // The header keeps the first value where its second is refused.
+  Load("MaxDepth 5\nMaxDepth 7\n" + kSoundPos);
+  EXPECT_EQ(CamData.Setup.MaxDepth, 5);
+}
+
+// The shipped definition file pasted twice declares every variable and
+// defines every macro twice: each second one is told, and nothing loads
+// that a compilation could use.
+TEST_F(PosFileTest, ADefinitionFilePastedTwiceIsRefused) {
+  std::ifstream in(KESTRANE_SOURCE_DIR "/program/Debug/ISOLathe/ISOLathe.pos", std::ios::binary);
+  const std::string once((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(once.empty());
+  Load(once);
+  ASSERT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
+  const size_t variables = CamData.Variables.size(), macros = CamData.Macros.size();
+  CamData = TCamData();
+  Load(once + once);
+  size_t twiceVariables = 0, twiceMacros = 0, twiceKeys = 0;
+  for (const String& e : CamData.PosErrors) {
+    const std::string told = ToUtf8(e);
+    twiceVariables += told.find("is declared a second time") != std::string::npos;
+    twiceMacros += told.find("is defined a second time") != std::string::npos;
+    twiceKeys += told.find("is given a second time") != std::string::npos;
+  }
+  EXPECT_EQ(twiceVariables, variables);
+  EXPECT_EQ(twiceMacros, macros);
+  EXPECT_GT(twiceKeys, 0u);
 }
 
 // The readers' texts are the language's: a translated messages file gives
