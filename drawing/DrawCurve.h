@@ -366,8 +366,9 @@ private:
   oMyPoint DefaultArcCenter(const oMyPoint& A, const oMyPoint& B) const;
   oMyPoint Raised(oMyPoint p, Integer k) const;
   void LayOutPoints();
-  void AppendElement(const oLCObjectR& e);
-  void AppendJoined(const std::vector<oLCObjectR>& chain, bool joinFirst, bool joinLast);
+  // Puts the chain of a rebuilt span into the edited layer at index at,
+  // joined where its pieces meet at one Z at different heights.
+  void InsertJoined(size_t at, const std::vector<oLCObjectR>& chain, bool joinFirst, bool joinLast);
   void CloseApproachEnds();
   void RebuildSpan(oMyPoint P, oMyPoint Q, const std::vector<oLCObjectR>& middle);
   void FindCuts(const oMyPoint& P, const oMyPoint& Q, Integer& i, Integer& j) const;
