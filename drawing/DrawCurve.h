@@ -42,6 +42,19 @@ void ConvertElementUnits(oLCObject& Elements, bool ToInch);
 // The clipboard's elements and the stock they were copied from.
 void ConvertClipBoardUnits(oClipBoard& Board, bool ToInch);
 
+// A place where a layer is no chain: the end of one element and the start of
+// the next, which lies elsewhere.
+struct TChainBreak {
+  Integer Layer = 0;  // 1..10
+  oMyPoint From, To;
+};
+// Where the layers' chains break: an element that does not start at the Z
+// where the one before it ends (the layer skips or doubles back along Z),
+// layer by layer in the order of the chain. Heights that differ at one Z
+// are a shoulder the contour steps along, as an imported profile holds its
+// shoulders, and no break.
+std::vector<TChainBreak> ChainBreaks(const oLCObjects& Layers);
+
 // A drawing file that cannot be read or written as a whole. The drawing it
 // was meant for stays as it was.
 KESTRANE_EXCEPTION(EDrawingFileError, EInOutError)
