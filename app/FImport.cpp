@@ -442,10 +442,9 @@ void TFImport::Import() {
     ReportIcon = MB_ICONINFORMATION;
   }
   if (const String steps = ChainBreaksText(UndrawnSteps(layer), false); !steps.empty()) {
-    if (Report.empty())
-      ReportIcon = MB_ICONWARNING;
-    else if (ReportIcon == MB_ICONINFORMATION)
-      ReportIcon = MB_ICONWARNING;
+    // A gap in the profile weighs more than what was left out; the fixed
+    // box of an import that stopped keeps its own look.
+    if (Report.empty() || ReportIcon == MB_ICONINFORMATION) ReportIcon = MB_ICONWARNING;
     Report += (Report.empty() ? String() : String(u"\n\n")) + steps;
   }
 }
