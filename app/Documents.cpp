@@ -9,6 +9,8 @@
 
 #include "classlib/FileSys.h"
 #include "core/FileCheck.h"
+#include "core/Language.h"
+#include "core/TextNum.h"
 #include "drawing/DrawCurve.h"
 #include "platform/AtomicFile.h"
 
@@ -66,6 +68,24 @@ std::unique_ptr<TDrawCurve> LoadDrawing(TDrawSetup& Setup, const String& Path, I
   dc->Left = dc->SizeToPixel(dc->LeftReal);
   dc->Right = dc->SizeToPixel(dc->RightReal);
   return dc;
+}
+
+String ChainBreaksText(const std::vector<TChainBreak>& Breaks, bool Face) {
+  const auto z = [Face](const oMyPoint& p) { return FloatToText(250, static_cast<double>(Face ? p.y : p.x)); };
+  const auto x = [Face](const oMyPoint& p) { return FloatToText(250, static_cast<double>(Face ? p.x : p.y)); };
+  String text;
+  for (size_t i = 0; i < Breaks.size();) {
+    const TChainBreak& b = Breaks[i];
+    size_t next = i + 1;
+    while (next < Breaks.size() && Breaks[next].Layer == b.Layer) ++next;
+    if (!text.empty()) text += u"\n";
+    text += FormatMessageOr(975, u"Layer %d is not one chain: it breaks between Z %s, X %s and Z %s, X %s.",
+                            {b.Layer, z(b.From), x(b.From), z(b.To), x(b.To)});
+    if (next - i > 1)
+      text += u" " + FormatMessageOr(976, u"More breaks in this layer: %d.", {static_cast<Integer>(next - i - 1)});
+    i = next;
+  }
+  return text;
 }
 
 String MakeUniqueDrawingName(const String& Folder, const String& Base, const String& Ext,

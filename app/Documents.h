@@ -4,11 +4,13 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "classlib/SysUtils.h"
 
 class TDrawCurve;
 class TDrawSetup;
+struct TChainBreak;
 
 // The recent files, entry 0 the newest ("File1"); empty entries carry no
 // path. Paths compare exactly.
@@ -31,6 +33,11 @@ struct TRecentFiles {
 // read raises EDrawingFileError.
 std::unique_ptr<TDrawCurve> LoadDrawing(TDrawSetup& Setup, const String& Path, Integer ClientWidth,
                                         Integer ClientHeight);
+
+// What the user is told of layers that are no chain: for each layer the
+// first break, with its points in the drawing's Z and X (a face drawing's
+// Z is its height), and how many more it has. Empty when there is none.
+String ChainBreaksText(const std::vector<TChainBreak>& Breaks, bool Face);
 
 // Base + the first number N = 1, 2, ... + Ext that is neither a file in
 // Folder nor an open drawing (IsOpen gets the full path).

@@ -254,6 +254,28 @@ void TFImport::CountShouldersIn(const oLCObject& Layer) {
     }
 }
 
+std::vector<TChainBreak> TFImport::UndrawnSteps(const oLCObject& Layer) const {
+  // Within the slack the chaining allows between two elements.
+  constexpr Extended slack = 0.02L;
+  std::vector<TChainBreak> out;
+  for (size_t i = 1; i + 2 < Layer.size(); ++i) {
+    const oMyPoint& a = Layer[i].EndPoint;
+    const oMyPoint& b = Layer[i + 1].StartPoint;
+    if (std::fabs(a.y - b.y) <= slack) continue;
+    // The file's vertical lines at this Z, lowest first, must cover the
+    // step between them.
+    std::vector<TVertical> here;
+    for (const TVertical& v : FVerticals)
+      if (std::fabs(v.Z - a.x) <= slack) here.push_back(v);
+    std::sort(here.begin(), here.end(), [](const TVertical& p, const TVertical& q) { return p.Low < q.Low; });
+    Extended reached = std::min(a.y, b.y);
+    for (const TVertical& v : here)
+      if (v.Low <= reached + slack) reached = std::max(reached, v.High);
+    if (reached < std::max(a.y, b.y) - slack) out.push_back({1, a, b});
+  }
+  return out;
+}
+
 void TFImport::IndexKeptObjects() {
   FByStart.clear();
   for (size_t i = 0; i < DXF.KeptObjects.size(); ++i)
@@ -418,5 +440,11 @@ void TFImport::Import() {
   } else if (!leftOut.empty()) {
     Report = leftOut;
     ReportIcon = MB_ICONINFORMATION;
+  }
+  if (const String steps = ChainBreaksText(UndrawnSteps(layer), false); !steps.empty()) {
+    // A gap in the profile weighs more than what was left out; the fixed
+    // box of an import that stopped keeps its own look.
+    if (Report.empty() || ReportIcon == MB_ICONINFORMATION) ReportIcon = MB_ICONWARNING;
+    Report += (Report.empty() ? String() : String(u"\n\n")) + steps;
   }
 }

@@ -14,6 +14,8 @@
 #include "drawing/DrawTypes.h"
 #include "ui/controls/AdvGlowButton.h"
 
+struct TChainBreak;
+
 class TFImport : public TForm {
   KESTRANE_CLASS(TFImport, TForm)
 public:
@@ -103,6 +105,9 @@ private:
   // Takes the dropped vertical lines the chained layer steps along out of
   // the count of lines left out.
   void CountShouldersIn(const oLCObject& Layer);
+  // Where the chained layer steps at one Z along no line of the file: the
+  // file's profile is no chain there, whatever the drawing's fill shows.
+  std::vector<TChainBreak> UndrawnSteps(const oLCObject& Layer) const;
 };
 
 extern TFImport* FImport;

@@ -574,6 +574,10 @@ TFCADMain* TFMain::OpenPath(const String& Path, bool AddToRecent) {
   // Open and the command line bring the coordinate window up; Reopen
   // leaves it as the user had it.
   if (FProportions && AddToRecent) FProportions->Show();
+  // A layer that skips along Z opens as it stands; the user learns where,
+  // to mend it before a tool follows it across the gap.
+  if (const String breaks = ChainBreaksText(ChainBreaks(w->DC->LCObjects), w->DC->CelniSoustruzeni); !breaks.empty())
+    MessageBox(Handle(), breaks, u"Kestrane", MB_OK | MB_ICONWARNING);
   return w;
 }
 

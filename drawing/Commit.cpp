@@ -2,7 +2,9 @@
 // cut out and the construction's elements take its place. Also the element
 // helpers the transformations share: appending a chain so that it stays
 // continuous and re-attaching the approach moves.
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "drawing/DrawCurve.h"
 
@@ -43,35 +45,51 @@ oLCObjectR Piece(const oLCObjectR& e, const oMyPoint& a, const oMyPoint& b) {
 
 }  // namespace
 
-void TDrawCurve::AppendElement(const oLCObjectR& e) { EditedLayer().push_back(e); }
-
-void TDrawCurve::AppendJoined(const std::vector<oLCObjectR>& chain, bool joinFirst, bool joinLast) {
+void TDrawCurve::InsertJoined(size_t at, const std::vector<oLCObjectR>& chain, bool joinFirst, bool joinLast) {
   // Pieces that meet at one Z at different heights are joined by a straight
   // shoulder, so the contour stays one chain that a tool can follow. An
   // approach move is not joined: it is re-attached to the contour instead.
+  // The chain goes in where the span was cut out, so that a shoulder at the
+  // Z where the kept contour goes on stands before it.
+  std::vector<oLCObjectR> out;
   bool first = true;
   oMyPoint a;
+  // Joins the chain's end a to the point b where the next piece starts;
+  // the point that piece then starts at.
+  auto bridge = [&](const oMyPoint& b) {
+    if (std::fabs(a.x - b.x) < Tiny && std::fabs(a.y - b.y) < Tiny) return a;
+    if (std::fabs(a.x - b.x) < Tiny) {
+      const oMyPoint top{a.x, b.y};
+      out.push_back(MakeLine(a, top));
+      return top;
+    }
+    if (a.x < b.x) out.push_back(MakeLine(a, b));
+    return b;
+  };
   for (size_t k = 0; k < chain.size(); ++k) {
     const oLCObjectR& e = chain[k];
-    // A piece of no length (a cut exactly at an element's end) adds nothing.
-    if (e.StartPoint == e.EndPoint) continue;
-    oLCObjectR next = e;
-    const bool join = !(k == 1 && !joinFirst) && !(k + 1 == chain.size() && !joinLast);
-    if (!first && join) {
-      const oMyPoint b = next.StartPoint;
-      if (std::fabs(a.x - b.x) < Tiny && std::fabs(a.y - b.y) < Tiny) {
-        next.StartPoint = a;
-      } else if (std::fabs(a.x - b.x) < Tiny) {
-        next.StartPoint.x = a.x;
-        AppendElement(MakeLine(a, next.StartPoint));
-      } else if (a.x < b.x) {
-        AppendElement(MakeLine(a, b));
+    const bool last = k + 1 == chain.size();
+    const bool join = !(k == 1 && !joinFirst) && !(last && !joinLast);
+    if (std::fabs(e.StartPoint.x - e.EndPoint.x) < Tiny && std::fabs(e.StartPoint.y - e.EndPoint.y) < Tiny) {
+      // A remainder of no length (a cut exactly at an element's end) adds
+      // nothing, but the kept contour goes on where it stands: a step the
+      // cut fell on is rebuilt from the construction's end to there.
+      if (k == 0 && joinFirst) {
+        a = e.StartPoint;
+        first = false;
+      } else if (last && join && !first) {
+        bridge(e.EndPoint);
       }
+      continue;
     }
-    AppendElement(next);
+    oLCObjectR next = e;
+    if (!first && join) next.StartPoint = bridge(next.StartPoint);
+    out.push_back(next);
     a = next.EndPoint;
     first = false;
   }
+  oLCObject& o = EditedLayer();
+  o.insert(o.begin() + static_cast<std::ptrdiff_t>(std::min(at, o.size())), out.begin(), out.end());
 }
 
 void TDrawCurve::CloseApproachEnds() {
@@ -155,7 +173,7 @@ void TDrawCurve::SetUpArray() {
     chain.push_back(Piece(right, R, right.EndPoint));
 
     o.erase(o.begin() + j, o.begin() + g + 1);
-    AppendJoined(chain, j != 0, g != H);
+    InsertJoined(static_cast<size_t>(j), chain, j != 0, g != H);
     Sort();
     CloseApproachEnds();
 

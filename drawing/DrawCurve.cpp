@@ -36,6 +36,22 @@ void ConvertElementUnits(oLCObject& elements, bool toInch) {
   for (oLCObjectR& e : elements) ConvertElementUnits(e, toInch);
 }
 
+std::vector<TChainBreak> ChainBreaks(const oLCObjects& Layers) {
+  // Below the last decimal the program shows a millimetre in, two ends are
+  // the same Z.
+  constexpr Extended slack = 0.0001L;
+  std::vector<TChainBreak> out;
+  for (size_t n = 0; n < Layers.size(); ++n) {
+    const oLCObject& o = Layers[n];
+    for (size_t k = 0; k + 1 < o.size(); ++k) {
+      const oMyPoint& a = o[k].EndPoint;
+      const oMyPoint& b = o[k + 1].StartPoint;
+      if (!(std::fabs(a.x - b.x) <= slack)) out.push_back({static_cast<Integer>(n + 1), a, b});
+    }
+  }
+  return out;
+}
+
 void ConvertClipBoardUnits(oClipBoard& board, bool toInch) {
   ConvertElementUnits(board.LCObject, toInch);
   ConvertLength(board.Width, toInch);

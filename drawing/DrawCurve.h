@@ -42,6 +42,19 @@ void ConvertElementUnits(oLCObject& Elements, bool ToInch);
 // The clipboard's elements and the stock they were copied from.
 void ConvertClipBoardUnits(oClipBoard& Board, bool ToInch);
 
+// A place where a layer is no chain: the end of one element and the start of
+// the next, which lies elsewhere.
+struct TChainBreak {
+  Integer Layer = 0;  // 1..10
+  oMyPoint From, To;
+};
+// Where the layers' chains break: an element that does not start at the Z
+// where the one before it ends (the layer skips or doubles back along Z),
+// layer by layer in the order of the chain. Heights that differ at one Z
+// are a shoulder the contour steps along, as an imported profile holds its
+// shoulders, and no break.
+std::vector<TChainBreak> ChainBreaks(const oLCObjects& Layers);
+
 // A drawing file that cannot be read or written as a whole. The drawing it
 // was meant for stays as it was.
 KESTRANE_EXCEPTION(EDrawingFileError, EInOutError)
@@ -366,8 +379,9 @@ private:
   oMyPoint DefaultArcCenter(const oMyPoint& A, const oMyPoint& B) const;
   oMyPoint Raised(oMyPoint p, Integer k) const;
   void LayOutPoints();
-  void AppendElement(const oLCObjectR& e);
-  void AppendJoined(const std::vector<oLCObjectR>& chain, bool joinFirst, bool joinLast);
+  // Puts the chain of a rebuilt span into the edited layer at index at,
+  // joined where its pieces meet at one Z at different heights.
+  void InsertJoined(size_t at, const std::vector<oLCObjectR>& chain, bool joinFirst, bool joinLast);
   void CloseApproachEnds();
   void RebuildSpan(oMyPoint P, oMyPoint Q, const std::vector<oLCObjectR>& middle);
   void FindCuts(const oMyPoint& P, const oMyPoint& Q, Integer& i, Integer& j) const;

@@ -136,7 +136,7 @@ void TDrawCurve::RebuildSpan(oMyPoint P, oMyPoint Q, const std::vector<oLCObject
 
   const Integer n = static_cast<Integer>(o.size()) - 1;
   o.erase(o.begin() + i, o.begin() + j + 1);
-  AppendJoined(chain, i != 0, j != n);
+  InsertJoined(static_cast<size_t>(i), chain, i != 0, j != n);
   Sort();
   CloseApproachEnds();
 

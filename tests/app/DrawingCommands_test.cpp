@@ -197,6 +197,61 @@ TEST_F(DrawingCommandsTest, AStockWithoutSizeReachesNoDrawing) {
   for (const std::u16string& s : said) EXPECT_NE(s.find(u"has no size"), std::u16string::npos) << ToUtf8(s);
 }
 
+// A layer that skips or doubles back along Z opens as it stands, and the
+// user is told where, layer by layer. A step at one Z without a line of its
+// own is a shoulder, as an imported profile holds them, and says nothing.
+TEST_F(DrawingCommandsTest, ALayerThatIsNoChainIsToldWhereItBreaksWhenOpened) {
+  std::vector<std::u16string> said;
+  platform::SetMessageBoxScript([&](const std::u16string& text, const std::u16string&, UINT) {
+    said.push_back(text);
+    return IDOK;
+  });
+  const auto line = [](Extended x1, Extended y1, Extended x2, Extended y2) {
+    oLCObjectR e;
+    e.StartPoint = {x1, y1};
+    e.EndPoint = {x2, y2};
+    e.Speed = e.Feed = -1;
+    return e;
+  };
+  const oLCObject skips = {line(-5, 40, 0, 20), line(0, 20, 30, 20), line(35, 20, 100, 20), line(100, 20, 105, 40)};
+  const oLCObject twice = {line(-5, 40, 0, 20), line(0, 20, 30, 20), line(25, 15, 60, 15), line(70, 15, 100, 15),
+                           line(100, 15, 105, 40)};
+  const oLCObject shoulder = {line(-5, 40, 0, 20), line(0, 20, 30, 20), line(30, 10, 100, 10), line(100, 10, 105, 40)};
+  struct Case {
+    const char* name;
+    std::vector<std::pair<size_t, oLCObject>> layers;  // index, contour
+    std::u16string told;                               // empty: no box
+  } cases[] = {
+      {"a new drawing", {}, u""},
+      {"a step at one Z", {{0, shoulder}}, u""},
+      {"a gap along Z", {{2, skips}},
+       u"Layer 3 is not one chain: it breaks between Z 30.0, X 20.0 and Z 35.0, X 20.0."},
+      {"two layers, one doubling back", {{1, twice}, {4, skips}},
+       u"Layer 2 is not one chain: it breaks between Z 30.0, X 20.0 and Z 25.0, X 15.0. More breaks in this layer: 1.\n"
+       u"Layer 5 is not one chain: it breaks between Z 30.0, X 20.0 and Z 35.0, X 20.0."},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    said.clear();
+    const String path = FromUtf8(dir + "/chain" + std::to_string(++n) + ".dw1");
+    {
+      TDrawCurve dc(main->SS.get(), nullptr, 100, 40, 600, 400, false, 0);
+      for (const auto& [index, contour] : c.layers) dc.LCObjects[index] = contour;
+      dc.SaveToFile(path);
+    }
+    TFCADMain* w = main->OpenPath(path, false);
+    ASSERT_NE(w, nullptr) << "the drawing opens as it stands";
+    if (c.told.empty()) {
+      EXPECT_TRUE(said.empty()) << ToUtf8(said.front());
+    } else {
+      ASSERT_EQ(said.size(), 1u);
+      EXPECT_EQ(said[0], c.told);
+    }
+    for (const auto& [index, contour] : c.layers) EXPECT_EQ(w->DC->LCObjects[index], contour);
+  }
+}
+
 // The export writes layer 1's elements and nothing else (no point-like line
 // at the origin in front of them), offered beside the drawing and named
 // after it.

@@ -111,10 +111,11 @@ TEST_F(ImportTest, TheFixtureProfilesChainFromZeroToTheRight) {
   // What the profile rules dropped is told with the counts and the reasons:
   // two vertical lines the profile does not step along (its two shoulders
   // it steps along are in the drawing), the arc at 67.5 passes its circle's
-  // leftmost point.
+  // leftmost point, and the chain steps at its Z along no line of the file.
   const std::u16string simpleLeftOut = u"Not imported:\n  LINE (vertical): 1";
   const std::u16string largerLeftOut = u"Not imported:\n  TEXT: 2\n  LINE (vertical): 2\n"
-                                       u"  ARC (runs back along Z): 1";
+                                       u"  ARC (runs back along Z): 1\n\n"
+                                       u"Layer 1 is not one chain: it breaks between Z 67.5, X 20.0 and Z 67.5, X 26.0.";
   struct Case {
     const char* file;
     const std::vector<double>* zs;
@@ -461,6 +462,40 @@ TEST_F(ImportTest, ShouldersTheProfileStepsAlongAreNotToldAsLeftOut) {
     } else {
       ASSERT_EQ(messages.size(), 1u);
       EXPECT_EQ(messages[0], c.told);
+    }
+  }
+}
+
+// A profile that steps at one Z along no line of the file is no chain there
+// (a drawing exported with a shoulder missing): the import says where. A
+// step the file draws, whole or in pieces, says nothing.
+TEST_F(ImportTest, AStepTheFileDrawsNoLineAlongIsTold) {
+  const std::string profile = Line(0, 10, 26, 10) + Line(26, 10, 26, 8.5) + Line(26, 8.5, 30, 8.5) + Line(30, 20, 100, 20);
+  const std::u16string gap = u"Layer 1 is not one chain: it breaks between Z 30.0, X 8.5 and Z 30.0, X 20.0.";
+  struct Case {
+    const char* name;
+    std::string extra;
+    std::u16string told;  // empty: no box
+  } cases[] = {
+      {"the step drawn", Line(30, 8.5, 30, 20), u""},
+      {"the step drawn in two pieces", Line(30, 20, 30, 14) + Line(30, 8.5, 30, 14), u""},
+      {"no line along the step", "", gap},
+      {"a line along part of it", Line(30, 8.5, 30, 14), gap},
+      {"two steps without lines", Line(100, 20, 100, 22) + Line(100, 22, 110, 22) + Line(110, 5, 120, 5),
+       gap + u" More breaks in this layer: 1."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.clear();
+    types.clear();
+    const oLCObject* layer = Import(Write("gap.dxf", Dxf(profile + c.extra)));
+    ASSERT_NE(layer, nullptr);
+    if (c.told.empty()) {
+      EXPECT_TRUE(messages.empty()) << (messages.empty() ? std::string() : ToUtf8(messages[0]));
+    } else {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0], c.told);
+      EXPECT_EQ(types[0] & 0xF0u, UINT(MB_ICONWARNING));
     }
   }
 }

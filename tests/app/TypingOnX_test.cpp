@@ -9,13 +9,17 @@
 
 #include "XDriver.h"
 #include "classlib/SysUtils.h"
+#include "drawing/DrawCurve.h"
 #include "drawing/DrawFile.h"
+#include "drawing/DrawSetup.h"
 
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace {
@@ -26,12 +30,17 @@ namespace fs = std::filesystem;
 constexpr int kFileMenu = 16, kCloseRow = 32 + 7 * 20;
 constexpr int kDrawingTabX = 133, kTabY = 64;
 constexpr int kLineX = 20, kToolY = 91, kPointsBtnX = 437;
+constexpr int kConfirmX = 158, kConfirmY = 100;
 // The points window's right approach point Z and X fields, from its client
 // area's top left corner.
 constexpr int kRightZX = 190, kRightZY = 96, kRightXY = 120;
 // The coordinate window's main and second border Z fields (its border
 // selection), from its client area's top left corner.
 constexpr int kBorderX = 150, kMainBorderY = 15, kSecondBorderY = 59;
+// The line panel's left point X field, in the same column.
+constexpr int kLineLeftY = 37;
+// The menu bar's Edit menu and its first item, Undo.
+constexpr int kEditMenu = 48, kUndoRow = 32;
 // The window manager's frame: the position the driver finds for a window is
 // this far below its client area's top.
 constexpr int kFrameShift = 20;
@@ -45,11 +54,16 @@ struct TypingDriver : app_test::XDriver {
   kestrane_test::Child other;
   int otherX = 690, otherY = 688;
 
-  void StartWithDrawing(const std::string& prefix) {
+  // Starts the program on a copy of the sample shaft, or on the drawing
+  // that make writes.
+  void StartWithDrawing(const std::string& prefix, const std::function<void(const fs::path&)>& make = nullptr) {
     app_test::ForgetProgramSettings();
     work = app_test::NewWorkFolder(prefix);
     drawing = work / "shaft.dw1";
-    fs::copy_file(fs::path(KESTRANE_SOURCE_DIR) / "program/Drawing/shaft.dw1", drawing);
+    if (make)
+      make(drawing);
+    else
+      fs::copy_file(fs::path(KESTRANE_SOURCE_DIR) / "program/Drawing/shaft.dw1", drawing);
     ASSERT_NO_FATAL_FAILURE(Start({drawing.string()}));
     other.pid = ::fork();
     if (other.pid == 0) {
@@ -408,6 +422,71 @@ TEST(TypingOnX, ModalWindowsSaySoAndPrintingChangesNothing) {
   // Exit from the main window, once it holds the keyboard.
   drv.Click(kDrawingX, kDrawingY);
   ASSERT_TRUE(drv.WaitActive("Kestrane")) << "the main window did not take the focus";
+  drv.Run("key ctrl+x");
+  EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0);
+  fs::remove_all(drv.work);
+}
+
+// A new drawing, 100 long and 45 thick: three lines typed into the coordinate
+// window one after the other (the borders' Z values with Tab between them
+// and Enter, the Line tool, the ends' X values likewise, Confirm), the last
+// ending on the step the one before left. The step stays, in the drawing
+// saved; one Undo brings back the step as the second line left it.
+TEST(TypingOnX, ALineTypedToEndOnAStepKeepsTheStep) {
+  if (!app_test::CanDriveProgramOnX() || !kestrane_test::HaveProgram("xmessage"))
+    GTEST_SKIP() << "no virtual X server, xdotool or xmessage";
+  TypingDriver drv;
+  drv.KeepShotsIn("typing-on-x-step");
+  ASSERT_NO_FATAL_FAILURE(drv.StartWithDrawing("kestrane-typing-step", [](const fs::path& p) {
+    TDrawSetup setup;
+    TDrawCurve(&setup, nullptr, 100, 45, 600, 400, false, 0).SaveToFile(FromUtf8(p.string()));
+  }));
+  std::string saved = app_test::ReadFile(drv.drawing);
+  // Layer 1's profile of the file saved next, each element as its start's
+  // and its end's Z and X.
+  using Profile = std::vector<std::array<double, 4>>;
+  const auto saveAndRead = [&](const char* what) {
+    drv.Run("key ctrl+s");
+    EXPECT_TRUE(drv.WaitChange(drv.drawing, saved)) << what << ": Ctrl+S saved nothing";
+    saved = app_test::ReadFile(drv.drawing);
+    const oLCObject layer = ReadDrawingFile(FromUtf8(drv.drawing.string())).LCObjects[0];
+    Profile profile;
+    for (size_t k = 1; k + 1 < layer.size(); ++k) {
+      const oLCObjectR& e = layer[k];
+      profile.push_back({double(e.StartPoint.x), double(e.StartPoint.y), double(e.EndPoint.x), double(e.EndPoint.y)});
+    }
+    return profile;
+  };
+  int x = 0, y = 0;
+  const auto typePair = [&](int fieldY, const std::string& a, const std::string& b) {
+    drv.Click(x + kBorderX, y + fieldY);
+    ASSERT_TRUE(drv.WaitActive("Proportions"));
+    drv.Run("key ctrl+a");
+    drv.Run("type --delay 20 '" + a + "'");
+    drv.Run("key Tab ctrl+a");
+    drv.Run("type --delay 20 '" + b + "'");
+    drv.Run("key Return");
+  };
+
+  ASSERT_TRUE(drv.ClickChanging(kDrawingTabX, kTabY, kLineX, kToolY)) << "the Drawing page did not show";
+  ASSERT_TRUE(drv.ClientOf("Proportions", x, y)) << "the coordinate window is not shown";
+  const struct {
+    const char *from, *to, *height;
+  } lines[] = {{"0", "100", "20"}, {"0", "30", "10"}, {"26", "30", "8.5"}};
+  for (const auto& l : lines) {
+    ASSERT_NO_FATAL_FAILURE(typePair(kMainBorderY, l.from, l.to));
+    drv.Click(kLineX, kToolY);
+    ASSERT_NO_FATAL_FAILURE(typePair(kLineLeftY, l.height, l.height));
+    drv.Click(kConfirmX, kConfirmY);
+    drv.Shot(std::string("line-to-") + l.to + "-at-" + l.height);
+  }
+  EXPECT_EQ(saveAndRead("three lines"),
+            (Profile{{0, 10, 26, 10}, {26, 10, 26, 8.5}, {26, 8.5, 30, 8.5}, {30, 8.5, 30, 20}, {30, 20, 100, 20}}))
+      << "the step at Z 30 is not whole";
+  drv.Menu(kEditMenu, kUndoRow);
+  ASSERT_TRUE(drv.WaitActive("Kestrane")) << "the main window did not take the focus";
+  drv.Shot("undone");
+  EXPECT_EQ(saveAndRead("undone"), (Profile{{0, 10, 30, 10}, {30, 10, 30, 20}, {30, 20, 100, 20}}));
   drv.Run("key ctrl+x");
   EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0);
   fs::remove_all(drv.work);

@@ -1,6 +1,9 @@
 // Committing constructions into the edited layer.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "DrawEditSupport.h"
 
 using namespace drawing_test;
@@ -136,4 +139,128 @@ TEST_F(CommitFixture, ACommitThatCannotBeMadeLeavesTheDrawingAsItWas) {
   EXPECT_EQ(dc->LCObjects, layers);
   EXPECT_EQ(dc->LeftReal, L);
   EXPECT_EQ(dc->RightReal, R);
+}
+
+namespace {
+
+// A step of a profile: a vertical element at Z z from height from to height to.
+struct Step {
+  Extended z, from, to;
+};
+
+// The coordinate window's steps when the user types the two border Z values
+// and presses Enter: the marked points take the Z and sit on the contour.
+void TypeBorders(TDrawCurve& dc, Extended a, Extended b) {
+  dc.MainBorder = 0;
+  dc.LeftReal.x = a;
+  dc.RightReal.x = b;
+  dc.SelectedPart = -1;
+  dc.Test(dc.LeftReal, true);
+  dc.Test(dc.RightReal, false);
+  dc.Left = dc.SizeToPixel(dc.LeftReal);
+  dc.Right = dc.SizeToPixel(dc.RightReal);
+  dc.LeftPointReal = dc.LeftReal;
+  dc.RightPointReal = dc.RightReal;
+}
+
+// The same for the heights of a line's or an arc's ends (and an arc's
+// radius), typed into the tool's panel.
+void TypeEnds(TDrawCurve& dc, Extended yl, Extended yr, Extended r = 0) {
+  oMousePointsReal& P = dc.MPointsReal;
+  P[0].y = yl;
+  P[1].y = yr;
+  if (dc.DrawWhich == 2) {
+    P[2] = TDrawCurve::Center_TwoPointsAndRadius(P[0], P[1], r, r >= 0);
+    ASSERT_FALSE(TDrawCurve::CenterErrorBorder(P[0], P[1], P[2], r)) << "an arc the window refuses";
+    dc.Polomery[0] = r;
+    P[3] = TDrawCurve::CenterOfCurve(P[0], P[1], P[2], r);
+  }
+  for (int k = 0; k < dc.HowManyPoints; ++k) dc.MPoints[k] = dc.SizeToPixel(P[k]);
+  dc.LeftPointReal = P[0];
+  dc.RightPointReal = P[1];
+}
+
+bool HasStep(const oLCObject& o, const Step& s) {
+  for (const oLCObjectR& e : o)
+    if (e.ObjType == 0 && std::fabs(e.StartPoint.x - s.z) < 1e-9L && std::fabs(e.EndPoint.x - s.z) < 1e-9L &&
+        std::fabs(e.StartPoint.y - s.from) < 1e-9L && std::fabs(e.EndPoint.y - s.to) < 1e-9L)
+      return true;
+  return false;
+}
+
+}  // namespace
+
+// A construction whose end falls on a step of the layer (a shoulder), at
+// either end, on any layer: the step is rebuilt from the construction's end
+// to where the contour goes on, so the layer stays one chain.
+TEST_F(CommitFixture, AConstructionEndingOnAStepKeepsTheLayerOneChain) {
+  const std::initializer_list<oLCObjectR> up = {Line(0, 10, 30, 10), Line(30, 10, 30, 20), Line(30, 20, 100, 20)};
+  const std::initializer_list<oLCObjectR> down = {Line(0, 20, 30, 20), Line(30, 20, 30, 10), Line(30, 10, 100, 10)};
+  const std::initializer_list<oLCObjectR> upToArc = {Line(0, 10, 30, 10), Line(30, 10, 30, 20),
+                                                     Arc(30, 20, 70, 20, 50, 0, std::sqrt(Extended(800))),
+                                                     Line(70, 20, 100, 20)};
+  const std::initializer_list<oLCObjectR> twoSteps = {Line(0, 10, 30, 10), Line(30, 10, 30, 20), Line(30, 20, 60, 20),
+                                                      Line(60, 20, 60, 15), Line(60, 15, 100, 15)};
+  struct Case {
+    const char* name;
+    std::initializer_list<oLCObjectR> profile;
+    Byte layer;
+    Extended a, b;  // the borders typed
+    Integer tool;
+    Extended yl, yr, r;  // the construction's end heights typed, an arc's radius
+    std::vector<Step> steps;
+  } cases[] = {
+      {"line ending on a step up", up, 1, 26, 30, 1, 8.5, 8.5, 0, {{26, 10, 8.5}, {30, 8.5, 20}}},
+      {"line ending on a step down", down, 2, 10, 30, 1, 25, 25, 0, {{10, 20, 25}, {30, 25, 10}}},
+      {"line starting on a step up", up, 3, 30, 60, 1, 8.5, 8.5, 0, {{30, 10, 8.5}, {60, 8.5, 20}}},
+      {"line starting on a step down", down, 1, 30, 60, 1, 25, 25, 0, {{30, 20, 25}, {60, 25, 10}}},
+      {"line between two steps", twoSteps, 7, 30, 60, 1, 25, 25, 0, {{30, 10, 25}, {60, 25, 15}}},
+      {"line ending on a step before an arc", upToArc, 10, 26, 30, 1, 8.5, 8.5, 0, {{26, 10, 8.5}, {30, 8.5, 20}}},
+      {"chamfer ending on a step", up, 4, 20, 30, 1, 10, 15, 0, {{30, 15, 20}}},
+      {"chamfer starting on a step", down, 6, 30, 40, 1, 15, 10, 0, {{30, 20, 15}}},
+      {"rounding ending on a step", up, 5, 20, 30, 2, 10, 15, 12, {{30, 15, 20}}},
+      {"rounding starting on a step", down, 9, 30, 45, 2, 15, 10, 20, {{30, 20, 15}}},
+      {"rounding ending on a step before an arc", upToArc, 8, 20, 30, 2, 10, 15, 12, {{30, 15, 20}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = NewDrawing(setup, 100, 40);
+    d->Layer = c.layer;
+    oLCObject& o = d->EditedLayer();
+    o.assign(c.profile.begin(), c.profile.end());
+    o.insert(o.begin(), Line(-5, 40, o.front().StartPoint.x, o.front().StartPoint.y));
+    o.push_back(Line(o.back().EndPoint.x, o.back().EndPoint.y, 105, 40));
+    const oLCObjects before = d->LCObjects;
+    TypeBorders(*d, c.a, c.b);
+    StartTool(*d, c.tool);
+    ASSERT_NO_FATAL_FAILURE(TypeEnds(*d, c.yl, c.yr, c.r));
+    Confirm(*d);
+    EXPECT_TRUE(ContourInvariants(*d)) << Describe(d->EditedLayer());
+    for (const Step& s : c.steps)
+      EXPECT_TRUE(HasStep(d->EditedLayer(), s))
+          << "no step at Z " << double(s.z) << " from " << double(s.from) << " to " << double(s.to) << "\n"
+          << Describe(d->EditedLayer());
+    for (size_t n = 0; n < 10; ++n) {
+      if (n + 1 != c.layer) EXPECT_EQ(d->LCObjects[n], before[n]) << "layer " << n + 1 << " changed";
+    }
+  }
+}
+
+// The three lines of a new drawing typed one after the other: the third
+// ends on the step the second left, which stays.
+TEST_F(CommitFixture, ALineEndingOnTheStepOfTheLineBeforeKeepsIt) {
+  auto d = NewDrawing(setup, 100, 45);
+  const struct {
+    Extended a, b, y;
+  } lines[] = {{0, 100, 20}, {0, 30, 10}, {26, 30, 8.5}};
+  for (const auto& l : lines) {
+    TypeBorders(*d, l.a, l.b);
+    StartTool(*d, 1);
+    TypeEnds(*d, l.y, l.y);
+    Confirm(*d);
+  }
+  ExpectElements(d->EditedLayer(), {Line(-5, 45, 0, 10), Line(0, 10, 26, 10), Line(26, 10, 26, 8.5),
+                                    Line(26, 8.5, 30, 8.5), Line(30, 8.5, 30, 20), Line(30, 20, 100, 20),
+                                    Line(100, 20, 105, 45)});
+  EXPECT_TRUE(ContourInvariants(*d));
 }

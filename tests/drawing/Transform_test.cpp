@@ -1,6 +1,9 @@
 // Flip, mirror, copy and paste of the marked span.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "DrawEditSupport.h"
 
 using namespace drawing_test;
@@ -228,4 +231,40 @@ TEST_F(TransformFixture, ANonFinitePasteIsRefusedAndLeavesTheDrawingAsItWas) {
   EXPECT_EQ(dc->LeftReal, L);
   EXPECT_EQ(dc->RightReal, R);
   EXPECT_EQ(ClipBoard.LCObject.size(), 2u);
+}
+
+// A span whose right end falls on a step (a shoulder up at Z 30): flipped,
+// pasted over or moved, the step is rebuilt to where the contour goes on.
+TEST_F(TransformFixture, ASpanEndingOnAStepKeepsTheLayerOneChain) {
+  struct Case {
+    const char* name;
+    std::function<void(TransformFixture&)> edit;
+    oLCObjectR shoulder;
+  } cases[] = {
+      {"flip of a slope", [](TransformFixture& f) { f.dc->Turn_Round(); }, Line(30, 10, 30, 20)},
+      {"paste", [](TransformFixture& f) {
+         ClipBoard.LCObject = {Line(0, 8, 10, 8)};
+         f.dc->ClipBoard_SetUpArray(ClipBoard.LCObject, true);
+       }, Line(30, 8, 30, 20)},
+      {"move", [](TransformFixture& f) {
+         StartTool(*f.dc, 7);
+         DragPoint(*f.dc, 1, 30, 14);
+         Confirm(*f.dc);
+       }, Line(30, 14, 30, 20)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dc = NewDrawing(setup, 100, 40);
+    Profile({Line(0, 10, 20, 10), Line(20, 10, 30, 5), Line(30, 5, 30, 20), Line(30, 20, 100, 20)});
+    SetMarks(20, 30);
+    c.edit(*this);
+    EXPECT_TRUE(ContourInvariants(*dc)) << Describe(dc->EditedLayer());
+    const oLCObject& o = dc->EditedLayer();
+    bool found = false;
+    for (const oLCObjectR& e : o)
+      found = found || (e.StartPoint.x == c.shoulder.StartPoint.x && e.EndPoint.x == c.shoulder.EndPoint.x &&
+                        std::fabs(e.StartPoint.y - c.shoulder.StartPoint.y) < 1e-6L &&
+                        std::fabs(e.EndPoint.y - c.shoulder.EndPoint.y) < 1e-6L);
+    EXPECT_TRUE(found) << Describe(o);
+  }
 }
