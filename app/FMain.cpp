@@ -296,6 +296,7 @@ void TFMain::FormCreate() {
 
 void TFMain::ReadOutlineFiles() {
   // What cannot be read of the outlines is told once the window shows.
+  FOutlineFaults.clear();
   for (const auto& [set, name] : {std::pair(&SS->Spindle, u"data/spindle.dat"),
                                   std::pair(&SS->Tailstock, u"data/tailstock.dat")}) {
     *set = oSpindle();

@@ -1926,7 +1926,7 @@ TEST_F(CamCentreTest, AChosenChuckTheFileNoLongerHoldsRefusesTheCompilation) {
                        FromUtf8(dir) + u"/System/data/spindle.dat\", which holds 2 outline(s)"),
             String::npos)
       << ToUtf8(first);
-  EXPECT_EQ(f->cncprogram->Count(), 1) << Listing();
+  EXPECT_EQ(f->cncprogram->Count(), 0) << Listing();
   // Chosen again in the preferences: the rapid is measured against the
   // chuck chosen.
   SelectOutline(host.setup.Spindle, 1);
