@@ -278,22 +278,10 @@ void TFMain::FormCreate() {
   });
   FSettingsFaults = LoadEnvironment(Enviroment, String(), ProgramFolder() + u"kestrane");
   SS = std::make_unique<TDrawSetup>();
-  // What cannot be read of the outlines is told once the window shows.
-  for (const auto& [set, name] : {std::pair(&SS->Spindle, u"data/spindle.dat"),
-                                  std::pair(&SS->Tailstock, u"data/tailstock.dat")})
-    for (String& fault : LoadOutlineFile(*set, Enviroment.SystemFolder + name)) FOutlineFaults.push_back(std::move(fault));
-  SelectOutline(SS->Spindle, 0);
-  SelectOutline(SS->Tailstock, 0);
+  ReadOutlineFiles();
   LoadFromEnviroment();
   RestoreFormPlacement(Enviroment.RootFolder + u"Kestrane.ini", this);
-  if (Enviroment.ActSpindle == -1)
-    ClearSelectedOutline(SS->Spindle);
-  else
-    SelectOutline(SS->Spindle, Enviroment.ActSpindle);
-  if (Enviroment.ActTail == -1)
-    ClearSelectedOutline(SS->Tailstock);
-  else
-    SelectOutline(SS->Tailstock, Enviroment.ActTail);
+  SelectRememberedOutlines();
   FUndoFolder = ::UndoFolder(Enviroment.SystemFolder);
   ClearStaleUndos(FUndoFolder);
   for (size_t i = 0; i < Recent.Files.size(); ++i) Recent.Files[i] = Enviroment.Files[i];
@@ -304,6 +292,35 @@ void TFMain::FormCreate() {
   VerBuild = static_cast<Word>(v.build);
   ArmAutoSave();
   CreateToolWindows();
+}
+
+void TFMain::ReadOutlineFiles() {
+  // What cannot be read of the outlines is told once the window shows.
+  FOutlineFaults.clear();
+  for (const auto& [set, name] : {std::pair(&SS->Spindle, u"data/spindle.dat"),
+                                  std::pair(&SS->Tailstock, u"data/tailstock.dat")}) {
+    *set = oSpindle();
+    for (String& fault : LoadOutlineFile(*set, Enviroment.SystemFolder + name)) FOutlineFaults.push_back(std::move(fault));
+    SelectOutline(*set, 0);
+  }
+}
+
+void TFMain::SelectRememberedOutlines() {
+  for (const auto& [set, index] : {std::pair(&SS->Spindle, Enviroment.ActSpindle),
+                                   std::pair(&SS->Tailstock, Enviroment.ActTail)}) {
+    if (index == -1) {
+      ClearSelectedOutline(*set);
+      continue;
+    }
+    SelectOutline(*set, index);
+    // A chosen outline that cannot be used is told with the rest, once: an
+    // outline left out, or a file that could not be read, is told already.
+    const String& fault = set->Fault;
+    if (fault.empty() || std::find(FOutlineFaults.begin(), FOutlineFaults.end(), fault) != FOutlineFaults.end() ||
+        std::any_of(set->Objects.begin(), set->Objects.end(), [&](const oObject& o) { return o.Fault == fault; }))
+      continue;
+    FOutlineFaults.push_back(fault);
+  }
 }
 
 String VersionText(Word Major, Word Minor, Word Release, Word Build) {

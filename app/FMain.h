@@ -106,6 +106,14 @@ public:
   void FormCreate();
   void FormShow();
   void FirstPaint();
+  // The spindle and tailstock outline files of the system folder read into
+  // SS, outline 0 of each selected; what cannot be read is told at the
+  // first paint.
+  void ReadOutlineFiles();
+  // The outlines the settings remember selected in SS. One the file does
+  // not hold is told at the first paint and refuses every compilation
+  // until the user chooses again.
+  void SelectRememberedOutlines();
   void FormCloseQuery(bool& CanClose);
   void FormClose();
   void LoadFromEnviroment();

@@ -386,9 +386,7 @@ void TFPrefs::FormShow() {
   ComboBox6->SetItemIndex(ListIndexFromPenStyle(e->StyleLine));
   Colors = {e->ColorPoint,      e->ColorCross,       e->ColorLine,       e->ColorBackground, e->ColorLeftBorder,
             e->ColorRightBorder, e->ColorCenterLine, e->ColorKnife,      e->ColorPointKnife, e->ColorSpindlePen};
-  const Integer spindle = e->ActSpindle + 1, tail = e->ActTail + 1;
-  ComboBox9->SetItemIndex(spindle < ComboBox9->Items()->Count() ? spindle : -1);
-  ComboBox10->SetItemIndex(tail < ComboBox10->Items()->Count() ? tail : -1);
+  ShowChosenOutlines();
   RootFolder->SetText(e->ProgPath);
   PostProcessors->SetText(e->DebugFolder);
   DrawingsFolder->SetText(e->DrawingsFolder);
@@ -403,10 +401,22 @@ void TFPrefs::FormShow() {
   ComboBox1Change();
 }
 
+void TFPrefs::ShowChosenOutlines() {
+  const oEnviroment* e = Env();
+  if (!e) return;
+  const Integer spindle = e->ActSpindle + 1, tail = e->ActTail + 1;
+  ComboBox9->SetItemIndex(spindle < ComboBox9->Items()->Count() ? spindle : -1);
+  ComboBox10->SetItemIndex(tail < ComboBox10->Items()->Count() ? tail : -1);
+}
+
 void TFPrefs::FormPaint() {
   if (FPainted) return;
   FPainted = true;
   RestorePrefsForm(this);
+  // An outline remembered that its file no longer holds stays unselected:
+  // the list's first entry (no outline) is not the user's choice, and OK
+  // must not store it in place of the one chosen.
+  ShowChosenOutlines();
 }
 
 void TFPrefs::FormClose() {

@@ -74,6 +74,9 @@ public:
 
   void FormShow();
   void FormPaint();
+  // The spindle and tailstock lists select the outlines the settings
+  // remember; one beyond its list selects nothing.
+  void ShowChosenOutlines();
   void FormClose();
   void SpeedButton1Click();  // OK
   // Stores the dialog in the settings; false, with nothing stored, when a

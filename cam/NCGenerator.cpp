@@ -236,6 +236,9 @@ TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const 
   // A chuck or a tailstock chosen and not read is no fixture the check may
   // leave out: the program is refused, naming it.
   const auto unread = [](const String& which, const String& name, const String& fault) {
+    // One chosen that the file does not hold has no name here: the fault names it.
+    if (name.empty())
+      return TCompileResult(false, FormatMessageOr(971, u"%s chosen in the preferences cannot be used: %s", {which, fault}));
     return TCompileResult(false, FormatMessageOr(899, u"%s \"%s\" chosen in the preferences cannot be used, its "
                                                       u"outline could not be read: %s",
                                                  {which, name, fault}));

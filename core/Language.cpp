@@ -82,11 +82,74 @@ struct TMessagesRead {
   platform::ProfileFile Profile;
   String Fault;
   bool Read = false;
+  bool ReadFailed = false;  // the system could not read it
 };
 std::mutex gMessagesMutex;
 TMessagesRead gMessages;
 
 String CountText(size_t n) { return IntToStr(static_cast<Int64>(n)); }
+
+// The line (from 1) of the byte at `at`, the lines split at CR LF, LF or
+// CR as the profile splits them.
+size_t LineOfByte(const std::string& bytes, size_t at) {
+  size_t line = 1;
+  for (size_t i = 0; i < at; ++i)
+    if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) ++line;
+  return line;
+}
+
+// Whether the bytes are text in UTF-16 without its mark: the first
+// characters each a byte of ASCII beside a NUL.
+bool LooksLikeUtf16(const std::string& bytes) {
+  const size_t pairs = std::min<size_t>(bytes.size() / 2, 16);
+  if (pairs < 2) return false;
+  bool little = true, big = true;
+  for (size_t k = 0; k < pairs; ++k) {
+    little = little && bytes[2 * k + 1] == 0 && bytes[2 * k] != 0;
+    big = big && bytes[2 * k] == 0 && bytes[2 * k + 1] != 0;
+  }
+  return little || big;
+}
+
+// Why the bytes cannot be read as a messages file is written (text of
+// lines, UTF-8 or the older files' Windows-1250), or empty: read otherwise,
+// every message of a UTF-16 file would be empty and a NUL would cut a
+// message short, without a word.
+String MessagesTextFault(const std::string& bytes) {
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") || LooksLikeUtf16(bytes))
+    return u"it is written in UTF-16; a messages file is text in UTF-8";
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (!IsControlCharacter(c)) continue;
+    return Format(u"line %s holds %s, a character no text holds",
+                  {CountText(LineOfByte(bytes, i)), c == 0 ? String(u"a NUL") : u"the control character 0x" + IntToHex(c, 2)});
+  }
+  return String();
+}
+
+// A message given twice in the file's [Messages] (in one section or in two
+// of that name): the reader would take the first and lose the second,
+// likely the one meant, without a word. The first such, or empty.
+String TwiceGivenMessage(const platform::ProfileFile& profile) {
+  std::map<std::string, size_t> first;
+  bool messages = false;
+  const std::vector<std::string>& lines = profile.Lines();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string name, key, value;
+    if (platform::ProfileFile::ParseSection(lines[i], name)) {
+      messages = platform::ProfileFile::SameAscii(name, "Messages");
+      continue;
+    }
+    if (!messages || !platform::ProfileFile::ParseKey(lines[i], key, value)) continue;
+    std::string folded = key;
+    for (char& c : folded) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    const auto [at, added] = first.emplace(folded, i + 1);
+    if (!added)
+      return Format(u"line %s gives %s a second time; it is given first at line %s",
+                    {CountText(i + 1), FromUtf8(key), CountText(at->second)});
+  }
+  return String();
+}
 
 // Why the text of a messages file is none to show, or empty. In the
 // built-in words: the file that would translate them is the one refused.
@@ -95,6 +158,7 @@ String MessagesFault(const platform::ProfileFile& profile) {
   if (keys.size() > MostMessages)
     return Format(u"it holds %s messages, more than the %s a messages file can hold",
                   {CountText(keys.size()), CountText(MostMessages)});
+  if (String twice = TwiceGivenMessage(profile); !twice.empty()) return twice;
   std::string text;
   for (const std::string& key : keys) {
     if (!profile.Read("Messages", key, text)) continue;
@@ -117,11 +181,13 @@ void RefreshMessages() {
     bytes.clear();
     fault = FromUtf8(error);
   }
-  if (gMessages.Read && gMessages.Path == file && gMessages.Bytes == bytes && fault.empty() == gMessages.Fault.empty())
+  if (gMessages.Read && gMessages.Path == file && gMessages.Bytes == bytes && fault.empty() != gMessages.ReadFailed)
     return;
   gMessages.Path = file;
   gMessages.Read = true;
-  gMessages.Profile.SetText(ToUtf8(DecodeText(bytes)));
+  gMessages.ReadFailed = !fault.empty();
+  if (fault.empty()) fault = MessagesTextFault(bytes);
+  gMessages.Profile.SetText(fault.empty() ? ToUtf8(DecodeText(bytes)) : std::string());
   if (fault.empty()) fault = MessagesFault(gMessages.Profile);
   if (!fault.empty()) gMessages.Profile.SetText(std::string());
   gMessages.Fault = fault;

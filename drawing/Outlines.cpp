@@ -1,6 +1,7 @@
 #include "drawing/Outlines.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "classlib/FileSys.h"
@@ -13,8 +14,9 @@
 namespace {
 
 // Why one field of a point line is no coordinate, or an empty text; the
-// value read goes to `v`, rounded to whole millimetres (halves to even), as
-// the outlines are held.
+// value read goes to `v`. The outlines are held in whole millimetres: a
+// fraction is refused, not rounded, or the jaws would be measured elsewhere
+// than written.
 String CoordinateFault(std::u16string_view field, Integer& v) {
   std::string text;
   for (const Char c : field) {
@@ -28,7 +30,9 @@ String CoordinateFault(std::u16string_view field, Integer& v) {
     return FormatMessageOr(888, u"lies beyond %d millimetres, the farthest an outline reaches",
                            {MaxOutlineCoordinate});
   if (fault != TNumberFault::None) return NumberFormFault(fault);
-  v = static_cast<Integer>(Round(read));
+  if (read != std::trunc(read))
+    return MessageOr(965, u"has a fraction; an outline's points are whole millimetres");
+  v = static_cast<Integer>(read);
   return String();
 }
 
@@ -89,9 +93,20 @@ public:
       const Integer lineNo = static_cast<Integer>(i + 1);
       if (line.empty() || line[0] == u';') continue;
       if (FOpen && FExpectName) {
-        FOutlines.back().Name = TextAfterFirstSpace(line);
         FExpectName = false;
-        continue;
+        // A block whose Name line was left out would take its first point,
+        // or its end, for a name.
+        const bool marker = SameText(line, u"BeginDriver") || SameText(line, u"EndDriver");
+        TPoint p;
+        if (!marker && !PointFault(line, p).empty()) {
+          FOutlines.back().Name = TextAfterFirstSpace(line);
+          continue;
+        }
+        Leave(lineNo, FormatMessageOr(966, u"it has no Name line: its BeginDriver is followed by \"%s\"",
+                                      {ShownInput(line)}));
+        // The points that follow are the nameless outline's, up to its end.
+        FOpen = !marker;
+        if (!SameText(line, u"BeginDriver")) continue;
       }
       const bool begin = SameText(line, u"BeginDriver");
       if (FOpen && begin) Leave(lineNo, FormatMessageOr(891, u"it has no EndDriver before the next BeginDriver", {}));
@@ -128,7 +143,9 @@ private:
     oObject& o = FOutlines.back();
     if (o.Fault.empty()) {
       o.Fault = FormatMessageOr(310, u"%s, line %d: %s", {FPath, lineNo, why});
-      FFaults.push_back(FormatMessageOr(897, u"The outline \"%s\" is left out: %s", {o.Name, o.Fault}));
+      FFaults.push_back(o.Name.empty()
+                            ? FormatMessageOr(967, u"An outline without a name is left out: %s", {o.Fault})
+                            : FormatMessageOr(897, u"The outline \"%s\" is left out: %s", {o.Name, o.Fault}));
     }
     o.vertices.clear();
     o.vertices.shrink_to_fit();
@@ -186,7 +203,12 @@ bool HoldsNoText(const std::string& bytes) {
 
 std::vector<String> LoadOutlineFile(oSpindle& set, const String& path) {
   String why = WhyNoFile(path);
-  if (why == MessageOr(61, u"does not exist.")) return {};
+  set.File = path;
+  if (why == MessageOr(61, u"does not exist.")) {
+    // Nothing to tell unless an outline of it is chosen.
+    set.FileFault = FormatMessageOr(969, u"The outline file \"%s\" does not exist", {path});
+    return {};
+  }
   std::string bytes;
   // A larger file is refused while it is read ("it is larger than 4 MB").
   if (why.empty()) ReadRegularFile(path, MaxOutlineFileSize, bytes, why);
@@ -202,7 +224,15 @@ std::vector<String> LoadOutlineFile(oSpindle& set, const String& path) {
   TOutlineReader reader(path);
   reader.Read(DecodeText(bytes));
   set.Objects = std::move(reader.Outlines());
-  return std::move(reader.Faults());
+  std::vector<String> faults = std::move(reader.Faults());
+  // An empty file, or one of comments only, would leave the chuck out
+  // without a word.
+  if (set.Objects.empty()) {
+    set.FileFault = FormatMessageOr(968, u"The outline file \"%s\" holds no outline (no BeginDriver ... EndDriver block)",
+                                    {path});
+    faults.insert(faults.begin(), set.FileFault);
+  }
+  return faults;
 }
 
 void ListOutlineNames(const oSpindle& set, TStrings* list) {
@@ -218,11 +248,15 @@ void SelectOutline(oSpindle& set, Integer index) {
     ClearSelectedOutline(set);
     return;
   }
+  // The settings name the outline by its place: one the file no longer
+  // holds is no outline to measure, nor is the first one in its place.
   if (index < 0 || static_cast<size_t>(index) >= set.Objects.size()) {
-    if (index >= 0 && !set.FileFault.empty()) {
-      ClearSelectedOutline(set);
-      set.Fault = set.FileFault;
-    }
+    ClearSelectedOutline(set);
+    set.Fault = !set.FileFault.empty()
+                    ? set.FileFault
+                    : FormatMessageOr(970, u"The outline number %d chosen in the preferences is not in the file \"%s\", "
+                                           u"which holds %d outline(s); choose one in the preferences",
+                                      {index + 1, set.File, static_cast<Integer>(set.Objects.size())});
     return;
   }
   const oObject& o = set.Objects[static_cast<size_t>(index)];

@@ -28,8 +28,11 @@ struct oSpindle {
   // The selected outline's fault: a chuck chosen that could not be read is
   // never left out of a compilation unnoticed.
   String Fault;
-  // Why the file could not be read at all (then no outline can be chosen).
+  // Why no outline of the file can be chosen: it is missing, could not be
+  // read at all, or holds no outline.
   String FileFault;
+  // The file the set was read from.
+  String File;
 };
 
 // The outline lists count in a byte: a file with more outlines is cut here.
@@ -42,19 +45,24 @@ constexpr Integer MaxOutlineCoordinate = 10000;  // millimetres from the zero, e
 constexpr Int64 MaxOutlineFileSize = Int64(4) << 20;
 
 // Reads an outline file into the set, which starts without outlines. A
-// missing file leaves the set as it was. Every point line reads "x|y" (or
-// "x,y"): two numbers written as digits with at most one decimal point,
-// within MaxOutlineCoordinate. An outline with a line that is not, without
-// its end, or with fewer than three or more than MaxOutlinePoints points,
-// keeps its name and no vertices. The answer is what the user is to be told,
-// each naming the file and the line; a file that cannot be read at all (a
-// folder, a loop of links, bytes no text holds, larger than
-// MaxOutlineFileSize) leaves the set without outlines and says so.
+// missing file leaves the outlines as they were and tells nothing, but
+// selecting from the set then tells the file is missing. The line after a
+// BeginDriver is the outline's name; a point or a marker there means the
+// Name line is missing. Every point line reads "x|y" (or "x,y"): two whole
+// numbers of millimetres written as digits (a decimal point only before
+// zeros), within MaxOutlineCoordinate. An outline with a line that is not,
+// without its name or its end, or with fewer than three or more than
+// MaxOutlinePoints points, keeps its name and no vertices. The answer is
+// what the user is to be told, each naming the file and the line; a file
+// that cannot be read at all (a folder, a loop of links, bytes no text
+// holds, larger than MaxOutlineFileSize) or that holds no outline leaves
+// the set without outlines and says so.
 std::vector<String> LoadOutlineFile(oSpindle& set, const String& path);
 // Clears the list and adds the outline names in file order; nothing without a list.
 void ListOutlineNames(const oSpindle& set, TStrings* list);
 // -1 clears the selection; a valid 0-based index copies that outline into
-// the selection (its fault too); any other index changes nothing, unless
-// the file could not be read: then the selection is empty and holds that fault.
+// the selection (its fault too); any other index empties the selection and
+// gives it the fault that the chosen outline is not in the file (or why the
+// file gives none): a chuck chosen is never silently another, or none.
 void SelectOutline(oSpindle& set, Integer index);
 void ClearSelectedOutline(oSpindle& set);

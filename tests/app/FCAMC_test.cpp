@@ -1889,6 +1889,62 @@ TEST_F(CamCentreTest, TheSimulationNoteNamesTheLineAsThePageShowsItAndStandsWhol
   EXPECT_NE(first.find(u"spindle.dat, line 4: damaged"), String::npos) << ToUtf8(first);
 }
 
+// The settings remember the chuck by its place in the outline file. A file
+// that no longer holds the chosen one (the third, of two) refuses every
+// compilation, naming the chuck chosen and the file, instead of measuring
+// the first chuck in its place; choosing one again compiles against it.
+TEST_F(CamCentreTest, AChosenChuckTheFileNoLongerHoldsRefusesTheCompilation) {
+  const String savedSystem = main->Enviroment.SystemFolder;
+  const SmallInt savedSpindle = main->Enviroment.ActSpindle, savedTail = main->Enviroment.ActTail;
+  fs::create_directories(fs::path(dir) / "System" / "data");
+  std::ofstream(fs::path(dir) / "System" / "data" / "spindle.dat", std::ios::binary)
+      << "BeginDriver\r\nName Three-jaw chuck 160\r\n-130|0\r\n-130|45\r\n-110|45\r\n-110|80\r\n-40|80\r\n"
+         "-40|0\r\nEndDriver\r\nBeginDriver\r\nName Three-jaw chuck 250\r\n-160|0\r\n-160|60\r\n-135|60\r\n"
+         "-135|125\r\n-50|125\r\n-50|0\r\nEndDriver\r\n";
+  main->Enviroment.SystemFolder = FromUtf8(dir + "/System/");
+  main->Enviroment.ActSpindle = 2;
+  main->Enviroment.ActTail = -1;
+  main->ReadOutlineFiles();
+  main->SelectRememberedOutlines();
+  host.setup.Spindle = main->SS->Spindle;
+  host.setup.Tailstock = main->SS->Tailstock;
+  host.setup.SpindleShow = false;
+  Add(u"Program setup");
+  Add(u"Tool change");
+  Add(u"Rapid to point");
+  Add(u"Rapid to reference point");
+  // A rapid into the jaws of the first chuck, short of the second's.
+  for (oCLine& p : CamData.UserProgram[2].CL) {
+    if (p.Name == u"PosZ") p.Value = -45;
+    if (p.Name == u"PosX") p.Value = 60;
+  }
+  f->CompileButtonClick();
+  EXPECT_FALSE(f->LastResult.Complete);
+  const String first = f->m->Items()->Strings(0);
+  EXPECT_NE(first.find(u"the chuck chosen in the preferences cannot be used: The outline number 3 chosen in the "
+                       u"preferences is not in the file \"" +
+                       FromUtf8(dir) + u"/System/data/spindle.dat\", which holds 2 outline(s)"),
+            String::npos)
+      << ToUtf8(first);
+  EXPECT_EQ(f->cncprogram->Count(), 0) << Listing();
+  // Chosen again in the preferences: the rapid is measured against the
+  // chuck chosen.
+  SelectOutline(host.setup.Spindle, 1);
+  f->CompileButtonClick();
+  EXPECT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
+  SelectOutline(host.setup.Spindle, 0);
+  f->CompileButtonClick();
+  EXPECT_FALSE(f->LastResult.Complete);
+  EXPECT_NE(f->LastResult.ErrorText.find(u"Item 3, Rapid to point: a rapid move meets the chuck"), String::npos)
+      << ToUtf8(f->LastResult.ErrorText);
+
+  main->Enviroment.SystemFolder = savedSystem;
+  main->Enviroment.ActSpindle = savedSpindle;
+  main->Enviroment.ActTail = savedTail;
+  main->ReadOutlineFiles();
+  main->SelectRememberedOutlines();
+}
+
 // Compiling a program with no items tells the user so and changes nothing:
 // the last listing stays for saving and sending.
 TEST_F(CamCentreTest, CompilingAProgramWithNoItemsSaysSo) {

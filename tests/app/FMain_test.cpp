@@ -587,6 +587,66 @@ TEST_F(MainTest, TheFirstPaintTellsTheDamagedValuesOfTheWindowFiles) {
   TFMain::Arguments = savedArguments;
 }
 
+// The settings remember the chuck and the tailstock by their places in the
+// outline files. One the file no longer holds is told at the first paint,
+// naming the file, and no other outline stands in for it; an outline file
+// that holds no outline is told too, once.
+TEST_F(MainTest, TheFirstPaintTellsAChosenOutlineTheFileNoLongerHolds) {
+  const String savedSystem = main->Enviroment.SystemFolder;
+  const SmallInt savedSpindle = main->Enviroment.ActSpindle, savedTail = main->Enviroment.ActTail;
+  const std::vector<String> savedArguments = TFMain::Arguments;
+  TFMain::Arguments.clear();
+  fs::create_directories(dir + "/System/data");
+  std::ofstream(dir + "/System/data/spindle.dat", std::ios::binary)
+      << "BeginDriver\r\nName Three-jaw chuck 160\r\n-130|0\r\n-130|45\r\n-40|0\r\nEndDriver\r\n"
+         "BeginDriver\r\nName Three-jaw chuck 250\r\n-160|0\r\n-160|60\r\n-50|0\r\nEndDriver\r\n";
+  std::ofstream(dir + "/System/data/tailstock.dat", std::ios::binary) << "; no tailstock yet\r\n";
+  main->Enviroment.SystemFolder = FromUtf8(dir + "/System/");
+  const String spindleFile = FromUtf8(dir + "/System/data/spindle.dat");
+  const String tailFile = FromUtf8(dir + "/System/data/tailstock.dat");
+  const String holdsNone = u"The outline file \"" + tailFile + u"\" holds no outline";
+  const String notHeld = u"The outline number 3 chosen in the preferences is not in the file \"" + spindleFile +
+                         u"\", which holds 2 outline(s); choose one in the preferences";
+  const struct {
+    SmallInt spindle, tail;
+    const char16_t* spindleName;
+    bool spindleFault, tailFault;
+  } rows[] = {
+      {1, -1, u"Three-jaw chuck 250", false, false},
+      {2, -1, u"", true, false},
+      {2, 0, u"", true, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.spindle) + " " + std::to_string(r.tail));
+    main->Enviroment.ActSpindle = r.spindle;
+    main->Enviroment.ActTail = r.tail;
+    main->ReadOutlineFiles();
+    main->SelectRememberedOutlines();
+    EXPECT_EQ(main->SS->Spindle.Name, r.spindleName);
+    EXPECT_EQ(main->SS->Spindle.Fault.empty(), !r.spindleFault);
+    EXPECT_EQ(main->SS->Tailstock.Fault.empty(), !r.tailFault);
+    if (r.spindleFault) {
+      EXPECT_TRUE(main->SS->Spindle.Vertices.empty());
+    }
+    messages.clear();
+    main->FirstShow = true;
+    main->FirstPaint();
+    ASSERT_EQ(messages.size(), 1u);
+    const String& told = messages[0];
+    // The file without an outline is told once, chosen from or not.
+    const size_t at = told.find(holdsNone);
+    EXPECT_NE(at, String::npos) << ToUtf8(told);
+    EXPECT_EQ(told.find(holdsNone, at + 1), String::npos) << ToUtf8(told);
+    EXPECT_EQ(told.find(notHeld) != String::npos, r.spindleFault) << ToUtf8(told);
+  }
+  main->Enviroment.SystemFolder = savedSystem;
+  main->Enviroment.ActSpindle = savedSpindle;
+  main->Enviroment.ActTail = savedTail;
+  main->ReadOutlineFiles();
+  main->SelectRememberedOutlines();
+  TFMain::Arguments = savedArguments;
+}
+
 // The first paint opens the command line's one existing file as Open does.
 TEST_F(MainTest, TheFirstPaintOpensTheOneFileOfTheCommandLine) {
   const String a = SampleDrawing("a.dw1"), b = SampleDrawing("b.dw1");

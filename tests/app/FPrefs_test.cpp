@@ -381,6 +381,15 @@ TEST_F(PrefsTest, EscAppliesLikeOkAndTheSpindleListStartsWithNone) {
   EXPECT_EQ(dlg->ComboBox10->ItemIndex(), -1);
   dlg->SpeedButton1Click();
   EXPECT_EQ(main->Enviroment.ActTail, 300);
+  // Nor does the first paint, which selects the first entry of the lists
+  // without one, choose no outline in its place.
+  auto* fresh = CreateObject<TFPrefs>(nullptr);
+  fresh->FormShow();
+  fresh->FormPaint();
+  EXPECT_EQ(fresh->ComboBox10->ItemIndex(), -1);
+  fresh->SpeedButton1Click();
+  EXPECT_EQ(main->Enviroment.ActTail, 300);
+  FreeObject(fresh);
 }
 
 // A unit change shows the open drawing's points in the new unit at once, so

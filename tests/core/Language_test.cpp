@@ -544,6 +544,61 @@ TEST_F(LanguageTest, AMessagesFileBeyondItsBoundsIsRefusedNamingTheBound) {
   SetMessagesFile(u"");
 }
 
+// A messages file that cannot be read as its format says (lines of text
+// in UTF-8, each message given once) is refused whole with its reason and
+// line, as one beyond its bounds is: the built-in texts stand in rather
+// than every message empty, one cut at a NUL, or a corrected message lost
+// behind the first of its number.
+TEST_F(LanguageTest, AMessagesFileNotWrittenAsItsFormatSaysIsRefusedWithItsReason) {
+  const std::string sound = "[Messages]\r\nMessage2=Ready\r\nMessage3=Save changes?\r\n";
+  std::string utf16le = "\xFF\xFE", utf16be = "\xFE\xFF", bare;
+  for (const char c : sound) {
+    utf16le += std::string(1, c) + '\0';
+    utf16be += std::string(1, '\0') + c;
+    bare += std::string(1, c) + '\0';
+  }
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char16_t* fault;  // empty: read
+  } cases[] = {
+      {"UTF-16, little end first", utf16le, u"it is written in UTF-16; a messages file is text in UTF-8"},
+      {"UTF-16, big end first", utf16be, u"it is written in UTF-16"},
+      {"UTF-16 without its mark", bare, u"it is written in UTF-16"},
+      {"a NUL in a message", std::string("[Messages]\r\nMessage2=Re\0ady\r\n", 29), u"line 2 holds a NUL, a character no text holds"},
+      {"a NUL after lines ended by LF and CR", std::string("[Messages]\nMessage2=Ready\rMessage3=Sa\0ve\r\n", 42),
+       u"line 3 holds a NUL"},
+      {"an escape", "[Messages]\r\n\r\nMessage2=\x1b[1mReady\r\n",
+       u"line 3 holds the control character 0x1B, a character no text holds"},
+      {"a message given twice", sound + "Message4=Open\r\nMessage3=Save the changes?\r\n",
+       u"line 5 gives Message3 a second time; it is given first at line 3"},
+      {"in another letter case", sound + "MESSAGE2=Ready.\r\n", u"line 4 gives MESSAGE2 a second time; it is given first at line 2"},
+      {"in a second section of that name", sound + "[Other]\r\nMessage2=x\r\n[messages]\r\nMessage2=y\r\n",
+       u"line 7 gives Message2 a second time; it is given first at line 2"},
+      {"the same number in another section", sound + "[Other]\r\nMessage2=x\r\n", u""},
+      {"tabs, and a mark of UTF-8", "\xEF\xBB\xBF" + sound + "Message5=a\tb\r\n", u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      std::ofstream out(dir_ + "/messages.msg", std::ios::binary);
+      out << c.bytes;
+    }
+    SetMessagesFile(U(dir_ + "/messages.msg"));
+    const String fault = MessagesFileFault();
+    EXPECT_EQ(fault.empty(), String(c.fault).empty()) << ToUtf8(fault);
+    EXPECT_NE(fault.find(c.fault), String::npos) << ToUtf8(fault);
+    if (fault.empty()) {
+      EXPECT_EQ(GetMessageText(2), u"Ready");
+      EXPECT_EQ(GetMessageText(3), u"Save changes?");
+      continue;
+    }
+    EXPECT_EQ(GetMessageText(2), u"");
+    EXPECT_EQ(MessageOr(2, u"built-in"), u"built-in");
+  }
+  SetMessagesFile(u"");
+}
+
 // The language files are read only where they are regular files of the
 // language's own folder: a link at a file's name, or a language folder that
 // is a link, is not followed, and the built-in texts stand.

@@ -194,11 +194,30 @@ TEST(ProgramLanguageFiles, WindowAndMenuFilesCarryTheVersionTheReaderExpects) {
 // The shipped window files hold no damaged value: the program starts
 // without a warning about its own files.
 TEST(ProgramLanguageFiles, TheShippedWindowFilesHoldNoDamagedValue) {
+  int checked = 0;
   for (const auto& entry : fs::directory_iterator(kSystem + "/Localization")) {
     if (!entry.is_directory()) continue;
+    for (const auto& file : fs::directory_iterator(entry.path()))
+      if (file.is_regular_file() && file.path().extension() == ".frm") ++checked;
     const std::vector<String> faults = WindowFileFaults(FromUtf8(entry.path().string()));
     for (const String& f : faults) ADD_FAILURE() << ToUtf8(f);
   }
+  EXPECT_GE(checked, 10) << "the window files were not found";
+}
+
+// The shipped messages file reads whole: no message given twice, nothing
+// its format does not hold.
+TEST(ProgramLanguageFiles, TheShippedMessagesFileIsRead) {
+  int checked = 0;
+  for (const auto& entry : fs::directory_iterator(kSystem + "/Localization")) {
+    if (!entry.is_directory() || !fs::exists(entry.path() / "messages.msg")) continue;
+    ++checked;
+    SetMessagesFile(FromUtf8((entry.path() / "messages.msg").string()));
+    EXPECT_EQ(ToUtf8(MessagesFileFault()), "") << entry.path();
+    EXPECT_FALSE(GetMessageText(2).empty()) << entry.path();
+  }
+  SetMessagesFile(u"");
+  EXPECT_GE(checked, 1);
 }
 
 TEST(ProgramLanguageFiles, TheFiveCursorsLoad) {

@@ -43,7 +43,8 @@ TEST(Outlines, ReadsBlocksAndMirrorsThem) {
     const char16_t* fault;  // a part of why it is left out; empty when read
   } expected[] = {
       {u"Small", {Point(0, 0), Point(0, 40), Point(60, 40), Point(60, 0), Point(60, -40), Point(0, -40)}, u""},
-      // Markers in any case; halves to even; blanks around a number are no part of it.
+      // Markers in any case; a decimal point before zeros is a whole
+      // number; blanks around a number are no part of it.
       {u"Rounding", {Point(12, 0), Point(10, 20), Point(14, 0), Point(10, -20)}, u""},
       {u"One point", {}, u"line 20: it has 1 point(s); an outline needs at least three"},
       {u"Two", {}, u"line 25: it has 2 point(s)"},
@@ -76,7 +77,13 @@ TEST(Outlines, PointLinesAreReadStrictly) {
   } cases[] = {
       {"-130|45", {Point(0, 0), Point(-130, 45), Point(5, 0)}, u""},
       {"-130,45", {Point(0, 0), Point(-130, 45), Point(5, 0)}, u""},
-      {" +7 | 3.5 ", {Point(0, 0), Point(7, 4), Point(5, 0)}, u""},
+      {" +7 | 3.0 ", {Point(0, 0), Point(7, 3), Point(5, 0)}, u""},
+      // Outlines are whole millimetres: a fraction is refused, never
+      // rounded to where the jaws are not.
+      {" +7 | 3.5 ", {}, u"\" 3.5 \" has a fraction; an outline's points are whole millimetres"},
+      {"-130.6|45", {}, u"\"-130.6\" has a fraction"},
+      {"-130|4.49", {}, u"\"4.49\" has a fraction"},
+      {"-130|0.001", {}, u"\"0.001\" has a fraction"},
       {"-10000|10000", {Point(0, 0), Point(-10000, 10000), Point(5, 0)}, u""},
       {"-130|4O", {}, u"\"4O\" is not a number written as digits"},
       {"-130 0", {}, u"\"-130 0\" is no point x|y"},
@@ -112,7 +119,7 @@ TEST(Outlines, AnOutlineThatDoesNotBeginAndEndOnTheAxisIsLeftOut) {
     bool read;
   } cases[] = {
       {"0|0\r\n0|5\r\n5|0\r\n", true},
-      {"0|0.4\r\n0|5\r\n5|-0.4\r\n", true},  // whole millimetres: on the axis
+      {"0|0.0\r\n0|5\r\n5|-0\r\n", true},
       {"0|0\r\n0|5\r\n5|30\r\n", false},
       {"0|3\r\n0|5\r\n5|0\r\n", false},
   };
@@ -206,10 +213,14 @@ TEST(Outlines, SelectingAndClearing) {
   SelectOutline(set, 0);
   EXPECT_EQ(set.Name, u"Small");
   EXPECT_EQ(set.Vertices.size(), 6u);
-  // Indices outside the set change nothing.
+  // An index outside the set is no outline: the one selected before does
+  // not stand in for it.
   for (Integer bad : {6, 50, -2}) {
+    SelectOutline(set, 0);
     SelectOutline(set, bad);
-    EXPECT_EQ(set.Name, u"Small") << bad;
+    EXPECT_TRUE(set.Name.empty()) << bad;
+    EXPECT_TRUE(set.Vertices.empty()) << bad;
+    EXPECT_TRUE(Holds(set.Fault, u"chosen in the preferences is not in the file")) << ToUtf8(set.Fault);
   }
   SelectOutline(set, 2);
   EXPECT_EQ(set.Name, u"One point");
@@ -221,6 +232,94 @@ TEST(Outlines, SelectingAndClearing) {
   oSpindle empty;
   SelectOutline(empty, 0);
   EXPECT_TRUE(empty.Name.empty());
+  EXPECT_FALSE(empty.Fault.empty());
+}
+
+// The settings remember an outline by its place in the file. One the file
+// no longer holds is never another outline, nor none without a word: the
+// selection holds no points and says why, naming the file.
+TEST(Outlines, AChosenOutlineTheFileDoesNotHoldIsAFault) {
+  const std::string two =
+      "BeginDriver\r\nName Three-jaw chuck 160\r\n-130|0\r\n-130|45\r\n-40|0\r\nEndDriver\r\n"
+      "BeginDriver\r\nName Three-jaw chuck 250\r\n-160|0\r\n-160|60\r\n-50|0\r\nEndDriver\r\n";
+  const struct {
+    const char* what;
+    const char* text;  // nullptr: no file
+    Integer chosen;
+    const char16_t* name;   // the selection's name
+    const char16_t* fault;  // part of the selection's fault; empty: none
+    const char16_t* told;   // part of what reading the file tells; empty: nothing
+  } cases[] = {
+      {"the second of two", two.c_str(), 1, u"Three-jaw chuck 250", u"", u""},
+      {"the third of two", two.c_str(), 2, u"",
+       u"The outline number 3 chosen in the preferences is not in the file \"", u""},
+      {"an empty file", "", 0, u"", u"holds no outline (no BeginDriver ... EndDriver block)", u"holds no outline"},
+      {"comments only", "; chucks\r\n\r\n; none yet\r\n", 0, u"", u"holds no outline", u"holds no outline"},
+      {"no file", nullptr, 0, u"", u"does not exist", u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    if (c.text) WriteBytes(dir.Path("spindle.dat"), c.text);
+    oSpindle set;
+    const std::vector<String> told = LoadOutlineFile(set, dir.File("spindle.dat"));
+    SelectOutline(set, 0);
+    SelectOutline(set, c.chosen);
+    EXPECT_EQ(set.Name, c.name);
+    EXPECT_EQ(set.Fault.empty(), String(c.fault).empty()) << ToUtf8(set.Fault);
+    EXPECT_TRUE(Holds(set.Fault, c.fault)) << ToUtf8(set.Fault);
+    if (!set.Fault.empty()) {
+      EXPECT_TRUE(set.Vertices.empty());
+      EXPECT_TRUE(Holds(set.Fault, dir.File("spindle.dat").c_str())) << ToUtf8(set.Fault);
+    }
+    ASSERT_EQ(told.size(), String(c.told).empty() ? 0u : 1u);
+    if (!told.empty()) {
+      EXPECT_TRUE(Holds(told[0], c.told)) << ToUtf8(told[0]);
+    }
+    // Choosing none, or an outline the file holds, ends the fault.
+    SelectOutline(set, -1);
+    EXPECT_TRUE(set.Fault.empty());
+  }
+}
+
+// The line after a BeginDriver is the outline's name. A block whose Name
+// line is missing is left out saying so, not named after its first point.
+TEST(Outlines, AnOutlineWithoutItsNameLineIsLeftOutSayingSo) {
+  const std::string sound = "BeginDriver\r\nName B\r\n0|0\r\n0|5\r\n5|0\r\nEndDriver\r\n";
+  const struct {
+    const char* what;
+    std::string text;
+    const char16_t* fault;  // the first outline's, with its line
+    size_t outlines;
+  } cases[] = {
+      {"a point", "BeginDriver\r\n-1|0\r\n0|5\r\n5|0\r\nEndDriver\r\n" + sound,
+       u"line 2: it has no Name line: its BeginDriver is followed by \"-1|0\"", 2},
+      {"its end", "BeginDriver\r\nEndDriver\r\n" + sound,
+       u"line 2: it has no Name line: its BeginDriver is followed by \"EndDriver\"", 2},
+      {"the next outline", "BeginDriver\r\n" + sound,
+       u"line 2: it has no Name line: its BeginDriver is followed by \"BeginDriver\"", 2},
+      {"a name without a blank", "BeginDriver\r\nChuck200\r\n0|0\r\n0|5\r\n5|0\r\nEndDriver\r\n", u"", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<String> faults;
+    const oSpindle set = LoadText(c.text, &faults);
+    ASSERT_EQ(set.Objects.size(), c.outlines);
+    const oObject& o = set.Objects[0];
+    EXPECT_TRUE(Holds(o.Fault, c.fault)) << ToUtf8(o.Fault);
+    if (String(c.fault).empty()) {
+      EXPECT_EQ(o.Name, u"Chuck200");
+      EXPECT_TRUE(faults.empty());
+      continue;
+    }
+    EXPECT_TRUE(o.Name.empty());
+    EXPECT_TRUE(o.vertices.empty());
+    // Told once, as the only fault: the outline after it reads whole.
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_TRUE(Holds(faults[0], u"An outline without a name is left out: ")) << ToUtf8(faults[0]);
+    EXPECT_EQ(set.Objects[1].Name, u"B");
+    EXPECT_EQ(set.Objects[1].vertices.size(), 4u);
+  }
 }
 
 TEST(Outlines, ListsNamesInFileOrder) {
@@ -274,9 +373,10 @@ TEST(Outlines, SelectingAnOutlineLeftOutCarriesItsFault) {
   EXPECT_FALSE(set.Fault.empty());
   SelectOutline(set, 0);
   EXPECT_TRUE(set.Fault.empty());
-  // A missing file chooses nothing and tells nothing.
+  // A missing file tells nothing as it is read, but an outline chosen from
+  // it cannot be used.
   oSpindle none;
   EXPECT_TRUE(LoadOutlineFile(none, u"/nonexistent/spindle.dat").empty());
   SelectOutline(none, 0);
-  EXPECT_TRUE(none.Fault.empty());
+  EXPECT_EQ(none.Fault, u"The outline file \"/nonexistent/spindle.dat\" does not exist");
 }

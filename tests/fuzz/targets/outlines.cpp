@@ -23,4 +23,9 @@ void fuzz::CheckOutlines(const std::uint8_t* data, std::size_t size) {
       if (k > 0) fuzz::Check(p.y == -o.vertices[n - k].y, "a lower half that is no mirror");
     }
   }
+  fuzz::Check(!set.Objects.empty() || !faults.empty(), "a file without an outline, without a word");
+  // A choice the file does not hold is never another outline.
+  SelectOutline(set, 0);
+  SelectOutline(set, static_cast<Integer>(set.Objects.size()));
+  fuzz::Check(set.Vertices.empty() && set.Name.empty() && !set.Fault.empty(), "a choice beyond the list read as one");
 }
