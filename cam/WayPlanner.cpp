@@ -345,6 +345,18 @@ bool TWayPlanner::StepOffSurface(const TWayPoint& p, TWayPoint& off) const {
     if (FModel->PassesWithin(At(off), At(off), double(length - 2 * kRoom))) continue;
     if (LegRoom(p, off, true, false) > 0) return true;
   }
+  // At the foot of a wall on the floor it rises from (a bore's foot in
+  // face turning, a drill's hole beside it): along the floor, away from
+  // the wall, to where the climb keeps the clearance from the wall. The
+  // floor stays under the tool, which the climb leaves straight.
+  for (const Extended side : {1, -1}) {
+    off = {p.U + side * length, p.H};
+    if (FModel->DepthAlong(At(p), At(off)) > standing + kRoom) continue;
+    const TWayPoint above{off.U, p.H + length};
+    if (FModel->PassesWithin(At(above), At(above), double(length - 2 * kRoom))) continue;
+    if (Rubs(off, {off.U, p.H + 2 * FaceStep()}) || LegRoom(p, off, true, false) <= 0) continue;
+    return true;
+  }
   // In a corner sharper than a right angle (a chamfer rising from the foot
   // of a face) the way's own steps off, a lift along the face and a step
   // along the profile, leave too little room between the two to climb

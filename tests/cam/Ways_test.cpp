@@ -2769,6 +2769,7 @@ TEST(Ways, ARunFinishingItsEndStepsOffBeforeTheWayHome) {
   const Faces chamferedFaces = {{-150, 30, 0, 30}, {0, 30, 0, 28}, {0, 28, 98, 28}, {98, 28, 100, 26},
                                 {100, 26, 100, 0}};
   const Faces boreFaces = {{8, 20, 50, 20}, {8, 20, 8, 10}, {0, 10, 8, 10}, {50, 20, 50, 0}};
+  const Faces boreFloorFaces = {{8, 20, 50, 20}, {8, 20, 8, 15}, {0, 15, 8, 15}, {50, 20, 50, 0}};
   const struct {
     const char* what;
     bool face;
@@ -2776,12 +2777,16 @@ TEST(Ways, ARunFinishingItsEndStepsOffBeforeTheWayHome) {
     const Faces* faces;
     double length;   // the stock's, along the axis for a shaft, thick for a disc
     double endU, endH;   // where the run's last cut ends, in drawing terms
+    double drillZ = 10;  // how deep a disc is drilled Ø16 first
   } rows[] = {
       {"a shaft faced to the axis at the stock's end", false, &square, &squareFaces, 100, 100, 0},
       {"a shaft faced to the axis behind a face allowance", false, &square, &squareFaces, 101, 100, 0},
       {"a shaft chamfered and faced to the axis", false, &chamfered, &chamferedFaces, 100, 100, 0},
       {"a chamfered shaft faced behind a face allowance", false, &chamfered, &chamferedFaces, 101, 100, 0},
       {"a disc's blind bore finished out to its foot", true, &bore, &boreFaces, 20, 8, 15},
+      // Drilled as deep as the bore: the floor stands under the wall's
+      // foot, and the step off the wall runs along it towards the axis.
+      {"a disc's blind bore whose floor is the drill's", true, &bore, &boreFloorFaces, 20, 8, 15, 15},
   };
   const ShippedOutlines shipped;
   LoadDefaultPost();
@@ -2803,7 +2808,7 @@ TEST(Ways, ARunFinishingItsEndStepsOffBeforeTheWayHome) {
         std::vector<oITMItem> program;
         if (row.face)
           program.push_back(
-              FromCatalogue(u"Drill", {{u"DrR", 25 * k}, {u"DrZ", 10 * k}, {u"Peck", 3 * k}, {u"DrD", 16 * k}}));
+              FromCatalogue(u"Drill", {{u"DrR", 25 * k}, {u"DrZ", row.drillZ * k}, {u"Peck", 3 * k}, {u"DrD", 16 * k}}));
         program.push_back(FromCatalogue(u"Contour left to right", {{u"Layer", 1}}));
         const Generated g = Compile(d, program);
         ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
