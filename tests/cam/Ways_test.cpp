@@ -2563,12 +2563,16 @@ TEST(Ways, ARunEndingOnAFaceFeedsOffItBeforeAnyRapid) {
     const Faces* faces;
     const char16_t* run;
     std::vector<std::pair<const char16_t*, Extended>> values;   // lengths in millimetres
+    // A contour's last cut ends at (endU, endH), drawing terms, and the
+    // feed off the face leaves it along the profile by `off` (0: not
+    // looked at): the corner's own steps keep the ways clear as well.
+    double endU = 0, endH = 0, off = 0;
   } rows[] = {
-      {"a shaft, contour from the left", false, &shaft, &shaftFaces, u"Contour left to right", {}},
+      {"a shaft, contour from the left", false, &shaft, &shaftFaces, u"Contour left to right", {}, 100, 0, 1},
       {"a shaft, 3-D contour", false, &shaft, &shaftFaces, u"3-D contour", {{u"Layer", 3}, {u"Screw", 3}}},
       {"a shaft, screw from the left", false, &shaft, &shaftFaces, u"Screw", {{u"Layer", 3}, {u"Screw", 3}}},
-      {"a disc, contour in to the bore", true, &discIn, &discFaces, u"Contour left to right", {}},
-      {"a disc, contour in from the rim", true, &discOut, &discFaces, u"Contour right to left", {}},
+      {"a disc, contour in to the bore", true, &discIn, &discFaces, u"Contour left to right", {}, 8, 15, -1},
+      {"a disc, contour in from the rim", true, &discOut, &discFaces, u"Contour right to left", {}, 8, 15, -1},
       {"a disc, 3-D contour", true, &discIn, &discFaces, u"3-D contour", {{u"Layer", 3}, {u"Screw", 3}}},
       {"a disc, screw from the left", true, &discIn, &discFaces, u"Screw", {{u"Layer", 3}, {u"Screw", 3}}},
       {"a disc, screw from the right", true, &discOut, &discFaces, u"Screw from the right",
@@ -2623,6 +2627,25 @@ TEST(Ways, ARunEndingOnAFaceFeedsOffItBeforeAnyRapid) {
           drills);
       for (const Move& m : r.moves) ran = ran || (m.motion != 0 && !drills(m));
       EXPECT_TRUE(ran);
+      if (row.off == 0) continue;
+      // The move after the cut that ends the run is a feed off the face
+      // along the profile, by the post's clearance (1 mm). The interpreter
+      // prints four decimals, an inch's a few thousandths of a millimetre.
+      auto drawn = [&](const ZX& p) {
+        return row.face ? std::pair{std::fabs(p.x) * d.unit, p.z * d.unit} : std::pair{p.z * d.unit, std::fabs(p.x) * d.unit};
+      };
+      size_t last = r.moves.size();
+      for (size_t i = 0; i < r.moves.size(); ++i) {
+        const auto [u, h] = drawn(r.moves[i].to);
+        if (r.moves[i].motion != 0 && std::fabs(u - row.endU) < 5e-3 && std::fabs(h - row.endH) < 5e-3) last = i;
+      }
+      ASSERT_LT(last + 1, r.moves.size()) << Listing(g.Lines);
+      const Move& off = r.moves[last + 1];
+      const auto [u0, h0] = drawn(off.from);
+      const auto [u1, h1] = drawn(off.to);
+      EXPECT_NE(off.motion, 0) << off.line << "\n" << Listing(g.Lines);
+      EXPECT_NEAR(h1, h0, 5e-3) << off.line << "\n" << Listing(g.Lines);
+      EXPECT_GE((u1 - u0) * row.off, 1 - 5e-3) << off.line << "\n" << Listing(g.Lines);
     }
 }
 
