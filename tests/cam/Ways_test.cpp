@@ -3195,9 +3195,8 @@ TEST(Ways, ALeadInStartingOnTheStockIsRefusedWithAdviceThatWorks) {
 
 // A run that ends in a corner of the material (the Ø40 bar turned to Ø30
 // from the right, its lead-out drawn at a slant and left unwritten) leaves
-// it by a lift along the face no longer than the check lets a rapid run
-// along one, and a step along the finished diameter away from the face:
-// from there the way keeps the post's clearance. Ending at the foot of the
+// it by a feed along the finished diameter away from the face, by the
+// post's clearance: from there the way keeps that clearance. Ending at the foot of the
 // bar's face, and of the uncut stock's shoulder where the profile begins
 // at Z20; the shipped post's clearance (1 mm) and a post's own of 2.5 mm;
 // with no chuck and with one, in both units, read through the interpreter.
@@ -3235,18 +3234,17 @@ TEST(Ways, AWayOutOfACornerKeepsThePostsClearanceOnceOffIt) {
           size_t last = 0;
           for (size_t i = 0; i < r.moves.size(); ++i)
             if (r.moves[i].motion != 0) last = i;
-          ASSERT_LT(last + 3, r.moves.size()) << Listing(g.Lines);
-          // The lift, up the face, and the step off it.
-          const Move& lift = r.moves[last + 1];
-          const Move& step = r.moves[last + 2];
-          EXPECT_EQ(lift.motion, 0) << lift.line;
-          EXPECT_NEAR(lift.to.z * d.unit, row.foot, 2e-3) << lift.line;
-          EXPECT_LE((std::fabs(lift.to.x) - std::fabs(lift.from.x)) * d.unit, 0.5 + 2e-3) << lift.line;
+          ASSERT_LT(last + 1, r.moves.size()) << Listing(g.Lines);
+          // The last feed steps off the face along the finished diameter,
+          // by the clearance.
+          const Move& step = r.moves[last];
+          EXPECT_NEAR(step.from.z * d.unit, row.foot, 2e-3) << step.line << "\n" << Listing(g.Lines);
+          EXPECT_NEAR((step.to.z - step.from.z) * d.unit, clearance, 2e-3) << step.line;
           EXPECT_NEAR(std::fabs(step.to.x), std::fabs(step.from.x), 1e-9) << step.line;
-          // The climb after them keeps the clearance from the face and what
-          // stands behind it (it leaves the diameter from the lift), every
+          // The climb after it keeps the clearance from the face and what
+          // stands behind it (it leaves the diameter it stands on), every
           // rapid after it from the diameter too.
-          const std::vector<Move> climb(r.moves.begin() + long(last) + 3, r.moves.end());
+          const std::vector<Move> climb(r.moves.begin() + long(last) + 1, r.moves.end());
           WalkTheWays(climb, d.unit, 0, [&](const Move& m, const ZX& at, bool) {
             const double near = DistanceFromFaces(&m == &climb.front() ? Faces{faces[0], faces[1]} : faces,
                                                   at.z * d.unit, std::fabs(at.x) * d.unit);
@@ -3305,4 +3303,62 @@ TEST(Ways, ARunEndingInASharpCornerLeavesItByThePostsClearance) {
           return false;
         });
       }
+}
+
+// Where the way, not the user's approach point, decides where a run's first
+// feed starts (a selection comes to its start, tool A leading comes to tool
+// X's first step), it comes down at rapid to the post's clearance above the
+// material there, both tools, and feeds from there: no air at cutting
+// feed. A selection on a Ø60 shaft and on a disc's face; a shaft faced to
+// the axis walked by tool A from in front of its end, tool X half a
+// millimetre behind. Read through the interpreter, in both units.
+TEST(Ways, ARunsFirstFeedStartsAtTheClearanceAboveTheMaterial) {
+  const oLCObject shaft = {Line(0, 35, 0, 28), Line(0, 28, 100, 28), Line(100, 28, 100, 0), Line(100, 0, 103, 0)};
+  const struct {
+    const char* what;
+    bool face;
+    const char16_t* run;
+    std::vector<std::pair<const char16_t*, Extended>> values;   // lengths in millimetres
+    double top;       // the material under the first feed's start, mm
+    bool toolA;       // tool A comes down as well
+  } rows[] = {
+      {"a selection on a shaft", false, u"Contour between Z limits", {{u"Layer", 1}, {u"Start", 60}, {u"End", 20}}, 30, false},
+      {"a selection on a disc's face", true, u"Contour between Z limits", {{u"Layer", 2}, {u"Start", 40}, {u"End", 10}}, 20, false},
+      {"tool A leading from in front of a shaft's end", false, u"Two tools, A leading",
+       {{u"LayerX", 1}, {u"LayerA", 1}, {u"ToolDiferenc", 0.5}}, -1, true},
+  };
+  for (const auto& row : rows)
+    for (const bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(row.what) + (inch ? ", inches" : ", millimetres"));
+      Drawing d = Bar(row.face, inch, row.face ? 70 : 150, row.face ? 60 : 40);
+      const double k = 1 / d.unit;
+      if (!row.face) {
+        d.stock = oWHCad{100 * k, 60 * k};
+        d.layers = Layers(Scaled(shaft, k));
+      }
+      LoadDefaultPost();
+      std::vector<std::pair<const char16_t*, Extended>> values;
+      for (const auto& [name, v] : row.values) values.push_back({name, std::u16string_view(name).starts_with(u"Layer") ? v : v * k});
+      const Generated g = Compile(d, {FromCatalogue(row.run, values)});
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      ExpectClearOfTheMaterial(d, g, row.toolA, 0.5 * k);
+      if (interpreter::Program().empty()) continue;
+      const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
+      ASSERT_TRUE(r.ok) << r.error;
+      // The first feed, where it starts, and tool A's last A word before it.
+      double a = std::nan("");
+      size_t first = r.moves.size();
+      for (size_t i = 0; i < r.moves.size() && first == r.moves.size(); ++i) {
+        if (r.moves[i].motion != 0) first = i;
+        else if (const std::vector<double> w = interpreter::Arguments(r.moves[i].line); w.size() > 3) a = w[3];
+      }
+      ASSERT_LT(first, r.moves.size()) << Listing(g.Lines);
+      const Move& feed = r.moves[first];
+      const double h = (row.face ? feed.from.z : std::fabs(feed.from.x)) * d.unit;
+      // In front of the shaft's end no material stands: the clearance is
+      // kept from where the feed goes.
+      const double top = row.top >= 0 ? row.top : (row.face ? feed.to.z : std::fabs(feed.to.x)) * d.unit;
+      EXPECT_NEAR(h - top, 1, 2e-3) << feed.line << "\n" << Listing(g.Lines);
+      if (row.toolA) EXPECT_NEAR((row.face ? a : a / 2) * d.unit - top, 1, 2e-3) << Listing(g.Lines);
+    }
 }
