@@ -638,6 +638,14 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
   // A point within the room a way keeps of the surface lies on it: the
   // listing's digits may put it a hair inside.
   if (to.H - underTo <= kRoom) {
+    // A point on the surface (as the drawing's digits put it) is not in
+    // the material: it is too close to it, by the post's clearance.
+    const bool onSurface = std::fabs(to.H - underTo) <= 10 * kRoom;
+    const String clearance =
+        RefusalCoordinate(FClearance) + u" " + (FInch ? MessageOr(286, u"in") : MessageOr(285, u"mm"));
+    if (way == TWayLine::Home && onSurface)
+      return FormatMessageOr(936, u"the reference point at %s (X as a diameter) lies on the surface of the stock or the part, closer to it than the post's clearance of %s: move it %s",
+                             {point(to), clearance, home(std::max(underTo, MaterialUnderWay(from, to)) + FClearance)});
     if (way == TWayLine::Home)
       return FormatMessageOr(376, u"the reference point at %s (X as a diameter) lies inside the stock or the part: move it %s",
                              {point(to), home(std::max(underTo, MaterialUnderWay(from, to)) + FClearance)});
@@ -645,12 +653,16 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
     // comes to it along the axis, in front of the material's end. A height
     // of naught is the axis where heights are radii; in front of a disc it
     // is its back, and a start on the axis moves up like any other.
-    if (way == TWayLine::To)
+    if (way == TWayLine::To) {
+      const String where = FDoor.HeightsAreRadii() && std::fabs(to.H) <= kRoom
+                               ? FormatMessageOr(390, u"beyond Z%s", {RefusalCoordinate(FMaxAlong + FClearance, 1)})
+                               : beyond(underTo + FClearance);
+      if (onSurface)
+        return FormatMessageOr(938, u"the %s %s (X as a diameter) lies on the surface of the stock or the part, closer to it than the post's clearance of %s: move it %s",
+                               {toName, point(to), clearance, where});
       return FormatMessageOr(762, u"the %s %s (X as a diameter) lies inside the stock or the part: move it %s",
-                             {toName, point(to),
-                              FDoor.HeightsAreRadii() && std::fabs(to.H) <= kRoom
-                                  ? FormatMessageOr(390, u"beyond Z%s", {RefusalCoordinate(FMaxAlong + FClearance, 1)})
-                                  : beyond(underTo + FClearance)});
+                             {toName, point(to), where});
+    }
     // An inside contour (its part lies above its profile, its far approach
     // point in front of the stock's end, below its surface) is come into
     // along the axis: its lead-in starts where the bore is open at the
@@ -684,6 +696,9 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
             ? u" " + (FaceTurning() ? FormatMessageOr(392, u"or outside diameter %s", {RefusalCoordinate(2 * FMaxAlong, 1)})
                             : FormatMessageOr(393, u"or beyond Z%s", {RefusalCoordinate(FMaxAlong, 1)}))
             : String();
+    if (onSurface)
+      return FormatMessageOr(937, u"the %s %s (X as a diameter) lies on the surface of the stock or the part, closer to it than the post's clearance of %s: let the lead-in start %s%s",
+                             {toName, point(to), clearance, beyond(underTo + FClearance), past});
     return FormatMessageOr(377, u"the %s %s (X as a diameter) lies inside the stock or the part: let the lead-in start %s%s",
                            {toName, point(to), beyond(underTo + FClearance), past});
   }

@@ -3111,8 +3111,9 @@ TEST(Ways, AShippedPostRefusalFollowedAsWrittenCompiles) {
       }
 }
 
-// An approach point on the stock's surface lies in it: the way is refused
-// while it is planned, with the advice of the planner (a lead-in that
+// An approach point on the stock's surface lies closer to it than the
+// post's clearance, and the refusal says so: the way is refused while it
+// is planned, with the advice of the planner (a lead-in that
 // starts the post's clearance clear of the stock, or near the far end past
 // it), in inches as in millimetres, not left to the check to find the
 // rapid that rubs the stock or enters it. Each advice is followed word for
@@ -3165,8 +3166,10 @@ TEST(Ways, ALeadInStartingOnTheStockIsRefusedWithAdviceThatWorks) {
                                 Shown(2 * (row.face ? row.u : row.h) * k);
       const std::string clear = row.face ? "beyond Z" + Advised(21 * k) : "above diameter " + Advised(42 * k);
       const std::string past = !row.right ? "" : row.face ? " or outside diameter " + Advised(100 * k) : " or beyond Z" + Advised(101 * k);
+      const std::string clearance = inch ? "0.0394 in" : "1 mm";
       EXPECT_NE(why.find("the approach point " + point +
-                         " (X as a diameter) lies inside the stock or the part: let the lead-in start " + clear + past + "."),
+                         " (X as a diameter) lies on the surface of the stock or the part, closer to it than the "
+                         "post's clearance of " + clearance + ": let the lead-in start " + clear + past + "."),
                 std::string::npos)
           << why;
       for (const Advice& advice : row.advice) {
