@@ -1261,9 +1261,17 @@ std::vector<const oLCObject*> TNCGenerator::StartTheCheck(const oITMItems& items
   FPlanner.SetModel(FModel.get());
   // The post's tool change is written at the reference point.
   const Integer change = FindPosMacro(u"ToolChange");
-  FPlanner.SetToolChanges(change >= 0 && std::any_of(items.begin(), items.end(), [change](const oITMItem& item) {
-                            return FindPosMacro(item.Name) == change;
-                          }));
+  // So is a run's whose start section changes the tool itself.
+  auto changesTools = [change](const oITMItem& item) {
+    const Integer m = FindPosMacro(item.Name);
+    if (m < 0) return false;
+    if (m == change) return true;
+    const PosMacro& macro = CamData.Macros[static_cast<size_t>(m)];
+    if (!macro.StartSection) return false;
+    return std::any_of(macro.StartSection->begin(), macro.StartSection->end(),
+                       [](const String& line) { return UpperCase(line).find(u"M06") != String::npos; });
+  };
+  FPlanner.SetToolChanges(std::any_of(items.begin(), items.end(), changesTools));
   TellTheCheckTheRuns(items);
   CheckListing(false, 0);
   return partLayers;

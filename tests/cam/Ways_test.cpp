@@ -572,6 +572,10 @@ TEST(Ways, ABlockedWaySaysWhereAClearPointWouldBe) {
                        {FromCatalogue(u"Tool change")},
                        "the reference point at Z" + Shown((face ? 10 : 50) * k) + " X" + Shown((face ? 60 : 20) * k) +
                            " (X as a diameter) lies inside the stock or the part: move it " + clearForAChange});
+      // A run changes the tool at the reference point too: one advice
+      // keeps both clearances.
+      cases.push_back({"reference point in the stock before a run", face ? Bar(true, inch, 10, 30) : Bar(false, inch, 50, 10),
+                       {FromCatalogue(u"Contour left to right")}, "lies inside the stock or the part: move it " + clearForAChange});
       Drawing inStock = Bar(face, inch, face ? 40 : 130, face ? 70 : 40);
       inStock.layers[0].front().StartPoint = face ? oMyPoint{10 * k, 18 * k} : oMyPoint{10 * k, 18 * k};
       cases.push_back({"approach point in the stock", inStock, {FromCatalogue(u"Contour left to right")},
