@@ -504,9 +504,19 @@ String TListingCheck::DeepCutAdvice(bool plunge, double& depth, double digits, d
     for (double u : {at.U, at.U + digits, at.U - digits})
       if (floor == machining::kNone) FPart.Band(u, floor, ceiling);
     FStock->Bounds(at.U, top, inner);
-    if (floor != machining::kNone && inner == machining::kNone && at.H <= floor + digits)
-      return FormatMessageOr(644, u"the part has a bore there, Ø%s at Z%s, and the stock none yet: drill it first (the Drill item, its drill diameter DrD at least Ø%s and below Ø%s), or raise MaxDepth",
-                             {Value(2 * floor), Value(at.U), Value(2 * std::max(at.H - FMaxDepth, 0.0)), Value(2 * floor)});
+    if (floor != machining::kNone && inner == machining::kNone && at.H <= floor + digits) {
+      // The drill goes as deep as the bore reaches below the cut, so that
+      // the rest of the run finds the hole too.
+      const double step = 0.01 / FUnit;
+      double deepest = at.U;
+      for (double f = floor, c = 0; deepest - step >= FPart.First(); deepest -= step) {
+        FPart.Band(deepest - step, f, c);
+        if (f == machining::kNone) break;
+      }
+      return FormatMessageOr(644, u"the part has a bore there, Ø%s at Z%s, and the stock none yet: drill it first (the Drill item, to Z%s or deeper, its drill diameter DrD at least Ø%s and below Ø%s), or raise MaxDepth",
+                             {Value(2 * floor), Value(at.U), Value(RoundedDown(deepest)),
+                              Value(2 * std::max(at.H - FMaxDepth, 0.0)), Value(2 * floor)});
+    }
   }
   // What would leave no more than the bound for this move: the material
   // turned (faced, bored) to within it of the path first.

@@ -209,6 +209,10 @@ private:
   // The point a run comes to first and the levels its way may run at.
   void PlanApproach(const PosMacro& macro, const TWayPoint& from, TWayPoint& target,
                     std::vector<Extended>& levels) const;
+  // The height over `over` a run's first feed starts from: the post's
+  // clearance above the material there and above `low`, where the feed
+  // goes; no higher than `over` stands.
+  Extended ClearAbove(const TWayPoint& over, Extended low) const;
   // Expands a way line of a macro into the legs the planner plans, or
   // refuses the item when no way keeps clear of the material.
   void EmitWay(TWayLine way, const String& line);

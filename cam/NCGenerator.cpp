@@ -502,10 +502,21 @@ void TNCGenerator::PlanApproach(const PosMacro& macro, const TWayPoint& from, TW
     // wall (or comes inside the drill's hole); the run feeds out from there.
     if (TWayPoint entry; inside && FPlanner.BoreEntry(target, entry)) target = entry;
     levels = {inside ? FPlanner.Home().H : target.H};
+    if (!inside) target.H = ClearAbove(target, first.H);
   } else if (macro.TwoTools && macro.mrunway == 1 && VariableExists(u"StartZ")) {
     target = {start().U, atHome ? FPlanner.Home().H : layer.front().StartPoint.y};
     levels = {target.H};
+    target.H = ClearAbove(target, start().H);
   }
+}
+
+Extended TNCGenerator::ClearAbove(const TWayPoint& over, Extended low) const {
+  // The run's first feed starts where the way leaves it: not from the
+  // height the way comes along at, through the air at cutting feed, but
+  // from the post's clearance above the material under it (both tools')
+  // and above where the feed goes; never higher than the way comes.
+  const Extended clear = std::max(FPlanner.MaterialUnderWay(over, over), low) + FPlanner.Clearance();
+  return std::min(over.H, clear);
 }
 
 void TNCGenerator::PublishApproach(const PosMacro& macro) {
@@ -578,7 +589,7 @@ void TNCGenerator::EmitWayLegs(const TWayPlan& way) {
         if (!same(true, leg.To.U, leg.From.U)) EmitRapidLeg(leg.To, true, false);
         break;
       case TWayLeg::Kind::Down:
-        if (!same(false, leg.To.H, leg.From.H)) EmitRapidLeg(leg.To, false, false);
+        if (!same(false, leg.To.H, leg.From.H)) EmitRapidLeg(leg.To, false, leg.CarriesA);
         break;
     }
   }
@@ -646,7 +657,12 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   }
   // The run's own approach point: its lead-in is the user's too.
   const bool toApproachPoint = way == TWayLine::Approach && !FRunMacro->ApproachesFirstStep();
-  const TWayPlan plan = FPlanner.Clearest(from, to, levels);
+  TWayPlan plan = FPlanner.Clearest(from, to, levels);
+  // Tool A leading comes down with tool X, both to the clearance above
+  // the material, before their first feed.
+  if (way == TWayLine::Approach && FPlanner.TwoTools() && FRunMacro->ApproachesFirstStep())
+    for (TWayLeg& leg : plan.Legs)
+      if (leg.Kind == TWayLeg::Kind::Down) leg.CarriesA = true;
   if (!FPlanner.Clear(plan)) {
     // Clear of the material at some level: the chuck, the tailstock or the
     // bar is in the way, or the approach point stands too close to them.
@@ -1248,9 +1264,17 @@ std::vector<const oLCObject*> TNCGenerator::StartTheCheck(const oITMItems& items
   FPlanner.SetModel(FModel.get());
   // The post's tool change is written at the reference point.
   const Integer change = FindPosMacro(u"ToolChange");
-  FPlanner.SetToolChanges(change >= 0 && std::any_of(items.begin(), items.end(), [change](const oITMItem& item) {
-                            return FindPosMacro(item.Name) == change;
-                          }));
+  // So is a run's whose start section changes the tool itself.
+  auto changesTools = [change](const oITMItem& item) {
+    const Integer m = FindPosMacro(item.Name);
+    if (m < 0) return false;
+    if (m == change) return true;
+    const PosMacro& macro = CamData.Macros[static_cast<size_t>(m)];
+    if (!macro.StartSection) return false;
+    return std::any_of(macro.StartSection->begin(), macro.StartSection->end(),
+                       [](const String& line) { return UpperCase(line).find(u"M06") != String::npos; });
+  };
+  FPlanner.SetToolChanges(std::any_of(items.begin(), items.end(), changesTools));
   TellTheCheckTheRuns(items);
   CheckListing(false, 0);
   return partLayers;

@@ -345,6 +345,18 @@ bool TWayPlanner::StepOffSurface(const TWayPoint& p, TWayPoint& off) const {
     if (FModel->PassesWithin(At(off), At(off), double(length - 2 * kRoom))) continue;
     if (LegRoom(p, off, true, false) > 0) return true;
   }
+  // At the foot of a wall on the floor it rises from (a bore's foot in
+  // face turning, a drill's hole beside it): along the floor, away from
+  // the wall, to where the climb keeps the clearance from the wall. The
+  // floor stays under the tool, which the climb leaves straight.
+  for (const Extended side : {1, -1}) {
+    off = {p.U + side * length, p.H};
+    if (FModel->DepthAlong(At(p), At(off)) > standing + kRoom) continue;
+    const TWayPoint above{off.U, p.H + length};
+    if (FModel->PassesWithin(At(above), At(above), double(length - 2 * kRoom))) continue;
+    if (Rubs(off, {off.U, p.H + 2 * FaceStep()}) || LegRoom(p, off, true, false) <= 0) continue;
+    return true;
+  }
   // In a corner sharper than a right angle (a chamfer rising from the foot
   // of a face) the way's own steps off, a lift along the face and a step
   // along the profile, leave too little room between the two to climb
@@ -626,6 +638,14 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
   // A point within the room a way keeps of the surface lies on it: the
   // listing's digits may put it a hair inside.
   if (to.H - underTo <= kRoom) {
+    // A point on the surface (as the drawing's digits put it) is not in
+    // the material: it is too close to it, by the post's clearance.
+    const bool onSurface = std::fabs(to.H - underTo) <= 10 * kRoom;
+    const String clearance =
+        RefusalCoordinate(FClearance) + u" " + (FInch ? MessageOr(286, u"in") : MessageOr(285, u"mm"));
+    if (way == TWayLine::Home && onSurface)
+      return FormatMessageOr(936, u"the reference point at %s (X as a diameter) lies on the surface of the stock or the part, closer to it than the post's clearance of %s: move it %s",
+                             {point(to), clearance, home(std::max(underTo, MaterialUnderWay(from, to)) + FClearance)});
     if (way == TWayLine::Home)
       return FormatMessageOr(376, u"the reference point at %s (X as a diameter) lies inside the stock or the part: move it %s",
                              {point(to), home(std::max(underTo, MaterialUnderWay(from, to)) + FClearance)});
@@ -633,12 +653,16 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
     // comes to it along the axis, in front of the material's end. A height
     // of naught is the axis where heights are radii; in front of a disc it
     // is its back, and a start on the axis moves up like any other.
-    if (way == TWayLine::To)
+    if (way == TWayLine::To) {
+      const String where = FDoor.HeightsAreRadii() && std::fabs(to.H) <= kRoom
+                               ? FormatMessageOr(390, u"beyond Z%s", {RefusalCoordinate(FMaxAlong + FClearance, 1)})
+                               : beyond(underTo + FClearance);
+      if (onSurface)
+        return FormatMessageOr(938, u"the %s %s (X as a diameter) lies on the surface of the stock or the part, closer to it than the post's clearance of %s: move it %s",
+                               {toName, point(to), clearance, where});
       return FormatMessageOr(762, u"the %s %s (X as a diameter) lies inside the stock or the part: move it %s",
-                             {toName, point(to),
-                              FDoor.HeightsAreRadii() && std::fabs(to.H) <= kRoom
-                                  ? FormatMessageOr(390, u"beyond Z%s", {RefusalCoordinate(FMaxAlong + FClearance, 1)})
-                                  : beyond(underTo + FClearance)});
+                             {toName, point(to), where});
+    }
     // An inside contour (its part lies above its profile, its far approach
     // point in front of the stock's end, below its surface) is come into
     // along the axis: its lead-in starts where the bore is open at the
@@ -672,6 +696,9 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
             ? u" " + (FaceTurning() ? FormatMessageOr(392, u"or outside diameter %s", {RefusalCoordinate(2 * FMaxAlong, 1)})
                             : FormatMessageOr(393, u"or beyond Z%s", {RefusalCoordinate(FMaxAlong, 1)}))
             : String();
+    if (onSurface)
+      return FormatMessageOr(937, u"the %s %s (X as a diameter) lies on the surface of the stock or the part, closer to it than the post's clearance of %s: let the lead-in start %s%s",
+                             {toName, point(to), clearance, beyond(underTo + FClearance), past});
     return FormatMessageOr(377, u"the %s %s (X as a diameter) lies inside the stock or the part: let the lead-in start %s%s",
                            {toName, point(to), beyond(underTo + FClearance), past});
   }

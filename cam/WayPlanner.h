@@ -41,6 +41,8 @@ public:
   bool TwoTools() const { return FTwoTools; }
   bool FaceTurning() const { return FDoor.FaceTurning(); }
   const TWayPoint& Home() const { return FHome; }
+  // The post's clearance, in the drawing's unit.
+  Extended Clearance() const { return FClearance; }
   // The stock's reach along the profile and away from it (its length and
   // radius, or its radius and length in face turning).
   Extended StockAlong() const { return FStockAlong; }

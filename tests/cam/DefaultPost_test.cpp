@@ -193,13 +193,14 @@ TEST(DefaultPost, SelectionOciAndScrewOfASmallPart) {
   LoadDefaultPost();
   Generated g = Generate({FromCatalogue(u"Contour between Z limits", {{u"Start", 22}, {u"End", 30}})}, Layers(kStep));
   // From Z 22 on the fillet to Z 30 on the shoulder: the tool changed at
-  // the reference point, along Z above the stock to Start, in at feed, the
-  // rest of the fillet, the shoulder up to Z 30. (Start code before,
-  // finalize section and end code after.)
+  // the reference point, along Z above the stock to Start, down at rapid
+  // to the post's clearance (1 mm) above the fillet, in at feed, the rest
+  // of the fillet, the shoulder up to Z 30. (Start code before, finalize
+  // section and end code after.)
   EXPECT_EQ(std::vector<String>(g.Lines.begin() + 6, g.Lines.end() - 6),
             Lines({u"N60 (LAYER 1 FROM 22 TO 30)", u"N70 M05", u"N80 T1 M06", u"N90 G43 H1", u"N100 G97 S800 M03",
-                   u"N110 G00 Z22", u"N120 G01 X20.83484 Z22 F0.2 S800", u"N130 G03 X30 Z25 R5 F0.2 S800",
-                   u"N140 G01 X30 Z30 F0.2 S800"}))
+                   u"N110 G00 Z22", u"N120 G00 X22.83494", u"N130 G01 X20.83484 Z22 F0.2 S800",
+                   u"N140 G03 X30 Z25 R5 F0.2 S800", u"N150 G01 X30 Z30 F0.2 S800"}))
       << Listing(g.Lines);
   EXPECT_TRUE(g.Result.Complete);
   Dump("step_select.ngc", g.Lines);

@@ -3003,8 +3003,8 @@ TEST(ListingCheck, AToolChangedInsideTheTailstockIsToldSo) {
 
 // A bore run into the solid bar is too deep for one pass, and a roughing
 // pass outside would not help: the refusal says to drill first, with the
-// Drill item and a drill diameter that leaves no more than the post
-// allows. Drilled as it says (Ø10 for the Ø20 bore, 5 allowed), the job
+// Drill item, as deep as the bore reaches and a drill diameter that leaves
+// no more than the post allows. Drilled as it says (Ø10 for the Ø20 bore, 5 allowed), the job
 // compiles. In both units.
 TEST(ListingCheck, ABoreWithoutADrillSaysToDrillFirst) {
   const oLCObject outer = {Line(0, 30, 0, 24), Line(0, 24, 60, 24), Line(60, 24, 65, 30)};
@@ -3018,12 +3018,13 @@ TEST(ListingCheck, ABoreWithoutADrillSaysToDrillFirst) {
     const Generated refused = CompileDrilledJob({turn, boring}, outer, bore, 60, 50, inch);
     ASSERT_FALSE(refused.Result.Complete) << Listing(refused.Lines);
     const std::string text = ToUtf8(refused.Result.ErrorText);
-    EXPECT_NE(text.find("and the stock none yet: drill it first (the Drill item, its drill diameter DrD at least Ø"),
+    EXPECT_NE(text.find("and the stock none yet: drill it first (the Drill item, to Z" + std::string(inch ? "1.1811" : "30") +
+                        " or deeper, its drill diameter DrD at least Ø"),
               std::string::npos)
         << text;
     if (!inch) {
       EXPECT_NE(text.find("the part has a bore there, Ø20 at Z30, and the stock none yet: drill it first (the Drill "
-                          "item, its drill diameter DrD at least Ø10 and below Ø20), or raise MaxDepth"),
+                          "item, to Z30 or deeper, its drill diameter DrD at least Ø10 and below Ø20), or raise MaxDepth"),
                 std::string::npos)
           << text;
     }

@@ -640,6 +640,9 @@ std::vector<CycleCase> CycleCases(const Sample& s) {
   }
   cases.push_back({u"Drill", {{u"DrR", front + 2 * mm}, {u"DrZ", std::max(front - 20 * mm, front / 2)}, {u"DrD", 10 * mm}}, ""});
   cases.push_back({u"Drill", {{u"DrR", front - 2 * mm}, {u"DrZ", front / 2}, {u"DrD", 10 * mm}}, "DrR"});
+  // In front of the stock's end, but closer to it than the post's
+  // clearance: the way across to the axis there would skim the face.
+  cases.push_back({u"Drill", {{u"DrR", front + 0.5 * mm}, {u"DrZ", front / 2}, {u"DrD", 10 * mm}}, "DrR"});
   return cases;
 }
 

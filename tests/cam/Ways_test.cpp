@@ -572,6 +572,10 @@ TEST(Ways, ABlockedWaySaysWhereAClearPointWouldBe) {
                        {FromCatalogue(u"Tool change")},
                        "the reference point at Z" + Shown((face ? 10 : 50) * k) + " X" + Shown((face ? 60 : 20) * k) +
                            " (X as a diameter) lies inside the stock or the part: move it " + clearForAChange});
+      // A run changes the tool at the reference point too: one advice
+      // keeps both clearances.
+      cases.push_back({"reference point in the stock before a run", face ? Bar(true, inch, 10, 30) : Bar(false, inch, 50, 10),
+                       {FromCatalogue(u"Contour left to right")}, "lies inside the stock or the part: move it " + clearForAChange});
       Drawing inStock = Bar(face, inch, face ? 40 : 130, face ? 70 : 40);
       inStock.layers[0].front().StartPoint = face ? oMyPoint{10 * k, 18 * k} : oMyPoint{10 * k, 18 * k};
       cases.push_back({"approach point in the stock", inStock, {FromCatalogue(u"Contour left to right")},
@@ -2563,12 +2567,16 @@ TEST(Ways, ARunEndingOnAFaceFeedsOffItBeforeAnyRapid) {
     const Faces* faces;
     const char16_t* run;
     std::vector<std::pair<const char16_t*, Extended>> values;   // lengths in millimetres
+    // A contour's last cut ends at (endU, endH), drawing terms, and the
+    // feed off the face leaves it along the profile by `off` (0: not
+    // looked at): the corner's own steps keep the ways clear as well.
+    double endU = 0, endH = 0, off = 0;
   } rows[] = {
-      {"a shaft, contour from the left", false, &shaft, &shaftFaces, u"Contour left to right", {}},
+      {"a shaft, contour from the left", false, &shaft, &shaftFaces, u"Contour left to right", {}, 100, 0, 1},
       {"a shaft, 3-D contour", false, &shaft, &shaftFaces, u"3-D contour", {{u"Layer", 3}, {u"Screw", 3}}},
       {"a shaft, screw from the left", false, &shaft, &shaftFaces, u"Screw", {{u"Layer", 3}, {u"Screw", 3}}},
-      {"a disc, contour in to the bore", true, &discIn, &discFaces, u"Contour left to right", {}},
-      {"a disc, contour in from the rim", true, &discOut, &discFaces, u"Contour right to left", {}},
+      {"a disc, contour in to the bore", true, &discIn, &discFaces, u"Contour left to right", {}, 8, 15, -1},
+      {"a disc, contour in from the rim", true, &discOut, &discFaces, u"Contour right to left", {}, 8, 15, -1},
       {"a disc, 3-D contour", true, &discIn, &discFaces, u"3-D contour", {{u"Layer", 3}, {u"Screw", 3}}},
       {"a disc, screw from the left", true, &discIn, &discFaces, u"Screw", {{u"Layer", 3}, {u"Screw", 3}}},
       {"a disc, screw from the right", true, &discOut, &discFaces, u"Screw from the right",
@@ -2623,6 +2631,25 @@ TEST(Ways, ARunEndingOnAFaceFeedsOffItBeforeAnyRapid) {
           drills);
       for (const Move& m : r.moves) ran = ran || (m.motion != 0 && !drills(m));
       EXPECT_TRUE(ran);
+      if (row.off == 0) continue;
+      // The move after the cut that ends the run is a feed off the face
+      // along the profile, by the post's clearance (1 mm). The interpreter
+      // prints four decimals, an inch's a few thousandths of a millimetre.
+      auto drawn = [&](const ZX& p) {
+        return row.face ? std::pair{std::fabs(p.x) * d.unit, p.z * d.unit} : std::pair{p.z * d.unit, std::fabs(p.x) * d.unit};
+      };
+      size_t last = r.moves.size();
+      for (size_t i = 0; i < r.moves.size(); ++i) {
+        const auto [u, h] = drawn(r.moves[i].to);
+        if (r.moves[i].motion != 0 && std::fabs(u - row.endU) < 5e-3 && std::fabs(h - row.endH) < 5e-3) last = i;
+      }
+      ASSERT_LT(last + 1, r.moves.size()) << Listing(g.Lines);
+      const Move& off = r.moves[last + 1];
+      const auto [u0, h0] = drawn(off.from);
+      const auto [u1, h1] = drawn(off.to);
+      EXPECT_NE(off.motion, 0) << off.line << "\n" << Listing(g.Lines);
+      EXPECT_NEAR(h1, h0, 5e-3) << off.line << "\n" << Listing(g.Lines);
+      EXPECT_GE((u1 - u0) * row.off, 1 - 5e-3) << off.line << "\n" << Listing(g.Lines);
     }
 }
 
@@ -2769,6 +2796,7 @@ TEST(Ways, ARunFinishingItsEndStepsOffBeforeTheWayHome) {
   const Faces chamferedFaces = {{-150, 30, 0, 30}, {0, 30, 0, 28}, {0, 28, 98, 28}, {98, 28, 100, 26},
                                 {100, 26, 100, 0}};
   const Faces boreFaces = {{8, 20, 50, 20}, {8, 20, 8, 10}, {0, 10, 8, 10}, {50, 20, 50, 0}};
+  const Faces boreFloorFaces = {{8, 20, 50, 20}, {8, 20, 8, 15}, {0, 15, 8, 15}, {50, 20, 50, 0}};
   const struct {
     const char* what;
     bool face;
@@ -2776,12 +2804,16 @@ TEST(Ways, ARunFinishingItsEndStepsOffBeforeTheWayHome) {
     const Faces* faces;
     double length;   // the stock's, along the axis for a shaft, thick for a disc
     double endU, endH;   // where the run's last cut ends, in drawing terms
+    double drillZ = 10;  // how deep a disc is drilled Ø16 first
   } rows[] = {
       {"a shaft faced to the axis at the stock's end", false, &square, &squareFaces, 100, 100, 0},
       {"a shaft faced to the axis behind a face allowance", false, &square, &squareFaces, 101, 100, 0},
       {"a shaft chamfered and faced to the axis", false, &chamfered, &chamferedFaces, 100, 100, 0},
       {"a chamfered shaft faced behind a face allowance", false, &chamfered, &chamferedFaces, 101, 100, 0},
       {"a disc's blind bore finished out to its foot", true, &bore, &boreFaces, 20, 8, 15},
+      // Drilled as deep as the bore: the floor stands under the wall's
+      // foot, and the step off the wall runs along it towards the axis.
+      {"a disc's blind bore whose floor is the drill's", true, &bore, &boreFloorFaces, 20, 8, 15, 15},
   };
   const ShippedOutlines shipped;
   LoadDefaultPost();
@@ -2803,7 +2835,7 @@ TEST(Ways, ARunFinishingItsEndStepsOffBeforeTheWayHome) {
         std::vector<oITMItem> program;
         if (row.face)
           program.push_back(
-              FromCatalogue(u"Drill", {{u"DrR", 25 * k}, {u"DrZ", 10 * k}, {u"Peck", 3 * k}, {u"DrD", 16 * k}}));
+              FromCatalogue(u"Drill", {{u"DrR", 25 * k}, {u"DrZ", row.drillZ * k}, {u"Peck", 3 * k}, {u"DrD", 16 * k}}));
         program.push_back(FromCatalogue(u"Contour left to right", {{u"Layer", 1}}));
         const Generated g = Compile(d, program);
         ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
@@ -3083,8 +3115,9 @@ TEST(Ways, AShippedPostRefusalFollowedAsWrittenCompiles) {
       }
 }
 
-// An approach point on the stock's surface lies in it: the way is refused
-// while it is planned, with the advice of the planner (a lead-in that
+// An approach point on the stock's surface lies closer to it than the
+// post's clearance, and the refusal says so: the way is refused while it
+// is planned, with the advice of the planner (a lead-in that
 // starts the post's clearance clear of the stock, or near the far end past
 // it), in inches as in millimetres, not left to the check to find the
 // rapid that rubs the stock or enters it. Each advice is followed word for
@@ -3137,8 +3170,10 @@ TEST(Ways, ALeadInStartingOnTheStockIsRefusedWithAdviceThatWorks) {
                                 Shown(2 * (row.face ? row.u : row.h) * k);
       const std::string clear = row.face ? "beyond Z" + Advised(21 * k) : "above diameter " + Advised(42 * k);
       const std::string past = !row.right ? "" : row.face ? " or outside diameter " + Advised(100 * k) : " or beyond Z" + Advised(101 * k);
+      const std::string clearance = inch ? "0.0394 in" : "1 mm";
       EXPECT_NE(why.find("the approach point " + point +
-                         " (X as a diameter) lies inside the stock or the part: let the lead-in start " + clear + past + "."),
+                         " (X as a diameter) lies on the surface of the stock or the part, closer to it than the "
+                         "post's clearance of " + clearance + ": let the lead-in start " + clear + past + "."),
                 std::string::npos)
           << why;
       for (const Advice& advice : row.advice) {
@@ -3167,9 +3202,8 @@ TEST(Ways, ALeadInStartingOnTheStockIsRefusedWithAdviceThatWorks) {
 
 // A run that ends in a corner of the material (the Ø40 bar turned to Ø30
 // from the right, its lead-out drawn at a slant and left unwritten) leaves
-// it by a lift along the face no longer than the check lets a rapid run
-// along one, and a step along the finished diameter away from the face:
-// from there the way keeps the post's clearance. Ending at the foot of the
+// it by a feed along the finished diameter away from the face, by the
+// post's clearance: from there the way keeps that clearance. Ending at the foot of the
 // bar's face, and of the uncut stock's shoulder where the profile begins
 // at Z20; the shipped post's clearance (1 mm) and a post's own of 2.5 mm;
 // with no chuck and with one, in both units, read through the interpreter.
@@ -3207,18 +3241,17 @@ TEST(Ways, AWayOutOfACornerKeepsThePostsClearanceOnceOffIt) {
           size_t last = 0;
           for (size_t i = 0; i < r.moves.size(); ++i)
             if (r.moves[i].motion != 0) last = i;
-          ASSERT_LT(last + 3, r.moves.size()) << Listing(g.Lines);
-          // The lift, up the face, and the step off it.
-          const Move& lift = r.moves[last + 1];
-          const Move& step = r.moves[last + 2];
-          EXPECT_EQ(lift.motion, 0) << lift.line;
-          EXPECT_NEAR(lift.to.z * d.unit, row.foot, 2e-3) << lift.line;
-          EXPECT_LE((std::fabs(lift.to.x) - std::fabs(lift.from.x)) * d.unit, 0.5 + 2e-3) << lift.line;
+          ASSERT_LT(last + 1, r.moves.size()) << Listing(g.Lines);
+          // The last feed steps off the face along the finished diameter,
+          // by the clearance.
+          const Move& step = r.moves[last];
+          EXPECT_NEAR(step.from.z * d.unit, row.foot, 2e-3) << step.line << "\n" << Listing(g.Lines);
+          EXPECT_NEAR((step.to.z - step.from.z) * d.unit, clearance, 2e-3) << step.line;
           EXPECT_NEAR(std::fabs(step.to.x), std::fabs(step.from.x), 1e-9) << step.line;
-          // The climb after them keeps the clearance from the face and what
-          // stands behind it (it leaves the diameter from the lift), every
+          // The climb after it keeps the clearance from the face and what
+          // stands behind it (it leaves the diameter it stands on), every
           // rapid after it from the diameter too.
-          const std::vector<Move> climb(r.moves.begin() + long(last) + 3, r.moves.end());
+          const std::vector<Move> climb(r.moves.begin() + long(last) + 1, r.moves.end());
           WalkTheWays(climb, d.unit, 0, [&](const Move& m, const ZX& at, bool) {
             const double near = DistanceFromFaces(&m == &climb.front() ? Faces{faces[0], faces[1]} : faces,
                                                   at.z * d.unit, std::fabs(at.x) * d.unit);
@@ -3277,4 +3310,62 @@ TEST(Ways, ARunEndingInASharpCornerLeavesItByThePostsClearance) {
           return false;
         });
       }
+}
+
+// Where the way, not the user's approach point, decides where a run's first
+// feed starts (a selection comes to its start, tool A leading comes to tool
+// X's first step), it comes down at rapid to the post's clearance above the
+// material there, both tools, and feeds from there: no air at cutting
+// feed. A selection on a Ø60 shaft and on a disc's face; a shaft faced to
+// the axis walked by tool A from in front of its end, tool X half a
+// millimetre behind. Read through the interpreter, in both units.
+TEST(Ways, ARunsFirstFeedStartsAtTheClearanceAboveTheMaterial) {
+  const oLCObject shaft = {Line(0, 35, 0, 28), Line(0, 28, 100, 28), Line(100, 28, 100, 0), Line(100, 0, 103, 0)};
+  const struct {
+    const char* what;
+    bool face;
+    const char16_t* run;
+    std::vector<std::pair<const char16_t*, Extended>> values;   // lengths in millimetres
+    double top;       // the material under the first feed's start, mm
+    bool toolA;       // tool A comes down as well
+  } rows[] = {
+      {"a selection on a shaft", false, u"Contour between Z limits", {{u"Layer", 1}, {u"Start", 60}, {u"End", 20}}, 30, false},
+      {"a selection on a disc's face", true, u"Contour between Z limits", {{u"Layer", 2}, {u"Start", 40}, {u"End", 10}}, 20, false},
+      {"tool A leading from in front of a shaft's end", false, u"Two tools, A leading",
+       {{u"LayerX", 1}, {u"LayerA", 1}, {u"ToolDiferenc", 0.5}}, -1, true},
+  };
+  for (const auto& row : rows)
+    for (const bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(row.what) + (inch ? ", inches" : ", millimetres"));
+      Drawing d = Bar(row.face, inch, row.face ? 70 : 150, row.face ? 60 : 40);
+      const double k = 1 / d.unit;
+      if (!row.face) {
+        d.stock = oWHCad{100 * k, 60 * k};
+        d.layers = Layers(Scaled(shaft, k));
+      }
+      LoadDefaultPost();
+      std::vector<std::pair<const char16_t*, Extended>> values;
+      for (const auto& [name, v] : row.values) values.push_back({name, std::u16string_view(name).starts_with(u"Layer") ? v : v * k});
+      const Generated g = Compile(d, {FromCatalogue(row.run, values)});
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      ExpectClearOfTheMaterial(d, g, row.toolA, 0.5 * k);
+      if (interpreter::Program().empty()) continue;
+      const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
+      ASSERT_TRUE(r.ok) << r.error;
+      // The first feed, where it starts, and tool A's last A word before it.
+      double a = std::nan("");
+      size_t first = r.moves.size();
+      for (size_t i = 0; i < r.moves.size() && first == r.moves.size(); ++i) {
+        if (r.moves[i].motion != 0) first = i;
+        else if (const std::vector<double> w = interpreter::Arguments(r.moves[i].line); w.size() > 3) a = w[3];
+      }
+      ASSERT_LT(first, r.moves.size()) << Listing(g.Lines);
+      const Move& feed = r.moves[first];
+      const double h = (row.face ? feed.from.z : std::fabs(feed.from.x)) * d.unit;
+      // In front of the shaft's end no material stands: the clearance is
+      // kept from where the feed goes.
+      const double top = row.top >= 0 ? row.top : (row.face ? feed.to.z : std::fabs(feed.to.x)) * d.unit;
+      EXPECT_NEAR(h - top, 1, 2e-3) << feed.line << "\n" << Listing(g.Lines);
+      if (row.toolA) EXPECT_NEAR((row.face ? a : a / 2) * d.unit - top, 1, 2e-3) << Listing(g.Lines);
+    }
 }
