@@ -330,6 +330,17 @@ TEST(TypingOnX, NeighbourFieldsTypedOneAfterTheOtherAreAppliedTogether) {
   fs::remove_all(drv.work);
 }
 
+namespace {
+// The points window's points as a saved drawing holds them.
+struct TPoints {
+  double leftX, refZ, refX;
+  bool operator==(const TPoints&) const = default;
+};
+void PrintTo(const TPoints& p, std::ostream* os) {
+  *os << "left approach X " << p.leftX << ", reference point " << p.refZ << " / " << p.refX;
+}
+}  // namespace
+
 // The points window's two pages are fields of one window: an approach
 // point typed on the first page stays pending while the user turns to the
 // reference point's page, types it and presses Enter; all of it is one
@@ -340,10 +351,6 @@ TEST(TypingOnX, WhatIsTypedOnBothPagesOfThePointsWindowIsOneUndoStep) {
   TypingDriver drv;
   drv.KeepShotsIn("typing-on-x-points-pages");
   ASSERT_NO_FATAL_FAILURE(drv.StartWithDrawing("kestrane-typing-pages"));
-  struct TPoints {
-    double leftX, refZ, refX;
-    bool operator==(const TPoints&) const = default;
-  };
   // The left approach point's X (the same in every layer) and the
   // reference point of the file saved next.
   const auto saveAndRead = [&](const char* what) {
