@@ -73,7 +73,7 @@ TEST(DriverOnX, AWindowManagerThatEndedFailsTheTestAtOnce) {
   const std::string told = failures.GetTestPartResult(0).message();
   EXPECT_NE(told.find("the window manager (openbox) ended"), std::string::npos) << told;
   EXPECT_NE(told.find("killed by signal 9"), std::string::npos) << told;
-  EXPECT_NE(told.find(printed), std::string::npos) << told;
+  EXPECT_NE(told.find("it printed:\n" + printed), std::string::npos) << told;
   EXPECT_FALSE(found);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(Driver::kBound / 2))
       << "the wait ran on to its bound";
