@@ -413,6 +413,16 @@ void TFImport::Import() {
   first.Speed = -1;
   first.Feed = -1;
   first.ThreeD = 0;
+  // The ten layers share the approach points: every layer takes the
+  // imported profile's, and the markers stand on them, so that each
+  // approach line ends at its marker and the points window shows them.
+  for (oLCObject& other : dc.LCObjects)
+    if (&other != &layer && !other.empty()) {
+      other.front().StartPoint = first.StartPoint;
+      other.back().EndPoint = layer.back().EndPoint;
+    }
+  dc.Knife[0] = dc.SizeToPixel(first.StartPoint);
+  dc.Knife[1] = dc.SizeToPixel(layer.back().EndPoint);
   dc.LeftReal = layer[1].StartPoint;
   dc.RightReal = layer[1].EndPoint;
   dc.LeftPointReal = dc.LeftReal;
@@ -421,6 +431,7 @@ void TFImport::Import() {
   win->ShowPicture();
   // The imported profile is the drawing's first undo step.
   win->SaveNextStep();
+  FMain->DrawingPointsMoved(win);
   SetModalResult(mrOk);
   // Entities of kinds the import does not take are told, so that a profile
   // drawn as a polyline does not end without a word where it began; so are

@@ -107,8 +107,9 @@ void TFPoints::CreateComponents() {
   for (TEdit* e : {KnifePointLeftx, KnifePointLefty, KnifePointRightx, KnifePointRighty, RefPointx, RefPointy})
     FTyped.Watch(e);
   FTyped.WatchWindow(this);
+  FTyped.WatchPages(PageControl1);
   // A point's two coordinates are read together, and the approach points
-  // with them.
+  // with them, typed on either page.
   FTyped.Together = true;
   FTyped.OnApply = [this] { return SetPoints(TypedKnife(), TypedRef()); };
 }

@@ -250,10 +250,12 @@ void TPrint::DrawToBitmap(Extended W, Extended H, bool kotovani, bool svisle_car
     canvas->Pen()->SetStyle(s.style);
     canvas->Pen()->SetWidth(std::max<Integer>(1, s.width));
   };
+  // The labels' places first: the centre lines leave them out.
+  const std::vector<TLabelPlace> labels = kotovani && N >= 2 ? LabelPlaces() : std::vector<TLabelPlace>{};
   if (centerline) {
     usePen(cline);
-    if (!celnisoustruzeni) DrawLine(0, Rnd(CenterLiney), Rnd(W), Rnd(CenterLiney));
-    DrawLine(CenterLineX, 0, CenterLineX, Rnd(H));
+    if (!celnisoustruzeni) DrawLineAround(0, Rnd(CenterLiney), Rnd(W), Rnd(CenterLiney), labels);
+    DrawLineAround(CenterLineX, 0, CenterLineX, Rnd(H), labels);
   }
   if (N < 2) return;  // only the approach moves: no profile
   usePen(line);
@@ -297,25 +299,75 @@ void TPrint::DrawToBitmap(Extended W, Extended H, bool kotovani, bool svisle_car
       if (svisle_cary) DrawLine(Q(Sk).x, Q(Sk).y, Q(Sk).x, QM(Sk).y);
     }
   }
-  if (!kotovani) return;
-  // Labels: one per vertex hanging from the top margin, one per arc radius
-  // standing on the bottom margin, each row at least s pixels apart.
-  const Integer s = Rnd(std::abs(FontHeight()) * 72.0L / ScreenPpi());
+  for (const TLabelPlace& label : labels) myTextOut(label.X, label.Text, label.Up);
+}
+
+std::vector<TPrint::TLabelPlace> TPrint::LabelPlaces() const {
+  std::vector<TLabelPlace> places;
+  const Integer N = Elements();
+  if (N < 1) return places;
+  TCanvas* measure = bitmap->Canvas();
+  // A label written upwards is as wide as a line of its text is high: two
+  // labels of a row stand at least that far apart, with a gap between, and
+  // never closer than the font's size in points.
+  const Integer th = measure->TextHeight(u"0 / 9");
+  const Integer points = Rnd(std::abs(FontHeight()) * 72.0L / ScreenPpi());
+  const Integer s = std::max(points, th + std::max<Integer>(2, Rnd(th / 4.0L)));
+  auto place = [&](Integer x, const String& text, bool up) {
+    const Integer tw = measure->TextWidth(text);
+    const Integer y = up ? MarginY + tw + 1 : Rnd(pictureHeight - MarginY);
+    const Integer left = x - Rnd(th / 2.0L);
+    places.push_back(TLabelPlace{text, x, up, Rect(left, y - tw, left + th, y + 1)});
+  };
+  // Starting from column 0, the first labels keep off the paper's edge.
   Integer lastX = 0, lastR = 0;
   for (Integer i = 0; i <= N - 1; ++i) {
     const oLCObjectR& e = LCObject[size_t(i)];
-    Integer Xl = P(e.EndPoint).x;
+    Integer Xl = SizeToPixel(e.EndPoint).x;
     if (Xl < lastX + s) Xl = lastX + s;
-    myTextOut(Xl, Label(e.EndPoint.x, true) + u" / " + Label(e.EndPoint.y, true), true);
+    place(Xl, Label(e.EndPoint.x, true) + u" / " + Label(e.EndPoint.y, true), true);
     lastX = Xl;
     if (i >= 1 && e.ObjType == 1) {
-      const Integer sx = P(e.StartPoint).x;
+      const Integer sx = SizeToPixel(e.StartPoint).x;
       Integer Xr = Rnd(sx + (Xl - sx) / 2.0L);
       if (Xr < lastR + s) Xr = lastR + s;
-      myTextOut(Xr, u"R " + Label(std::abs(e.Radius), false), false);
+      place(Xr, u"R " + Label(std::abs(e.Radius), false), false);
       lastR = Xr;
     }
   }
+  return places;
+}
+
+void TPrint::DrawLineAround(Integer startx, Integer starty, Integer endx, Integer endy,
+                            const std::vector<TLabelPlace>& labels) {
+  // The line runs along one axis; the stretches of it that labels cover
+  // (with the pen's width and a pixel to spare) are cut out.
+  const bool across = starty == endy;
+  const Integer from = across ? std::min(startx, endx) : std::min(starty, endy);
+  const Integer to = across ? std::max(startx, endx) : std::max(starty, endy);
+  const Integer at = across ? starty : startx;
+  const Integer spare = canvas->Pen()->Width() + 1;
+  std::vector<std::pair<Integer, Integer>> cuts;
+  for (const TLabelPlace& l : labels) {
+    const Integer lo = across ? l.Box.top : l.Box.left, hi = across ? l.Box.bottom : l.Box.right;
+    if (at < lo - spare || at >= hi + spare) continue;
+    cuts.emplace_back(across ? l.Box.left - spare : l.Box.top - spare,
+                      across ? l.Box.right + spare : l.Box.bottom + spare);
+  }
+  std::sort(cuts.begin(), cuts.end());
+  Integer p = from;
+  auto segment = [&](Integer a, Integer b) {
+    if (b <= a) return;
+    if (across)
+      DrawLine(a, at, b, at);
+    else
+      DrawLine(at, a, at, b);
+  };
+  for (const auto& [a, b] : cuts) {
+    segment(p, std::min(a, to));
+    p = std::max(p, b);
+  }
+  segment(p, to);
 }
 
 // ---- the printer's geometry -------------------------------------------------

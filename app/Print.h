@@ -6,6 +6,7 @@
 // area or drawn at a scale, on any canvas whose resolution the caller gives.
 // The print window makes one for each preview build or print job.
 #include <memory>
+#include <vector>
 
 #include "classlib/Graphics.h"
 #include "core/Units.h"
@@ -67,6 +68,20 @@ public:
   // The label size for a scale factor q (8 .. 12).
   static Integer LabelSize(Extended q);
 
+  // A dimension label as it is written: its text, the column it is centred
+  // on, whether it hangs from the top margin (a vertex) or stands on the
+  // bottom margin (an arc's radius), and the pixels its letters cover.
+  struct TLabelPlace {
+    String Text;
+    Integer X = 0;
+    bool Up = true;
+    TRect Box;
+  };
+  // Where the labels of the layer go, once an entry point has set the scale
+  // and the font: each at its vertex's column or its arc's middle, moved
+  // right until it stands clear of the one before it in its row.
+  std::vector<TLabelPlace> LabelPlaces() const;
+
   oLCObject LCObject;
   Extended pomer = 1;
   Extended resolutionx = 96, resolutiony = 96;
@@ -98,6 +113,10 @@ private:
   Extended PrepareLabels(Extended rozlisenix, Extended rozliseniy, bool kotovani, Extended secondNumber,
                          const String& suffix);
   Integer FontHeight() const;
+  // A line of the pen from one pixel to another, left out where it would
+  // cross a label: a straight line across or along the picture.
+  void DrawLineAround(Integer startx, Integer starty, Integer endx, Integer endy,
+                      const std::vector<TLabelPlace>& labels);
   String Label(Extended v, bool thousands) const;
   Integer Elements() const { return Integer(LCObject.size()) - 1; }  // N
 };

@@ -1,6 +1,7 @@
 #include "app/ToolWindows.h"
 
 #include "app/FCADMain.h"
+#include "classlib/ComCtrls.h"
 #include "classlib/Forms.h"
 #include "classlib/StdCtrls.h"
 #include "classlib/SysUtils.h"
@@ -37,8 +38,10 @@ void TTypedValues::Watch(TEdit* Edit) {
     // hears of it.
     TCustomForm* form = GetParentForm(Edit);
     TWinControl* next = form ? form->ActiveControl() : nullptr;
-    const bool toNeighbour = Together && next && next != Edit &&
-                             std::find(FWatched.begin(), FWatched.end(), next) != FWatched.end();
+    const bool toNeighbour =
+        Together && (FTurningPage || (next && next != Edit &&
+                                      (std::find(FWatched.begin(), FWatched.end(), next) != FWatched.end() ||
+                                       std::find(FPassages.begin(), FPassages.end(), next) != FPassages.end())));
     if (!toNeighbour && !FRefusedAsTyped) Apply();
   };
 }
@@ -51,6 +54,20 @@ void TTypedValues::WatchWindow(TCustomForm* Window) {
     // again for it, box after box. A command still asks for it.
     if (!FRefusedAsTyped) Apply();
     if (deactivate) deactivate(Sender);
+  };
+}
+
+void TTypedValues::WatchPages(TPageControl* Pages) {
+  FPassages.push_back(Pages);
+  TTabChangingEvent changing = Pages->OnChanging;
+  Pages->OnChanging = [this, changing](TObject* Sender, bool& Allow) {
+    if (changing) changing(Sender, Allow);
+    FTurningPage = Allow;
+  };
+  TNotifyEvent change = Pages->OnChange;
+  Pages->OnChange = [this, change](TObject* Sender) {
+    FTurningPage = false;
+    if (change) change(Sender);
   };
 }
 

@@ -13,6 +13,8 @@ class TDrawSetup;
 class TCustomForm;
 class TEdit;
 class TObject;
+class TPageControl;
+class TWinControl;
 
 class TToolWindowHost {
 public:
@@ -69,6 +71,11 @@ public:
   void Watch(TEdit* Edit);
   // Leaving the window applies, before the handler it had.
   void WatchWindow(TCustomForm* Window);
+  // The window's pages hold watched fields of one another: a click on a tab
+  // moves between them as moving from field to field does (with Together,
+  // nothing is applied), whether the focus goes to the tabs or, as the page
+  // it was on hides, anywhere else in the window.
+  void WatchPages(TPageControl* Pages);
   bool Typed(const TEdit* Edit) const;
   bool AnyTyped() const { return !FTyped.empty(); }
   // Runs the window's own OK, which applies what was typed and answers
@@ -96,6 +103,11 @@ private:
   // In the order last typed into, the latest at the back.
   std::vector<TEdit*> FTyped;
   std::vector<TEdit*> FWatched;
+  // Controls the focus passes through between watched fields (page tabs).
+  std::vector<TWinControl*> FPassages;
+  // A page of the window is changing: the focus leaving a field meanwhile
+  // moves within the window.
+  bool FTurningPage = false;
   bool FApplying = false;
   // What is pending was refused as it stands: leaving the field or the
   // window does not apply it again until the user types.

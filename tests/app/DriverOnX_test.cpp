@@ -46,8 +46,9 @@ TEST(DriverOnX, FindsTheProgramsWindowsByTitleAndNotTheWindowManagers) {
 }
 
 // A window manager that ends during a test (killed, and left unreaped as a
-// zombie) fails the test at the next wait, saying so, instead of letting
-// every wait for a frame or the focus run to its bound.
+// zombie) fails the test at the next wait, saying so and showing what the
+// manager printed, instead of letting every wait for a frame or the focus
+// run to its bound.
 TEST(DriverOnX, AWindowManagerThatEndedFailsTheTestAtOnce) {
   if (!app_test::CanDriveProgramOnX() || !kestrane_test::HaveProgram("openbox"))
     GTEST_SKIP() << "no virtual X server, xdotool or openbox";
@@ -56,10 +57,23 @@ TEST(DriverOnX, AWindowManagerThatEndedFailsTheTestAtOnce) {
   app_test::ForgetProgramSettings();
   ASSERT_NO_FATAL_FAILURE(drv.Start());
   ASSERT_FALSE(drv.WindowManagerEnded());
+  // What it printed at its start (on this machine a note about a menu file)
+  // is told with the failure, to say why a manager ended.
+  const std::string printed = app_test::ReadFile(drv.windowManagerLog);
   ASSERT_EQ(::kill(drv.windowManager.pid, SIGKILL), 0);
   const auto start = std::chrono::steady_clock::now();
   bool found = true;
-  EXPECT_NONFATAL_FAILURE(found = drv.WaitTitle("No window of this name"), "the window manager (openbox) ended");
+  ::testing::TestPartResultArray failures;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    found = drv.WaitTitle("No window of this name");
+  }
+  ASSERT_EQ(failures.size(), 1);
+  const std::string told = failures.GetTestPartResult(0).message();
+  EXPECT_NE(told.find("the window manager (openbox) ended"), std::string::npos) << told;
+  EXPECT_NE(told.find("killed by signal 9"), std::string::npos) << told;
+  EXPECT_NE(told.find("it printed:\n" + printed), std::string::npos) << told;
   EXPECT_FALSE(found);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(Driver::kBound / 2))
       << "the wait ran on to its bound";

@@ -12,6 +12,8 @@
 #include "AppTestSupport.h"
 #include "ModalSupport.h"
 #include "app/FImport.h"
+#include "app/FPoints.h"
+#include "core/TextNum.h"
 #include "drawing/DXF.h"
 #include "platform/MessageBox.h"
 
@@ -633,4 +635,35 @@ TEST_F(ImportTest, TheReportComesWithTheImportedDrawingInFront) {
   main->Import1Click();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_TRUE(seen[0].dialogShown);
+}
+
+// The ten layers share the approach points: after an import every layer has
+// the imported profile's, the markers stand where the approach lines end,
+// and the points window shows them, whichever layer is edited.
+TEST_F(ImportTest, EveryApproachLineEndsAtItsMarkerAfterTheImport) {
+  ASSERT_NE(Import(Write("shaft.dxf", Dxf(Line(0, 10, 26, 10) + Line(26, 20, 100, 20)))), nullptr);
+  TFCADMain* win = main->ActiveDrawing();
+  TDrawCurve& dc = *win->DC;
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const oLCObject& imported = dc.LCObjects[0];
+    const oMyPoint left = imported.front().StartPoint, right = imported.back().EndPoint;
+    EXPECT_EQ(right, (oMyPoint{dc.WHCad.width + 20, dc.WHCad.height / 2 + 20}));
+    for (size_t i = 0; i < dc.LCObjects.size(); ++i)
+      if (!dc.LCObjects[i].empty()) {
+        EXPECT_EQ(dc.LCObjects[i].front().StartPoint, left) << "layer " << i + 1;
+        EXPECT_EQ(dc.LCObjects[i].back().EndPoint, right) << "layer " << i + 1;
+      }
+    EXPECT_EQ(dc.Knife[0], dc.SizeToPixel(left));
+    EXPECT_EQ(dc.Knife[1], dc.SizeToPixel(right));
+    if (FPoints) {
+      EXPECT_NEAR(TextToFloat(FPoints->KnifePointRightx->Text()), double(right.x), 1e-3);
+      EXPECT_NEAR(TextToFloat(FPoints->KnifePointRighty->Text()), double(right.y), 1e-3);
+    }
+  };
+  check("imported");
+  // Another layer taken up for editing shows the same approach lines.
+  dc.Layer = 2;
+  dc.SetScale();
+  check("layer 2 edited");
 }

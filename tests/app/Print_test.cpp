@@ -2,10 +2,13 @@
 // the full section it draws and the arc walk's step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/Print.h"
 #include "classlib/Graphics.h"
+#include "classlib/SysUtils.h"
 
 namespace {
 
@@ -98,6 +101,67 @@ TEST(TPrintTest, TheArcWalkTakesOneMillimetreOrATenthRadianAStep) {
     // walked backward (positive radius) from the end.
     const Integer n = p.DrawCurve({0, c.r}, {c.r, 0}, {0, 0}, c.r, false);
     EXPECT_NEAR(n, c.steps, 1) << c.r;
+  }
+}
+
+// A stepped shaft whose vertices stand a few millimetres apart (Z 26 and
+// 30, 44, 47 and 50, the middle of its length, where the vertical centre
+// line runs), with an arc for a radius label.
+oLCObject SteppedShaft() {
+  oLCObjectR arc = Line(44, 20, 47, 17);
+  arc.ObjType = 1;
+  arc.Center = {44, 17};
+  arc.Radius = 3;
+  return {Line(-10, 30, 0, 10), Line(0, 10, 26, 10),   Line(26, 8.5, 30, 8.5), Line(30, 20, 44, 20), arc,
+          Line(47, 17, 50, 17), Line(50, 15, 100, 15), Line(100, 15, 120, 35)};
+}
+
+// Labels that would overlap are set apart, each in its own place, and no
+// line (the red centre lines) runs through one: on the printer's page at
+// 1:1 and in a small preview.
+TEST(TPrintTest, LabelsStandApartAndNoLineCrossesThem) {
+  struct Case {
+    const char* what;
+    double pomer, dpi, scale;
+  } cases[] = {{"printed at 1:1", 1, 300, 1}, {"a small preview", 0.3, 96, 0.3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TBitmap bmp;
+    TPrint p(bmp.Canvas(), SteppedShaft(), false, 100, 40, false, c.pomer);
+    Extended Wmm = 0, Hmm = 0;
+    p.MeasureFromScale(Wmm, Hmm, c.scale, c.dpi, c.dpi, 15 * c.pomer, 5 * c.pomer, true);
+    bmp.SetSize(Integer(Round(TPrint::mmToPixel(Wmm, c.dpi))) + 1, Integer(Round(TPrint::mmToPixel(Hmm, c.dpi))) + 1);
+    p.PrintFromScale(Wmm, Hmm, c.scale, c.dpi, c.dpi, 15 * c.pomer, 5 * c.pomer, true, true, true, u"aa");
+    const std::vector<TPrint::TLabelPlace> labels = p.LabelPlaces();
+    ASSERT_EQ(labels.size(), 8u) << "seven vertices and one radius";
+    TCanvas& px = *bmp.Canvas();
+    const auto red = [](TColor t) {
+      const unsigned v = unsigned(t);
+      return (v & 0xFF) > 160 && ((v >> 8) & 0xFF) < 100 && ((v >> 16) & 0xFF) < 100;
+    };
+    for (size_t i = 0; i < labels.size(); ++i) {
+      const TPrint::TLabelPlace& l = labels[i];
+      SCOPED_TRACE(ToUtf8(l.Text));
+      int ink = 0, crossed = 0;
+      for (LONG y = std::max<LONG>(l.Box.top, 0); y < std::min<LONG>(l.Box.bottom, bmp.Height()); ++y)
+        for (LONG x = std::max<LONG>(l.Box.left, 0); x < std::min<LONG>(l.Box.right, bmp.Width()); ++x) {
+          const TColor t = px.Pixels(x, y);
+          crossed += red(t);
+          ink += t != clWhite && !red(t);
+        }
+      EXPECT_GT(ink, 0) << "the label is written in its place";
+      EXPECT_EQ(crossed, 0) << "a centre line runs through the label";
+      for (size_t k = 0; k < i; ++k) {
+        TRect both;
+        if (labels[k].Up == l.Up)
+          EXPECT_FALSE(IntersectRect(both, labels[k].Box, l.Box)) << "it overlaps " << ToUtf8(labels[k].Text);
+      }
+    }
+    // The centre line is still drawn where no label stands: across the
+    // part, at the middle of its length.
+    int redOnAxis = 0;
+    for (Integer y = 0; y < bmp.Height(); ++y) redOnAxis += red(px.Pixels(p.CenterLineX, y));
+    EXPECT_GT(redOnAxis, 0);
   }
 }
 

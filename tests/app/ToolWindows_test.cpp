@@ -1279,6 +1279,9 @@ TEST_F(ToolTest, ATypedValueCountsOnceTheUserGoesElsewhere) {
   const std::vector<std::pair<const char*, std::function<void(TEdit*)>>> leaving = {
       {"the field left",
        [](TEdit* e) {
+         // For none of the window's fields or page tabs: the focus the
+         // window names as going to is none of them.
+         static_cast<TForm*>(e->Owner())->SetActiveControl(nullptr);
          if (e->OnExit) e->OnExit(e);
        }},
       {"the window left",

@@ -34,6 +34,9 @@ constexpr int kConfirmX = 158, kConfirmY = 100;
 // The points window's right approach point Z and X fields, from its client
 // area's top left corner.
 constexpr int kRightZX = 190, kRightZY = 96, kRightXY = 120;
+// The points window's left approach point X field and, on its second page,
+// the reference point's Z field; that page's tab, from the same corner.
+constexpr int kLeftXY = 72, kRefZY = 48, kRefTabX = 150, kTabsY = 16, kCaptionX = 60;
 // The coordinate window's main and second border Z fields (its border
 // selection), from its client area's top left corner.
 constexpr int kBorderX = 150, kMainBorderY = 15, kSecondBorderY = 59;
@@ -336,6 +339,79 @@ TEST(TypingOnX, NeighbourFieldsTypedOneAfterTheOtherAreAppliedTogether) {
   EXPECT_FALSE(drv.WaitTitle("Kestrane$", 2)) << "the pair of borders was refused";
   saveAndRead("before leaving");
 
+  drv.Run("key ctrl+x");
+  EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0);
+  fs::remove_all(drv.work);
+}
+
+namespace {
+// The points window's points as a saved drawing holds them.
+struct TPoints {
+  double leftX, refZ, refX;
+  bool operator==(const TPoints&) const = default;
+};
+void PrintTo(const TPoints& p, std::ostream* os) {
+  *os << "left approach X " << p.leftX << ", reference point " << p.refZ << " / " << p.refX;
+}
+}  // namespace
+
+// The points window's two pages are fields of one window: an approach
+// point typed on the first page stays pending while the user turns to the
+// reference point's page, types it and presses Enter; all of it is one
+// edit, which one Undo takes back whole.
+TEST(TypingOnX, WhatIsTypedOnBothPagesOfThePointsWindowIsOneUndoStep) {
+  if (!app_test::CanDriveProgramOnX() || !kestrane_test::HaveProgram("xmessage"))
+    GTEST_SKIP() << "no virtual X server, xdotool or xmessage";
+  TypingDriver drv;
+  drv.KeepShotsIn("typing-on-x-points-pages");
+  ASSERT_NO_FATAL_FAILURE(drv.StartWithDrawing("kestrane-typing-pages"));
+  // The left approach point's X (the same in every layer) and the
+  // reference point of the file saved next.
+  const auto saveAndRead = [&](const char* what) {
+    const auto before = fs::last_write_time(drv.drawing);
+    drv.Run("key ctrl+s");
+    EXPECT_TRUE(app_test::XDriver::WaitUntil([&] { return fs::last_write_time(drv.drawing) != before; }))
+        << what << ": Ctrl+S saved nothing";
+    const TDrawingFileImage file = ReadDrawingFile(FromUtf8(drv.drawing.string()));
+    TPoints p{-1, static_cast<double>(file.ReferencniBod.x), static_cast<double>(file.ReferencniBod.y)};
+    for (const oLCObject& layer : file.LCObjects)
+      if (!layer.empty()) {
+        const double at = static_cast<double>(layer.front().StartPoint.y);
+        p.leftX = p.leftX == -1 || p.leftX == at ? at : -2;
+      }
+    return p;
+  };
+  ASSERT_TRUE(drv.ClickChanging(kDrawingTabX, kTabY, kLineX, kToolY)) << "the Drawing page did not show";
+  drv.Click(kPointsBtnX, kToolY);
+  ASSERT_TRUE(drv.WaitTitle("Points"));
+  const TPoints original = saveAndRead("as opened");
+  ASSERT_NE(original.leftX, 24);
+  ASSERT_NE(original.refZ, 130);
+  int x = 0, y = 0;
+  ASSERT_TRUE(drv.ClientOf("Points", x, y));
+  drv.Click(x + kRightZX, y + kLeftXY);
+  ASSERT_TRUE(drv.WaitActive("Points"));
+  drv.Run("key ctrl+a");
+  drv.Run("type --delay 20 '24'");
+  drv.Shot("approach-point-typed");
+  // The reference point's page: its captions show once the page has turned.
+  ASSERT_TRUE(drv.ClickChanging(x + kRefTabX, y + kTabsY, x + kCaptionX, y + kRefZY))
+      << "the reference point's page did not show";
+  drv.Shot("page-turned");
+  drv.Click(x + kRightZX, y + kRefZY);
+  drv.Run("key ctrl+a");
+  drv.Run("type --delay 20 '130'");
+  drv.Run("key Tab");
+  drv.Run("key ctrl+a");
+  drv.Run("type --delay 20 '40'");
+  drv.Run("key Return");
+  drv.Shot("reference-point-typed");
+  EXPECT_EQ(saveAndRead("Enter pressed"), (TPoints{24, 130, 40}));
+  drv.Click(kDrawingX, kDrawingY);
+  ASSERT_TRUE(drv.WaitActive("Kestrane")) << "the main window did not take the focus";
+  drv.Run("key alt+BackSpace");
+  EXPECT_EQ(saveAndRead("undone once"), original) << "one Undo did not take back both pages' points";
+  drv.Shot("undone");
   drv.Run("key ctrl+x");
   EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0);
   fs::remove_all(drv.work);

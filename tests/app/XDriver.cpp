@@ -57,6 +57,7 @@ XDriver::~XDriver() {
   server.Kill();
   std::error_code ec;
   if (!programFolder.empty()) fs::remove_all(programFolder, ec);
+  if (!windowManagerLog.empty()) fs::remove_all(windowManagerLog.parent_path(), ec);
 }
 
 namespace {
@@ -122,17 +123,38 @@ void XDriver::Launch(const std::vector<std::string>& args) {
   const int number = kestrane_test::StartVirtualX(server, "1024x768x24");
   ASSERT_GE(number, 0) << "the virtual X server did not start";
   display = ":" + std::to_string(number);
+  // This test's connection comes first: the server then always has a
+  // client, and nothing started later finds it starting over.
+  d = XOpenDisplay(display.c_str());
+  ASSERT_NE(d, nullptr);
+  if (programFolder.empty()) programFolder = OwnProgramFolder();
   if (withWindowManager) {
     ASSERT_TRUE(kestrane_test::HaveProgram("openbox")) << "no window manager (openbox) on this machine";
+    // A home and settings folders of its own: copies of the manager side by
+    // side share no log, cache or session file, and what it prints is kept
+    // for the failure that tells it ended.
+    const fs::path home = fs::path(programFolder.string() + "-window-manager");
+    for (const char* sub : {"config", "cache", "data", "state", "runtime"}) fs::create_directories(home / sub);
+    fs::permissions(home / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    windowManagerLog = home / "output.txt";
+    const int log = ::open(windowManagerLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(log, 0) << "cannot write " << windowManagerLog;
     windowManager.pid = ::fork();
     if (windowManager.pid == 0) {
       ::setenv("DISPLAY", display.c_str(), 1);
-      int devnull = ::open("/dev/null", O_WRONLY);
-      ::dup2(devnull, 1);
-      ::dup2(devnull, 2);
+      ::setenv("HOME", home.c_str(), 1);
+      ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+      ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+      ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+      ::setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
+      ::setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
+      ::unsetenv("SESSION_MANAGER");
+      ::dup2(log, 1);
+      ::dup2(log, 2);
       ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
       ::_exit(127);
     }
+    ::close(log);
     gWatched = this;
     // The manager owns the screen before the first window maps, or that
     // window keeps no frame.
@@ -143,7 +165,6 @@ void XDriver::Launch(const std::vector<std::string>& args) {
       Pause(100);
     }
   }
-  if (programFolder.empty()) programFolder = OwnProgramFolder();
   const std::string executable = (programFolder / "kestrane").string();
   std::vector<char*> argv{const_cast<char*>("kestrane")};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -155,8 +176,6 @@ void XDriver::Launch(const std::vector<std::string>& args) {
     ::execv(executable.c_str(), argv.data());
     ::_exit(127);
   }
-  d = XOpenDisplay(display.c_str());
-  ASSERT_NE(d, nullptr);
 }
 
 void XDriver::Start(const std::vector<std::string>& args) {
@@ -412,7 +431,8 @@ bool XDriver::WindowManagerEnded() {
   ADD_FAILURE() << "the window manager (openbox) ended during the test ("
                 << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
                                         : "exit status " + std::to_string(WEXITSTATUS(status)))
-                << "): the frames, the focus and the stacking the test waits for will not come";
+                << "): the frames, the focus and the stacking the test waits for will not come; it printed:\n"
+                << (windowManagerLog.empty() ? std::string() : ReadFile(windowManagerLog));
   return true;
 }
 

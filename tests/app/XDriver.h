@@ -56,6 +56,8 @@ public:
   // How long a click is given to take effect, in milliseconds.
   int settle = 400;
   bool windowManagerEnded = false;
+  // What the window manager printed (shown when it ends during the test).
+  std::filesystem::path windowManagerLog;
 
   // Screenshots go to a folder of this run (run-<process id>) inside the
   // folder of the name beside the test binaries; the folders of runs that

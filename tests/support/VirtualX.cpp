@@ -72,8 +72,12 @@ int StartVirtualXOn(Child& server, int display, const char* screenSize) {
     const std::string name = ":" + std::to_string(display);
     int devnull = ::open("/dev/null", O_WRONLY);
     ::dup2(devnull, 2);
-    ::execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screenSize, "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
+    // -noreset: by default the server starts over whenever its last client
+    // leaves, and a client that connects meanwhile (a window manager just
+    // started, while a probe that asked whether it runs yet has left) loses
+    // its connection and ends.
+    ::execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-noreset", "-screen", "0", screenSize,
+             "-nolisten", "tcp", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(fds[1]);
