@@ -9,6 +9,9 @@
 
 #include "classlib/FileSys.h"
 #include "core/FileCheck.h"
+#include "core/Language.h"
+#include "core/TextNum.h"
+#include "drawing/DrawFile.h"
 #include "drawing/DrawCurve.h"
 #include "platform/AtomicFile.h"
 
@@ -66,6 +69,21 @@ std::unique_ptr<TDrawCurve> LoadDrawing(TDrawSetup& Setup, const String& Path, I
   dc->Left = dc->SizeToPixel(dc->LeftReal);
   dc->Right = dc->SizeToPixel(dc->RightReal);
   return dc;
+}
+
+String DamagedProgramsText(const TDrawCurve& Drawing, const String& Path) {
+  String text;
+  for (const TProgramDamage& d : ProgramDamages(Drawing.HeldPrograms)) {
+    text += text.empty() ? String() : String(u"\n");
+    text += d.Program.empty()
+                ? FormatMessageOr(956, u"The CAM programs of the drawing \"%s\" are damaged: %s.", {Path, d.Why})
+                : FormatMessageOr(955, u"The CAM program \"%s\" of the drawing \"%s\" is damaged: %s.",
+                                  {ShownInput(d.Program), Path, d.Why});
+  }
+  if (!text.empty())
+    text += u"\n" + MessageOr(957, u"The drawing opened; a damaged program is not compiled until it is mended in "
+                                    u"the CAM centre and saved again, and the whole programs stay as they are.");
+  return text;
 }
 
 String MakeUniqueDrawingName(const String& Folder, const String& Base, const String& Ext,

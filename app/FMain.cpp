@@ -574,6 +574,10 @@ TFCADMain* TFMain::OpenPath(const String& Path, bool AddToRecent) {
   // Open and the command line bring the coordinate window up; Reopen
   // leaves it as the user had it.
   if (FProportions && AddToRecent) FProportions->Show();
+  // The drawing is opened whatever its programs hold; a program its file
+  // holds damaged is told now, not found wrong at the next compile.
+  if (w->DC)
+    if (const String damaged = DamagedProgramsText(*w->DC, Path); !damaged.empty()) refuse(damaged);
   return w;
 }
 
