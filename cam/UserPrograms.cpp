@@ -191,16 +191,21 @@ Integer KeysIn(TCustomIniFile& ini, const String& section) {
   return keys.Count();
 }
 
-// A count read from a section. Missing or empty gives the default. One that
-// is no whole number in low..high - offset, or counts more entries than the
+// A count read from a section. Missing gives the default (the writer
+// writes no count for an empty list). One that is empty, is no whole number
+// in low..high - offset, or counts more entries than the
 // section holds keys (`offset` turns the count into entries: a "last index"
 // count is one less), is told in `faults` with its line, and false is
 // returned: the caller counts what the file holds instead.
 bool ReadCountOr(TBufferedIni& ini, const String& section, const String& key, Integer def, Integer low,
                  Integer high, Integer offset, bool bounded, Integer& count, std::vector<String>& faults) {
   count = def;
+  if (!ini.Has(section, key)) return true;
   const String s = Trim(ini.ReadString(section, key, String()));
-  if (s.empty()) return true;
+  if (s.empty()) {
+    faults.push_back(KeyFault(ini, section, key, s, MessageOr(959, u"it holds no value")));
+    return false;
+  }
   Int64 v = 0;
   if (!ReadFileWhole(ToUtf8(s), low, high - offset, v)) {
     faults.push_back(KeyFault(ini, section, key, s, FormatMessageOr(797, u"not a count in %d..%d", {low, high - offset})));

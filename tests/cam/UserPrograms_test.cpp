@@ -364,6 +364,8 @@ TEST_F(UserProgramsTest, DamagedCountsAreToldWithTheirLineAndTheRestKept) {
       {u"PrgNo0", u"MacroCount", u"99999999", u"not a count in -1..9999", false},
       {u"PrgNo0", u"MacroCount", u"-2", u"not a count in -1..9999", false},
       {u"PrgNo0", u"MacroCount", u"-", u"not a count in -1..9999", false},
+      {u"PrgNo0", u"MacroCount", u"", u"it holds no value", false},
+      {u"PrgNo0Macro0", u"CLcount", u"", u"it holds no value", false},
       {u"PrgNo0", u"MacroCount", u"0x0", u"not a count in -1..9999", false},
       // Counts a file of this size cannot hold: each entry needs keys of its own.
       {u"PrgNo0", u"MacroCount", u"9999", u"more macros than the file has sections", false},
