@@ -11,6 +11,7 @@
 #include "core/FileCheck.h"
 #include "core/Language.h"
 #include "core/TextNum.h"
+#include "drawing/DrawFile.h"
 #include "drawing/DrawCurve.h"
 #include "platform/AtomicFile.h"
 
@@ -85,6 +86,21 @@ String ChainBreaksText(const std::vector<TChainBreak>& Breaks, bool Face) {
       text += u" " + FormatMessageOr(976, u"More breaks in this layer: %d.", {static_cast<Integer>(next - i - 1)});
     i = next;
   }
+  return text;
+}
+
+String DamagedProgramsText(const TDrawCurve& Drawing, const String& Path) {
+  String text;
+  for (const TProgramDamage& d : ProgramDamages(Drawing.HeldPrograms)) {
+    text += text.empty() ? String() : String(u"\n");
+    text += d.Program.empty()
+                ? FormatMessageOr(956, u"The CAM programs of the drawing \"%s\" are damaged: %s.", {Path, d.Why})
+                : FormatMessageOr(955, u"The CAM program \"%s\" of the drawing \"%s\" is damaged: %s.",
+                                  {ShownInput(d.Program), Path, d.Why});
+  }
+  if (!text.empty())
+    text += u"\n" + MessageOr(957, u"The drawing opened; a damaged program is not compiled until it is mended in "
+                                    u"the CAM centre and saved again, and the whole programs stay as they are.");
   return text;
 }
 

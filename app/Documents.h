@@ -39,6 +39,12 @@ std::unique_ptr<TDrawCurve> LoadDrawing(TDrawSetup& Setup, const String& Path, I
 // Z is its height), and how many more it has. Empty when there is none.
 String ChainBreaksText(const std::vector<TChainBreak>& Breaks, bool Face);
 
+// What the user is told of a drawing's CAM programs that were not read
+// whole from its file (cut short, a section missing): each damaged program
+// by name and why, one a line, the whole ones kept as they are. Empty when
+// every program is whole.
+String DamagedProgramsText(const TDrawCurve& Drawing, const String& Path);
+
 // Base + the first number N = 1, 2, ... + Ext that is neither a file in
 // Folder nor an open drawing (IsOpen gets the full path).
 String MakeUniqueDrawingName(const String& Folder, const String& Base, const String& Ext,

@@ -595,6 +595,10 @@ TFCADMain* TFMain::OpenPath(const String& Path, bool AddToRecent) {
   // to mend it before a tool follows it across the gap.
   if (const String breaks = ChainBreaksText(ChainBreaks(w->DC->LCObjects), w->DC->CelniSoustruzeni); !breaks.empty())
     MessageBox(Handle(), breaks, u"Kestrane", MB_OK | MB_ICONWARNING);
+  // The drawing is opened whatever its programs hold; a program its file
+  // holds damaged is told now, not found wrong at the next compile.
+  if (w->DC)
+    if (const String damaged = DamagedProgramsText(*w->DC, Path); !damaged.empty()) refuse(damaged);
   return w;
 }
 

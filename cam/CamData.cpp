@@ -74,8 +74,7 @@ String NoTextFileError(const String& file, const std::vector<String>& lines) {
   if (nulLine == 0 && control * 32 <= all) return String();
   // Text but for a NUL: the file is refused all the same, for what it is.
   if (control * 32 <= all)
-    return CamLineError(file, static_cast<Integer>(nulLine),
-                        MessageOr(904, u"a NUL character, which no text file holds: the file is damaged"));
+    return CamLineError(file, static_cast<Integer>(nulLine), LineFaultText(TLineFault::Nul));
   // One error, not one per garbled line; what the file begins with tells a
   // user which file this is.
   constexpr size_t kMost = 24;
@@ -92,17 +91,12 @@ String NoTextFileError(const String& file, const std::vector<String>& lines) {
 }
 
 String LineEndError(const String& file, const std::vector<String>& lines) {
-  // A CR that ends a line has gone with its LF: one left in a line ends
-  // none, and a file with no LF at all ends its lines with CR alone.
-  for (size_t n = 0; n < lines.size(); ++n) {
-    if (lines[n].find(u'\r') == String::npos) continue;
-    if (lines.size() == 1)
-      return file + u": " + MessageOr(905, u"its lines end with CR alone; a line must end with CR LF or LF");
-    return CamLineError(file, static_cast<Integer>(n + 1),
-                        MessageOr(906, u"a CR inside the line, which ends no line here: a line must end with CR "
-                                       u"LF or LF"));
-  }
-  return String();
+  // The rule every text file is read by; a NUL was told before.
+  size_t n = 0;
+  const TLineFault fault = FirstLineFault(lines, n);
+  if (fault == TLineFault::None) return String();
+  if (fault == TLineFault::CrAlone) return file + u": " + LineFaultText(fault);
+  return CamLineError(file, static_cast<Integer>(n), LineFaultText(fault));
 }
 
 String CamFileName(const String& path) {

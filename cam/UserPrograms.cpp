@@ -78,6 +78,22 @@ public:
     FDirty = true;
   }
 
+  bool Has(const String& Section, const String& Ident) const {
+    std::string v;
+    return FProfile.Read(ToUtf8(Section), ToUtf8(Ident), v);
+  }
+  bool HasSection(const String& Section) const { return FProfile.HasSection(ToUtf8(Section)); }
+  // The line (from 1) of the section's header; 0 when it is not there.
+  Integer SectionLine(const String& Section) const {
+    const std::string section = ToUtf8(Section);
+    const std::vector<std::string>& lines = FProfile.Lines();
+    std::string name;
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (platform::ProfileFile::ParseSection(lines[i], name) && platform::ProfileFile::SameAscii(name, section))
+        return static_cast<Integer>(i + 1);
+    return 0;
+  }
+
   // The line (from 1) of the key in the section; 0 when it is not there.
   Integer LineOf(const String& Section, const String& Ident) const {
     const std::string section = ToUtf8(Section), ident = ToUtf8(Ident);
@@ -110,42 +126,46 @@ const String kUserProgs = u"UserProgs";
 String ProgSection(Integer k) { return u"PrgNo" + IntToStr(k); }
 String MacroSection(Integer k, Integer i) { return ProgSection(k) + u"Macro" + IntToStr(i); }
 
-[[noreturn]] void Malformed(const String& path, const String& section, const String& key, const String& value,
-                            const String& why) {
-  throw ECamFileError(FormatMessageOr(796, u"Drawing file \"%s\", section [%s], key %s=%s: %s",
-                                      {path, ShownInput(section), ShownInput(key), ShownInput(value), why}));
+// A value's key told with its line: "Drawing file "f", line n, section [s],
+// key k=v: why".
+String KeyFault(TBufferedIni& ini, const String& section, const String& key, const String& value, const String& why) {
+  return FormatMessageOr(878, u"Drawing file \"%s\", line %d, section [%s], key %s=%s: %s",
+                         {ini.FileName(), ini.LineOf(section, key), ShownInput(section), ShownInput(key),
+                          ShownInput(value), why});
 }
 
-// An integer key: missing or empty gives the default; otherwise it must be a
-// whole number within low..high.
-Integer ReadCount(TCustomIniFile& ini, const String& section, const String& key, Integer def, Integer low,
-                  Integer high) {
-  const String s = Trim(ini.ReadString(section, key, String()));
-  if (s.empty()) return def;
-  Int64 v = 0;
-  if (!ReadFileWhole(ToUtf8(s), low, high, v))
-    Malformed(ini.FileName(), section, key, s, FormatMessageOr(797, u"not a count in %d..%d", {low, high}));
-  return static_cast<Integer>(v);
+// A key the writer always writes that is not there: told with the line of
+// its section.
+String MissingKeyFault(TBufferedIni& ini, const String& section, const String& key) {
+  return FormatMessageOr(958, u"Drawing file \"%s\", line %d, section [%s]: the key %s is missing",
+                         {ini.FileName(), ini.SectionLine(section), ShownInput(section), ShownInput(key)});
+}
+
+// The text of a value's key, or why it holds none: missing or empty. The
+// writer writes every value, so neither is a value of 0.
+String ValueText(TBufferedIni& ini, const String& section, const String& key, String& text) {
+  if (!ini.Has(section, key)) return MissingKeyFault(ini, section, key);
+  text = Trim(ini.ReadString(section, key, String()));
+  if (text.empty()) return KeyFault(ini, section, key, text, MessageOr(959, u"it holds no value"));
+  return String();
 }
 
 // A real key, read as strictly as the drawing's own numbers: digits with
 // at most one decimal point, as RealText writes them ("2.5e1", "0.5abc" or
-// "4O" is damage, not 2.5, 0.5 or 4). An empty text, or none, is 0. Why it
-// is not, naming the file's line, or an empty text.
-String RealFault(TCustomIniFile& ini, const String& section, const String& key, Extended& value) {
-  const String s = ini.ReadString(section, key, u"0");
-  const std::string text = ToUtf8(Trim(s));
+// "4O" is damage, not 2.5, 0.5 or 4); an empty text, or none, is damage
+// too, not 0. Why it is not, naming the file's line, or an empty text.
+String RealFault(TBufferedIni& ini, const String& section, const String& key, Extended& value) {
+  String s;
+  if (String why = ValueText(ini, section, key, s); !why.empty()) return why;
+  const std::string text = ToUtf8(s);
   double v = 0;
-  const TNumberFault fault =
-      text.empty() ? TNumberFault::None : ReadFileNumber(text, std::numeric_limits<double>::max(), v, 400);
+  const TNumberFault fault = ReadFileNumber(text, std::numeric_limits<double>::max(), v, 400);
   if (fault == TNumberFault::None) {
     value = v;
     return String();
   }
   const String why = fault == TNumberFault::Beyond ? MessageOr(798, u"not a finite number") : NumberFormFault(fault);
-  const Integer line = dynamic_cast<TBufferedIni*>(&ini) ? static_cast<TBufferedIni&>(ini).LineOf(section, key) : 0;
-  return FormatMessageOr(878, u"Drawing file \"%s\", line %d, section [%s], key %s=%s: %s",
-                         {ini.FileName(), line, ShownInput(section), ShownInput(key), ShownInput(s), why});
+  return KeyFault(ini, section, key, s, why);
 }
 
 // Ten decimals where they hold the value; else as many digits as a double
@@ -171,21 +191,48 @@ Integer KeysIn(TCustomIniFile& ini, const String& section) {
   return keys.Count();
 }
 
-// A count read from a section, no larger than the keys that section holds.
-// `offset` turns the count into entries (a "last index" count is one less).
-Integer ReadBoundedCount(TCustomIniFile& ini, const String& section, const String& key, Integer def, Integer low,
-                         Integer offset) {
-  if (Trim(ini.ReadString(section, key, String())).empty()) return def;
-  const Integer count = ReadCount(ini, section, key, def, low, kMaxCount - offset);
-  const Int64 items = Int64(count) + offset;
-  if (items > KeysIn(ini, section))
-    Malformed(ini.FileName(), section, key, IntToStr(count), MessageOr(799, u"more entries than the section holds"));
-  return count;
+// A count read from a section. Missing gives the default (the writer
+// writes no count for an empty list). One that is empty, is no whole number
+// in low..high - offset, or counts more entries than the
+// section holds keys (`offset` turns the count into entries: a "last index"
+// count is one less), is told in `faults` with its line, and false is
+// returned: the caller counts what the file holds instead.
+bool ReadCountOr(TBufferedIni& ini, const String& section, const String& key, Integer def, Integer low,
+                 Integer high, Integer offset, bool bounded, Integer& count, std::vector<String>& faults) {
+  count = def;
+  if (!ini.Has(section, key)) return true;
+  const String s = Trim(ini.ReadString(section, key, String()));
+  if (s.empty()) {
+    faults.push_back(KeyFault(ini, section, key, s, MessageOr(959, u"it holds no value")));
+    return false;
+  }
+  Int64 v = 0;
+  if (!ReadFileWhole(ToUtf8(s), low, high - offset, v)) {
+    faults.push_back(KeyFault(ini, section, key, s, FormatMessageOr(797, u"not a count in %d..%d", {low, high - offset})));
+    return false;
+  }
+  if (bounded && v + offset > KeysIn(ini, section)) {
+    faults.push_back(KeyFault(ini, section, key, s, MessageOr(799, u"more entries than the section holds")));
+    return false;
+  }
+  count = static_cast<Integer>(v);
+  return true;
 }
 
-std::vector<String> ReadList(TCustomIniFile& ini, const String& section, const String& prefix) {
+// The entries a list holds when its count cannot be read: "<prefix>0" on,
+// up to the first missing one.
+Integer PresentEntries(TBufferedIni& ini, const String& section, const String& prefix) {
+  Integer n = 0;
+  while (n < kMaxCount && ini.Has(section, prefix + IntToStr(n))) ++n;
+  return n;
+}
+
+std::vector<String> ReadList(TBufferedIni& ini, const String& section, const String& prefix,
+                             std::vector<String>& faults) {
   std::vector<String> list;
-  const Integer count = ReadBoundedCount(ini, section, prefix + u"count", 0, 0, 0);
+  Integer count = 0;
+  if (!ReadCountOr(ini, section, prefix + u"count", 0, 0, kMaxCount, 0, true, count, faults))
+    count = PresentEntries(ini, section, prefix);
   for (Integer j = 0; j < count; ++j) {
     String s = ini.ReadString(section, prefix + IntToStr(j), String());
     if (!s.empty()) list.push_back(s);
@@ -208,37 +255,46 @@ void WriteCLine(TCustomIniFile& ini, const oCLine& c, const String& section, con
   if (c.Unconverted) ini.WriteBool(section, prefix + u"Unconverted", true);
 }
 
-// Reads one parameter line. A real that is no number is told in `faults`
-// and leaves the parameter damaged: its value, and the bound that could not
-// be read, no number, which the compilation refuses until a value is typed.
-void ReadCLine(TCustomIniFile& ini, const String& section, const String& prefix, oCLine& c,
+// Reads one parameter line. A value that is no number, is empty or is
+// missing (Value, Min, Max, ValueLongint, or the flags MustBe and IsEmpty,
+// which the writer always writes) is told in `faults` and leaves the
+// parameter damaged: its value, and the bound that could not be read, no
+// number, which the compilation refuses until a value is typed.
+void ReadCLine(TBufferedIni& ini, const String& section, const String& prefix, oCLine& c,
                std::vector<String>& faults) {
   c.Caption = ini.ReadString(section, prefix + u"Caption", String());
   c.Name = ini.ReadString(section, prefix + u"Name", String());
   c.ValueStr = ini.ReadString(section, prefix + u"ValueStr", String());
   c.NumberType = ini.ReadString(section, prefix + u"NumberType", u"N");
   bool damaged = false;
-  for (const auto& [key, real] : {std::pair(u"Value", &c.Value), std::pair(u"Min", &c.Min), std::pair(u"Max", &c.Max)}) {
-    const String fault = RealFault(ini, section, prefix + key, *real);
-    if (fault.empty()) continue;
-    faults.push_back(fault);
-    *real = std::numeric_limits<Extended>::quiet_NaN();
+  const auto fault = [&](const String& why) {
+    faults.push_back(why);
     damaged = true;
+  };
+  for (const auto& [key, real] : {std::pair(u"Value", &c.Value), std::pair(u"Min", &c.Min), std::pair(u"Max", &c.Max)}) {
+    const String why = RealFault(ini, section, prefix + key, *real);
+    if (why.empty()) continue;
+    fault(why);
+    *real = std::numeric_limits<Extended>::quiet_NaN();
   }
-  if (damaged) c.Value = std::numeric_limits<Extended>::quiet_NaN();
   const String key = prefix + u"ValueLongint";
-  const String s = ini.ReadString(section, key, u"0");
-  double v = 0;
-  const std::string text = ToUtf8(Trim(s));
-  if (!text.empty() && (ReadFileNumber(text, std::numeric_limits<double>::max(), v, 400) != TNumberFault::None ||
-                        v != std::trunc(v)))
-    v = std::numeric_limits<double>::quiet_NaN();
-  if (!(v >= std::numeric_limits<Integer>::min() && v <= std::numeric_limits<Integer>::max()))
-    Malformed(ini.FileName(), section, key, s, MessageOr(738, u"not a 32-bit integer"));
-  c.ValueLongint = static_cast<Integer>(v);
+  String s;
+  c.ValueLongint = 0;
+  if (String why = ValueText(ini, section, key, s); !why.empty()) {
+    fault(why);
+  } else {
+    Int64 v = 0;
+    if (ReadFileWhole(ToUtf8(s), std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max(), v))
+      c.ValueLongint = static_cast<Integer>(v);
+    else
+      fault(KeyFault(ini, section, key, s, MessageOr(738, u"not a 32-bit integer")));
+  }
+  for (const char16_t* flag : {u"MustBe", u"IsEmpty"})
+    if (!ini.Has(section, prefix + flag)) fault(MissingKeyFault(ini, section, prefix + flag));
   c.MustBe = ini.ReadBool(section, prefix + u"MustBe", false);
   c.IsEmpty = ini.ReadBool(section, prefix + u"IsEmpty", false) && !damaged;
   c.Unconverted = ini.ReadBool(section, prefix + u"Unconverted", false);
+  if (damaged) c.Value = std::numeric_limits<Extended>::quiet_NaN();
 }
 
 // The faults of a program's values, each on a line of its own, as one error.
@@ -281,12 +337,17 @@ void ReadCLineFromIni(const String& section, const String& prefix, const String&
 void LoadUserProgList(const String& path) {
   CamData.ProgNames.emplace();
   TBufferedIni ini(path);
-  const Integer count = ReadCount(ini, kUserProgs, u"count", 0, 0, kMaxCount);
+  std::vector<String> faults;
+  Integer count = 0;
+  // A damaged count is told; the names the list holds are kept.
+  if (!ReadCountOr(ini, kUserProgs, u"count", 0, 0, kMaxCount, 0, false, count, faults))
+    count = PresentEntries(ini, kUserProgs, u"Prog");
   std::vector<String> names;
   // Empty names keep their slot: the position is the program's number.
   for (Integer i = 0; i < count; ++i) names.push_back(ini.ReadString(kUserProgs, u"Prog" + IntToStr(i), String()));
   CamData.UserProgBoxText = ini.ReadString(kUserProgs, u"current", String());
   *CamData.ProgNames = std::move(names);
+  if (!faults.empty()) RaiseFaults(faults);
 }
 
 namespace {
@@ -345,36 +406,85 @@ void SaveUserProg(Integer k, const String& path) {
   ini.UpdateFile();
 }
 
+namespace {
+
+// The macros a program holds when its count cannot be read: its macro
+// sections from "Macro0" on, up to the first missing one.
+Integer PresentMacros(TBufferedIni& ini, Integer k) {
+  Integer n = 0;
+  while (n < kMaxCount && ini.HasSection(MacroSection(k, n))) ++n;
+  return n;
+}
+
+// The parameters a macro holds when its count cannot be read: "CL0" on, up
+// to the first of which the section holds no key of the ten.
+Integer PresentParameters(TBufferedIni& ini, const String& section) {
+  Integer n = 0;
+  while (n < kMaxCount) {
+    const String prefix = u"CL" + IntToStr(n);
+    bool any = false;
+    for (const char16_t* key : {u"Caption", u"Name", u"Value", u"IsEmpty"}) any = any || ini.Has(section, prefix + key);
+    if (!any) break;
+    ++n;
+  }
+  return n;
+}
+
+oITMItem ReadMacro(TBufferedIni& ini, Integer k, Integer i, std::vector<String>& faults) {
+  const String section = MacroSection(k, i);
+  oITMItem item;
+  if (!ini.HasSection(section)) {
+    faults.push_back(FormatMessageOr(960, u"Drawing file \"%s\": the section [%s] is missing",
+                                     {ini.FileName(), section}));
+    // Held as no macro: one that reads as a macro of defaults would compile.
+    item.CL.resize(1);
+    item.CL[0].Value = std::numeric_limits<Extended>::quiet_NaN();
+    return item;
+  }
+  item.Caption = ini.ReadString(section, u"Caption", String());
+  item.Name = ini.ReadString(section, u"Name", String());
+  // The macro's place in its program, as the writer writes it.
+  Integer index = i;
+  if (!ReadCountOr(ini, section, u"Prim_Idx", i, INT32_MIN, INT32_MAX, 0, false, index, faults)) index = i;
+  item.Primary_Index = index;
+  item.CLine = ReadList(ini, section, u"CLine", faults);
+  item.Help = ReadList(ini, section, u"Help", faults);
+  // Each parameter line is written as ten keys; at least one of them must be there.
+  Integer clCount = 0;
+  if (!ReadCountOr(ini, section, u"CLcount", 0, -1, kMaxCount, 1, true, clCount, faults))
+    clCount = PresentParameters(ini, section) - 1;
+  item.CL.resize(static_cast<size_t>(clCount + 1));
+  for (Integer c = 0; c <= clCount; ++c) ReadCLine(ini, section, u"CL" + IntToStr(c), item.CL[c], faults);
+  AssignParameterUnits(item);
+  return item;
+}
+
+}  // namespace
+
 void LoadUserProg(Integer k, const String& path) {
   CamData.UserProgram.clear();
   TBufferedIni ini(path);
   oITMItems program;
   std::vector<String> faults;
-  // Every macro has a section of its own (a program without any reads as
-  // one macro of defaults).
-  const Integer macroCount = ReadCount(ini, ProgSection(k), u"MacroCount", 0, -1, kMaxCount - 1);
-  if (macroCount > 0) {
+  // A program without its head section is none: not one macro of defaults.
+  if (!ini.HasSection(ProgSection(k)))
+    RaiseFaults({FormatMessageOr(960, u"Drawing file \"%s\": the section [%s] is missing", {path, ProgSection(k)})});
+  // Every macro has a section of its own. A count that cannot be read, or
+  // that the file's sections cannot hold, is told; the macros the file
+  // holds are read.
+  Integer macroCount = 0;
+  if (!ReadCountOr(ini, ProgSection(k), u"MacroCount", 0, -1, kMaxCount, 1, false, macroCount, faults)) {
+    macroCount = PresentMacros(ini, k) - 1;
+  } else if (macroCount > 0) {
     TStringList sections;
     ini.ReadSections(&sections);
-    if (macroCount + 1 > sections.Count())
-      Malformed(ini.FileName(), ProgSection(k), u"MacroCount", IntToStr(macroCount),
-                MessageOr(739, u"more macros than the file has sections"));
+    if (macroCount + 1 > sections.Count()) {
+      faults.push_back(KeyFault(ini, ProgSection(k), u"MacroCount", IntToStr(macroCount),
+                                MessageOr(739, u"more macros than the file has sections")));
+      macroCount = PresentMacros(ini, k) - 1;
+    }
   }
-  for (Integer i = 0; i <= macroCount; ++i) {
-    const String section = MacroSection(k, i);
-    oITMItem item;
-    item.Caption = ini.ReadString(section, u"Caption", String());
-    item.Name = ini.ReadString(section, u"Name", String());
-    item.Primary_Index = ReadCount(ini, section, u"Prim_Idx", 0, INT32_MIN, INT32_MAX);
-    item.CLine = ReadList(ini, section, u"CLine");
-    item.Help = ReadList(ini, section, u"Help");
-    // Each parameter line is written as ten keys; at least one of them must be there.
-    const Integer clCount = ReadBoundedCount(ini, section, u"CLcount", 0, -1, 1);
-    item.CL.resize(clCount + 1);
-    for (Integer c = 0; c <= clCount; ++c) ReadCLine(ini, section, u"CL" + IntToStr(c), item.CL[c], faults);
-    AssignParameterUnits(item);
-    program.push_back(std::move(item));
-  }
+  for (Integer i = 0; i <= macroCount; ++i) program.push_back(ReadMacro(ini, k, i, faults));
   // The unit the values were typed in. A program stored before programs
   // recorded it is in the unit its drawing file was saved in (a drawing is
   // converted to the unit setting only after it is read, and saving it marks

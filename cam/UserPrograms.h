@@ -16,7 +16,8 @@ void ReadCLineFromIni(const String& section, const String& prefix, const String&
 // Reads the program names; every "Prog<i>" keeps its slot, an empty one
 // included, so that position i stays paired with section "PrgNo<i>". Sets
 // CamData.UserProgBoxText from "current". A count that is no number in range
-// raises ECamFileError and leaves the name list empty.
+// is told by ECamFileError with its line, and the names the list holds are
+// kept.
 void LoadUserProgList(const String& path);
 // Writes "count", "current" (CamData.UserProgBoxText) and every name.
 void SaveUserProgList(const String& path);
@@ -28,11 +29,14 @@ void SaveUserProg(Integer k, const String& path);
 // Replaces CamData.UserProgram by program number k and sets
 // CamData.UserProgramUnit to the unit stored with it, or for a program
 // stored without one to the unit of the drawing file (-1 when that file is
-// no drawing). Counts out of range raise ECamFileError and leave the user
-// program empty. A parameter's real that is no number written as digits with
-// at most one decimal point damages that parameter only: the program is kept
-// with that parameter's value no number (refused by the compilation until a
-// value is typed), and ECamFileError then names each such value by its line.
+// no drawing). A program without its section raises ECamFileError and
+// leaves the user program empty. Damage is told and the rest kept: a value
+// (Value, Min, Max, ValueLongint) that is no number written as digits with
+// at most one decimal point, is empty or is missing, or a missing flag
+// (MustBe, IsEmpty), damages that parameter only: its value is no number,
+// refused by the compilation until a value is typed. A count that cannot be
+// read (MacroCount, CLcount, a list's count, Prim_Idx) is told, and what the
+// file holds is read. ECamFileError then names each fault by its line.
 void LoadUserProg(Integer k, const String& path);
 // Erases "PrgNo<k>" and every "PrgNo<k>Macro<i>".
 void EraseUserProgSections(Integer k, const String& path);

@@ -152,3 +152,58 @@ void RemoveStaleTemporaries(const String& folder) {
     if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
   }
 }
+
+namespace {
+
+// The line (from 1) that holds the byte at `at`: one more than the LFs before it.
+size_t LineOfByte(std::string_view bytes, size_t at) {
+  return static_cast<size_t>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 1;
+}
+
+}  // namespace
+
+TLineFault FirstLineFault(std::string_view bytes, size_t& lineNo) {
+  lineNo = 0;
+  if (const void* nul = std::memchr(bytes.data(), 0, bytes.size())) {
+    lineNo = LineOfByte(bytes, static_cast<size_t>(static_cast<const char*>(nul) - bytes.data()));
+    return TLineFault::Nul;
+  }
+  for (size_t at = bytes.find('\r'); at != std::string_view::npos; at = bytes.find('\r', at + 1)) {
+    if (at + 1 < bytes.size() && bytes[at + 1] == '\n') continue;
+    lineNo = LineOfByte(bytes, at);
+    // One line only, as the lines cut at LF see it: no LF, or one at the end.
+    const size_t lf = bytes.find('\n');
+    const bool oneLine = lf == std::string_view::npos || lf + 1 == bytes.size();
+    return oneLine ? TLineFault::CrAlone : TLineFault::CrInside;
+  }
+  return TLineFault::None;
+}
+
+TLineFault FirstLineFault(const std::vector<String>& lines, size_t& lineNo) {
+  lineNo = 0;
+  for (size_t n = 0; n < lines.size(); ++n)
+    if (lines[n].find(u'\0') != String::npos) {
+      lineNo = n + 1;
+      return TLineFault::Nul;
+    }
+  for (size_t n = 0; n < lines.size(); ++n)
+    if (lines[n].find(u'\r') != String::npos) {
+      lineNo = n + 1;
+      return lines.size() == 1 ? TLineFault::CrAlone : TLineFault::CrInside;
+    }
+  return TLineFault::None;
+}
+
+String LineFaultText(TLineFault fault) {
+  switch (fault) {
+    case TLineFault::None:
+      return String();
+    case TLineFault::Nul:
+      return MessageOr(904, u"a NUL character, which no text file holds: the file is damaged");
+    case TLineFault::CrAlone:
+      return MessageOr(905, u"its lines end with CR alone; a line must end with CR LF or LF");
+    case TLineFault::CrInside:
+      return MessageOr(906, u"a CR inside the line, which ends no line here: a line must end with CR LF or LF");
+  }
+  return String();
+}

@@ -4,6 +4,8 @@
 // would feed bytes for ever: such a thing is refused before it is opened,
 // and every whole-file read stops at its limit while it reads.
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "classlib/Types.h"
 
@@ -61,3 +63,18 @@ String FileSizeText(Int64 bytes);
 // Other programs' files, and saves of other machines into a shared folder,
 // are never touched.
 void RemoveStaleTemporaries(const String& folder);
+
+// One rule for the lines of every text file the program reads: a line ends
+// with CR LF or LF. A CR left in a line once its end is cut off ends no
+// line (a file without any LF ends its lines with CR alone), and no text
+// file holds a NUL. Such files are refused with the line, never guessed at.
+enum class TLineFault { None, Nul, CrInside, CrAlone };
+// The first break of the rule: a NUL anywhere first, then a CR. `lineNo`
+// (from 1) is the line that holds it, 0 when there is none. For the bytes of
+// a file, lines are cut at LF; for lines already cut, they are as read.
+TLineFault FirstLineFault(std::string_view bytes, size_t& lineNo);
+TLineFault FirstLineFault(const std::vector<String>& lines, size_t& lineNo);
+// The fault in the messages' words: "a NUL character, which no text file
+// holds: ...", "its lines end with CR alone; ...", "a CR inside the line,
+// which ends no line here: ...". Empty for None.
+String LineFaultText(TLineFault fault);

@@ -540,9 +540,33 @@ String ShownInput(std::string_view bytes, size_t most) {
   return s;
 }
 
+namespace {
+
+// Characters that read as a blank, or as nothing, and are no blank.
+bool LooksLikeNothingItIs(Char c) {
+  return (c >= 0x80 && c <= 0xA0) || c == 0xAD || c == 0x034F || c == 0x061C || c == 0x115F || c == 0x1160 ||
+         c == 0x1680 || c == 0x180E || (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) ||
+         (c >= 0x205F && c <= 0x206F) || c == 0x3000 || c == 0x3164 || c == 0xFEFF || c == 0xFFA0 ||
+         (c >= 0xFFF9 && c <= 0xFFFB);
+}
+
+}  // namespace
+
 String ShownInput(const String& text, size_t most) {
   String s;
-  for (size_t i = 0; i < text.size() && i < most; ++i) s.push_back(text[i] < 0x20 || text[i] == 0x7F ? u'?' : text[i]);
+  for (size_t i = 0; i < text.size() && i < most; ++i) {
+    const Char c = text[i];
+    if (c < 0x20 || c == 0x7F) {
+      s.push_back(u'?');
+    } else if (LooksLikeNothingItIs(c)) {
+      static const char digits[] = "0123456789ABCDEF";
+      s += u"<U+";
+      for (int shift = 12; shift >= 0; shift -= 4) s.push_back(Char(digits[(c >> shift) & 0xF]));
+      s.push_back(u'>');
+    } else {
+      s.push_back(c);
+    }
+  }
   if (text.size() > most) s += u"...";
   return s;
 }

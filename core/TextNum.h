@@ -93,8 +93,11 @@ String NumberFormFault(TNumberFault fault);
 bool TypedTextToFloat(const String& text, double& value);
 
 // Input quoted in a message: at most `most` characters, the rest shown as
-// "...", control characters as '?'. A message never carries a whole line
-// of a hostile file.
+// "...", control characters as '?'. A character that shows as a blank or
+// as nothing while it is none (a no-break space, a zero-width space, a
+// soft hyphen, a byte-order mark) is named by its code, "<U+00A0>", so that
+// a value refused for it does not look sound. A message never carries a
+// whole line of a hostile file.
 String ShownInput(const String& text, size_t most = 40);
 // The same for the bytes of a file: anything but printable ASCII shows as '?'.
 String ShownInput(std::string_view bytes, size_t most = 40);

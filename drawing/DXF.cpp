@@ -715,11 +715,10 @@ void CheckWritable(const String& file, Extended v) {
 }  // namespace
 
 void ReadDxfFile(oDXFFile& DXF, const String& FileName) {
-  // Only a file that is plainly not there changes nothing: a folder, a
-  // loop of links or a path that cannot be looked up is said, not taken for
-  // a file read with nothing in it.
+  // A file that is not there, a folder, a loop of links or a path that
+  // cannot be looked up is said, never taken for a file read with nothing
+  // in it.
   const bool noFile = !FileExists(FileName);
-  if (noFile && !DirectoryExists(FileName) && !IsLinkLoop(FileName) && LookUpFault(FileName).empty()) return;
   DXF.Objects.clear();
   DXF.KeptObjects.clear();
   DXF.Skipped.clear();

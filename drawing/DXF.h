@@ -62,8 +62,8 @@ constexpr Extended MaxDxfMagnitude = 1e12L;
 
 // Fills DXF.Objects with the file's LINE and ARC entities in file order,
 // DXF.Skipped with the other kinds of entity it holds, and empties
-// DXF.KeptObjects. A missing file changes nothing; a folder, a loop of
-// links or a path that cannot be looked up raises EDXFFileError. A file that is
+// DXF.KeptObjects. A missing file, a folder, a loop of links or a path that
+// cannot be looked up raises EDXFFileError. A file that is
 // not a readable text DXF raises EDXFFileError (both lists left empty);
 // input/output errors raise EInOutError.
 void ReadDxfFile(oDXFFile& DXF, const String& FileName);

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <functional>
 #include <string_view>
+#include <map>
+#include <unordered_map>
 
 #include "classlib/FileSys.h"
 #include "classlib/TextFiles.h"
@@ -71,7 +73,7 @@ String ReadNumberText(std::string_view text, Extended& value) {
 }
 
 // The lines of the file's bytes, cut one at a time as the reader asks for
-// them (CR LF, LF or CR) and handed out as views, so a long line costs no
+// them (CR LF or LF; a lone CR was refused before) and handed out as views, so a long line costs no
 // copy and a file of millions of empty lines is refused at its first bad
 // line without first being split whole. The drawing part is ASCII; the
 // bytes are not decoded.
@@ -131,6 +133,17 @@ std::string ReadDrawingBytes(const String& file) {
   return bytes;
 }
 
+// Every text file is read by one rule (FirstLineFault): a CR inside a line
+// is told at its own line, not taken for a line end that puts the blame on
+// the next one, a file of CR-ended lines is told as such, and a NUL is
+// named for what it is.
+void RefuseBrokenLines(const String& file, std::string_view bytes) {
+  size_t line = 0;
+  const TLineFault fault = FirstLineFault(bytes, line);
+  if (fault == TLineFault::None) return;
+  if (fault == TLineFault::CrAlone) Malformed(file, LineFaultText(fault));
+  Malformed(file, Format(u"line %d: %s", {static_cast<Integer>(line), LineFaultText(fault)}));
+}
 
 constexpr size_t LinesPerElement = 11;
 
@@ -240,117 +253,181 @@ void ReadCurrent(TLineSource& src, TDrawingFileImage& d) {
   }
 }
 
-// The old ini-style drawing, from the bytes already read.
+// ---- the old ini-style drawing ---------------------------------------------
+
+const char* const OldHeaderKeys[] = {"ver",         "ProfHeight", "ProfWidth", "CelniSoustruzeni", "RefPointZ",
+                                     "RefPointX",   "CelniMezera", "Inch",     "Layer1",           "Layer2",
+                                     "Layer3",      "Layer4",     "Layer5",    "Layer6",           "Layer7",
+                                     "Layer8",      "Layer9",     "Layer10"};
+const char* const OldElementKeys[] = {"StartPointX", "StartPointY", "EndPointX", "EndPointY", "ObjType", "CenterX",
+                                      "CenterY",     "Radius",      "Feed",      "Speed",     "ThreeD"};
+
+// The layer and element of a section "Layer<i>Object<u>" (i 1..10), or false.
+bool OldElementSection(const std::string& name, Integer& layer, Int64& element) {
+  if (name.size() < 13 || !platform::ProfileFile::SameAscii(name.substr(0, 5), "Layer")) return false;
+  size_t at = 5, digits = 0;
+  Int64 i = 0;
+  while (at < name.size() && name[at] >= '0' && name[at] <= '9' && digits < 3) i = i * 10 + (name[at++] - '0'), ++digits;
+  if (digits == 0 || i < 1 || i > 10 || name.size() < at + 7 ||
+      !platform::ProfileFile::SameAscii(name.substr(at, 6), "Object"))
+    return false;
+  at += 6;
+  const std::string u = name.substr(at);
+  Int64 v = 0;
+  if (u.empty() || u.size() > 9 || u.find_first_not_of("0123456789") != std::string::npos ||
+      !ReadFileWhole(u, 0, INT32_MAX, v))
+    return false;
+  layer = static_cast<Integer>(i);
+  element = v;
+  return true;
+}
+
+std::string UpperKey(const std::string& section, const std::string& key) {
+  std::string k = section + '\n' + key;
+  for (char& c : k)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return k;
+}
+
+// What the old program wrote: the header and one section per element, each
+// key once. Every line is a section, a key, a comment or blank; a key of
+// the header or of an element section that is no key of theirs (a garbled
+// name) or one given twice, and such a section given twice, are damage:
+// read past, they would leave a default in place of what was written.
+// `lines` gets the line (from 1) of each key of those sections and of their
+// headers (key empty).
+void ScanOld(const String& file, const platform::ProfileFile& ini, std::unordered_map<std::string, Integer>& lines,
+             bool& anyValue) {
+  std::string name, key, value;
+  const std::vector<std::string>& text = ini.Lines();
+  bool ours = false;  // within the header or an element's section
+  bool header = false;
+  anyValue = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const Integer lineNo = static_cast<Integer>(i + 1);
+    const std::string trimmed = platform::ProfileFile::TrimBlanks(text[i]);
+    if (trimmed.empty() || trimmed[0] == ';') continue;
+    if (platform::ProfileFile::ParseSection(text[i], name)) {
+      Integer layer = 0;
+      Int64 element = 0;
+      header = platform::ProfileFile::SameAscii(name, "Common");
+      ours = header || OldElementSection(name, layer, element);
+      if (!header && name.size() > 5 && platform::ProfileFile::SameAscii(name.substr(0, 5), "Layer")) anyValue = true;
+      if (!ours) continue;
+      const auto [at, added] = lines.emplace(UpperKey(name, ""), lineNo);
+      if (!added)
+        Malformed(file, Format(u"line %d gives the section [%s] again (first at line %d)",
+                               {lineNo, ShownInput(std::string_view(name)), at->second}));
+      continue;
+    }
+    if (!platform::ProfileFile::ParseKey(text[i], key, value))
+      Malformed(file, Format(u"line %d (\"%s\") is neither a section nor a key",
+                             {lineNo, ShownInput(std::string_view(text[i]))}));
+    if (!ours) continue;
+    bool known = false;
+    if (header) {
+      for (const char* k : OldHeaderKeys) known = known || platform::ProfileFile::SameAscii(key, k);
+      anyValue = anyValue || (known && !platform::ProfileFile::SameAscii(key, "ver"));
+    } else {
+      for (const char* k : OldElementKeys) known = known || platform::ProfileFile::SameAscii(key, k);
+    }
+    if (!known)
+      Malformed(file, Format(u"line %d: \"%s\" is no key of the section [%s]",
+                             {lineNo, ShownInput(std::string_view(key)), ShownInput(std::string_view(name))}));
+    const auto [at, added] = lines.emplace(UpperKey(name, key), lineNo);
+    if (!added)
+      Malformed(file, Format(u"line %d gives the key %s of the section [%s] again (first at line %d)",
+                             {lineNo, FromUtf8(key), ShownInput(std::string_view(name)), at->second}));
+  }
+}
+
+// The old ini-style drawing, from the bytes already read. Every key the
+// header and each element need is there as a plain number; a file cut
+// short, a value left empty or a key garbled is refused naming the section
+// and the key, never read as a default.
 void ReadOld(const String& file, const std::string& bytes, TDrawingFileImage& d) {
   platform::ProfileFile ini;
   ini.SetText(ToUtf8(DecodeText(bytes)));
-  // Every line is a section, a key, a comment or blank; anything else is
-  // damage, not a line to pass over.
+  std::unordered_map<std::string, Integer> lines;
   bool anyValue = false;
-  {
-    std::string name, key, value;
-    const std::vector<std::string>& lines = ini.Lines();
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const std::string trimmed = platform::ProfileFile::TrimBlanks(lines[i]);
-      if (trimmed.empty() || trimmed[0] == ';') continue;
-      if (platform::ProfileFile::ParseSection(lines[i], name)) {
-        if (name.size() > 5 && platform::ProfileFile::SameAscii(name.substr(0, 5), "Layer")) anyValue = true;
-        continue;
-      }
-      if (!platform::ProfileFile::ParseKey(lines[i], key, value))
-        Malformed(file, Format(u"line %d (\"%s\") is neither a section nor a key",
-                               {static_cast<Integer>(i + 1), ShownInput(std::string_view(lines[i]))}));
-    }
-  }
-  const auto present = [&](const char* section, const char* key) {
-    std::string v;
-    return ini.Read(section, key, v);
-  };
+  ScanOld(file, ini, lines, anyValue);
   std::string version;
   if (!ini.Read("Common", "ver", version) || version.empty()) Malformed(file, u"the version is missing");
-  for (const char* key : {"ProfHeight", "ProfWidth", "CelniSoustruzeni", "RefPointZ", "RefPointX", "CelniMezera",
-                          "Inch", "Layer1", "Layer2", "Layer3", "Layer4", "Layer5", "Layer6", "Layer7", "Layer8",
-                          "Layer9", "Layer10"})
-    anyValue = anyValue || present("Common", key);
   if (!anyValue) Malformed(file, u"it holds no drawing");
 
-  const auto text = [&](const std::string& section, const char* key, const std::string& def) {
+  // The value of a key that must be there, with its line.
+  const auto text = [&](const std::string& section, const char* key, Integer& line) {
     std::string v;
-    return ini.Read(section, key, v) ? v : def;
-  };
-  const auto number = [&](const std::string& section, const char* key, const std::string& def) {
-    const std::string t = text(section, key, def);
-    Extended v = 0;
-    if (t.empty()) return v;
-    const String why = ReadNumberText(t, v);
-    if (!why.empty())
-      Malformed(file, Format(u"[%s] %s=%s %s", {ShownInput(std::string_view(section)), FromUtf8(key),
-                                                ShownInput(std::string_view(t)), why}));
+    if (!ini.Read(section, key, v)) {
+      const auto head = lines.find(UpperKey(section, ""));
+      Malformed(file, Format(u"the section [%s] (line %d) lacks the key %s",
+                             {FromUtf8(section), head == lines.end() ? 0 : head->second, FromUtf8(key)}));
+    }
+    line = lines.at(UpperKey(section, key));
+    if (v.empty())
+      Malformed(file, Format(u"line %d: the key %s of the section [%s] is empty",
+                             {line, FromUtf8(key), FromUtf8(section)}));
     return v;
   };
-  const auto integer = [&](const std::string& section, const char* key, Integer def) {
-    std::string t;
-    if (!ini.Read(section, key, t)) return def;
+  const auto number = [&](const std::string& section, const char* key) {
+    Integer line = 0;
+    const std::string t = text(section, key, line);
+    Extended v = 0;
+    const String why = ReadNumberText(t, v);
+    if (!why.empty())
+      Malformed(file, Format(u"line %d: [%s] %s=%s %s", {line, FromUtf8(section), FromUtf8(key),
+                                                         ShownInput(std::string_view(t)), why}));
+    return v;
+  };
+  const auto integer = [&](const std::string& section, const char* key) {
+    Integer line = 0;
+    const std::string t = text(section, key, line);
     Int64 v = 0;
     if (t.size() > MaxDrawingNumberLine || !ReadFileWhole(t, INT32_MIN, INT32_MAX, v))
-      Malformed(file, Format(u"[%s] %s=%s is not a whole number", {ShownInput(std::string_view(section)),
-                                                                   FromUtf8(key), ShownInput(std::string_view(t))}));
+      Malformed(file, Format(u"line %d: [%s] %s=%s is not a whole number",
+                             {line, FromUtf8(section), FromUtf8(key), ShownInput(std::string_view(t))}));
     return static_cast<Integer>(v);
   };
-  const std::string heightText = text("Common", "ProfHeight", "100");
-  const std::string widthText = text("Common", "ProfWidth", "100");
-  d.WHCad.height = number("Common", "ProfHeight", "100");
-  d.WHCad.width = number("Common", "ProfWidth", "100");
-  d.CelniSoustruzeni = integer("Common", "CelniSoustruzeni", 0) != 0;
-  d.ReferencniBod.x = number("Common", "RefPointZ", widthText);
-  d.ReferencniBod.y = number("Common", "RefPointX", heightText);
-  d.CelniMezera = number("Common", "CelniMezera", "0");
+  if (!ini.HasSection("Common")) Malformed(file, u"the section [Common] is missing");
+  d.WHCad.height = number("Common", "ProfHeight");
+  d.WHCad.width = number("Common", "ProfWidth");
+  // A stock without a size is told as such before what else the header lacks.
+  if (const String size = StockFault(d.WHCad, 0); !size.empty()) Malformed(file, size);
+  d.CelniSoustruzeni = integer("Common", "CelniSoustruzeni") != 0;
+  d.ReferencniBod.x = number("Common", "RefPointZ");
+  d.ReferencniBod.y = number("Common", "RefPointX");
+  d.CelniMezera = number("Common", "CelniMezera");
   const String stock = StockFault(d.WHCad, d.CelniMezera);
   if (!stock.empty()) Malformed(file, stock);
-  d.Inch = integer("Common", "Inch", 0) != 0;
+  d.Inch = integer("Common", "Inch") != 0;
 
-  // A layer without its count has four elements; beyond those, every
-  // element needs a section of its own, so all layers together hold no more
-  // elements than the file has sections (the counts are checked before
+  // Every element has a section of its own, so all layers together hold no
+  // more elements than the file has sections (the counts are checked before
   // anything is allocated for them).
   const Int64 sections = static_cast<Int64>(ini.Sections().size());
-  Int64 beyondDefaults = 0, total = 0;
+  Int64 total = 0;
   Int64 lasts[10];
-  bool stated[10];
   for (Integer i = 1; i <= 10; ++i) {
-    const std::string key = ToUtf8(u"Layer" + IntToStr(i));
-    stated[i - 1] = present("Common", key.c_str());
-    const Int64 last = integer("Common", key.c_str(), 3);
+    const std::string key = "Layer" + std::to_string(i);
+    const Int64 last = integer("Common", key.c_str());
     if (last < -1)
       Malformed(file, Format(u"[Common] Layer%d=%s: a layer's count is -1 (no elements) or more",
                              {i, IntToStr(last)}));
     lasts[i - 1] = last;
-    if (last < 0) continue;
-    beyondDefaults += std::max<Int64>(0, last + 1 - 4);
-    if (beyondDefaults > sections)
-      Malformed(file, Format(u"layer %d announces %s elements, more than the file holds",
-                             {i, IntToStr(last + 1)}));
     total += last + 1;
+    if (last >= 0 && total > sections)
+      Malformed(file, Format(u"layer %d announces %s elements, more than the file holds", {i, IntToStr(last + 1)}));
     if (total > static_cast<Int64>(MaxDrawingElements)) TooManyElements(file, Format(u"layer %d brings it to", {i}));
   }
-  // Which layers hold a section of any of their elements.
-  bool own[10] = {};
-  for (Integer i = 1; i <= 10; ++i)
-    for (Int64 u = 0; u <= lasts[i - 1] && !own[i - 1]; ++u)
-      own[i - 1] = ini.HasSection("Layer" + std::to_string(i) + "Object" + std::to_string(u));
-  // A layer that states its count and holds sections of its elements holds
-  // one for each: a file cut short after a section lacks the rest, which
-  // are no elements of zeros. So does a layer that states elements and
-  // holds no section while no later layer holds any: the layers were
-  // written in order, and the file ends where that layer's sections would
-  // begin. (A layer with no section at all before a later layer's sections
-  // is one of elements of defaults, as the old program left them; a layer
-  // without its count, or with -1, states none.)
-  bool sectioned[10] = {};
-  bool later = false;
-  for (Integer i = 10; i >= 1; --i) {
-    sectioned[i - 1] = stated[i - 1] && (own[i - 1] || !later);
-    later = later || own[i - 1];
+  // A section of an element the counts leave out tells a count that is
+  // wrong, not an element to drop.
+  for (const std::string& name : ini.Sections()) {
+    Integer layer = 0;
+    Int64 element = 0;
+    if (OldElementSection(name, layer, element) && element > lasts[layer - 1])
+      Malformed(file, Format(u"the section [%s] (line %d) lies beyond the %s elements of layer %d",
+                             {ShownInput(std::string_view(name)), lines.at(UpperKey(name, "")),
+                              IntToStr(lasts[layer - 1] + 1), layer}));
   }
   for (Integer i = 1; i <= 10; ++i) {
     const Int64 last = lasts[i - 1];
@@ -359,25 +436,24 @@ void ReadOld(const String& file, const std::string& bytes, TDrawingFileImage& d)
     layer.resize(static_cast<size_t>(last) + 1);
     for (Int64 u = 0; u <= last; ++u) {
       const std::string s = "Layer" + std::to_string(i) + "Object" + std::to_string(u);
-      if (sectioned[i - 1] && !ini.HasSection(s))
+      if (!ini.HasSection(s))
         Malformed(file, Format(u"layer %d holds %s elements, but the section [%s] of element %s is missing",
                                {i, IntToStr(last + 1), FromUtf8(s), IntToStr(u + 1)}));
       oLCObjectR& e = layer[static_cast<size_t>(u)];
-      e.StartPoint.x = number(s, "StartPointX", "0");
-      e.StartPoint.y = number(s, "StartPointY", "0");
-      e.EndPoint.x = number(s, "EndPointX", "0");
-      e.EndPoint.y = number(s, "EndPointY", "0");
-      const Integer type = integer(s, "ObjType", 0);
+      e.StartPoint.x = number(s, "StartPointX");
+      e.StartPoint.y = number(s, "StartPointY");
+      e.EndPoint.x = number(s, "EndPointX");
+      e.EndPoint.y = number(s, "EndPointY");
+      const Integer type = integer(s, "ObjType");
       if (type != 0 && type != 1)
-        Malformed(file, Format(u"[%s] holds the element type %d; only 0 and 1 exist",
-                               {ShownInput(std::string_view(s)), type}));
+        Malformed(file, Format(u"[%s] holds the element type %d; only 0 and 1 exist", {FromUtf8(s), type}));
       e.ObjType = static_cast<Byte>(type);
-      e.Center.x = number(s, "CenterX", "0");
-      e.Center.y = number(s, "CenterY", "0");
-      e.Radius = number(s, "Radius", "0");
-      e.Feed = number(s, "Feed", "-1");
-      e.Speed = number(s, "Speed", "-1");
-      e.ThreeD = number(s, "ThreeD", "0");
+      e.Center.x = number(s, "CenterX");
+      e.Center.y = number(s, "CenterY");
+      e.Radius = number(s, "Radius");
+      e.Feed = number(s, "Feed");
+      e.Speed = number(s, "Speed");
+      e.ThreeD = number(s, "ThreeD");
     }
   }
 }
@@ -550,59 +626,102 @@ bool ReadWhole(const platform::ProfileFile& ini, const std::string& section, con
   return text.size() <= 12 && ReadFileWhole(text, low, high, value);
 }
 
-// Why the program sections carried from a file are not whole, or an empty
-// text when they are. The CAM centre writes the list of names, for each
-// named program its head section with the number of its macros, a section
-// for each macro, and in a macro section its parameters up to the last one's
-// IsEmpty key. A file cut short, or overwritten in part, lacks some of it.
-String ProgramsDamage(const std::string& blocks) {
+std::string UpperSection(const std::string& name) {
+  std::string up = name;
+  for (char& c : up)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return up;
+}
+
+// Why program k, named in the list, is not whole; empty when it is.
+String ProgramDamage(const platform::ProfileFile& ini, const std::map<std::string, String>& lineFaults, Int64 k) {
+  constexpr Int64 kMostPrograms = 10000;
+  const std::string head = "PrgNo" + std::to_string(k);
+  Int64 macros = 0;
+  if (!ini.HasSection(head)) return Format(u"its section [%s] is missing", {FromUtf8(head)});
+  if (const auto at = lineFaults.find(UpperSection(head)); at != lineFaults.end()) return at->second;
+  std::string text;
+  if (ini.Read(head, "MacroCount", text) && !ReadWhole(ini, head, "MacroCount", -1, kMostPrograms - 1, macros))
+    return Format(u"its section [%s] holds no sound MacroCount", {FromUtf8(head)});
+  for (Int64 i = 0; i <= macros; ++i) {
+    const std::string section = head + "Macro" + std::to_string(i);
+    if (!ini.HasSection(section)) return Format(u"its section [%s] is missing", {FromUtf8(section)});
+    if (const auto at = lineFaults.find(UpperSection(section)); at != lineFaults.end()) return at->second;
+    Int64 last = -1;
+    if (!ini.Read(section, "CLcount", text)) continue;
+    if (!ReadWhole(ini, section, "CLcount", -1, kMostPrograms - 1, last))
+      return Format(u"its section [%s] holds no sound CLcount", {FromUtf8(section)});
+    if (last >= 0 && !ini.Read(section, "CL" + std::to_string(last) + "IsEmpty", text))
+      return Format(u"its section [%s] ends before its last parameter", {FromUtf8(section)});
+  }
+  return String();
+}
+
+// Why the program sections carried from a file are not whole, program by
+// program; none when they are. The CAM centre writes the list of names, for
+// each named program its head section with the number of its macros, a
+// section for each macro, and in a macro section its parameters up to the
+// last one's IsEmpty key. A file cut short, or overwritten in part, lacks
+// some of it: the programs it leaves whole stay whole.
+std::vector<TProgramDamage> ListProgramDamages(const std::string& blocks) {
   platform::ProfileFile ini;
   ini.SetText(blocks);
-  std::string name, key, value;
+  std::vector<TProgramDamage> found;
+  // A line that is neither a section nor a key belongs to the program whose
+  // section holds it.
+  std::map<std::string, String> lineFaults;  // upper-case section -> the first such line
+  std::string name, key, value, section;
   for (const std::string& line : ini.Lines()) {
     const std::string trimmed = platform::ProfileFile::TrimBlanks(line);
-    if (trimmed.empty() || trimmed[0] == ';' || platform::ProfileFile::ParseSection(line, name) ||
-        platform::ProfileFile::ParseKey(line, key, value))
+    if (platform::ProfileFile::ParseSection(line, name)) {
+      section = UpperSection(name);
       continue;
-    return Format(u"the line \"%s\" is neither a section nor a key", {ShownInput(std::string_view(line))});
+    }
+    if (trimmed.empty() || trimmed[0] == ';' || platform::ProfileFile::ParseKey(line, key, value)) continue;
+    const String why = Format(u"the line \"%s\" is neither a section nor a key", {ShownInput(std::string_view(line))});
+    if (section.rfind("PRGNO", 0) != 0) {
+      found.push_back({String(), why});
+      return found;
+    }
+    lineFaults.emplace(section, why);
   }
   constexpr Int64 kMostPrograms = 10000;
   Int64 count = 0;
   if (!ini.HasSection("UserProgs")) {
-    for (const std::string& section : ini.Sections())
-      if (section.size() > 5 && platform::ProfileFile::SameAscii(section.substr(0, 5), "PrgNo"))
-        return u"the list of the programs, [UserProgs], is missing";
-    return String();
+    for (const std::string& s : ini.Sections())
+      if (s.size() > 5 && platform::ProfileFile::SameAscii(s.substr(0, 5), "PrgNo"))
+        found.push_back({String(), u"the list of the programs, [UserProgs], is missing"});
+    if (found.size() > 1) found.resize(1);
+    return found;
   }
-  if (!ReadWhole(ini, "UserProgs", "count", 0, kMostPrograms, count))
-    return u"the list of the programs, [UserProgs], holds no sound count";
+  if (!ReadWhole(ini, "UserProgs", "count", 0, kMostPrograms, count)) {
+    found.push_back({String(), u"the list of the programs, [UserProgs], holds no sound count"});
+    return found;
+  }
   for (Int64 k = 0; k < count; ++k) {
     std::string program;
-    if (!ini.Read("UserProgs", "Prog" + std::to_string(k), program))
-      return Format(u"the list of the programs names no program %d", {static_cast<Integer>(k)});
-    if (program.empty()) continue;  // a slot kept free
-    const std::string head = "PrgNo" + std::to_string(k);
-    const String shown = ShownInput(std::string_view(program));
-    Int64 macros = 0;
-    if (!ini.HasSection(head))
-      return Format(u"the section [%s] of the program \"%s\" is missing", {FromUtf8(head), shown});
-    std::string text;
-    if (ini.Read(head, "MacroCount", text) && !ReadWhole(ini, head, "MacroCount", -1, kMostPrograms - 1, macros))
-      return Format(u"the section [%s] of the program \"%s\" holds no sound MacroCount", {FromUtf8(head), shown});
-    for (Int64 i = 0; i <= macros; ++i) {
-      const std::string section = head + "Macro" + std::to_string(i);
-      if (!ini.HasSection(section))
-        return Format(u"the section [%s] of the program \"%s\" is missing", {FromUtf8(section), shown});
-      Int64 last = -1;
-      if (!ini.Read(section, "CLcount", text)) continue;
-      if (!ReadWhole(ini, section, "CLcount", -1, kMostPrograms - 1, last))
-        return Format(u"the section [%s] of the program \"%s\" holds no sound CLcount", {FromUtf8(section), shown});
-      if (last >= 0 && !ini.Read(section, "CL" + std::to_string(last) + "IsEmpty", text))
-        return Format(u"the section [%s] of the program \"%s\" ends before its last parameter",
-                      {FromUtf8(section), shown});
+    if (!ini.Read("UserProgs", "Prog" + std::to_string(k), program)) {
+      found.push_back({String(), Format(u"the list of the programs names no program %d", {static_cast<Integer>(k)})});
+      continue;
     }
+    if (program.empty()) continue;  // a slot kept free
+    const String why = ProgramDamage(ini, lineFaults, k);
+    if (!why.empty()) found.push_back({FromUtf8(program), why});
   }
-  return String();
+  return found;
+}
+
+}  // namespace
+
+std::vector<TProgramDamage> ProgramDamages(const std::string& blocks) { return ListProgramDamages(blocks); }
+
+namespace {
+
+String ProgramsDamage(const std::string& blocks) {
+  const std::vector<TProgramDamage> found = ListProgramDamages(blocks);
+  if (found.empty()) return String();
+  if (found[0].Program.empty()) return found[0].Why;
+  return Format(u"the program \"%s\": %s", {ShownInput(found[0].Program), found[0].Why});
 }
 
 }  // namespace
@@ -855,6 +974,7 @@ void RefuseNoFile(const String& FileName) {
 TDrawingFileImage ReadDrawingFile(const String& FileName) {
   RefuseNoFile(FileName);
   const std::string bytes = ReadDrawingBytes(FileName);
+  RefuseBrokenLines(FileName, bytes);
   TLineSource src(FileName, bytes);
   if (src.AtEnd() || src.Next() != "[Common]") Malformed(FileName, u"it is not a drawing file");
   const std::string_view version = src.AtEnd() ? std::string_view() : src.Next();
@@ -893,6 +1013,8 @@ bool TDrawCurve::LoadOwnFile(const String& FileName, bool& inch) {
 void TDrawCurve::LoadFromFile2(const String& FileName, bool& inch) {
   RefuseNoFile(FileName);
   TDrawingFileImage d;
-  ReadOld(FileName, ReadDrawingBytes(FileName), d);
+  const std::string bytes = ReadDrawingBytes(FileName);
+  RefuseBrokenLines(FileName, bytes);
+  ReadOld(FileName, bytes, d);
   TakeOver(d, inch);
 }

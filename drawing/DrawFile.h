@@ -2,6 +2,9 @@
 // What a drawing file holds, read whole by the one reader of drawing files,
 // for those that need a file's contents without a drawing (the open
 // dialog's thumbnails), and the limits the writer and the reader share.
+#include <string>
+#include <vector>
+
 #include "drawing/DrawTypes.h"
 
 struct TDrawingFileImage {
@@ -38,3 +41,14 @@ TDrawingFileImage ReadDrawingFile(const String& FileName);
 // Inch key). False, with Inch untouched, for a file that is missing or no
 // drawing file that can be read.
 bool ReadDrawingFileUnit(const String& FileName, bool& Inch);
+
+// A user program of a drawing file that is not whole, and why: its name
+// (empty when the fault is the list of the programs itself).
+struct TProgramDamage {
+  String Program;
+  String Why;
+};
+// The programs of a drawing's program sections (as the drawing holds them,
+// HeldPrograms) that are not whole: cut short, a section missing, a line
+// that is no key. The whole ones are not named.
+std::vector<TProgramDamage> ProgramDamages(const std::string& blocks);

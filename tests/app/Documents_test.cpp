@@ -143,28 +143,38 @@ TEST_F(DocTest, EveryFormTheReaderReadsIsADrawingFile) {
     return s;
   };
   const std::string bom = "\xEF\xBB\xBF";
+  // A file of CR-ended lines is a drawing file all the same, and the reader
+  // refuses it for that reason, as it refuses such a post-processor file.
   const struct {
     const char* what;
     std::string bytes;
     bool drawing;
+    bool reads;
   } cases[] = {
-      {"as the program saves it", saved, true},
-      {"with a UTF-8 mark in front", bom + saved, true},
-      {"with LF line ends", endsIn("\n"), true},
-      {"with CR line ends", endsIn("\r"), true},
-      {"with a mark and CR line ends", bom + endsIn("\r"), true},
-      {"only programs", "[UserProgs]\r\nCount=1\r\n", false},
-      {"only programs behind a mark", bom + "[UserProgs]\r\nCount=1\r\n", false},
-      {"a mark alone", bom, false},
-      {"empty", "", false},
-      {"the drawing's header further down", "\r\n" + saved, false},
+      {"as the program saves it", saved, true, true},
+      {"with a UTF-8 mark in front", bom + saved, true, true},
+      {"with LF line ends", endsIn("\n"), true, true},
+      {"with CR line ends", endsIn("\r"), true, false},
+      {"with a mark and CR line ends", bom + endsIn("\r"), true, false},
+      {"only programs", "[UserProgs]\r\nCount=1\r\n", false, false},
+      {"only programs behind a mark", bom + "[UserProgs]\r\nCount=1\r\n", false, false},
+      {"a mark alone", bom, false, false},
+      {"empty", "", false, false},
+      {"the drawing's header further down", "\r\n" + saved, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::ofstream(dir + "/case.dw1", std::ios::binary | std::ios::trunc) << c.bytes;
     EXPECT_EQ(IsDrawingFile(Path("case.dw1")), c.drawing);
-    if (c.drawing) {
+    if (c.reads) {
       EXPECT_NO_THROW(ReadDrawingFile(Path("case.dw1"))) << "the reader reads it too";
+    } else if (c.drawing) {
+      try {
+        ReadDrawingFile(Path("case.dw1"));
+        ADD_FAILURE() << "read";
+      } catch (const EDrawingFileError& e) {
+        EXPECT_NE(e.Message().find(u"its lines end with CR alone"), String::npos) << ToUtf8(e.Message());
+      }
     }
   }
 }

@@ -470,3 +470,46 @@ TEST_F(DrawingCommandsTest, ZoomStepsAreRememberedUntilZoomTo100Percent) {
   EXPECT_EQ(dc.Scale, fitted);
   EXPECT_FALSE(w->modified) << "a view, not an edit";
 }
+
+// A drawing whose program part was cut short opens, and the user is told at
+// once which of its programs are damaged and why; whole programs are not
+// named. The shaft's file cut to three quarters ends inside the first
+// program's "CL0MustBe" and has lost the second program's section.
+TEST_F(DrawingCommandsTest, ADrawingWhoseProgramsAreCutShortOpensAndTellsWhichAreDamaged) {
+  std::string bytes;
+  {
+    std::ifstream in(KESTRANE_FIXTURES "/cam/shaft.dw1", std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::vector<std::u16string> said;
+  platform::SetMessageBoxScript([&](const std::u16string& text, const std::u16string&, UINT) {
+    said.push_back(text);
+    return IDOK;
+  });
+  const std::string cut = dir + "/cut.dw1";
+  std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() * 3 / 4);
+  ASSERT_NE(main->OpenPath(FromUtf8(cut), false), nullptr);
+  ASSERT_EQ(said.size(), 1u);
+  const String path = FromUtf8(cut);
+  EXPECT_EQ(ToUtf8(said[0]),
+            ToUtf8(u"The CAM program \"Rough\" of the drawing \"" + path +
+                   u"\" is damaged: the line \"CL0M\" is neither a section nor a key.\n"
+                   u"The CAM program \"Finish\" of the drawing \"" + path +
+                   u"\" is damaged: its section [PrgNo1] is missing.\n"
+                   u"The drawing opened; a damaged program is not compiled until it is mended in the CAM centre and "
+                   u"saved again, and the whole programs stay as they are."));
+  // The whole file says nothing.
+  said.clear();
+  const std::string whole = dir + "/whole.dw1";
+  std::ofstream(whole, std::ios::binary) << bytes;
+  ASSERT_NE(main->OpenPath(FromUtf8(whole), false), nullptr);
+  EXPECT_TRUE(said.empty());
+  // A file cut inside its last program names that program alone.
+  const std::string last = dir + "/last.dw1";
+  std::ofstream(last, std::ios::binary) << bytes.substr(0, bytes.find("MacroCount=-1"));
+  said.clear();
+  ASSERT_NE(main->OpenPath(FromUtf8(last), false), nullptr);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find(u"\"Finish\""), std::u16string::npos) << ToUtf8(said[0]);
+  EXPECT_EQ(said[0].find(u"\"Rough\""), std::u16string::npos) << ToUtf8(said[0]);
+}

@@ -43,7 +43,8 @@ String CurrentDrawing(const std::string& folder, int perLayer) {
 }
 
 String OldDrawing(const std::string& folder, int sections) {
-  std::string s = "[Common]\r\nver=05beta\r\nProfHeight=40\r\nProfWidth=100\r\n";
+  std::string s = "[Common]\r\nver=05beta\r\nProfHeight=40\r\nProfWidth=100\r\nCelniSoustruzeni=0\r\n"
+                  "RefPointZ=120\r\nRefPointX=28\r\nCelniMezera=0\r\nInch=0\r\n";
   const int perLayer = sections / 10;
   for (int l = 1; l <= 10; ++l) s += "Layer" + std::to_string(l) + "=" + std::to_string(perLayer - 1) + "\r\n";
   for (int l = 1; l <= 10; ++l)

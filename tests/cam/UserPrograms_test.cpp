@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "cam/CamData.h"
 #include "cam/ItmCatalogue.h"
@@ -19,6 +21,11 @@ namespace {
 // the programs "Rough" (one macro) and "Finish" (empty).
 class UserProgramsTest : public ::testing::Test {
 protected:
+  static std::string ReadFixture() {
+    std::ifstream in(KESTRANE_FIXTURES "/cam/shaft.dw1", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
   void SetUp() override {
     CamData = TCamData();
     Drawing = Files.Path("shaft.dw1");
@@ -244,17 +251,16 @@ TEST_F(UserProgramsTest, EmptyAndMissingPrograms) {
   LoadUserProg(5, Drawing);
   EXPECT_TRUE(CamData.UserProgram.empty());
 
-  // A program without its sections reads as one macro with the defaults.
-  LoadUserProg(7, Drawing);
-  ASSERT_EQ(CamData.UserProgram.size(), 1u);
-  const oITMItem& m = CamData.UserProgram[0];
-  EXPECT_EQ(m.Caption, u"");
-  EXPECT_EQ(m.Name, u"");
-  EXPECT_TRUE(m.Help.empty());
-  ASSERT_EQ(m.CL.size(), 1u);
-  EXPECT_EQ(m.CL[0].NumberType, u"N");
-  EXPECT_EQ(m.CL[0].Value, 0);
-  EXPECT_FALSE(m.CL[0].IsEmpty);
+  // A program without its sections is none, not one macro of defaults
+  // that would compile.
+  CamData.UserProgram = Program(u"X", 1);
+  try {
+    LoadUserProg(7, Drawing);
+    ADD_FAILURE() << "no error";
+  } catch (const ECamFileError& e) {
+    EXPECT_EQ(e.Message(), u"Drawing file \"" + Drawing + u"\": the section [PrgNo7] is missing");
+  }
+  EXPECT_TRUE(CamData.UserProgram.empty());
 }
 
 TEST_F(UserProgramsTest, DeletingAProgramRenumbersTheLaterOnes) {
@@ -341,35 +347,43 @@ TEST_F(UserProgramsTest, AnEmptyNameKeepsItsSlot) {
   EXPECT_EQ(CamData.UserProgram.size(), 3u);
 }
 
-TEST_F(UserProgramsTest, DamagedCountsAreErrorsThatLoadNothing) {
+// A damaged count or whole number is told with its line, and the rest of
+// the program, or of the list, is kept: what the file holds is read as if
+// the count had been sound.
+TEST_F(UserProgramsTest, DamagedCountsAreToldWithTheirLineAndTheRestKept) {
   struct Case {
-    const char16_t *section, *key, *value;
-    bool list;   // damage in the name list, not in program 0
+    const char16_t *section, *key, *value, *why;
+    bool list;  // damage in the name list, not in program 0
   };
   const Case cases[] = {
-      {u"UserProgs", u"count", u"2000000000", true},
-      {u"UserProgs", u"count", u"-3", true},
-      {u"UserProgs", u"count", u"many", true},
-      {u"PrgNo0", u"MacroCount", u"99999999", false},
-      {u"PrgNo0", u"MacroCount", u"-2", false},
-      {u"PrgNo0Macro0", u"CLcount", u"1e9", false},
-      {u"PrgNo0Macro0", u"Helpcount", u"40000000", false},
-      {u"PrgNo0Macro0", u"CL0ValueLongint", u"99999999999", false},
+      {u"UserProgs", u"count", u"2000000000", u"not a count in 0..10000", true},
+      {u"UserProgs", u"count", u"-3", u"not a count in 0..10000", true},
+      {u"UserProgs", u"count", u"many", u"not a count in 0..10000", true},
+      {u"UserProgs", u"count", u"0x2", u"not a count in 0..10000", true},
+      {u"UserProgs", u"count", u"$2", u"not a count in 0..10000", true},
+      {u"PrgNo0", u"MacroCount", u"99999999", u"not a count in -1..9999", false},
+      {u"PrgNo0", u"MacroCount", u"-2", u"not a count in -1..9999", false},
+      {u"PrgNo0", u"MacroCount", u"-", u"not a count in -1..9999", false},
+      {u"PrgNo0", u"MacroCount", u"", u"it holds no value", false},
+      {u"PrgNo0Macro0", u"CLcount", u"", u"it holds no value", false},
+      {u"PrgNo0", u"MacroCount", u"0x0", u"not a count in -1..9999", false},
       // Counts a file of this size cannot hold: each entry needs keys of its own.
-      {u"PrgNo0", u"MacroCount", u"9999", false},
-      {u"PrgNo0Macro0", u"CLcount", u"9999", false},
-      {u"PrgNo0Macro0", u"CLinecount", u"9999", false},
-      {u"PrgNo0Macro0", u"Helpcount", u"500", false},
-      // A count is written in decimal digits: the sound counts of the file
-      // in another spelling are damage, not the same count.
-      {u"UserProgs", u"count", u"0x2", true},
-      {u"UserProgs", u"count", u"$2", true},
-      {u"PrgNo0", u"MacroCount", u"0x0", false},
-      {u"PrgNo0Macro0", u"CLcount", u"$1", false},
-      {u"PrgNo0Macro0", u"Prim_Idx", u"0x0", false},
-      {u"PrgNo0Macro0", u"Prim_Idx", u"first", false},
-      {u"PrgNo0Macro0", u"Prim_Idx", u"0abc", false},
+      {u"PrgNo0", u"MacroCount", u"9999", u"more macros than the file has sections", false},
+      {u"PrgNo0Macro0", u"CLcount", u"1e9", u"not a count in -1..9999", false},
+      {u"PrgNo0Macro0", u"CLcount", u"$1", u"not a count in -1..9999", false},
+      {u"PrgNo0Macro0", u"CLcount", u"9999", u"more entries than the section holds", false},
+      {u"PrgNo0Macro0", u"CLinecount", u"9999", u"more entries than the section holds", false},
+      {u"PrgNo0Macro0", u"Helpcount", u"40000000", u"not a count in 0..10000", false},
+      {u"PrgNo0Macro0", u"Helpcount", u"500", u"more entries than the section holds", false},
+      {u"PrgNo0Macro0", u"Helpcount", u"\uFF12", u"not a count in 0..10000", false},
+      {u"PrgNo0Macro0", u"Prim_Idx", u"0x0", u"not a count in", false},
+      {u"PrgNo0Macro0", u"Prim_Idx", u"first", u"not a count in", false},
+      {u"PrgNo0Macro0", u"Prim_Idx", u"0abc", u"not a count in", false},
   };
+  LoadUserProgList(Drawing);
+  const std::vector<String> names = *CamData.ProgNames;
+  LoadUserProg(0, Drawing);
+  const oITMItems whole = CamData.UserProgram;
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(String(c.key) + u"=" + c.value));
     std::filesystem::remove(ToUtf8(Drawing));
@@ -384,12 +398,44 @@ TEST_F(UserProgramsTest, DamagedCountsAreErrorsThatLoadNothing) {
         LoadUserProg(0, Drawing);
       FAIL() << "no error";
     } catch (const ECamFileError& e) {
-      EXPECT_NE(e.Message().find(String(u"[") + c.section + u"], key " + c.key), String::npos) << ToUtf8(e.Message());
+      const String m = e.Message();
+      EXPECT_NE(m.find(u"Drawing file \"" + Drawing + u"\", line "), String::npos) << ToUtf8(m);
+      EXPECT_NE(m.find(String(u"section [") + c.section + u"], key " + c.key + u"=" + ShownInput(String(c.value)) +
+                       u": " + c.why),
+                String::npos)
+          << ToUtf8(m);
+      // The line named is the key's.
+      const size_t at = m.find(u", line ") + 7;
+      const Integer line = StrToInt(m.substr(at, m.find(u',', at) - at));
+      const std::string text = Files.Read("shaft.dw1");
+      size_t from = 0;
+      for (Integer k = 1; k < line; ++k) from = text.find('\n', from) + 1;
+      EXPECT_EQ(text.substr(from, text.find('\n', from) - from).rfind(ToUtf8(c.key) + "=", 0), 0u);
     }
-    if (c.list)
-      EXPECT_TRUE(CamData.ProgNames->empty());
-    else
-      EXPECT_TRUE(CamData.UserProgram.empty());
+    // Kept: what the file holds, as a sound count would have read it.
+    if (c.list) {
+      EXPECT_EQ(*CamData.ProgNames, names);
+      continue;
+    }
+    ASSERT_EQ(CamData.UserProgram.size(), whole.size());
+    const oITMItem& m = CamData.UserProgram[0];
+    EXPECT_EQ(m.Caption, whole[0].Caption);
+    EXPECT_EQ(m.Primary_Index, 0);
+    EXPECT_EQ(m.Help, whole[0].Help);
+    EXPECT_EQ(m.CLine, whole[0].CLine);
+    ASSERT_EQ(m.CL.size(), whole[0].CL.size());
+    for (size_t n = 0; n < m.CL.size(); ++n) {
+      EXPECT_EQ(m.CL[n].Name, whole[0].CL[n].Name);
+      EXPECT_EQ(m.CL[n].Value, whole[0].CL[n].Value);
+    }
+  }
+  // A no-break space in front of a sound number is damage, and shows.
+  TIniFile(Drawing).WriteString(u"PrgNo0Macro0", u"Prim_Idx", u"\u00A012");
+  try {
+    LoadUserProg(0, Drawing);
+    ADD_FAILURE() << "no error";
+  } catch (const ECamFileError& e) {
+    EXPECT_NE(e.Message().find(u"key Prim_Idx=<U+00A0>12: "), String::npos) << ToUtf8(e.Message());
   }
 }
 
@@ -413,6 +459,14 @@ TEST_F(UserProgramsTest, ADamagedValueDamagesItsParameterAndKeepsTheRest) {
       {u"CL0Min", u"-1.#IND", u"is not a number"},
       {u"CL0Max", u"inf", u"is not a number"},
       {u"CL0Value", nines.c_str(), u"not a finite number"},
+      // Empty is no value of 0: a depth of 0 would compile, and a bound of
+      // 0 would switch the range check off.
+      {u"CL0Value", u"", u"it holds no value"},
+      {u"CL0Min", u"", u"it holds no value"},
+      {u"CL0Max", u"", u"it holds no value"},
+      {u"CL0ValueLongint", u"", u"it holds no value"},
+      {u"CL0ValueLongint", u"1.5", u"not a 32-bit integer"},
+      {u"CL0ValueLongint", u"99999999999", u"not a 32-bit integer"},
   };
   LoadUserProg(0, Drawing);
   const oITMItems whole = CamData.UserProgram;
@@ -451,6 +505,30 @@ TEST_F(UserProgramsTest, ADamagedValueDamagesItsParameterAndKeepsTheRest) {
     EXPECT_FALSE(ParameterFault(p).empty());
     EXPECT_EQ(p.Caption, whole[0].CL[0].Caption);
   }
+  // A key the writer always writes that is not there damages its parameter
+  // as well, told with the line of its section.
+  for (const char* key : {"CL0Value", "CL0Max", "CL0ValueLongint", "CL0MustBe", "CL0IsEmpty"}) {
+    SCOPED_TRACE(key);
+    std::string text = ReadFixture();
+    const size_t at = text.find(std::string("\r\n") + key + "=");
+    ASSERT_NE(at, std::string::npos);
+    text.erase(at, text.find("\r\n", at + 2) - at);
+    Files.Write("shaft.dw1", text);
+    CamData.UserProgram = Program(u"old", 2);
+    try {
+      LoadUserProg(0, Drawing);
+      ADD_FAILURE() << "no error";
+    } catch (const ECamFileError& e) {
+      EXPECT_EQ(e.Message(), u"Drawing file \"" + Drawing + u"\", line 41, section [PrgNo0Macro0]: the key " +
+                                 FromUtf8(key) + u" is missing");
+    }
+    ASSERT_EQ(CamData.UserProgram.size(), whole.size());
+    const oCLine& p = CamData.UserProgram[0].CL[0];
+    EXPECT_TRUE(std::isnan(static_cast<double>(p.Value)));
+    EXPECT_FALSE(ParameterFault(p).empty());
+    EXPECT_EQ(double(CamData.UserProgram[0].CL[1].Value), double(whole[0].CL[1].Value));
+  }
+  Files.Write("shaft.dw1", ReadFixture());
   // The writer's own form reads back as written.
   for (const char16_t* written : {u"25.0", u"-0.0590551181102362", u"1,5", u" 7 "}) {
     SCOPED_TRACE(ToUtf8(written));
@@ -458,6 +536,33 @@ TEST_F(UserProgramsTest, ADamagedValueDamagesItsParameterAndKeepsTheRest) {
     EXPECT_NO_THROW(LoadUserProg(0, Drawing));
     EXPECT_FALSE(std::isnan(static_cast<double>(CamData.UserProgram[0].CL[0].Value)));
   }
+}
+
+// The drawing cut to three quarters, inside the first program's CL0MustBe:
+// "Cut" is no longer known to be mandatory and the second parameter lost
+// every key, so both are damaged and told; the second program lost its
+// section and is none, not one blank macro.
+TEST_F(UserProgramsTest, AProgramCutShortIsDamagedWhereItLacksKeys) {
+  const std::string whole = ReadFixture();
+  Files.Write("shaft.dw1", whole.substr(0, whole.size() * 3 / 4));
+  try {
+    LoadUserProg(0, Drawing);
+    ADD_FAILURE() << "no error";
+  } catch (const ECamFileError& e) {
+    const String m = e.Message();
+    EXPECT_NE(m.find(u"section [PrgNo0Macro0]: the key CL0MustBe is missing"), String::npos) << ToUtf8(m);
+    EXPECT_NE(m.find(u"section [PrgNo0Macro0]: the key CL1Value is missing"), String::npos) << ToUtf8(m);
+  }
+  ASSERT_EQ(CamData.UserProgram.size(), 1u);
+  const oITMItem& m = CamData.UserProgram[0];
+  EXPECT_EQ(m.Caption, u"Rough turning");
+  ASSERT_EQ(m.CL.size(), 2u);
+  EXPECT_EQ(m.CL[0].Name, u"Cut");
+  EXPECT_FALSE(ParameterFault(m.CL[0]).empty());
+  EXPECT_FALSE(ParameterFault(m.CL[1]).empty());
+  CamData.UserProgram = Program(u"old", 1);
+  EXPECT_THROW(LoadUserProg(1, Drawing), ECamFileError);
+  EXPECT_TRUE(CamData.UserProgram.empty());
 }
 
 // A damaged count or value is told in the language's words: the frame that
@@ -468,21 +573,22 @@ TEST_F(UserProgramsTest, ADamagedKeyIsToldInTheLanguagesWords) {
                                         "[Messages]\n"
                                         "Message738=keine 32-Bit-Ganzzahl\n"
                                         "Message739=mehr Makros als Abschnitte\n"
-                                        "Message796=Zeichnung \"%s\", Abschnitt [%s], Schlüssel %s=%s: %s\n"
+                                        "Message878=Zeichnung \"%s\", Zeile %d, Abschnitt [%s], Schlüssel %s=%s: %s\n"
                                         "Message797=keine Anzahl in %d..%d\n"
                                         "Message798=keine endliche Zahl\n"
                                         "Message799=mehr Einträge, als der Abschnitt hält\n");
   const struct {
     const char16_t *section, *key, *value;
     bool list;
+    const char16_t* line;               // of the key in the file
     const char16_t *english, *german;   // the reason, after "key=value: "
   } cases[] = {
-      {u"UserProgs", u"count", u"many", true, u"count=many: not a count in 0..10000", u"count=many: keine Anzahl in 0..10000"},
-      {u"PrgNo0Macro0", u"Helpcount", u"500", false, u"Helpcount=500: more entries than the section holds",
+      {u"UserProgs", u"count", u"many", true, u"35", u"count=many: not a count in 0..10000", u"count=many: keine Anzahl in 0..10000"},
+      {u"PrgNo0Macro0", u"Helpcount", u"500", false, u"47", u"Helpcount=500: more entries than the section holds",
        u"Helpcount=500: mehr Einträge, als der Abschnitt hält"},
-      {u"PrgNo0Macro0", u"CL0ValueLongint", u"99999999999", false, u"CL0ValueLongint=99999999999: not a 32-bit integer",
+      {u"PrgNo0Macro0", u"CL0ValueLongint", u"99999999999", false, u"58", u"CL0ValueLongint=99999999999: not a 32-bit integer",
        u"CL0ValueLongint=99999999999: keine 32-Bit-Ganzzahl"},
-      {u"PrgNo0", u"MacroCount", u"9999", false, u"MacroCount=9999: more macros than the file has sections",
+      {u"PrgNo0", u"MacroCount", u"9999", false, u"40", u"MacroCount=9999: more macros than the file has sections",
        u"MacroCount=9999: mehr Makros als Abschnitte"},
   };
   for (bool german : {false, true}) {
@@ -499,8 +605,10 @@ TEST_F(UserProgramsTest, ADamagedKeyIsToldInTheLanguagesWords) {
           LoadUserProg(0, Drawing);
         ADD_FAILURE() << "no error";
       } catch (const ECamFileError& e) {
-        const String frame = german ? u"Zeichnung \"" + Drawing + u"\", Abschnitt [" + c.section + u"], Schlüssel "
-                                    : u"Drawing file \"" + Drawing + u"\", section [" + c.section + u"], key ";
+        const String frame = german ? u"Zeichnung \"" + Drawing + u"\", Zeile " + c.line + u", Abschnitt [" +
+                                          c.section + u"], Schlüssel "
+                                    : u"Drawing file \"" + Drawing + u"\", line " + c.line + u", section [" +
+                                          c.section + u"], key ";
         EXPECT_EQ(ToUtf8(e.Message()), ToUtf8(frame + (german ? c.german : c.english)));
       }
     }

@@ -327,6 +327,13 @@ TEST(ShownInput, CutsLongTextsAndHidesControlCharacters) {
   EXPECT_EQ(ShownInput(String(40, u'x')), String(40, u'x'));
   EXPECT_EQ(ShownInput(String(10000000, u'x')), String(40, u'x') + u"...");
   EXPECT_EQ(ShownInput(u"a\tb\x7F"), u"a?b?");
+  // What shows as a blank or as nothing while it is none is named: a value
+  // refused for it must not look sound.
+  EXPECT_EQ(ShownInput(u"\u00A012"), u"<U+00A0>12");
+  EXPECT_EQ(ShownInput(u"1\u200B2\uFEFF"), u"1<U+200B>2<U+FEFF>");
+  EXPECT_EQ(ShownInput(u"x\u00ADy\u3000"), u"x<U+00AD>y<U+3000>");
+  // Letters of other scripts and other digits show as they are.
+  EXPECT_EQ(ShownInput(u"\u00E9\uFF11\uFF12"), u"\u00E9\uFF11\uFF12");
   // The bytes of a file: anything but printable ASCII is hidden.
   EXPECT_EQ(ShownInput(std::string_view("a\tb\xC3\xA9")), u"a?b??");
   EXPECT_EQ(ShownInput(std::string_view(std::string(100, 'y'))), String(40, u'y') + u"...");

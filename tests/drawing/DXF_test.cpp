@@ -495,17 +495,17 @@ TEST_F(DxfTest, LayerNumbersAndEntityNames) {
   EXPECT_EQ(arc.EndAngle, 90);
 }
 
-// Only a file that is plainly not there changes nothing; a folder or a loop
-// of links under the name is said, never a success with nothing read.
-TEST_F(DxfTest, MissingFileChangesNothingAndNoFileIsSaid) {
+// A missing file, a folder or a loop of links under the name is said, never
+// a success with nothing read.
+TEST_F(DxfTest, NoFileIsSaid) {
   std::filesystem::create_symlink(FDir + "/loop-b.dxf", FDir + "/loop-a.dxf");
   std::filesystem::create_symlink(FDir + "/loop-a.dxf", FDir + "/loop-b.dxf");
   const struct {
     const char* what;
     String path;
-    const char* said;  // nullptr: nothing changes, nothing is said
+    const char* said;
   } cases[] = {
-      {"missing", Path("absent.dxf"), nullptr},
+      {"missing", Path("absent.dxf"), "does not exist"},
       {"a folder", FromUtf8(FDir), "is a folder, not a file"},
       {"a loop of links", Path("loop-a.dxf"), "is a loop of links, not a file"},
   };
@@ -514,12 +514,6 @@ TEST_F(DxfTest, MissingFileChangesNothingAndNoFileIsSaid) {
     oDXFFile dxf;
     dxf.Objects.resize(2);
     dxf.KeptObjects.resize(1);
-    if (!c.said) {
-      ReadDxfFile(dxf, c.path);
-      EXPECT_EQ(dxf.Objects.size(), 2u);
-      EXPECT_EQ(dxf.KeptObjects.size(), 1u);
-      continue;
-    }
     try {
       ReadDxfFile(dxf, c.path);
       ADD_FAILURE() << "read as a file with nothing in it";

@@ -48,6 +48,11 @@ Lines Split(const std::string& text) {
   return lines;
 }
 
+// The text with the first `what` replaced by `with`.
+std::string Replaced(std::string text, const std::string& what, const std::string& with) {
+  return text.replace(text.find(what), what.size(), with);
+}
+
 // The eleven lines of a line element from Create: no centre, no radius,
 // Feed and Speed -1, no 3-D value.
 void AddLine(Lines& out, const char* x1, const char* y1, const char* x2, const char* y2) {
@@ -422,13 +427,6 @@ TEST(DrawFileRead, AcceptedVariations) {
          for (int i = 0; i < 100000; ++i) l[9] += " " + std::to_string(i % 10 + 1);
        },
        [](const TDrawCurve& dc, bool) { EXPECT_EQ(dc.Layers, (oLayers{1, 2, 3, 4, 5, 6, 7, 8, 9, 10})); }},
-      {"lines ending in CR alone",
-       [](Lines& l) {
-         std::string all;
-         for (const std::string& line : l) all += line + "\r";
-         l = {all.substr(0, all.size() - 1)};
-       },
-       [](const TDrawCurve& dc, bool) { EXPECT_EQ(dc.LCObjects[9].size(), 3u); }},
       {"a file from the old program ends without the empty line", [](Lines& l) { l.pop_back(); },
        [](const TDrawCurve& dc, bool) { EXPECT_EQ(dc.LCObjects[9].size(), 3u); }},
   };
@@ -672,9 +670,12 @@ TEST(DrawFileRead, EveryAcceptedStockSavesAndOpensAgain) {
       file[4] = "1";
       file[7] = gap;
       check(Join(file), std::string("current format, stock ") + size + ", gap " + gap);
-      check(std::string("[Common]\r\nver=05beta\r\nProfHeight=") + size + "\r\nProfWidth=" + size +
-                "\r\nCelniSoustruzeni=1\r\nCelniMezera=" + gap + "\r\n",
-            std::string("old format, stock ") + size + ", gap " + gap);
+      std::string old = ReadBytes(KESTRANE_FIXTURES "/drawing/old05beta.dw1");
+      old = Replaced(Replaced(old, "ProfHeight=40\r\n", std::string("ProfHeight=") + size + "\r\n"),
+                     "ProfWidth=100\r\n", std::string("ProfWidth=") + size + "\r\n");
+      old = Replaced(Replaced(old, "CelniSoustruzeni=0", "CelniSoustruzeni=1"), "CelniMezera=0",
+                     std::string("CelniMezera=") + gap);
+      check(old, std::string("old format, stock ") + size + ", gap " + gap);
     }
   }
 }
@@ -927,6 +928,27 @@ TEST(DrawFileRead, AnEndlessNumberLineIsRefusedAtOnce) {
 
 // ---- the old ini-style drawing ------------------------------------------
 
+namespace {
+
+// The old drawing of the fixture: every key of the header and of its three
+// elements, as the old program wrote them.
+std::string OldFixture() { return ReadBytes(KESTRANE_FIXTURES "/drawing/old05beta.dw1"); }
+
+// The old drawing with each `what` replaced by its `with`, in turn.
+std::string OldWith(std::initializer_list<std::pair<std::string, std::string>> edits) {
+  std::string s = OldFixture();
+  for (const auto& [what, with] : edits) s = Replaced(s, what, with);
+  return s;
+}
+
+// The old drawing up to and including `through`.
+std::string OldCutAfter(const std::string& through) {
+  const std::string s = OldFixture();
+  return s.substr(0, s.find(through) + through.size());
+}
+
+}  // namespace
+
 TEST(DrawFileOld, ReadsAVersion05betaDrawing) {
   TDrawSetup setup;
   TDrawCurve dc(&setup, nullptr, 300, 100, 600, 400, false, 0);
@@ -950,53 +972,88 @@ TEST(DrawFileOld, ReadsAVersion05betaDrawing) {
   EXPECT_EQ(l1[1].Feed, TextToFloat(u"0.2"));
   EXPECT_EQ(l1[1].Speed, 1500);
   EXPECT_EQ(l1[1].ThreeD, 0);
-  // Keys that are missing take their defaults: Feed and Speed -1.
   EXPECT_EQ(l1[2].Feed, -1);
   EXPECT_EQ(l1[2].Speed, -1);
-  EXPECT_TRUE(dc.LCObjects[1].empty());
-  // A layer without its count has four elements of defaults.
-  ASSERT_EQ(dc.LCObjects[2].size(), 4u);
-  EXPECT_EQ(dc.LCObjects[2][3].EndPoint, (oMyPoint{0, 0}));
-  EXPECT_EQ(dc.LCObjects[2][3].Feed, -1);
+  EXPECT_EQ(l1[2].ThreeD, 1);
+  for (size_t n = 1; n < 10; ++n) EXPECT_TRUE(dc.LCObjects[n].empty()) << n;
+  // Keys in other letter case, blanks around them and sections the drawing
+  // does not use (the old program's CAM programs) read all the same.
+  TempDir dir;
+  WriteBytes(dir.Path("old.dw1"), OldWith({{"ProfWidth=100", "profwidth = 100 "},
+                                           {"[Layer1Object1]", "[layer1object1]"}}) +
+                                      "\r\n[UserProgs]\r\ncount=0\r\n");
+  TDrawCurve again(&setup, nullptr, 300, 100, 600, 400, false, 0);
+  ASSERT_NO_THROW(again.LoadFromFile(dir.File("old.dw1"), inch));
+  EXPECT_EQ(again.WHCad.width, 100);
+  EXPECT_EQ(again.LCObjects[0][1].Center, (oMyPoint{50, -30}));
 }
 
-TEST(DrawFileOld, MalformedOldFilesLoadNothing) {
-  const std::string head = "[Common]\r\nver=05beta\r\nProfHeight=40\r\n";
+// Every key the header and each element need is there as a plain number.
+// A file cut short, a value left empty, a key garbled, given twice or a
+// section the counts leave out is refused naming the section and the key,
+// never read as a default or a zero, and the drawing stays as it was.
+TEST(DrawFileOld, DamageIsRefusedNamingTheSectionAndTheKey) {
   const struct {
     const char* name;
-    std::string body;
+    std::string bytes;
+    const char* said;
   } cases[] = {
-      {"absurd count", "ProfWidth=100\r\nLayer1=100000000\r\n"},
-      {"count beyond the sections", "ProfWidth=100\r\nLayer1=40\r\n[Layer1Object0]\r\nStartPointX=1\r\n"},
-      // Each layer alone fits the file's sections, all of them together do not.
-      {"counts together beyond the sections",
-       "ProfWidth=100\r\nLayer1=5\r\nLayer2=6\r\n[a]\r\n[b]\r\n[c]\r\n"},
-      {"1.#QNAN coordinate", "ProfWidth=100\r\nLayer1=0\r\n[Layer1Object0]\r\nStartPointX=1.#QNAN\r\n"},
-      {"Nan coordinate", "ProfWidth=100\r\nLayer1=0\r\n[Layer1Object0]\r\nStartPointX=Nan\r\n"},
-      {"element type 7", "ProfWidth=100\r\nLayer1=0\r\n[Layer1Object0]\r\nObjType=7\r\n"},
-      {"no stock width", "ProfWidth=0\r\n"},
-      {"negative stock length", "ProfWidth=-500\r\n"},
-      {"a length of minus nothing", "ProfWidth=-0.00000000001\r\n"},
-      {"a length too small to be written", "ProfWidth=0.00000000001\r\n"},
-      {"negative face gap", "ProfWidth=100\r\nCelniSoustruzeni=1\r\nCelniMezera=-2\r\n"},
-      {"a damaged width", "ProfWidth=2x5\r\n"},
-      {"an exponent", "ProfWidth=100\r\nLayer1=0\r\n[Layer1Object0]\r\nStartPointX=1e308\r\n"},
-      {"a blank among the digits", "ProfWidth=100\r\nLayer1=0\r\n[Layer1Object0]\r\nCenterY=1 0\r\n"},
-      {"a coordinate beyond the bound",
-       "ProfWidth=100\r\nLayer1=0\r\n[Layer1Object0]\r\nRadius=4900000000000000000000000000000\r\n"},
-      {"a damaged count", "ProfWidth=100\r\nLayer1=2x\r\n"},
+      {"cut inside the last section", OldCutAfter("EndPointX=105\r\n"),
+       "the section [Layer1Object2] (line 47) lacks the key EndPointY"},
+      {"cut right after a section's header", OldCutAfter("[Layer1Object2]\r\n"),
+       "the section [Layer1Object2] (line 47) lacks the key StartPointX"},
+      {"cut inside the header", OldCutAfter("Inch=1\r\n"), "the section [Common] (line 1) lacks the key Layer1"},
+      {"cut before the last key", OldFixture().substr(0, OldFixture().rfind("ThreeD=1")),
+       "the section [Layer1Object2] (line 47) lacks the key ThreeD"},
+      {"a line element without its centre", OldWith({{"CenterX=0\r\nCenterY=0\r\n", ""}}),
+       "the section [Layer1Object0] (line 21) lacks the key CenterX"},
+      {"a header without its face gap", OldWith({{"CelniMezera=0\r\n", ""}}),
+       "the section [Common] (line 1) lacks the key CelniMezera"},
+      {"a layer without its count", OldWith({{"Layer3=-1\r\n", ""}}), "the section [Common] (line 1) lacks the key Layer3"},
+      {"an empty value", OldWith({{"CenterY=-30", "CenterY="}}),
+       "line 41: the key CenterY of the section [Layer1Object1] is empty"},
+      {"an empty count", OldWith({{"Layer2=-1", "Layer2="}}), "line 11: the key Layer2 of the section [Common] is empty"},
+      {"a garbled key", OldWith({{"RefPointZ=120", "RHfPointZ=120"}}),
+       "line 6: \"RHfPointZ\" is no key of the section [Common]"},
+      {"a garbled count", OldWith({{"Layer9=-1", "Lsyer9=-1"}}), "line 18: \"Lsyer9\" is no key of the section [Common]"},
+      {"a garbled element key", OldWith({{"Speed=1500", "Spede=1500"}}),
+       "line 44: \"Spede\" is no key of the section [Layer1Object1]"},
+      {"a key given twice", OldWith({{"Layer10=-1\r\n", "Layer10=-1\r\nLayer2=-1\r\n"}}),
+       "line 20 gives the key Layer2 of the section [Common] again (first at line 11)"},
+      {"a section given twice", OldFixture() + "[Layer1Object0]\r\nStartPointX=1\r\n",
+       "line 59 gives the section [Layer1Object0] again (first at line 21)"},
+      {"a count below its sections", OldWith({{"Layer1=2", "Layer1=1"}}),
+       "the section [Layer1Object2] (line 47) lies beyond the 2 elements of layer 1"},
+      {"a section of a layer without elements", OldWith({{"Layer4=-1", "Layer4=-1"}}) + "[Layer4Object0]\r\n",
+       "the section [Layer4Object0] (line 59) lies beyond the 0 elements of layer 4"},
+      {"a count beyond its sections", OldWith({{"Layer1=2", "Layer1=3"}}),
+       "layer 1 holds 4 elements, but the section [Layer1Object3] of element 4 is missing"},
+      {"absurd count", OldWith({{"Layer1=2", "Layer1=100000000"}}), "more than the file holds"},
+      {"counts together beyond the sections", OldWith({{"Layer2=-1", "Layer2=0"}, {"Layer3=-1", "Layer3=0"}}),
+       "layer 3 announces 1 elements, more than the file holds"},
+      {"1.#QNAN coordinate", OldWith({{"StartPointX=-5", "StartPointX=1.#QNAN"}}), "line 22: [Layer1Object0] StartPointX=1.#QNAN"},
+      {"Nan coordinate", OldWith({{"StartPointX=-5", "StartPointX=Nan"}}), "StartPointX=Nan"},
+      {"an exponent", OldWith({{"StartPointX=-5", "StartPointX=1e308"}}), "StartPointX=1e308"},
+      {"a blank among the digits", OldWith({{"CenterY=-30", "CenterY=-3 0"}}), "CenterY=-3 0"},
+      {"a coordinate beyond the bound", OldWith({{"Radius=58.3095189485", "Radius=4900000000000000000000000000000"}}),
+       "lies beyond"},
+      {"element type 7", OldWith({{"ObjType=1", "ObjType=7"}}), "[Layer1Object1] holds the element type 7"},
+      {"a damaged element type", OldWith({{"ObjType=1", "ObjType=1O"}}), "ObjType=1O is not a whole number"},
+      {"no stock width", OldWith({{"ProfWidth=100", "ProfWidth=0"}}), "has no size"},
+      {"negative stock length", OldWith({{"ProfWidth=100", "ProfWidth=-500"}}), "has no size"},
+      {"a length of minus nothing", OldWith({{"ProfWidth=100", "ProfWidth=-0.00000000001"}}), "has no size"},
+      {"a length too small to be written", OldWith({{"ProfWidth=100", "ProfWidth=0.00000000001"}}), "has no size"},
+      {"negative face gap", OldWith({{"CelniMezera=0", "CelniMezera=-2"}}), "the face gap -2.0 lies below 0"},
+      {"a damaged width", OldWith({{"ProfWidth=100", "ProfWidth=2x5"}}), "ProfWidth=2x5"},
+      {"a damaged count", OldWith({{"Layer1=2", "Layer1=2x"}}), "Layer1=2x is not a whole number"},
       // Whole numbers are written in decimal digits: another spelling of a
       // sound value is damage too.
-      {"a count in hexadecimal", "ProfWidth=100\r\nLayer1=0x0\r\n"},
-      {"a flag in hexadecimal", "ProfWidth=100\r\nInch=$1\r\n"},
-      {"a flag with a fraction", "ProfWidth=100\r\nCelniSoustruzeni=0.0\r\n"},
-      {"a damaged element type", "ProfWidth=100\r\nLayer1=0\r\n[Layer1Object0]\r\nObjType=1O\r\n"},
-      {"a line that is no key", "ProfWidth=100\r\nthis is not a key\r\n"},
-      // Cut short after a section: the elements it lacks are no zeros.
-      {"cut after a section",
-       "ProfWidth=100\r\nLayer1=2\r\n[Layer1Object0]\r\nStartPointX=1\r\nObjType=0\r\n"},
-      {"cut after a later section",
-       "ProfWidth=100\r\nLayer1=2\r\n[Layer1Object0]\r\nObjType=0\r\n[Layer1Object1]\r\nObjType=1\r\n"},
+      {"a count in hexadecimal", OldWith({{"Layer2=-1", "Layer2=0x0"}}), "Layer2=0x0 is not a whole number"},
+      {"a flag in hexadecimal", OldWith({{"Inch=1", "Inch=$1"}}), "Inch=$1 is not a whole number"},
+      {"a flag with a fraction", OldWith({{"CelniSoustruzeni=0", "CelniSoustruzeni=0.0"}}),
+       "CelniSoustruzeni=0.0 is not a whole number"},
+      {"a line that is no key", OldWith({{"Inch=1\r\n", "Inch=1\r\nthis is not a key\r\n"}}),
+       "line 10 (\"this is not a key\") is neither a section nor a key"},
   };
   TDrawSetup setup;
   TempDir dir;
@@ -1004,85 +1061,16 @@ TEST(DrawFileOld, MalformedOldFilesLoadNothing) {
   const FileState before(*dc);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteBytes(dir.Path("old.dw1"), head + c.body);
+    WriteBytes(dir.Path("old.dw1"), c.bytes);
     bool inch = false;
-    EXPECT_THROW(dc->LoadFromFile(dir.File("old.dw1"), inch), EDrawingFileError);
-    EXPECT_TRUE(FileState(*dc) == before);
-  }
-  // The cut is told as what it is.
-  WriteBytes(dir.Path("old.dw1"), head + "ProfWidth=100\r\nLayer1=2\r\n[Layer1Object0]\r\nObjType=0\r\n");
-  bool inch = false;
-  try {
-    dc->LoadFromFile(dir.File("old.dw1"), inch);
-    ADD_FAILURE() << "loaded";
-  } catch (const EDrawingFileError& e) {
-    EXPECT_NE(e.Message().find(u"layer 1 holds 3 elements, but the section [Layer1Object1] of element 2 is missing"),
-              String::npos)
-        << ToUtf8(e.Message());
-  }
-}
-
-// The layers' sections follow one another in layer order. A file that ends
-// where a layer that states elements would begin lacks that layer and every
-// one after it, and is refused naming the first section missing; a file that
-// states fewer layers (-1, or no count at all) opens, and so does a layer
-// without sections that a later layer's sections follow.
-TEST(DrawFileOld, AFileCutAtALayerBoundaryIsRefusedAndOneOfFewerLayersOpens) {
-  const std::string head = "[Common]\r\nver=05beta\r\nProfHeight=40\r\nProfWidth=100\r\n";
-  const auto counts = [](const std::vector<int>& lasts) {
-    std::string s;
-    for (size_t i = 0; i < lasts.size(); ++i)
-      s += "Layer" + std::to_string(i + 1) + "=" + std::to_string(lasts[i]) + "\r\n";
-    return s;
-  };
-  const auto sections = [](int layer, int count) {
-    std::string s;
-    for (int u = 0; u < count; ++u)
-      s += "[Layer" + std::to_string(layer) + "Object" + std::to_string(u) + "]\r\nStartPointX=" +
-           std::to_string(layer) + "\r\nEndPointX=" + std::to_string(u + 1) + "\r\n\r\n";
-    return s;
-  };
-  const struct {
-    const char* name;
-    std::string body;
-    const char* refusal;  // empty: opens
-    size_t layer3;        // the elements layer 3 opens with
-  } cases[] = {
-      {"cut after layer 1 of ten", counts({1, 1, 1, 1, 1, 1, 1, 1, 1, 1}) + sections(1, 2),
-       "layer 2 holds 2 elements, but the section [Layer2Object0] of element 1 is missing", 0},
-      {"cut after layer 2, layer 3 empty",
-       counts({1, 1, -1, 0, -1, -1, -1, -1, -1, -1}) + sections(1, 2) + sections(2, 2),
-       "layer 4 holds 1 elements, but the section [Layer4Object0] of element 1 is missing", 0},
-      {"cut before the first layer", counts({1, -1, -1, -1, -1, -1, -1, -1, -1, -1}),
-       "layer 1 holds 2 elements, but the section [Layer1Object0] of element 1 is missing", 0},
-      {"the later layers empty", counts({1, -1, -1, -1, -1, -1, -1, -1, -1, -1}) + sections(1, 2), "", 0},
-      {"the later layers without a count", counts({1}) + sections(1, 2), "", 4},
-      {"a layer without sections before a later layer's",
-       counts({1, -1, 2, -1, -1, -1, -1, -1, -1, 0}) + sections(1, 2) + sections(10, 1), "", 3},
-  };
-  TDrawSetup setup;
-  TempDir dir;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    WriteBytes(dir.Path("old.dw1"), head + c.body);
-    auto dc = NewDrawing(setup);
-    const FileState before(*dc);
-    bool inch = false;
-    if (*c.refusal) {
-      try {
-        dc->LoadFromFile(dir.File("old.dw1"), inch);
-        ADD_FAILURE() << "loaded";
-      } catch (const EDrawingFileError& e) {
-        EXPECT_NE(ToUtf8(e.Message()).find(c.refusal), std::string::npos) << ToUtf8(e.Message());
-      }
-      EXPECT_TRUE(FileState(*dc) == before);
-      continue;
+    try {
+      dc->LoadFromFile(dir.File("old.dw1"), inch);
+      ADD_FAILURE() << "loaded";
+    } catch (const EDrawingFileError& e) {
+      EXPECT_NE(ToUtf8(e.Message()).find(c.said), std::string::npos) << ToUtf8(e.Message());
+      EXPECT_NE(e.Message().find(u"old.dw1"), String::npos);
     }
-    ASSERT_NO_THROW(dc->LoadFromFile(dir.File("old.dw1"), inch));
-    ASSERT_EQ(dc->LCObjects[0].size(), 2u);
-    EXPECT_EQ(dc->LCObjects[0][1].StartPoint.x, 1);
-    EXPECT_EQ(dc->LCObjects[0][1].EndPoint.x, 2);
-    EXPECT_EQ(dc->LCObjects[2].size(), c.layer3);
+    EXPECT_TRUE(FileState(*dc) == before);
   }
 }
 
@@ -1098,8 +1086,11 @@ TEST(DrawFileOld, AHeaderWithGarbageIsNoDrawing) {
     const char* message;
   } cases[] = {
       {"[Common]\r\nver=05beta\r\n", "it holds no drawing"},
-      {"[Common]\r\nver=05beta\r\nfoo=bar\r\n[Other]\r\nx=1\r\n", "it holds no drawing"},
+      {"[Common]\r\nver=05beta\r\n[Other]\r\nx=1\r\n", "it holds no drawing"},
+      {"[Common]\r\nver=05beta\r\nfoo=bar\r\n", "line 3: \"foo\" is no key of the section [Common]"},
       {"[Common]\r\nver=05beta\r\n\x01\x02garbage\x7f\r\n", "line 3 (\"??garbage?\") is neither a section nor a key"},
+      // One key of the drawing makes no drawing of defaults.
+      {"[Common]\r\nver=05beta\r\n; a comment\r\nProfWidth=80\r\n", "lacks the key ProfHeight"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -1113,11 +1104,6 @@ TEST(DrawFileOld, AHeaderWithGarbageIsNoDrawing) {
     }
     EXPECT_TRUE(FileState(*dc) == before);
   }
-  // One key of the drawing is enough; the rest take their defaults.
-  WriteBytes(dir.Path("old.dw1"), "[Common]\r\nver=05beta\r\n; a comment\r\nProfWidth=80\r\n");
-  bool inch = false;
-  ASSERT_NO_THROW(dc->LoadFromFile(dir.File("old.dw1"), inch));
-  EXPECT_EQ(dc->WHCad.width, 80);
 }
 
 TEST(DrawFileImage, ReadsEitherFormatWithoutADrawingAndRefusesWhatTheFileCannotHold) {
@@ -1377,13 +1363,60 @@ TEST(DrawFileRead, ACountBelowMinusOneIsNamedWithItsLine) {
       EXPECT_NE(e.Message().find(c.said), String::npos) << ToUtf8(e.Message());
     }
   }
-  WriteBytes(dir.Path("old.dw1"), "[Common]\r\nver=05beta\r\nProfHeight=40\r\nProfWidth=100\r\nLayer1=-5\r\n");
+  WriteBytes(dir.Path("old.dw1"), Replaced(ReadBytes(KESTRANE_FIXTURES "/drawing/old05beta.dw1"), "Layer1=2", "Layer1=-5"));
   try {
     ReadDrawingFile(dir.File("old.dw1"));
     ADD_FAILURE() << "loaded";
   } catch (const EDrawingFileError& e) {
     EXPECT_NE(e.Message().find(u"Layer1=-5"), String::npos) << ToUtf8(e.Message());
   }
+}
+
+// A drawing is a text file like a post-processor: a line ends with CR LF
+// or LF, and a file that breaks that rule is refused at the line that
+// does, for what it holds, in either format.
+TEST(DrawFileRead, ACrOrANulIsToldAtItsOwnLine) {
+  const std::string crAlone = [] {
+    std::string all;
+    for (const std::string& line : NewDrawingFile()) all += line + "\r";
+    return all;
+  }();
+  const std::string old = "[Common]\r\nver=05beta\r\nProfHeight=40\r\nProfWidth=100\r\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char16_t* said;
+  } cases[] = {
+      // Taken for a line end, the CR made "5" line 15 and blamed line 16.
+      {"a CR inside a number line", Replaced(Join(NewDrawingFile()), "\r\n40.0\r\n0.0\r\n", "\r\n40.0\r5\r\n0.0\r\n"),
+       u"line 14: a CR inside the line, which ends no line here: a line must end with CR LF or LF"},
+      {"a NUL in a number line", Replaced(Join(NewDrawingFile()), "\r\n40.0\r\n0.0\r\n", std::string("\r\n40.0\r\n0.0\0\r\n", 14)),
+       u"line 15: a NUL character, which no text file holds: the file is damaged"},
+      {"lines ending in CR alone", crAlone,
+       u"cannot be read: its lines end with CR alone; a line must end with CR LF or LF"},
+      {"a NUL in the programs behind the drawing",
+       Join(NewDrawingFile()) + std::string("[UserProgs]\r\ncount=0\0\r\n", 23), u"line 354: a NUL character"},
+      {"old format, a CR inside a key", old + "Layer1=-1\rLayer2=-1\r\n", u"line 5: a CR inside the line"},
+      {"old format, CR alone", "[Common]\rver=05beta\rProfWidth=100\r", u"its lines end with CR alone"},
+      {"old format, a NUL", old + std::string("Inch=\0\r\n", 8), u"line 5: a NUL character"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(dir.Path("d.dw1"), c.bytes);
+    try {
+      ReadDrawingFile(dir.File("d.dw1"));
+      ADD_FAILURE() << "loaded";
+    } catch (const EDrawingFileError& e) {
+      EXPECT_NE(e.Message().find(c.said), String::npos) << ToUtf8(e.Message());
+    }
+  }
+  // Both line ends the rule allows read alike, mixed too.
+  std::string mixed = Join(NewDrawingFile());
+  for (size_t at = mixed.find("\r\n"); at != std::string::npos && at < 200; at = mixed.find("\r\n", at + 1))
+    mixed.erase(at, 1);
+  WriteBytes(dir.Path("d.dw1"), mixed);
+  EXPECT_EQ(ReadDrawingFile(dir.File("d.dw1")).LCObjects[9].size(), 3u);
 }
 
 namespace {
@@ -1400,10 +1433,6 @@ const std::string kTwoPrograms =
     "[PrgNo1Macro0]\r\nCaption=Finishing\r\nName=Finish\r\nPrim_Idx=0\r\nCLcount=0\r\n"
     "CL0Caption=Feed\r\nCL0Name=F\r\nCL0Value=0.1\r\nCL0IsEmpty=0\r\n";
 
-// The text with the first `what` replaced by `with`.
-std::string Replaced(std::string text, const std::string& what, const std::string& with) {
-  return text.replace(text.find(what), what.size(), with);
-}
 
 // A drawing read from a file that holds kTwoPrograms, as Open reads it.
 std::unique_ptr<TDrawCurve> OpenedWithTwoPrograms(TDrawSetup& setup, const TempDir& dir) {
