@@ -1877,11 +1877,13 @@ String TemplateConditionFault(const String& line) {
   TTemplateCondition parts;
   if (!SplitTemplateCondition(text, tokens.Spans, parts)) return String();
   const size_t hash = parts.Before.size();
-  const String rest = ShownInput(String(text.substr(hash)));
+  // The texts a refusal quotes are made only for a refusal: every line of a
+  // post passes here at load.
+  const auto rest = [&] { return ShownInput(String(text.substr(hash))); };
   const auto notWhole = [&] {
     return FormatMessageOr(945, u"\"%s\" is no whole condition: a '#' begins one, written #(a;op;b){then} with an "
                                 u"optional ELSE{else} right behind its '}', each part closed",
-                           {rest});
+                           {rest()});
   };
   const size_t conditionEnd = hash + parts.Condition.size();
   if (!parts.Closed || parts.Condition.size() < 3 || parts.Condition[1] != u'(' || !tokens.Own[hash + 1])
@@ -1891,7 +1893,7 @@ String TemplateConditionFault(const String& line) {
   const auto lost = [&](size_t from, size_t to) {
     return FormatMessageOr(948, u"\"%s\" stands between the parts of the condition \"%s\" and would be lost: a "
                                 u"condition's '{' follows its ')' or its ELSE",
-                           {ShownInput(String(text.substr(from, to - from))), rest});
+                           {ShownInput(String(text.substr(from, to - from))), rest()});
   };
   const size_t thenOpen = FindTemplateCharacter(text, tokens.Spans, u'{', conditionEnd);
   if (thenOpen == String::npos) return notWhole();
@@ -1912,7 +1914,7 @@ String TemplateConditionFault(const String& line) {
       cuts[count++] = i;
     }
   if (count != 2) return notWhole();
-  const String condition = ShownInput(String(parts.Condition));
+  const auto condition = [&] { return ShownInput(String(parts.Condition)); };
   // No '<' nor '<=': in a template a '<' begins a term, and one no '>' closes
   // is refused as such.
   const std::u16string_view op = text.substr(cuts[0] + 1, cuts[1] - cuts[0] - 1);
@@ -1921,11 +1923,11 @@ String TemplateConditionFault(const String& line) {
   if (!comparison)
     return FormatMessageOr(947, u"in the condition \"%s\", \"%s\" is no comparison: write =, > or >= alone between "
                                 u"its two ';' (a '<' would begin a term: swap the sides)",
-                           {condition, ShownInput(String(op))});
+                           {condition(), ShownInput(String(op))});
   for (const auto& [from, to] : {std::pair{hash + 2, cuts[0]}, std::pair{cuts[1] + 1, conditionEnd - 1}})
     if (!tokens.IsConditionSide(text, from, to))
       return FormatMessageOr(946, u"in the condition \"%s\", \"%s\" is no number written as digits with at most one "
                                   u"decimal point (such as 1 or -0.5) and no term in angle brackets (such as <Feed>)",
-                             {condition, ShownInput(String(text.substr(from, to - from)))});
+                             {condition(), ShownInput(String(text.substr(from, to - from)))});
   return String();
 }

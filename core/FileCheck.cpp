@@ -180,18 +180,22 @@ TLineFault FirstLineFault(std::string_view bytes, size_t& lineNo) {
 }
 
 TLineFault FirstLineFault(const std::vector<String>& lines, size_t& lineNo) {
+  // One pass over the characters (every line of every post and drawing comes
+  // here); a NUL anywhere is told before a CR, as the byte reader tells it.
   lineNo = 0;
+  size_t crLine = 0;
   for (size_t n = 0; n < lines.size(); ++n)
-    if (lines[n].find(u'\0') != String::npos) {
-      lineNo = n + 1;
-      return TLineFault::Nul;
+    for (const char16_t c : lines[n]) {
+      if (c > u'\r') continue;
+      if (c == u'\0') {
+        lineNo = n + 1;
+        return TLineFault::Nul;
+      }
+      if (c == u'\r' && crLine == 0) crLine = n + 1;
     }
-  for (size_t n = 0; n < lines.size(); ++n)
-    if (lines[n].find(u'\r') != String::npos) {
-      lineNo = n + 1;
-      return lines.size() == 1 ? TLineFault::CrAlone : TLineFault::CrInside;
-    }
-  return TLineFault::None;
+  if (crLine == 0) return TLineFault::None;
+  lineNo = crLine;
+  return lines.size() == 1 ? TLineFault::CrAlone : TLineFault::CrInside;
 }
 
 String LineFaultText(TLineFault fault) {
