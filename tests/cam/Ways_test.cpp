@@ -2797,6 +2797,12 @@ TEST(Ways, ARunFinishingItsEndStepsOffBeforeTheWayHome) {
                                 {100, 26, 100, 0}};
   const Faces boreFaces = {{8, 20, 50, 20}, {8, 20, 8, 10}, {0, 10, 8, 10}, {50, 20, 50, 0}};
   const Faces boreFloorFaces = {{8, 20, 50, 20}, {8, 20, 8, 15}, {0, 15, 8, 15}, {50, 20, 50, 0}};
+  // A disc 60 x 30 drawn as a machinist would: its outline on layer 1, the
+  // bore on layer 3, drilled to the bore's floor with a narrower drill than
+  // the bore, so that the run takes the ring between the hole and the wall.
+  const oLCObject disc = {Line(0, 33, 0, 30), Line(0, 30, 60, 30), Line(60, 30, 62, 31)};
+  const oLCObject discBore = {Line(6, 33, 8, 30), Line(8, 30, 8, 15), Line(8, 15, 0, 15)};
+  const Faces discBoreFaces = {{8, 30, 60, 30}, {8, 30, 8, 15}, {0, 15, 8, 15}, {60, 30, 60, 0}};
   const struct {
     const char* what;
     bool face;
@@ -2804,7 +2810,11 @@ TEST(Ways, ARunFinishingItsEndStepsOffBeforeTheWayHome) {
     const Faces* faces;
     double length;   // the stock's, along the axis for a shaft, thick for a disc
     double endU, endH;   // where the run's last cut ends, in drawing terms
-    double drillZ = 10;  // how deep a disc is drilled Ø16 first
+    double drillZ = 10;  // how deep a disc is drilled first
+    double drillD = 16;  // with which drill (the catalogue's is Ø10)
+    const oLCObject* outline = nullptr;  // layer 1 where the run is on layer 3
+    double width = 50, drillR = 25;   // a disc's radius, where its drill starts
+    oMyPoint reference = {60, 40};
   } rows[] = {
       {"a shaft faced to the axis at the stock's end", false, &square, &squareFaces, 100, 100, 0},
       {"a shaft faced to the axis behind a face allowance", false, &square, &squareFaces, 101, 100, 0},
@@ -2814,6 +2824,8 @@ TEST(Ways, ARunFinishingItsEndStepsOffBeforeTheWayHome) {
       // Drilled as deep as the bore: the floor stands under the wall's
       // foot, and the step off the wall runs along it towards the axis.
       {"a disc's blind bore whose floor is the drill's", true, &bore, &boreFloorFaces, 20, 8, 15, 15},
+      {"a disc's blind bore drilled to its floor with the catalogue's drill", true, &discBore, &discBoreFaces, 30, 8,
+       15, 15, 10, &disc, 60, 35, {70, 40}},
   };
   const ShippedOutlines shipped;
   LoadDefaultPost();
@@ -2827,16 +2839,21 @@ TEST(Ways, ARunFinishingItsEndStepsOffBeforeTheWayHome) {
         d.face = row.face;
         d.unit = inch ? 25.4 : 1;
         const double k = 1 / d.unit;
-        d.stock = row.face ? oWHCad{50 * k, row.length * k} : oWHCad{row.length * k, 60 * k};
-        d.reference = row.face ? oMyPoint{60 * k, 40 * k} : oMyPoint{150 * k, 40 * k};
+        d.stock = row.face ? oWHCad{row.width * k, row.length * k} : oWHCad{row.length * k, 60 * k};
+        d.reference = row.face ? oMyPoint{row.reference.x * k, row.reference.y * k} : oMyPoint{150 * k, 40 * k};
         if (chuck) d.spindle = ShippedOutlines::Named(shipped.chucks, "Three-jaw chuck 160");
         d.layers = Layers(Scaled(*row.layer, k));
+        if (row.outline) {
+          d.layers = Layers(Scaled(*row.outline, k));
+          d.layers[2] = Scaled(*row.layer, k);
+        }
         LoadDefaultPost();
         std::vector<oITMItem> program;
-        if (row.face)
-          program.push_back(
-              FromCatalogue(u"Drill", {{u"DrR", 25 * k}, {u"DrZ", row.drillZ * k}, {u"Peck", 3 * k}, {u"DrD", 16 * k}}));
-        program.push_back(FromCatalogue(u"Contour left to right", {{u"Layer", 1}}));
+        if (row.face) {
+          program.push_back(FromCatalogue(
+              u"Drill", {{u"DrR", row.drillR * k}, {u"DrZ", row.drillZ * k}, {u"Peck", 3 * k}, {u"DrD", row.drillD * k}}));
+        }
+        program.push_back(FromCatalogue(u"Contour left to right", {{u"Layer", row.outline ? 3 : 1}}));
         const Generated g = Compile(d, program);
         ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
         ExpectClearOfTheMaterial(d, g);
