@@ -836,9 +836,9 @@ void TNCGenerator::CheckOciLead(const oLCObjectR& lead, bool after, bool backwar
     Fail(u" - " + FormatMessageOr(528, u"Tool %s would leave layer %d unfinished: to let it reach its end, tool %s would have to run on beyond the end of layer %d from %s to %s, through the stock. Put the approach point of layer %d clear of the stock (in front of Z%s), or make the tool distance shorter.",
                                   {sampledTool, sampledLayer, walkedTool, walkedLayer, point(near.x, near.y),
                                    point(far.x, far.y), walkedLayer, ShortNumber(stockAway)}));
-  Fail(u" - " + FormatMessageOr(529, u"Tool %s would leave layer %d unfinished: to let it reach its end, tool %s would have to run on beyond the end of layer %d from %s to %s, through the stock. Put the approach point of layer %d clear of the stock (above diameter %s), or make the tool distance shorter.",
+  Fail(u" - " + FormatMessageOr(529, u"Tool %s would leave layer %d unfinished: to let it reach its end, tool %s would have to run on beyond the end of layer %d from %s to %s, through the stock. Put the approach point of layer %d clear of the stock (above diameter %s, a height above %s in the layer's drawing, a radius), or make the tool distance shorter.",
                                 {sampledTool, sampledLayer, walkedTool, walkedLayer, point(near.x, near.y),
-                                 point(far.x, far.y), walkedLayer, ShortNumber(2 * stockAway)}));
+                                 point(far.x, far.y), walkedLayer, ShortNumber(2 * stockAway), ShortNumber(stockAway)}));
 }
 
 void TNCGenerator::PublishOciStart(bool backward) {

@@ -422,7 +422,7 @@ TEST(Ways, AWayWithoutAStockGoesOverEveryLayer) {
                  Line(60, 15, 60, 40)};
   const Generated blocked = Compile(d, {Item(u"Contour RUN")});
   EXPECT_FALSE(blocked.Result.Complete);
-  EXPECT_NE(blocked.Result.ErrorText.find(u"move the reference point above diameter 72"), String::npos)
+  EXPECT_NE(blocked.Result.ErrorText.find(u"move the reference point at or above diameter 72 (X 36 in the Points window, a radius)"), String::npos)
       << ToUtf8(blocked.Result.ErrorText);
   d.reference = {130, 40};
   const Generated over = Compile(d, {Item(u"Contour RUN")});
@@ -555,11 +555,18 @@ TEST(Ways, ABlockedWaySaysWhereAClearPointWouldBe) {
       // 42, or beyond Z21 (on its surface a point is in it); a reference
       // point where the tool is changed by the post's tool-change clearance
       // (5 mm): above diameter 50, or beyond Z25.
-      const std::string clear = face ? "beyond Z" + Advised(21 * k) : "above diameter " + Advised(42 * k);
-      const std::string clearForAChange = face ? "beyond Z" + Advised(25 * k) : "above diameter " + Advised(50 * k);
+      // A diameter is named with the radius the field takes: the Points
+      // window's X, a layer's height.
+      const std::string clear = face ? "beyond Z" + Advised(21 * k)
+                                     : "at or above diameter " + Advised(42 * k) + " (a height of " + Advised(21 * k) +
+                                           " in the layer's drawing, a radius)";
+      const std::string clearForAChange =
+          face ? "beyond Z" + Advised(25 * k)
+               : "at or above diameter " + Advised(50 * k) + " (X " + Advised(25 * k) + " in the Points window, a radius)";
       // A way keeps the post's clearance (1 mm) from the material: a
       // reference point that lets it do so stands that much higher.
-      const std::string clearWay = "above diameter " + Advised(42 * k);
+      const std::string clearWay =
+          "at or above diameter " + Advised(42 * k) + " (X " + Advised(21 * k) + " in the Points window, a radius)";
       struct Case {
         std::string name;
         Drawing d;
@@ -1361,8 +1368,8 @@ TEST(Ways, TheGeneratorsRefusalsComeFromTheMessagesFile) {
        "nach Z \u2265 0."},
       {"an approach point in the stock", inStock, FromCatalogue(u"Contour left to right"),
        "Item 1, Contour left to right: the approach point Z10 X36 (X as a diameter) lies inside the stock or the part: "
-       "let the lead-in start above diameter 42.",
-       "Item 1, Contour left to right: Anfahrpunkt Z10 X36 liegt im Material: \u00FCber Durchmesser 42."},
+       "let the lead-in start at or above diameter 42 (a height of 21 in the layer's drawing, a radius).",
+       "Item 1, Contour left to right: Anfahrpunkt Z10 X36 liegt im Material: ab Durchmesser 42 (Radius 21)."},
       {"a selection beyond the drawing", hand, FromCatalogue(u"Contour between Z limits", {{u"Start", 10}, {u"End", 200}}),
        "Item 1, Contour between Z limits: Selection exceeds drawing: Start 10 and End 200 must lie within Z 0..120.",
        "Item 1, Contour between Z limits: Auswahl 10..200 nicht in Z 0..120."},
@@ -1377,7 +1384,7 @@ TEST(Ways, TheGeneratorsRefusalsComeFromTheMessagesFile) {
                                            "Message369=Schicht %d (%s) ist leer.\n"
                                            "Message377=%s %s liegt im Material: %s%s\n"
                                            "Message389=Anfahrpunkt\n"
-                                           "Message391=\u00FCber Durchmesser %s\n"
+                                           "Message940=ab Durchmesser %s (Radius %s)\n"
                                            "Message531=Auswahl %s..%s nicht in Z %s..%s.\n")
                                : String());
     for (const auto& c : cases) {
@@ -2321,11 +2328,12 @@ TEST(Ways, AnAdviceFollowedAsWrittenCompiles) {
        // Refused while the way is planned, also where the point, scaled
        // apart from the stock, stands a rounding error above the surface
        // (inches).
-       "let the lead-in start above diameter ",
+       "let the lead-in start at or above diameter ",
        "let the lead-in start beyond Z",
        [&](bool face, const std::string& why, Drawing& d, Program&) {
-         const double v = NumberAfter(why, face ? "let the lead-in start beyond Z" : "let the lead-in start above diameter ");
-         for (oLCObject& l : d.layers) l.front().StartPoint.y = face ? v : v / 2;
+         // The height typed as the advice writes it, a radius.
+         const double v = NumberAfter(why, face ? "let the lead-in start beyond Z" : "(a height of ");
+         for (oLCObject& l : d.layers) l.front().StartPoint.y = v;
        }},
       {"a cycle's start on the axis inside the bar (a drill of one's own post)",
        {false},
@@ -2427,11 +2435,12 @@ TEST(Ways, AnAdviceFollowedAsWrittenCompiles) {
          d = Bar(face, inch, face ? 10 : 50, face ? 30 : 10);
          p = {FromCatalogue(u"Tool change")};
        },
-       "move it above diameter ",
+       "move it at or above diameter ",
        "move it beyond Z",
        [&](bool face, const std::string& why, Drawing& d, Program&) {
-         const double v = NumberAfter(why, face ? "move it beyond Z" : "move it above diameter ");
-         d.reference.y = face ? v : v / 2;
+         // X typed as the advice writes it for the Points window, a radius.
+         d.reference.y = face ? NumberAfter(why, "move it beyond Z")
+                              : NumberAfter(why.substr(why.find("move it at or above diameter ")), "(X ");
        }},
       {"a reference point on the stock's surface where the tool is changed",
        {false, true},
@@ -2439,11 +2448,12 @@ TEST(Ways, AnAdviceFollowedAsWrittenCompiles) {
          d = Bar(face, inch, face ? 20 : 50, face ? 30 : 20);
          p = {FromCatalogue(u"Tool change")};
        },
-       "move it above diameter ",
+       "move it at or above diameter ",
        "move it beyond Z",
        [&](bool face, const std::string& why, Drawing& d, Program&) {
-         const double v = NumberAfter(why, face ? "move it beyond Z" : "move it above diameter ");
-         d.reference.y = face ? v : v / 2;
+         // X typed as the advice writes it for the Points window, a radius.
+         d.reference.y = face ? NumberAfter(why, "move it beyond Z")
+                              : NumberAfter(why.substr(why.find("move it at or above diameter ")), "(X ");
        }},
   };
   for (const Case& c : cases)
@@ -3154,9 +3164,11 @@ TEST(Ways, ALeadInStartingOnTheStockIsRefusedWithAdviceThatWorks) {
     double u, h;      // where it stands, millimetres, drawing terms
     std::vector<Advice> advice;
   } rows[] = {
-      {"a shaft's left approach point on its diameter", false, false, 10, 20, {{"let the lead-in start above diameter ", false, true}}},
+      // A shaft's height typed as the advice writes it for the drawing, a
+      // radius.
+      {"a shaft's left approach point on its diameter", false, false, 10, 20, {{"(a height of ", false, false}}},
       {"a shaft's right approach point on its diameter near the end", false, true, 95, 20,
-       {{"let the lead-in start above diameter ", false, true}, {" or beyond Z", true, false}}},
+       {{"(a height of ", false, false}, {" or beyond Z", true, false}}},
       {"a disc's left approach point on its face", true, false, 10, 20, {{"let the lead-in start beyond Z", false, false}}},
       {"a disc's right approach point on its face near the rim", true, true, 45, 20,
        {{"let the lead-in start beyond Z", false, false}, {" or outside diameter ", true, true}}},
@@ -3185,7 +3197,9 @@ TEST(Ways, ALeadInStartingOnTheStockIsRefusedWithAdviceThatWorks) {
       // clearance (1 mm); past the shaft's end at Z101, past the disc's rim.
       const std::string point = "Z" + Shown((row.face ? row.h : row.u) * k) + " X" +
                                 Shown(2 * (row.face ? row.u : row.h) * k);
-      const std::string clear = row.face ? "beyond Z" + Advised(21 * k) : "above diameter " + Advised(42 * k);
+      const std::string clear = row.face ? "beyond Z" + Advised(21 * k)
+                                         : "at or above diameter " + Advised(42 * k) + " (a height of " +
+                                               Advised(21 * k) + " in the layer's drawing, a radius)";
       const std::string past = !row.right ? "" : row.face ? " or outside diameter " + Advised(100 * k) : " or beyond Z" + Advised(101 * k);
       const std::string clearance = inch ? "0.0394 in" : "1 mm";
       EXPECT_NE(why.find("the approach point " + point +
