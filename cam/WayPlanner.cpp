@@ -703,7 +703,8 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
     // Near the stock's far end a lead-in may as well start past it.
     const String past =
         to.U > FMaxAlong / 2
-            ? u" " + (FaceTurning() ? FormatMessageOr(392, u"or outside diameter %s", {RefusalCoordinate(2 * FMaxAlong, 1)})
+            ? u" " + (FaceTurning() ? FormatMessageOr(392, u"or outside diameter %s (%s in the layer's drawing, a radius)",
+                                                              {RefusalCoordinate(2 * FMaxAlong, 1), RefusalCoordinate(FMaxAlong, 1)})
                             : FormatMessageOr(393, u"or beyond Z%s", {RefusalCoordinate(FMaxAlong, 1)}))
             : String();
     if (onSurface)

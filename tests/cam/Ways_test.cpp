@@ -592,7 +592,8 @@ TEST(Ways, ABlockedWaySaysWhereAClearPointWouldBe) {
       farInStock.layers[0].back().EndPoint = face ? oMyPoint{45 * k, 18 * k} : oMyPoint{95 * k, 18 * k};
       cases.push_back({"approach point in the stock near its end", farInStock, {FromCatalogue(u"Contour right to left")},
                        "let the lead-in start " + clear +
-                           (face ? " or outside diameter " + Shown(100 * k) : " or beyond Z" + Shown(101 * k))});
+                           (face ? " or outside diameter " + Advised(100 * k) + " (" + Advised(50 * k) + " in the layer's drawing, a radius)"
+                                 : " or beyond Z" + Shown(101 * k))});
       // Approach points below the top beside the stock, and a reference
       // point below it beyond the end: no level clears the stock.
       Drawing low = Bar(face, inch, face ? 19 : 110, face ? 70 : 12);
@@ -3156,6 +3157,7 @@ TEST(Ways, ALeadInStartingOnTheStockIsRefusedWithAdviceThatWorks) {
     std::string words;   // what the refusal says right before the value
     bool along;          // the value is the point's place along the profile (else its height)
     bool diameter;       // the value is a diameter
+    const char* from = nullptr;   // where the search for the words starts, if not at the beginning
   };
   const struct {
     const char* what;
@@ -3171,7 +3173,8 @@ TEST(Ways, ALeadInStartingOnTheStockIsRefusedWithAdviceThatWorks) {
        {{"(a height of ", false, false}, {" or beyond Z", true, false}}},
       {"a disc's left approach point on its face", true, false, 10, 20, {{"let the lead-in start beyond Z", false, false}}},
       {"a disc's right approach point on its face near the rim", true, true, 45, 20,
-       {{"let the lead-in start beyond Z", false, false}, {" or outside diameter ", true, true}}},
+       {{"let the lead-in start beyond Z", false, false}, {" or outside diameter ", true, true},
+        {"(", true, false, " or outside diameter "}}},
   };
   for (const auto& row : rows)
     for (const bool inch : {false, true}) {
@@ -3200,7 +3203,10 @@ TEST(Ways, ALeadInStartingOnTheStockIsRefusedWithAdviceThatWorks) {
       const std::string clear = row.face ? "beyond Z" + Advised(21 * k)
                                          : "at or above diameter " + Advised(42 * k) + " (a height of " +
                                                Advised(21 * k) + " in the layer's drawing, a radius)";
-      const std::string past = !row.right ? "" : row.face ? " or outside diameter " + Advised(100 * k) : " or beyond Z" + Advised(101 * k);
+      const std::string past = !row.right ? ""
+                               : row.face ? " or outside diameter " + Advised(100 * k) + " (" + Advised(50 * k) +
+                                                " in the layer's drawing, a radius)"
+                                          : " or beyond Z" + Advised(101 * k);
       const std::string clearance = inch ? "0.0394 in" : "1 mm";
       EXPECT_NE(why.find("the approach point " + point +
                          " (X as a diameter) lies on the surface of the stock or the part, closer to it than the "
@@ -3209,7 +3215,7 @@ TEST(Ways, ALeadInStartingOnTheStockIsRefusedWithAdviceThatWorks) {
           << why;
       for (const Advice& advice : row.advice) {
         SCOPED_TRACE("following \"" + advice.words + "\"");
-        const double said = NumberAfter(why, advice.words);
+        const double said = NumberAfter(advice.from ? why.substr(why.find(advice.from)) : why, advice.words);
         ASSERT_FALSE(std::isnan(said)) << why;
         const double value = advice.diameter ? said / 2 : said;
         Drawing followed = d;
