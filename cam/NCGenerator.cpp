@@ -396,7 +396,12 @@ void TNCGenerator::EmitProgramLine(std::u16string_view text) {
   // the watch, so a start after a stop, a tool change or another speed is
   // written.
   if (!FSpindleStart.empty() && body == FSpindleStart) return;
-  if (body.front() != u'(') FSpindleStart = StartsTheSpindle(body) ? String(body) : String();
+  if (body.front() != u'(') {
+    if (StartsTheSpindle(body))
+      FSpindleStart.assign(body);
+    else
+      FSpindleStart.clear();
+  }
   // The line is built once, number and body, into a buffer that keeps its
   // room from line to line, and copied into the list.
   std::u16string_view number;
