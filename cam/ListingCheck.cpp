@@ -725,8 +725,8 @@ String TListingCheck::ToolChangeTooClose(const TStrings& output, const machining
     if (FFace)
       return FormatMessageOr(721, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window to Z%s or further in front, or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's header",
                              {z, x, away, what, bound, line, Value(RoundedUp(p.z)), clearance});
-    return FormatMessageOr(720, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window up to X%s (a diameter) or above, or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's header",
-                           {z, x, away, what, bound, line, Value(RoundedUp(2 * std::fabs(p.x))), clearance});
+    return FormatMessageOr(720, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window to X %s or above, a radius (diameter %s), or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's header",
+                           {z, x, away, what, bound, line, Value(RoundedUp(std::fabs(p.x))), Value(RoundedUp(2 * std::fabs(p.x))), clearance});
   }
   if (first < FToolChangeClearance - FDigit)
     return FormatMessageOr(416, u"the tool is changed at Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": take the tool to the reference point or further away first",

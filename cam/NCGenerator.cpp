@@ -353,6 +353,24 @@ const String& TNCGenerator::NextSequenceNumber() {
   return text;
 }
 
+namespace {
+
+// Whether the line holds an M03 or M04 word (M3, M4 as well): a spindle
+// start, either way round.
+bool StartsTheSpindle(std::u16string_view line) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != u'M' && line[i] != u'm') continue;
+    if (i > 0 && ((line[i - 1] >= u'A' && line[i - 1] <= u'Z') || (line[i - 1] >= u'a' && line[i - 1] <= u'z'))) continue;
+    size_t j = i + 1;
+    while (j < line.size() && line[j] == u'0') ++j;
+    if (j < line.size() && (line[j] == u'3' || line[j] == u'4') && (j + 1 == line.size() || line[j + 1] < u'0' || line[j + 1] > u'9'))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void TNCGenerator::EmitProgramLine(std::u16string_view text) {
   // Whatever a line other than a run's move does, the tool may stand
   // elsewhere after it.
@@ -371,6 +389,18 @@ void TNCGenerator::EmitProgramLine(std::u16string_view text) {
   if (FOutput.Count() > 0) {
     const std::u16string_view last = std::u16string_view(FNumbered).substr(FLastNumberLength);
     if (last.size() == body.size() && std::memcmp(last.data(), body.data(), body.size() * sizeof(Char)) == 0) return;
+  }
+  // A spindle start repeated with nothing but comments since the last one
+  // (a tool change's, then a cycle's own at the same speed) changes
+  // nothing on the machine: it is left out as well. Any other line ends
+  // the watch, so a start after a stop, a tool change or another speed is
+  // written.
+  if (!FSpindleStart.empty() && body == FSpindleStart) return;
+  if (body.front() != u'(') {
+    if (StartsTheSpindle(body))
+      FSpindleStart.assign(body);
+    else
+      FSpindleStart.clear();
   }
   // The line is built once, number and body, into a buffer that keeps its
   // room from line to line, and copied into the list.
@@ -1138,6 +1168,7 @@ void TNCGenerator::BeginCompilation(const oLCObjects& layers, const oMyPoint& re
   FMode = mode;
   FDoor = machining::Door(mode.FaceTurning);
   FOutput.Clear();
+  FSpindleStart.clear();
   // The tool starts at the reference point.
   FDoor.Machine(referencePoint.x, referencePoint.y, FHome.Z, FHome.X);
   FTool = FHome;
@@ -1282,6 +1313,7 @@ std::vector<const oLCObject*> TNCGenerator::StartTheCheck(const oITMItems& items
 
 TCompileResult TNCGenerator::RefuseMissingMacro(const oITMItem& item) {
   FOutput.Clear();
+  FSpindleStart.clear();
   // A messages file keeps no blank at the end of a text: the name
   // would stick to its colon.
   String missing = Message(101);

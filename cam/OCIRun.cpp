@@ -581,6 +581,7 @@ void TNCGenerator::EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ
   CountLine();
   const bool has = sample.Has;
   const Extended height = sample.Height;
+  const bool first = !run.HasLast;
   run.HasLast = true;
   run.LastPoint = p;
   run.LastSampleZ = sampleZ;
@@ -589,6 +590,13 @@ void TNCGenerator::EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ
   // Tool X stands at (walked Z, its height), tool A at the height EndA; a
   // face-turning drawing's Z is the machine's X and its height the Z.
   const Extended walkedZ = run.Backward ? p.x - run.TD : p.x;
+  // A single tool's first step where the way has brought the tool already
+  // (the layer's approach point) would be a feed of no length: the step
+  // counts as taken, nothing is written.
+  if (first && !FPlanner.TwoTools()) {
+    const TWayPoint at = ToolInProfile();
+    if (std::fabs(at.U - walkedZ) < 1e-5L && std::fabs(at.H - p.y) < 1e-5L) return;
+  }
   TVariableRef& heightX = FDoor.Height(FVars.EndZ, FVars.EndX);
   TVariableRef& walkedAlong = FDoor.Along(FVars.EndZ, FVars.EndX);
   TVariableRef& walkedHeight = run.Backward ? FVars.EndA : heightX;
@@ -836,9 +844,9 @@ void TNCGenerator::CheckOciLead(const oLCObjectR& lead, bool after, bool backwar
     Fail(u" - " + FormatMessageOr(528, u"Tool %s would leave layer %d unfinished: to let it reach its end, tool %s would have to run on beyond the end of layer %d from %s to %s, through the stock. Put the approach point of layer %d clear of the stock (in front of Z%s), or make the tool distance shorter.",
                                   {sampledTool, sampledLayer, walkedTool, walkedLayer, point(near.x, near.y),
                                    point(far.x, far.y), walkedLayer, ShortNumber(stockAway)}));
-  Fail(u" - " + FormatMessageOr(529, u"Tool %s would leave layer %d unfinished: to let it reach its end, tool %s would have to run on beyond the end of layer %d from %s to %s, through the stock. Put the approach point of layer %d clear of the stock (above diameter %s), or make the tool distance shorter.",
+  Fail(u" - " + FormatMessageOr(529, u"Tool %s would leave layer %d unfinished: to let it reach its end, tool %s would have to run on beyond the end of layer %d from %s to %s, through the stock. Put the approach point of layer %d clear of the stock (above diameter %s, a height above %s in the layer's drawing, a radius), or make the tool distance shorter.",
                                 {sampledTool, sampledLayer, walkedTool, walkedLayer, point(near.x, near.y),
-                                 point(far.x, far.y), walkedLayer, ShortNumber(2 * stockAway)}));
+                                 point(far.x, far.y), walkedLayer, ShortNumber(2 * stockAway), ShortNumber(stockAway)}));
 }
 
 void TNCGenerator::PublishOciStart(bool backward) {

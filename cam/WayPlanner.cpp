@@ -622,11 +622,21 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
   // A point moved as told keeps the post's clearance from the material (a
   // point on its surface is in it); the reference point, where the program
   // changes tools there, the tool-change clearance too.
+  // The Points window takes the reference point's X as a radius and a
+  // layer's drawing its heights so: the advice names the value as typed
+  // there too, since a diameter typed into either doubles it.
   auto home = [this, &beyond](Extended height) {
     if (FToolChanges && Active())
       if (const double change = FModel->ToolChangeHeight(At({FHome.U, height})); std::isfinite(change))
         height = std::max<Extended>(height, change);
-    return beyond(height);
+    if (FaceTurning()) return beyond(height);
+    return FormatMessageOr(939, u"at or above diameter %s (X %s in the Points window, a radius)",
+                           {RefusalCoordinate(2 * height, 1), RefusalCoordinate(height, 1)});
+  };
+  auto drawnBeyond = [this, &beyond](Extended height) {
+    if (FaceTurning()) return beyond(height);
+    return FormatMessageOr(940, u"at or above diameter %s (a height of %s in the layer's drawing, a radius)",
+                           {RefusalCoordinate(2 * height, 1), RefusalCoordinate(height, 1)});
   };
   // A selection (and a two-tool run led from the right) comes along Z at
   // the reference point's diameter: there the reference point is in the way.
@@ -693,14 +703,15 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
     // Near the stock's far end a lead-in may as well start past it.
     const String past =
         to.U > FMaxAlong / 2
-            ? u" " + (FaceTurning() ? FormatMessageOr(392, u"or outside diameter %s", {RefusalCoordinate(2 * FMaxAlong, 1)})
+            ? u" " + (FaceTurning() ? FormatMessageOr(392, u"or outside diameter %s (%s in the layer's drawing, a radius)",
+                                                              {RefusalCoordinate(2 * FMaxAlong, 1), RefusalCoordinate(FMaxAlong, 1)})
                             : FormatMessageOr(393, u"or beyond Z%s", {RefusalCoordinate(FMaxAlong, 1)}))
             : String();
     if (onSurface)
       return FormatMessageOr(937, u"the %s %s (X as a diameter) lies on the surface of the stock or the part, closer to it than the post's clearance of %s: let the lead-in start %s%s",
-                             {toName, point(to), clearance, beyond(underTo + FClearance), past});
+                             {toName, point(to), clearance, drawnBeyond(underTo + FClearance), past});
     return FormatMessageOr(377, u"the %s %s (X as a diameter) lies inside the stock or the part: let the lead-in start %s%s",
-                           {toName, point(to), beyond(underTo + FClearance), past});
+                           {toName, point(to), drawnBeyond(underTo + FClearance), past});
   }
   // A way keeps the post's clearance from the material.
   const Extended top = MaterialUnderWay(from, to) + FClearance;

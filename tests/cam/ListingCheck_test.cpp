@@ -1739,7 +1739,7 @@ TEST(ListingCheck, ToolsAreChangedClearOfThePart) {
 // told to go to the reference point, where it stands: it names that point
 // (the Points window) and the post's ToolChangeClearance, each with a
 // value that works. A tiny bar (Ø10 x 20) with the reference point 1 mm
-// above it and 4 beyond its end: up to X16, or a clearance of 4.1231 mm;
+// above it and 4 beyond its end: to X 8 (a radius, Ø16), or a clearance of 4.1231 mm;
 // a tiny disc (radius 10, 4 thick) with it 1 in front of the face and 2
 // beyond the rim: to Z8.5826, or 2.236 mm. Done either way, the job
 // compiles. In both units (the clearance in millimetres in either).
@@ -1750,11 +1750,11 @@ TEST(ListingCheck, AToolChangedAtTheReferencePointNamesThatPointAndTheClearance)
     oLCObject part;
     oMyPoint home;                  // in drawing terms
     std::string pointMark;          // the text before the point's value
-    double point;                   // X as a diameter, or Z, in millimetres
+    double point;                   // X as the Points window takes it (a radius), or Z, in millimetres
     double clearance;               // in millimetres
   };
   const Case cases[] = {
-      {false, {20, 10}, {Line(0, 7, 0, 4), Line(0, 4, 20, 4), Line(20, 4, 22, 7)}, {24, 6}, "up to X", 16, 4.1231},
+      {false, {20, 10}, {Line(0, 7, 0, 4), Line(0, 4, 20, 4), Line(20, 4, 22, 7)}, {24, 6}, "to X ", 8, 4.1231},
       {true, {10, 4}, {Line(0, 6, 0, 3), Line(0, 3, 10, 3), Line(10, 3, 12, 6)}, {12, 5}, "to Z", 8.5826, 2.236},
   };
   std::ifstream in(KESTRANE_SOURCE_DIR "/program/Debug/ISOLathe/ISOLathe.pos", std::ios::binary);
@@ -1787,10 +1787,11 @@ TEST(ListingCheck, AToolChangedAtTheReferencePointNamesThatPointAndTheClearance)
       const size_t from = clearanceAt + clearanceMark.size();
       const std::string clearance = why.substr(from, why.find(" or less", from) - from);
       EXPECT_NEAR(std::atof(clearance.c_str()), c.clearance, inch ? 0.02 : 1e-4) << why;
-      // The point moved as told: X is a diameter (the drawing holds its
-      // radius); in face turning the drawing's y is Z.
+      // The point moved as told, the value typed as written: X as a radius,
+      // as the Points window takes it; in face turning the drawing's y is Z.
       oMyPoint moved = home;
-      moved.y = c.face ? point : point / 2;
+      moved.y = point;
+      if (!c.face) EXPECT_NE(why.find(" or above, a radius (diameter "), std::string::npos) << why;
       LoadDefaultPost();
       const Generated there = compile(moved);
       EXPECT_TRUE(there.Result.Complete) << ToUtf8(there.Result.ErrorText);

@@ -1585,6 +1585,12 @@ TEST(Machining, ATwoToolRunFinishesBothContoursOrIsRefused) {
           EXPECT_EQ(why.rfind("Item 1, " + ToUtf8(c.caption) + ": " + c.refusal, 0), 0u) << why;
           EXPECT_NE(why.find("through the stock"), std::string::npos) << why;
           EXPECT_NE(why.find("approach point of layer 1"), std::string::npos) << why;
+          // The layer's drawing takes heights as radii: the advice names
+          // the stock's top both ways (the Ø36 bar's radius 18).
+          if (!face) {
+            const std::string top = inch ? "0.7087" : "18";
+            EXPECT_NE(why.find(", a height above " + top + " in the layer's drawing, a radius)"), std::string::npos) << why;
+          }
           continue;
         }
         ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);

@@ -773,7 +773,7 @@ Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, doub
 // asks for the reference point above a diameter or beyond a Z, the point
 // the job gave does not already lie there (`home`, in the listing's unit).
 bool NamesTheUsersInput(const std::string& why, P home) {
-  for (const auto& [asks, given] : {std::pair{"reference point above diameter ", 2 * home.r},
+  for (const auto& [asks, given] : {std::pair{"reference point at or above diameter ", 2 * home.r},
                                     std::pair{"reference point beyond Z", home.z}}) {
     const size_t at = why.find(asks);
     if (at != std::string::npos && given >= std::atof(why.c_str() + at + std::string(asks).size()) - 1e-9)

@@ -422,7 +422,7 @@ TEST(Ways, AWayWithoutAStockGoesOverEveryLayer) {
                  Line(60, 15, 60, 40)};
   const Generated blocked = Compile(d, {Item(u"Contour RUN")});
   EXPECT_FALSE(blocked.Result.Complete);
-  EXPECT_NE(blocked.Result.ErrorText.find(u"move the reference point above diameter 72"), String::npos)
+  EXPECT_NE(blocked.Result.ErrorText.find(u"move the reference point at or above diameter 72 (X 36 in the Points window, a radius)"), String::npos)
       << ToUtf8(blocked.Result.ErrorText);
   d.reference = {130, 40};
   const Generated over = Compile(d, {Item(u"Contour RUN")});
@@ -555,11 +555,18 @@ TEST(Ways, ABlockedWaySaysWhereAClearPointWouldBe) {
       // 42, or beyond Z21 (on its surface a point is in it); a reference
       // point where the tool is changed by the post's tool-change clearance
       // (5 mm): above diameter 50, or beyond Z25.
-      const std::string clear = face ? "beyond Z" + Advised(21 * k) : "above diameter " + Advised(42 * k);
-      const std::string clearForAChange = face ? "beyond Z" + Advised(25 * k) : "above diameter " + Advised(50 * k);
+      // A diameter is named with the radius the field takes: the Points
+      // window's X, a layer's height.
+      const std::string clear = face ? "beyond Z" + Advised(21 * k)
+                                     : "at or above diameter " + Advised(42 * k) + " (a height of " + Advised(21 * k) +
+                                           " in the layer's drawing, a radius)";
+      const std::string clearForAChange =
+          face ? "beyond Z" + Advised(25 * k)
+               : "at or above diameter " + Advised(50 * k) + " (X " + Advised(25 * k) + " in the Points window, a radius)";
       // A way keeps the post's clearance (1 mm) from the material: a
       // reference point that lets it do so stands that much higher.
-      const std::string clearWay = "above diameter " + Advised(42 * k);
+      const std::string clearWay =
+          "at or above diameter " + Advised(42 * k) + " (X " + Advised(21 * k) + " in the Points window, a radius)";
       struct Case {
         std::string name;
         Drawing d;
@@ -585,7 +592,8 @@ TEST(Ways, ABlockedWaySaysWhereAClearPointWouldBe) {
       farInStock.layers[0].back().EndPoint = face ? oMyPoint{45 * k, 18 * k} : oMyPoint{95 * k, 18 * k};
       cases.push_back({"approach point in the stock near its end", farInStock, {FromCatalogue(u"Contour right to left")},
                        "let the lead-in start " + clear +
-                           (face ? " or outside diameter " + Shown(100 * k) : " or beyond Z" + Shown(101 * k))});
+                           (face ? " or outside diameter " + Advised(100 * k) + " (" + Advised(50 * k) + " in the layer's drawing, a radius)"
+                                 : " or beyond Z" + Shown(101 * k))});
       // Approach points below the top beside the stock, and a reference
       // point below it beyond the end: no level clears the stock.
       Drawing low = Bar(face, inch, face ? 19 : 110, face ? 70 : 12);
@@ -1361,8 +1369,8 @@ TEST(Ways, TheGeneratorsRefusalsComeFromTheMessagesFile) {
        "nach Z \u2265 0."},
       {"an approach point in the stock", inStock, FromCatalogue(u"Contour left to right"),
        "Item 1, Contour left to right: the approach point Z10 X36 (X as a diameter) lies inside the stock or the part: "
-       "let the lead-in start above diameter 42.",
-       "Item 1, Contour left to right: Anfahrpunkt Z10 X36 liegt im Material: \u00FCber Durchmesser 42."},
+       "let the lead-in start at or above diameter 42 (a height of 21 in the layer's drawing, a radius).",
+       "Item 1, Contour left to right: Anfahrpunkt Z10 X36 liegt im Material: ab Durchmesser 42 (Radius 21)."},
       {"a selection beyond the drawing", hand, FromCatalogue(u"Contour between Z limits", {{u"Start", 10}, {u"End", 200}}),
        "Item 1, Contour between Z limits: Selection exceeds drawing: Start 10 and End 200 must lie within Z 0..120.",
        "Item 1, Contour between Z limits: Auswahl 10..200 nicht in Z 0..120."},
@@ -1377,7 +1385,7 @@ TEST(Ways, TheGeneratorsRefusalsComeFromTheMessagesFile) {
                                            "Message369=Schicht %d (%s) ist leer.\n"
                                            "Message377=%s %s liegt im Material: %s%s\n"
                                            "Message389=Anfahrpunkt\n"
-                                           "Message391=\u00FCber Durchmesser %s\n"
+                                           "Message940=ab Durchmesser %s (Radius %s)\n"
                                            "Message531=Auswahl %s..%s nicht in Z %s..%s.\n")
                                : String());
     for (const auto& c : cases) {
@@ -2321,11 +2329,12 @@ TEST(Ways, AnAdviceFollowedAsWrittenCompiles) {
        // Refused while the way is planned, also where the point, scaled
        // apart from the stock, stands a rounding error above the surface
        // (inches).
-       "let the lead-in start above diameter ",
+       "let the lead-in start at or above diameter ",
        "let the lead-in start beyond Z",
        [&](bool face, const std::string& why, Drawing& d, Program&) {
-         const double v = NumberAfter(why, face ? "let the lead-in start beyond Z" : "let the lead-in start above diameter ");
-         for (oLCObject& l : d.layers) l.front().StartPoint.y = face ? v : v / 2;
+         // The height typed as the advice writes it, a radius.
+         const double v = NumberAfter(why, face ? "let the lead-in start beyond Z" : "(a height of ");
+         for (oLCObject& l : d.layers) l.front().StartPoint.y = v;
        }},
       {"a cycle's start on the axis inside the bar (a drill of one's own post)",
        {false},
@@ -2427,11 +2436,12 @@ TEST(Ways, AnAdviceFollowedAsWrittenCompiles) {
          d = Bar(face, inch, face ? 10 : 50, face ? 30 : 10);
          p = {FromCatalogue(u"Tool change")};
        },
-       "move it above diameter ",
+       "move it at or above diameter ",
        "move it beyond Z",
        [&](bool face, const std::string& why, Drawing& d, Program&) {
-         const double v = NumberAfter(why, face ? "move it beyond Z" : "move it above diameter ");
-         d.reference.y = face ? v : v / 2;
+         // X typed as the advice writes it for the Points window, a radius.
+         d.reference.y = face ? NumberAfter(why, "move it beyond Z")
+                              : NumberAfter(why.substr(why.find("move it at or above diameter ")), "(X ");
        }},
       {"a reference point on the stock's surface where the tool is changed",
        {false, true},
@@ -2439,11 +2449,12 @@ TEST(Ways, AnAdviceFollowedAsWrittenCompiles) {
          d = Bar(face, inch, face ? 20 : 50, face ? 30 : 20);
          p = {FromCatalogue(u"Tool change")};
        },
-       "move it above diameter ",
+       "move it at or above diameter ",
        "move it beyond Z",
        [&](bool face, const std::string& why, Drawing& d, Program&) {
-         const double v = NumberAfter(why, face ? "move it beyond Z" : "move it above diameter ");
-         d.reference.y = face ? v : v / 2;
+         // X typed as the advice writes it for the Points window, a radius.
+         d.reference.y = face ? NumberAfter(why, "move it beyond Z")
+                              : NumberAfter(why.substr(why.find("move it at or above diameter ")), "(X ");
        }},
   };
   for (const Case& c : cases)
@@ -2797,6 +2808,12 @@ TEST(Ways, ARunFinishingItsEndStepsOffBeforeTheWayHome) {
                                 {100, 26, 100, 0}};
   const Faces boreFaces = {{8, 20, 50, 20}, {8, 20, 8, 10}, {0, 10, 8, 10}, {50, 20, 50, 0}};
   const Faces boreFloorFaces = {{8, 20, 50, 20}, {8, 20, 8, 15}, {0, 15, 8, 15}, {50, 20, 50, 0}};
+  // A disc 60 x 30 drawn as a machinist would: its outline on layer 1, the
+  // bore on layer 3, drilled to the bore's floor with a narrower drill than
+  // the bore, so that the run takes the ring between the hole and the wall.
+  const oLCObject disc = {Line(0, 33, 0, 30), Line(0, 30, 60, 30), Line(60, 30, 62, 31)};
+  const oLCObject discBore = {Line(6, 33, 8, 30), Line(8, 30, 8, 15), Line(8, 15, 0, 15)};
+  const Faces discBoreFaces = {{8, 30, 60, 30}, {8, 30, 8, 15}, {0, 15, 8, 15}, {60, 30, 60, 0}};
   const struct {
     const char* what;
     bool face;
@@ -2804,7 +2821,11 @@ TEST(Ways, ARunFinishingItsEndStepsOffBeforeTheWayHome) {
     const Faces* faces;
     double length;   // the stock's, along the axis for a shaft, thick for a disc
     double endU, endH;   // where the run's last cut ends, in drawing terms
-    double drillZ = 10;  // how deep a disc is drilled Ø16 first
+    double drillZ = 10;  // how deep a disc is drilled first
+    double drillD = 16;  // with which drill (the catalogue's is Ø10)
+    const oLCObject* outline = nullptr;  // layer 1 where the run is on layer 3
+    double width = 50, drillR = 25;   // a disc's radius, where its drill starts
+    oMyPoint reference = {60, 40};
   } rows[] = {
       {"a shaft faced to the axis at the stock's end", false, &square, &squareFaces, 100, 100, 0},
       {"a shaft faced to the axis behind a face allowance", false, &square, &squareFaces, 101, 100, 0},
@@ -2814,6 +2835,8 @@ TEST(Ways, ARunFinishingItsEndStepsOffBeforeTheWayHome) {
       // Drilled as deep as the bore: the floor stands under the wall's
       // foot, and the step off the wall runs along it towards the axis.
       {"a disc's blind bore whose floor is the drill's", true, &bore, &boreFloorFaces, 20, 8, 15, 15},
+      {"a disc's blind bore drilled to its floor with the catalogue's drill", true, &discBore, &discBoreFaces, 30, 8,
+       15, 15, 10, &disc, 60, 35, {70, 40}},
   };
   const ShippedOutlines shipped;
   LoadDefaultPost();
@@ -2827,16 +2850,21 @@ TEST(Ways, ARunFinishingItsEndStepsOffBeforeTheWayHome) {
         d.face = row.face;
         d.unit = inch ? 25.4 : 1;
         const double k = 1 / d.unit;
-        d.stock = row.face ? oWHCad{50 * k, row.length * k} : oWHCad{row.length * k, 60 * k};
-        d.reference = row.face ? oMyPoint{60 * k, 40 * k} : oMyPoint{150 * k, 40 * k};
+        d.stock = row.face ? oWHCad{row.width * k, row.length * k} : oWHCad{row.length * k, 60 * k};
+        d.reference = row.face ? oMyPoint{row.reference.x * k, row.reference.y * k} : oMyPoint{150 * k, 40 * k};
         if (chuck) d.spindle = ShippedOutlines::Named(shipped.chucks, "Three-jaw chuck 160");
         d.layers = Layers(Scaled(*row.layer, k));
+        if (row.outline) {
+          d.layers = Layers(Scaled(*row.outline, k));
+          d.layers[2] = Scaled(*row.layer, k);
+        }
         LoadDefaultPost();
         std::vector<oITMItem> program;
-        if (row.face)
-          program.push_back(
-              FromCatalogue(u"Drill", {{u"DrR", 25 * k}, {u"DrZ", row.drillZ * k}, {u"Peck", 3 * k}, {u"DrD", 16 * k}}));
-        program.push_back(FromCatalogue(u"Contour left to right", {{u"Layer", 1}}));
+        if (row.face) {
+          program.push_back(FromCatalogue(
+              u"Drill", {{u"DrR", row.drillR * k}, {u"DrZ", row.drillZ * k}, {u"Peck", 3 * k}, {u"DrD", row.drillD * k}}));
+        }
+        program.push_back(FromCatalogue(u"Contour left to right", {{u"Layer", row.outline ? 3 : 1}}));
         const Generated g = Compile(d, program);
         ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
         ExpectClearOfTheMaterial(d, g);
@@ -3129,6 +3157,7 @@ TEST(Ways, ALeadInStartingOnTheStockIsRefusedWithAdviceThatWorks) {
     std::string words;   // what the refusal says right before the value
     bool along;          // the value is the point's place along the profile (else its height)
     bool diameter;       // the value is a diameter
+    const char* from = nullptr;   // where the search for the words starts, if not at the beginning
   };
   const struct {
     const char* what;
@@ -3137,12 +3166,15 @@ TEST(Ways, ALeadInStartingOnTheStockIsRefusedWithAdviceThatWorks) {
     double u, h;      // where it stands, millimetres, drawing terms
     std::vector<Advice> advice;
   } rows[] = {
-      {"a shaft's left approach point on its diameter", false, false, 10, 20, {{"let the lead-in start above diameter ", false, true}}},
+      // A shaft's height typed as the advice writes it for the drawing, a
+      // radius.
+      {"a shaft's left approach point on its diameter", false, false, 10, 20, {{"(a height of ", false, false}}},
       {"a shaft's right approach point on its diameter near the end", false, true, 95, 20,
-       {{"let the lead-in start above diameter ", false, true}, {" or beyond Z", true, false}}},
+       {{"(a height of ", false, false}, {" or beyond Z", true, false}}},
       {"a disc's left approach point on its face", true, false, 10, 20, {{"let the lead-in start beyond Z", false, false}}},
       {"a disc's right approach point on its face near the rim", true, true, 45, 20,
-       {{"let the lead-in start beyond Z", false, false}, {" or outside diameter ", true, true}}},
+       {{"let the lead-in start beyond Z", false, false}, {" or outside diameter ", true, true},
+        {"(", true, false, " or outside diameter "}}},
   };
   for (const auto& row : rows)
     for (const bool inch : {false, true}) {
@@ -3168,8 +3200,13 @@ TEST(Ways, ALeadInStartingOnTheStockIsRefusedWithAdviceThatWorks) {
       // clearance (1 mm); past the shaft's end at Z101, past the disc's rim.
       const std::string point = "Z" + Shown((row.face ? row.h : row.u) * k) + " X" +
                                 Shown(2 * (row.face ? row.u : row.h) * k);
-      const std::string clear = row.face ? "beyond Z" + Advised(21 * k) : "above diameter " + Advised(42 * k);
-      const std::string past = !row.right ? "" : row.face ? " or outside diameter " + Advised(100 * k) : " or beyond Z" + Advised(101 * k);
+      const std::string clear = row.face ? "beyond Z" + Advised(21 * k)
+                                         : "at or above diameter " + Advised(42 * k) + " (a height of " +
+                                               Advised(21 * k) + " in the layer's drawing, a radius)";
+      const std::string past = !row.right ? ""
+                               : row.face ? " or outside diameter " + Advised(100 * k) + " (" + Advised(50 * k) +
+                                                " in the layer's drawing, a radius)"
+                                          : " or beyond Z" + Advised(101 * k);
       const std::string clearance = inch ? "0.0394 in" : "1 mm";
       EXPECT_NE(why.find("the approach point " + point +
                          " (X as a diameter) lies on the surface of the stock or the part, closer to it than the "
@@ -3178,7 +3215,7 @@ TEST(Ways, ALeadInStartingOnTheStockIsRefusedWithAdviceThatWorks) {
           << why;
       for (const Advice& advice : row.advice) {
         SCOPED_TRACE("following \"" + advice.words + "\"");
-        const double said = NumberAfter(why, advice.words);
+        const double said = NumberAfter(advice.from ? why.substr(why.find(advice.from)) : why, advice.words);
         ASSERT_FALSE(std::isnan(said)) << why;
         const double value = advice.diameter ? said / 2 : said;
         Drawing followed = d;
