@@ -355,16 +355,30 @@ const String& TNCGenerator::NextSequenceNumber() {
 
 namespace {
 
-// Whether the line holds an M03 or M04 word (M3, M4 as well): a spindle
-// start, either way round.
+// Whether the M at line[i] begins an M03 or M04 word (M3, M4 as well).
+bool SpindleStartAt(std::u16string_view line, size_t i) {
+  if (i > 0 && ((line[i - 1] >= u'A' && line[i - 1] <= u'Z') || (line[i - 1] >= u'a' && line[i - 1] <= u'z')))
+    return false;
+  size_t j = i + 1;
+  while (j < line.size() && line[j] == u'0') ++j;
+  return j < line.size() && (line[j] == u'3' || line[j] == u'4') &&
+         (j + 1 == line.size() || line[j + 1] < u'0' || line[j + 1] > u'9');
+}
+
+// Whether the line holds an M03 or M04 word: a spindle start, either way
+// round. Every written line is asked and few hold an M, so the letter is
+// looked for with memchr over the line's bytes; a byte found is an M only
+// where the whole character is one.
 bool StartsTheSpindle(std::u16string_view line) {
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] != u'M' && line[i] != u'm') continue;
-    if (i > 0 && ((line[i - 1] >= u'A' && line[i - 1] <= u'Z') || (line[i - 1] >= u'a' && line[i - 1] <= u'z'))) continue;
-    size_t j = i + 1;
-    while (j < line.size() && line[j] == u'0') ++j;
-    if (j < line.size() && (line[j] == u'3' || line[j] == u'4') && (j + 1 == line.size() || line[j + 1] < u'0' || line[j + 1] > u'9'))
-      return true;
+  const char* bytes = reinterpret_cast<const char*>(line.data());
+  const size_t size = line.size() * sizeof(char16_t);
+  for (const char16_t letter : {u'M', u'm'}) {
+    const char* p = static_cast<const char*>(std::memchr(bytes, static_cast<int>(letter), size));
+    for (; p != nullptr;
+         p = static_cast<const char*>(std::memchr(p + 1, static_cast<int>(letter), size - static_cast<size_t>(p + 1 - bytes)))) {
+      const size_t i = static_cast<size_t>(p - bytes) / sizeof(char16_t);
+      if (line[i] == letter && SpindleStartAt(line, i)) return true;
+    }
   }
   return false;
 }
@@ -396,7 +410,11 @@ void TNCGenerator::EmitProgramLine(std::u16string_view text) {
   // the watch, so a start after a stop, a tool change or another speed is
   // written.
   if (!FSpindleStart.empty() && body == FSpindleStart) return;
-  if (body.front() != u'(') {
+  // A run's move is no spindle start (a post's move line need not be
+  // looked through: at worst a start after it is written again).
+  if (FEmittingMove)
+    FSpindleStart.clear();
+  else if (body.front() != u'(') {
     if (StartsTheSpindle(body))
       FSpindleStart.assign(body);
     else
@@ -934,7 +952,9 @@ void TNCGenerator::EmitMove(const String& moveTemplate, const oMyPoint* from) {
   // joint, shorter than the listing's last digit, is left out. The next
   // move starts where the tool stands, within that digit of its own start.
   if (still) return;
+  FEmittingMove = true;
   EmitExpanded(moveTemplate);
+  FEmittingMove = false;
   FWrittenAt = 1 - FWrittenAt;
   FWrittenAtKnown = true;
 }
@@ -1169,6 +1189,7 @@ void TNCGenerator::BeginCompilation(const oLCObjects& layers, const oMyPoint& re
   FDoor = machining::Door(mode.FaceTurning);
   FOutput.Clear();
   FSpindleStart.clear();
+  FEmittingMove = false;
   // The tool starts at the reference point.
   FDoor.Machine(referencePoint.x, referencePoint.y, FHome.Z, FHome.X);
   FTool = FHome;
@@ -1314,6 +1335,7 @@ std::vector<const oLCObject*> TNCGenerator::StartTheCheck(const oITMItems& items
 TCompileResult TNCGenerator::RefuseMissingMacro(const oITMItem& item) {
   FOutput.Clear();
   FSpindleStart.clear();
+  FEmittingMove = false;
   // A messages file keeps no blank at the end of a text: the name
   // would stick to its colon.
   String missing = Message(101);
