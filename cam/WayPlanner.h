@@ -233,6 +233,9 @@ private:
   // at a slant, clear of the material and the fixtures by the post's
   // clearance.
   bool SlantOff(const TWayPoint& p, TWayPoint& off) const;
+  // Whether a rapid leg from a to b runs through material past its first
+  // samples, wherever the tool at a counts as standing.
+  bool CutsPastItsStart(const TWayPoint& a, const TWayPoint& b) const;
   // Where tool X stands at p and tool A beside it, and a climb of either
   // to `level` would rub what it stands at (the face tool A's last cut
   // ends at, the bar behind the stock's face): a step of both along the
