@@ -222,6 +222,16 @@ bool TWayPlanner::BoreEntry(const TWayPoint& p, TWayPoint& entry) const {
   return false;
 }
 
+bool TWayPlanner::EntryBesideWall(const TWayPoint& p, TWayPoint& entry) const {
+  if (!FDoor.HeightsAreRadii() || !Active()) return false;
+  // Only where the way in along the axis at p's own height would run
+  // closer to the wall over it than the post's clearance.
+  const Extended grid = machining::GridStep(FInch ? 25.4 : 1);
+  TWayPoint mouth;
+  if (!BoreMouth(p, mouth) || WallClear(p, mouth.U, p.H, grid)) return false;
+  return BoreEntry(p, entry);
+}
+
 bool TWayPlanner::LeadOut(const TWayPoint& p, Extended back, Extended away, TWayPoint& out) const {
   if (!Active()) return false;
   // Only where a climb off p runs along a face: elsewhere the way steps

@@ -82,6 +82,10 @@ public:
   // on the axis). A run feeds from there to p. False where the stock is
   // closed along the axis below p.
   bool BoreEntry(const TWayPoint& p, TWayPoint& entry) const;
+  // The same where the way in along the axis at p's own height would run
+  // beside the wall over it closer than the post's clearance (a lead-in
+  // starting on a drill hole's wall); false where it keeps the clearance.
+  bool EntryBesideWall(const TWayPoint& p, TWayPoint& entry) const;
   // Where a run ends at p with material standing beside it, so that a way
   // leaving p would run up along that face: the point a feed reaches off p
   // at 45 degrees, a step `back` along the profile (-1, 1) and a step

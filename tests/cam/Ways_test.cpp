@@ -3431,3 +3431,44 @@ TEST(Ways, ARoughedShaftIsPlannedTheSameInEitherUnit) {
     }
   }
 }
+
+// A Ø20 bore finished from its back, a Ø14 drill's hole to Z1 below it,
+// its lead-in starting on that hole's wall. The way in comes along the
+// axis inside the hole, the post's clearance (1 mm) below its wall, and
+// the lead-in feeds from there: a way at the wall's own radius ran along
+// it all its length at rapid. Read through the interpreter, in both units
+// and with the lead-in starting at the hole's bottom or above it, no rapid
+// inside the stock comes nearer the wall than the clearance.
+TEST(Ways, AWayInAlongADrillHoleKeepsItsClearanceFromTheWall) {
+  for (const double startZ : {1.0, 2.0})
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string("lead-in from Z") + Shown(startZ) + (inch ? ", inches" : ", millimetres"));
+      const double k = inch ? 1 / 25.4 : 1;
+      Drawing d;
+      d.unit = inch ? 25.4 : 1;
+      d.stock = {60 * k, 50 * k};
+      d.reference = {100 * k, 40 * k};
+      const oLCObject outer = {Line(-5, 30, 0, 25), Line(0, 25, 60, 25), Line(60, 25, 65, 30)};
+      const oLCObject bore = {Line(startZ, 7, 3, 10), Line(3, 10, 60, 10), Line(60, 10, 62, 7)};
+      d.layers = Layers(Scaled(outer, k), Scaled(bore, k));
+      LoadDefaultPost();
+      const Generated g =
+          Compile(d, {FromCatalogue(u"Drill", {{u"DrR", 62 * k}, {u"DrZ", 1 * k}, {u"Peck", 3 * k}, {u"DrD", 14 * k}}),
+                      FromCatalogue(u"Contour left to right", {{u"Layer", 2}})});
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      if (interpreter::Program().empty()) continue;
+      const interpreter::Result run = interpreter::Run(g.Lines, d.Home());
+      ASSERT_TRUE(run.ok) << run.error;
+      int inside = 0;
+      for (const Move& m : run.moves) {
+        if (m.motion != 0) continue;
+        for (const ZX& p : Along(m, d.unit)) {
+          const double z = p.z * d.unit, r = std::fabs(p.x) * d.unit;
+          if (z <= 0 || z >= 60 || r >= 26) continue;
+          ++inside;
+          ASSERT_LE(r, 6 + 2e-3) << m.line << "\n" << Listing(g.Lines);
+        }
+      }
+      EXPECT_GT(inside, 0) << Listing(g.Lines);
+    }
+}
