@@ -555,6 +555,11 @@ void TNCGenerator::PlanApproach(const PosMacro& macro, const TWayPoint& from, TW
     target = {start().U, atHome ? FPlanner.Home().H : layer.front().StartPoint.y};
     levels = {target.H};
     target.H = ClearAbove(target, start().H);
+  } else if (TWayPoint entry; !macro.TwoTools && FPlanner.InsideLayer(layer) && FPlanner.EntryBesideWall(target, entry)) {
+    // A lead-in starting on the wall of the hole the way comes in along:
+    // the way keeps the post's clearance below that wall, and the lead-in
+    // feeds from there.
+    target = entry;
   }
 }
 

@@ -222,6 +222,16 @@ bool TWayPlanner::BoreEntry(const TWayPoint& p, TWayPoint& entry) const {
   return false;
 }
 
+bool TWayPlanner::EntryBesideWall(const TWayPoint& p, TWayPoint& entry) const {
+  if (!FDoor.HeightsAreRadii() || !Active()) return false;
+  // Only where the way in along the axis at p's own height would run
+  // closer to the wall over it than the post's clearance.
+  const Extended grid = machining::GridStep(FInch ? 25.4 : 1);
+  TWayPoint mouth;
+  if (!BoreMouth(p, mouth) || WallClear(p, mouth.U, p.H, grid)) return false;
+  return BoreEntry(p, entry);
+}
+
 bool TWayPlanner::LeadOut(const TWayPoint& p, Extended back, Extended away, TWayPoint& out) const {
   if (!Active()) return false;
   // Only where a climb off p runs along a face: elsewhere the way steps
@@ -444,9 +454,24 @@ bool TWayPlanner::StepOffCorner(const TWayPoint& p, Extended level, TWayPoint& l
       step = {p.U + side * length, lift.H};
       if (FModel->DepthAlong(At(lift), At(step)) > standing + kRoom || LegRoom(lift, step, false, false) <= 0)
         continue;
+      if (CutsPastItsStart(lift, step)) continue;
       if (!Rubs(step, {step.U, level})) return true;
     }
   return false;
+}
+
+bool TWayPlanner::CutsPastItsStart(const TWayPoint& a, const TWayPoint& b) const {
+  // The listing's digits put the tool a hair off where the drawing does:
+  // an inch's fourth decimal a ten-thousandth of a millimetre inside the
+  // face of uncut stock it stopped at, which the model then counts the
+  // tool as standing in. A leg judged from there by what the tool stands
+  // in would cross that stock at rapid; past its first samples it cuts
+  // nothing at all.
+  const Extended skip = 2 * machining::GridStep(FInch ? 25.4 : 1, double(FStockAlong));
+  const Extended du = b.U - a.U, dh = b.H - a.H, length = std::hypot(du, dh);
+  if (!(length > skip)) return false;
+  const TWayPoint past{a.U + du * skip / length, a.H + dh * skip / length};
+  return FModel->DepthAlong(At(past), At(b)) > kRoom;
 }
 
 bool TWayPlanner::StepToolsOff(const TWayPoint& p, Extended level, TWayPoint& step) const {

@@ -82,6 +82,10 @@ public:
   // on the axis). A run feeds from there to p. False where the stock is
   // closed along the axis below p.
   bool BoreEntry(const TWayPoint& p, TWayPoint& entry) const;
+  // The same where the way in along the axis at p's own height would run
+  // beside the wall over it closer than the post's clearance (a lead-in
+  // starting on a drill hole's wall); false where it keeps the clearance.
+  bool EntryBesideWall(const TWayPoint& p, TWayPoint& entry) const;
   // Where a run ends at p with material standing beside it, so that a way
   // leaving p would run up along that face: the point a feed reaches off p
   // at 45 degrees, a step `back` along the profile (-1, 1) and a step
@@ -233,6 +237,9 @@ private:
   // at a slant, clear of the material and the fixtures by the post's
   // clearance.
   bool SlantOff(const TWayPoint& p, TWayPoint& off) const;
+  // Whether a rapid leg from a to b runs through material past its first
+  // samples, wherever the tool at a counts as standing.
+  bool CutsPastItsStart(const TWayPoint& a, const TWayPoint& b) const;
   // Where tool X stands at p and tool A beside it, and a climb of either
   // to `level` would rub what it stands at (the face tool A's last cut
   // ends at, the bar behind the stock's face): a step of both along the

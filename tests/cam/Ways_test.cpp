@@ -3406,3 +3406,106 @@ TEST(Ways, ARunsFirstFeedStartsAtTheClearanceAboveTheMaterial) {
       if (row.toolA) EXPECT_NEAR((row.face ? a : a / 2) * d.unit - top, 1, 2e-3) << Listing(g.Lines);
     }
 }
+
+// A shaft roughed on a layer offset by the finishing allowance, its end
+// face down to the axis, then finished from the left. The roughing
+// outline's lead-out runs along the axis short of the stock's end, so each
+// pass stops against the ring of stock left beyond it and leaves it in a
+// corner. The inch listing's digits put the tool a ten-thousandth of a
+// millimetre short of that ring's face, where the model counts it as
+// standing in the ring: a step off judged by what the tool stands in
+// crossed the ring at rapid, or fed through it, in inches only. Both units
+// plan the same ways from the same rules: both compile, and read through
+// the interpreter every rapid of the inch listing is the millimetre
+// listing's.
+TEST(Ways, ARoughedShaftIsPlannedTheSameInEitherUnit) {
+  const struct {
+    const char* what;
+    double length, diameter, end, radius;   // stock and part, millimetres
+    int passes;
+  } rows[] = {
+      {"a Ø44 shaft on a Ø50 bar 120 long, five passes", 120, 50, 118, 22, 5},
+      {"a Ø30 shaft on a Ø40 bar 101 long, four passes", 101, 40, 100, 15, 4},
+  };
+  for (const auto& row : rows) {
+    std::vector<Move> rapids[2];
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(row.what) + (inch ? ", inches" : ", millimetres"));
+      Drawing d;
+      d.unit = inch ? 25.4 : 1;
+      const double k = 1 / d.unit, e = row.end, r = row.radius;
+      d.stock = oWHCad{row.length * k, row.diameter * k};
+      d.reference = oMyPoint{150 * k, 40 * k};
+      const oLCObject part = {Line(0, 30, 0, r), Line(0, r, e, r), Line(e, r, e, 0), Line(e, 0, e + 1, 0)};
+      const oLCObject rough = {Line(0, 30, 0, r + 0.5), Line(0, r + 0.5, e + 0.5, r + 0.5),
+                               Line(e + 0.5, r + 0.5, e + 0.5, 0), Line(e + 0.5, 0, e + 1.5, 0)};
+      for (oLCObject& l : d.layers) l = Scaled(part, k);
+      d.layers[1] = Scaled(rough, k);
+      LoadDefaultPost();
+      const double top = row.diameter / 2;
+      std::vector<oITMItem> program;
+      for (int n = 1; n <= row.passes; ++n)
+        program.push_back(FromCatalogue(u"Roughing pass", {{u"StockD", 2 * top * k}, {u"Pass", n}, {u"Depth", top / row.passes * k}}));
+      program.push_back(FromCatalogue(u"Contour left to right"));
+      const Generated g = Compile(d, program);
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      if (interpreter::Program().empty()) continue;
+      const interpreter::Result run = interpreter::Run(g.Lines, d.Home());
+      ASSERT_TRUE(run.ok) << run.error;
+      for (const Move& m : run.moves)
+        if (m.motion == 0) rapids[inch].push_back(m);
+      for (Move& m : rapids[inch]) {
+        m.from = {m.from.z * d.unit, m.from.x * d.unit};
+        m.to = {m.to.z * d.unit, m.to.x * d.unit};
+      }
+    }
+    if (rapids[0].empty()) continue;
+    ASSERT_EQ(rapids[0].size(), rapids[1].size()) << row.what;
+    for (size_t i = 0; i < rapids[0].size(); ++i) {
+      const Move &mm = rapids[0][i], &in = rapids[1][i];
+      EXPECT_NEAR(mm.to.z, in.to.z, 2e-3) << row.what << ": " << mm.line << " / " << in.line;
+      EXPECT_NEAR(mm.to.x, in.to.x, 2e-3) << row.what << ": " << mm.line << " / " << in.line;
+    }
+  }
+}
+
+// A Ø20 bore finished from its back, a Ø14 drill's hole to Z1 below it,
+// its lead-in starting on that hole's wall. The way in comes along the
+// axis inside the hole, the post's clearance (1 mm) below its wall, and
+// the lead-in feeds from there: a way at the wall's own radius ran along
+// it all its length at rapid. Read through the interpreter, in both units
+// and with the lead-in starting at the hole's bottom or above it, no rapid
+// inside the stock comes nearer the wall than the clearance.
+TEST(Ways, AWayInAlongADrillHoleKeepsItsClearanceFromTheWall) {
+  for (const double startZ : {1.0, 2.0})
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string("lead-in from Z") + Shown(startZ) + (inch ? ", inches" : ", millimetres"));
+      const double k = inch ? 1 / 25.4 : 1;
+      Drawing d;
+      d.unit = inch ? 25.4 : 1;
+      d.stock = {60 * k, 50 * k};
+      d.reference = {100 * k, 40 * k};
+      const oLCObject outer = {Line(-5, 30, 0, 25), Line(0, 25, 60, 25), Line(60, 25, 65, 30)};
+      const oLCObject bore = {Line(startZ, 7, 3, 10), Line(3, 10, 60, 10), Line(60, 10, 62, 7)};
+      d.layers = Layers(Scaled(outer, k), Scaled(bore, k));
+      LoadDefaultPost();
+      const Generated g =
+          Compile(d, {FromCatalogue(u"Drill", {{u"DrR", 62 * k}, {u"DrZ", 1 * k}, {u"Peck", 3 * k}, {u"DrD", 14 * k}}),
+                      FromCatalogue(u"Contour left to right", {{u"Layer", 2}})});
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      if (interpreter::Program().empty()) continue;
+      const interpreter::Result run = interpreter::Run(g.Lines, d.Home());
+      ASSERT_TRUE(run.ok) << run.error;
+      int inside = 0;
+      for (const Move& m : run.moves) {
+        if (m.motion != 0) continue;
+        for (const ZX& p : Along(m, d.unit)) {
+          const double z = p.z * d.unit, r = std::fabs(p.x) * d.unit;
+          if (z <= 0 || z >= 60 || r >= 26) continue;
+          ++inside;
+          ASSERT_LE(r, 6 + 2e-3) << m.line << "\n" << Listing(g.Lines);
+        }
+      }
+      EXPECT_GT(inside, 0) << Listing(g.Lines);
+    }
+}
