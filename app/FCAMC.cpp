@@ -338,6 +338,24 @@ void TFCAMC::CreateComponents() {
 
 // ---- layout -------------------------------------------------------------------------
 
+machining::Setup TFCAMC::CompilationSetup(const TFCADMain& w) const {
+  TDrawingMode mode;
+  mode.Inch = w.DC->Setup ? w.DC->Setup->Inch : (Setup && Setup->Inch);
+  mode.FaceTurning = w.DC->CelniSoustruzeni;
+  mode.Stock = w.DC->WHCad;
+  // The chuck and the tailstock the drawing shows are in the way whether
+  // they are shown or not.
+  if (const TDrawSetup* drawing = w.DC->Setup ? w.DC->Setup : Setup) {
+    mode.Spindle = drawing->Spindle.Vertices;
+    mode.Tailstock = drawing->Tailstock.Vertices;
+    mode.SpindleName = drawing->Spindle.Name;
+    mode.TailstockName = drawing->Tailstock.Name;
+    mode.SpindleFault = drawing->Spindle.Fault;
+    mode.TailstockFault = drawing->Tailstock.Fault;
+  }
+  return machining::BuildSetup(mode, w.DC->ReferencniBod);
+}
+
 void TFCAMC::FormResize() {
   if (!AdvOfficePager11) return;
   const Integer W = ClientWidth(), H = ClientHeight();
@@ -1101,24 +1119,10 @@ void TFCAMC::CompileButtonClick() {
   };
   feedback.OnProcessMessages = [] { Application->ProcessMessages(); };
   feedback.MessageText = [](Integer n) { return GetMessageText(n); };
-  TDrawingMode mode;
-  mode.Inch = w->DC->Setup ? w->DC->Setup->Inch : (Setup && Setup->Inch);
-  mode.FaceTurning = w->DC->CelniSoustruzeni;
-  mode.Stock = w->DC->WHCad;
-  // The chuck and the tailstock the drawing shows are in the way whether
-  // they are shown or not.
-  if (const TDrawSetup* drawing = w->DC->Setup ? w->DC->Setup : Setup) {
-    mode.Spindle = drawing->Spindle.Vertices;
-    mode.Tailstock = drawing->Tailstock.Vertices;
-    mode.SpindleName = drawing->Spindle.Name;
-    mode.TailstockName = drawing->Tailstock.Name;
-    mode.SpindleFault = drawing->Spindle.Fault;
-    mode.TailstockFault = drawing->Tailstock.Fault;
-  }
   bool internalFault = false;
   try {
-    LastResult = CompileProgram(*cncprogram, layers, w->Caption(), ProgNoEdt->Text(), feedback,
-                                w->DC->ReferencniBod, mode);
+    LastResult =
+        CompileProgram(*cncprogram, layers, w->Caption(), ProgNoEdt->Text(), feedback, CompilationSetup(*w));
   } catch (Exception& e) {
     LastResult = TCompileResult{false, e.Message()};
     internalFault = true;

@@ -189,6 +189,10 @@ public:
   void FormKeyUp(Word& Key, TShiftState Shift);
   void FormResize();
 
+  // What a compilation of the drawing, and the backplot of its listing,
+  // take from it and the post loaded: built alike for both.
+  machining::Setup CompilationSetup(const TFCADMain& w) const;
+
   // ---- simulation page ----------------------------------------------------------------
   TSimulationInputs SimulationInputs() const;
   void TabSheet3Show();  // prepares a playback

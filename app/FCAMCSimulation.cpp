@@ -144,14 +144,15 @@ void TFCAMC::TabSheet3Show() {
     const TSimulationInputs inputs = SimulationInputs();
     PB->SetVisible(true);
     try {
-      SimulateProgram(BP, *cncprogram, inputs, Progress());
+      const machining::Setup setup = CompilationSetup(*w);
+      SimulateProgram(BP, *cncprogram, setup, inputs, Progress());
       // The note takes its room before the picture is measured.
       ShowSimulationStop();
       if (inputs.UseRefPoint && FSimulationSetup) {
         FSimulationSetup->Edit1->SetText(FloatToText(250, static_cast<double>(BP.StartPoint.x)));
         FSimulationSetup->Edit2->SetText(FloatToText(250, static_cast<double>(BP.StartPoint.y)));
       }
-      SetBackplotStock(BP, w->DC->WHCad, w->DC->CelniSoustruzeni, inputs.Inch);
+      SetBackplotStock(BP, setup);
       SizeBitmaps();
       TakeShownTools(BP);
       RasterisePaths(BP, Im->Width(), Im->Height(), false, Progress());

@@ -74,9 +74,9 @@ oLCObjectR ElementOf(const machining::Move& m, double reach) {
 // (a cycle's words are where it cuts to, not where the tool stands) before
 // the first line the control refuses: NaN for a coordinate it never states
 // there.
-machining::ZX FirstStated(const TStrings& program, const TSimulationInputs& inputs) {
+machining::ZX FirstStated(const TStrings& program, const TSimulationInputs& inputs, bool face) {
   const double unknown = std::numeric_limits<double>::quiet_NaN();
-  machining::ListingReader reader({unknown, unknown}, inputs.FaceTurning);
+  machining::ListingReader reader({unknown, unknown}, face);
   reader.KeepText = false;
   if (inputs.AssumeDiameters) reader.AssumeDiameters();
   machining::Program p;
@@ -98,18 +98,20 @@ machining::ZX FirstStated(const TStrings& program, const TSimulationInputs& inpu
 
 void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationInputs& inputs,
                      const TBackplotProgress& progress) {
+  const machining::Setup setup =
+      machining::BuildSetup(TDrawingMode(inputs.Inch, inputs.FaceTurning), inputs.ReferencePoint);
+  SimulateProgram(bp, program, setup, inputs, progress);
+}
+
+void SimulateProgram(TBackplot& bp, const TStrings& program, const machining::Setup& setup,
+                     const TSimulationInputs& inputs, const TBackplotProgress& progress) {
   for (auto& layer : bp.Paths) layer.clear();
   bp.StoppedAt = -1;
-  const bool face = inputs.FaceTurning;
+  const bool face = setup.FaceTurning();
   // The setup's distance is a machine's, in millimetres, whatever the
   // drawing's unit.
-  bp.XADistance = inputs.Inch ? inputs.XADistance / MillimetresPerInch : inputs.XADistance;
-  // The reference point is a drawing point: in face turning its x is the
-  // machine's X.
-  const oMyPoint& ref = inputs.ReferencePoint;
-  oMyPoint start = !inputs.UseRefPoint ? oMyPoint{inputs.StartZ, inputs.StartX}
-                   : face              ? oMyPoint{ref.y, ref.x}
-                                       : ref;
+  bp.XADistance = setup.Inch ? inputs.XADistance / MillimetresPerInch : inputs.XADistance;
+  oMyPoint start = !inputs.UseRefPoint ? oMyPoint{inputs.StartZ, inputs.StartX} : oMyPoint{setup.HomeZ, setup.HomeX};
   // Tool A waits at the start until its first A word moves it: at the
   // start's cross position, or its Z in face turning.
   const double aHeight = double(face ? start.x : start.y);
@@ -118,7 +120,7 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationIn
     // from the start fields to the listing's first point is one the control
     // never makes: the X tool begins at the first Z and X the listing states
     // (the start fields stand in for a word it never states).
-    const machining::ZX first = FirstStated(program, inputs);
+    const machining::ZX first = FirstStated(program, inputs, face);
     if (!std::isnan(first.z)) start.x = first.z;
     if (!std::isnan(first.x)) start.y = first.x;
   }
@@ -145,7 +147,7 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationIn
   machining::Program p;
   // How far a radius may fall short of half its chord and still name the
   // half circle, in the listing's unit.
-  const double reach = inputs.Inch ? 0.0002 : 0.002;
+  const double reach = setup.Inch ? 0.0002 : 0.002;
   const Integer count = program.Count();
   for (Integer i = 0; i < count; ++i) {
     if (progress.OnProgress) progress.OnProgress(i, count);
@@ -190,6 +192,10 @@ oMousePoint UnitsToPixel(const TBackplot& bp, const oMyPoint& p) {
 
 oMyPoint PixelToUnits(const TBackplot& bp, const oMousePoint& p) {
   return oMyPoint{(p.x - bp.margin) / bp.scale, -(p.y - bp.baseline) / bp.scale};
+}
+
+void SetBackplotStock(TBackplot& bp, const machining::Setup& setup) {
+  SetBackplotStock(bp, setup.Drawing.Stock, setup.FaceTurning(), setup.Inch);
 }
 
 void SetBackplotStock(TBackplot& bp, const oWHCad& stock, bool faceTurning, bool inch) {

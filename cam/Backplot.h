@@ -113,6 +113,10 @@ struct TBackplot {
 // start's.
 void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationInputs& inputs,
                      const TBackplotProgress& progress = {});
+// The same of the compilation's setup: its turning mode, unit and
+// reference point stand for the inputs'.
+void SimulateProgram(TBackplot& bp, const TStrings& program, const machining::Setup& setup,
+                     const TSimulationInputs& inputs, const TBackplotProgress& progress = {});
 
 // The centre of the arc from `a` to `b` with the signed radius; false when
 // none exists (a radius shorter than half the chord, or no chord at all).
@@ -126,6 +130,7 @@ oMyPoint PixelToUnits(const TBackplot& bp, const oMousePoint& p);
 // The stock extent from the drawing (exchanged for face turning) and the
 // drawing's unit.
 void SetBackplotStock(TBackplot& bp, const oWHCad& stock, bool faceTurning, bool inch);
+void SetBackplotStock(TBackplot& bp, const machining::Setup& setup);
 
 // View changes on a picture of width x height pixels.
 void FitBackplotView(TBackplot& bp, Integer width, Integer height);

@@ -7,7 +7,6 @@
 #include <span>
 #include <type_traits>
 
-#include "cam/CamData.h"
 #include "cam/NCGenerator.h"
 #include "classlib/Lists.h"
 #include "core/Language.h"
@@ -40,40 +39,19 @@ double RoundedUp(double v) { return std::ceil(v * 1e4 - 1e-6) / 1e4; }
 
 }  // namespace
 
-TListingCheck::TListingCheck(const TDrawingMode& mode, machining::Model& model)
-    : FFace(mode.FaceTurning), FUnit(model.Unit()), FMaxDepth(model.MaxDepth()), FDigit(model.Digit()),
-      FInch(mode.Inch), FStockDiameter(model.StockDiameter()), FStockTop(model.StockTop()),
-      FRubClearance(model.RubClearance()), FRubLength(model.RubLength()), FModel(model), FStock(model.Cut()),
+TListingCheck::TListingCheck(machining::Model& model)
+    : FSetup(model.Setup()), FDoor(FSetup.Turning), FUnit(FSetup.Unit), FMaxDepth(FSetup.MaxDepth),
+      FDigit(FSetup.Digit), FInch(FSetup.Inch), FStockDiameter(FSetup.StockDiameter), FStockTop(FSetup.StockTop),
+      FRubClearance(FSetup.RubClearance), FRubLength(FSetup.RubLength), FModel(model), FStock(model.Cut()),
       FPart(model.FinishedPart()), FFixtures(model.HeldBy()), FRuns(model.Runs()),
-      FFreeLo(model.HeldBy().FreeLo()), FFreeHi(model.HeldBy().FreeHi()), FSpindleName(mode.SpindleName),
-      FTailstockName(mode.TailstockName), FLength(model.Length()),
-      FToolChangeClearance(model.ToolChangeClearance()) {
+      FFreeLo(model.HeldBy().FreeLo()), FFreeHi(model.HeldBy().FreeHi()), FLength(FSetup.StockLength),
+      FToolChangeClearance(FSetup.ToolChangeClearance) {
   if (!FStock) return;
   if (!FFixtures.Holds())
     FNotHeld = FormatMessageOr(411, u"the stock, %s across, cannot be held in %s: its face is drawn closed to the axis (a collet's nose, its collet inside) and is only %s across; choose a chuck whose jaws grip the stock in the preferences, or a thinner stock",
                                {Length(FStockDiameter), FixtureName(int(FixtureKind::Chuck)),
                                 Length(2 * FFixtures.ColletFace())});
   FCentre = FFixtures.HasCentre();
-  // A post whose tool change writes a T word without an M06 speaks to a
-  // control that changes the tool on the T word alone.
-  const Integer change = FindPosMacro(u"ToolChange");
-  if (change >= 0) {
-    bool tWord = false, m6 = false;
-    for (const String& line : CamData.Macros[static_cast<size_t>(change)].body) {
-      const String upper = UpperCase(line);
-      for (size_t k = 0; k < upper.size(); ++k) {
-        if (k > 0 && upper[k - 1] != u' ') continue;
-        const char16_t next = k + 1 < upper.size() ? upper[k + 1] : u' ';
-        if (upper[k] == u'T' && (next == u'<' || (next >= u'0' && next <= u'9'))) tWord = true;
-        if (upper[k] == u'M') {
-          size_t j = k + 1;
-          while (j < upper.size() && upper[j] == u'0') ++j;
-          if (j < upper.size() && upper[j] == u'6' && (j + 1 == upper.size() || upper[j + 1] == u' ')) m6 = true;
-        }
-      }
-    }
-    FToolChangeByT = tWord && !m6;
-  }
 }
 
 void TListingCheck::SetDrillDiameter(double diameter) {
@@ -87,12 +65,14 @@ void TListingCheck::SetDrillDiameter(double diameter) {
 String TListingCheck::FixtureName(int kind) const {
   switch (FixtureKind(kind)) {
     case FixtureKind::Chuck:
-      return FSpindleName.empty() ? MessageOr(287, u"the chuck") : FormatMessageOr(412, u"the chuck \"%s\"", {FSpindleName});
+      return FSetup.Drawing.SpindleName.empty() ? MessageOr(287, u"the chuck")
+                                                : FormatMessageOr(412, u"the chuck \"%s\"", {FSetup.Drawing.SpindleName});
     case FixtureKind::Bar:
       return MessageOr(288, u"the bar held in the spindle");
     case FixtureKind::Tailstock:
-      return FTailstockName.empty() ? MessageOr(289, u"the tailstock")
-                                    : FormatMessageOr(413, u"the tailstock's centre \"%s\"", {FTailstockName});
+      return FSetup.Drawing.TailstockName.empty()
+                 ? MessageOr(289, u"the tailstock")
+                 : FormatMessageOr(413, u"the tailstock's centre \"%s\"", {FSetup.Drawing.TailstockName});
   }
   return String();
 }
@@ -484,7 +464,7 @@ String TListingCheck::DeepCutAdvice(bool plunge, double& depth, double digits, d
   if (!plunge && !at.Bore && !FPart.Empty() && at.U >= FPart.Last() - std::max(digits, FModel.Grid()) &&
       at.U > FPart.First()) {
     depth = at.Full;
-    const String end = FFace ? MessageOr(383, u"diameter") + u" " + Value(2 * FPart.Last())
+    const String end = FDoor.FaceTurning() ? MessageOr(383, u"diameter") + u" " + Value(2 * FPart.Last())
                              : u"Z" + Value(FPart.Last());
     // Where the stock ends with the part there is no stub: what stands
     // there is the corner the part's end leaves (a chamfer, a step) that
@@ -497,7 +477,7 @@ String TListingCheck::DeepCutAdvice(bool plunge, double& depth, double digits, d
   }
   // A bore of the part cut from the solid bar: a roughing pass outside
   // cannot help; a drill's hole can.
-  if (!plunge && !at.Bore && !FFace && FPart.AnyInside()) {
+  if (!plunge && !at.Bore && !FDoor.FaceTurning() && FPart.AnyInside()) {
     double floor = machining::kNone, ceiling = 0, top = 0, inner = 0;
     // The listing's last digit may put the cut's place just beyond the
     // bore's end.
@@ -532,7 +512,7 @@ String TListingCheck::LevelAdvice(double level, bool bore) const {
   if (bore)
     return FormatMessageOr(382, u"bore the material out to Ø%s first (a wider drill or a boring pass), or raise MaxDepth",
                            {Value(RoundedUp(2 * std::max(level - FMaxDepth, 0.0)))});
-  if (FFace)
+  if (FDoor.FaceTurning())
     return FormatMessageOr(381, u"add a facing pass to Z%s first, or raise MaxDepth",
                            {Value(RoundedDown(level + FMaxDepth))});
   return FormatMessageOr(380, u"add a roughing pass to Ø%s first, or raise MaxDepth",
@@ -555,7 +535,7 @@ double TListingCheck::Retraced(const LastMove& last, const machining::Move& m) c
   // off that way before a rapid leaves. A part-off's plunge at the Z the
   // item parts off at cut a slit too, though the part has fallen away
   // from one side of it since.
-  if (!FFace && !std::isnan(FPartOffZ) && std::fabs(last.From.z - FPartOffZ) <= FDigit &&
+  if (!FDoor.FaceTurning() && !std::isnan(FPartOffZ) && std::fabs(last.From.z - FPartOffZ) <= FDigit &&
       std::fabs(last.To.z - FPartOffZ) <= FDigit)
     return feed;
   const double uz = fz / feed, ux = fx / feed, beside = 2 * FRubClearance;
@@ -655,8 +635,8 @@ String TListingCheck::ClearOfRapid(const machining::Move& m) const {
   if (top == machining::kNone) return String();
   // Moved as told the rapid keeps the post's clearance: one that skims the
   // material is refused as well.
-  const double keep = std::max(CamData.Setup.FixtureClearance / FUnit, 2 * FRubClearance);
-  if (FFace)
+  const double keep = std::max(double(FSetup.FixtureClearance), 2 * FRubClearance);
+  if (FDoor.FaceTurning())
     return FormatMessageOr(386, u"move the point Z%s X%s the rapid goes to, and the tool before it, in front of Z%s, clear of the material the rapid passes, or feed there",
                            {Value(m.to.z), Value(2 * m.to.x), Value(RoundedUp(top + keep))});
   // A point on the axis (a drill's) stays there: it is reached along the
@@ -677,7 +657,7 @@ String TListingCheck::PartsThroughBetweenCentres(const machining::Move& m, Mover
     p = {m.from.z + (m.to.z - m.from.z) * m.from.x / (m.from.x - m.to.x), 0};
   double top = 0, inner = 0;
   bool through = false;
-  if (FFace) {
+  if (FDoor.FaceTurning()) {
     // A disc: at the axis, below the material the centre stands on.
     FStock->Bounds(0, top, inner);
     through = std::fabs(p.x) <= tolerance && top != machining::kNone && top > p.z + tolerance;
@@ -703,15 +683,15 @@ double TListingCheck::ToolChangeRoom(const machining::ZX& p, String& what) const
 }
 
 String TListingCheck::ToolChangeTooClose(const TStrings& output, const machining::Program::ToolWord& tool) const {
-  if (!tool.m6 && !FToolChangeByT) return String();
+  if (!tool.m6 && !FSetup.ToolChangeOnT) return String();
   const String line = Trim(output.Strings(static_cast<Integer>(tool.index)));
   String what;
   const double first = ToolChangeRoom(tool.at, what);
   if (first <= 0 && FToolChangeClearance > FDigit)
     return FormatMessageOr(643, u"the tool is changed at Z%s X%s, inside %s, in the line \"%s\": take the tool out of it, at least the post-processor's tool-change clearance of %s (ToolChangeClearance in its header) away, before the change; where it stands at the reference point, move that point (the Points window) clear of it",
                            {Number(tool.at.z), Number(2 * tool.at.x), what, line, Length(FToolChangeClearance)});
-  if (first < FToolChangeClearance - FDigit && FHasHome && std::fabs(tool.at.z - FHome.z) <= FDigit &&
-      std::fabs(tool.at.x - FHome.x) <= FDigit) {
+  if (first < FToolChangeClearance - FDigit && std::fabs(tool.at.z - FSetup.HomeZ) <= FDigit &&
+      std::fabs(tool.at.x - FSetup.HomeX) <= FDigit) {
     // Already at the reference point: that point, or the clearance, must
     // change.
     double d = first;
@@ -722,7 +702,7 @@ String TListingCheck::ToolChangeTooClose(const TStrings& output, const machining
     if (d < FToolChangeClearance - FDigit / 10)
       return FormatMessageOr(722, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window farther from it, or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's header",
                              {z, x, away, what, bound, line, clearance});
-    if (FFace)
+    if (FDoor.FaceTurning())
       return FormatMessageOr(721, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window to Z%s or further in front, or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's header",
                              {z, x, away, what, bound, line, Value(RoundedUp(p.z)), clearance});
     return FormatMessageOr(720, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window to X %s or above, a radius (diameter %s), or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's header",
@@ -754,7 +734,7 @@ void TListingCheck::BeginItem(size_t item) {
 }
 
 bool TListingCheck::CutsThrough(const machining::Move& m, double digits) const {
-  if (FFace || m.motion != 1) return false;
+  if (FDoor.FaceTurning() || m.motion != 1) return false;
   // The point of the path nearest the axis: where it crosses it, else the
   // nearer end; through where it reaches the axis or the bore below it.
   machining::ZX p = std::fabs(m.to.x) <= std::fabs(m.from.x) ? m.to : m.from;

@@ -44,7 +44,8 @@ public:
   // that gives none) only the reading is checked: a line the control
   // would read otherwise than the check, or not at all, is refused all
   // the same; no rule of the material applies.
-  TListingCheck(const TDrawingMode& mode, machining::Model& model);
+  // The setup is the model's.
+  explicit TListingCheck(machining::Model& model);
   bool Active() const { return FStock != nullptr; }
   // Whether the next read refuses whatever it reads: the chuck cannot hold
   // the stock, or the item's drill is too wide for it.
@@ -83,14 +84,6 @@ public:
   // feed moves met no material at all (an empty text where neither holds).
   String ItemNotice() const;
 
-  // The drawing's reference point (machine Z and radius): a tool changed
-  // there too close to the material or the fixtures is told to move that
-  // point, or to lower the post's clearance, rather than to go there.
-  void SetReferencePoint(const machining::ZX& p) {
-    FHome = p;
-    FHasHome = true;
-  }
-
 private:
   // Applies moves in order; answers the first fault.
   // The tool changes are those of `tools` before the line `upTo`, each
@@ -115,14 +108,17 @@ private:
   String ClearOfRapid(const machining::Move& m) const;
   // Without a stock: only whether the listing has placed tool A is kept.
   void FollowToolA(const machining::Program& read);
-  bool FFace;
-  double FUnit;                            // millimetres per listing unit
-  double FMaxDepth;                        // the deepest a run's feed may cut, in the listing's unit
-  double FDigit;                           // the listing's last digit of a run's coordinates
-  bool FInch;                              // the refusals name lengths in the listing's unit
+  // The compilation's setup, and what of it the rules read most: held,
+  // not copied.
+  const machining::Setup& FSetup;
+  const machining::Door& FDoor;
+  const double& FUnit;                     // millimetres per listing unit
+  const double& FMaxDepth;                 // the deepest a run's feed may cut, in the listing's unit
+  const double& FDigit;                    // the listing's last digit of a run's coordinates
+  const bool& FInch;                       // the refusals name lengths in the listing's unit
   double FDrillRadius = 0;
-  double FStockDiameter = 0;               // the bar's, or the disc's, in the listing's unit
-  double FStockTop = 0;                    // the highest the material stands, as the stock was given
+  const double& FStockDiameter;            // the bar's, or the disc's, in the listing's unit
+  const double& FStockTop;                 // the highest the material stands, as the stock was given
   String FDrillTooWide;                    // the refusal of the item's drill, or an empty text
   // A length as a refusal writes it: the number and the listing's unit.
   String Length(double v) const;
@@ -280,7 +276,7 @@ private:
   }
   // The rapids' clearance from every surface and the length they may run
   // closer, in the listing's unit.
-  double FRubClearance, FRubLength;
+  const double &FRubClearance, &FRubLength;
   // Whether a feed move cuts the stock through, down to the axis or its
   // bore, while the tailstock's centre holds the part's end: the refusal,
   // or an empty text.
@@ -322,7 +318,7 @@ private:
   // plunges across the profile at the Z the item parts off at, down to the
   // axis or to a pip left to break.
   bool PartsOff(const machining::Move& m, double digits) const {
-    return CutsThrough(m, digits) || (!FFace && !std::isnan(FPartOffZ) && std::fabs(m.from.z - FPartOffZ) <= digits &&
+    return CutsThrough(m, digits) || (!FDoor.FaceTurning() && !std::isnan(FPartOffZ) && std::fabs(m.from.z - FPartOffZ) <= digits &&
                                       std::fabs(m.to.z - FPartOffZ) <= digits);
   }
   double FPartOffZ = std::numeric_limits<double>::quiet_NaN();
@@ -377,17 +373,10 @@ private:
   bool AboveLaterRuns(const machining::Move& m) const {
     return m.motion <= 1 && FModel.LowestOf(m.from, m.to) >= (LaterRuns(), FLater.Above);
   }
-  // The chuck and the centre the drawing shows, by name (empty: none given).
-  String FSpindleName, FTailstockName;
   bool FCentre = false;                    // a tailstock holds the part's end
-  double FLength = 0;                      // the stock's, along the profile
+  const double& FLength;                   // the stock's, along the profile
   // Where the chuck cannot hold the stock, why: the first read refuses it.
   String FNotHeld;
-  // The post's tool-change clearance, in the listing's unit, and whether
-  // its tool change writes a T word without an M06 (the control changes
-  // the tool on the T word alone).
-  double FToolChangeClearance;
-  bool FToolChangeByT = false;
-  machining::ZX FHome;
-  bool FHasHome = false;
+  // The post's tool-change clearance, in the listing's unit.
+  const double& FToolChangeClearance;
 };

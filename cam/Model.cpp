@@ -4,58 +4,19 @@
 #include <cmath>
 #include <limits>
 
-#include "cam/CamData.h"
-#include "cam/Variables.h"
-
 namespace machining {
 
-namespace {
-
-// Nor may a rapid run along a surface, of the part, the material or a
-// fixture: with the insert that close, an offset error makes the rapid a
-// cut, and on the part it marks the finish. It may run within the
-// clearance for a millimetre (it starts or ends on a surface, it passes a
-// corner); longer it runs along it. In inches the clearance is the round
-// figure a machinist would give, a little wider than 0.05 mm.
-constexpr double cRubClearanceMm = 0.05, cRubClearanceIn = 0.002;
-constexpr double cRubLengthMm = 1;
-
-// The last digit the post writes a run's coordinates with (its fewest
-// decimals of EndX and EndZ; five where it declares neither): a move that
-// follows the part's contour lies within it, whatever the unit.
-double LastDigit() {
-  int decimals = -1;
-  for (const char16_t* name : {u"EndX", u"EndZ"}) {
-    const Integer k = IndexOfVariable(name);
-    if (k < 0) continue;
-    const int d = CamData.Variables[static_cast<size_t>(k)].SizeZa;
-    decimals = decimals < 0 ? d : std::min(decimals, d);
-  }
-  return std::pow(10.0, -(decimals < 0 ? 5 : decimals));
-}
-
-}  // namespace
-
-Model::Model(const TDrawingMode& mode, const std::vector<const oLCObject*>& partLayers)
-    : Door(mode.FaceTurning), FUnit(mode.Inch ? 25.4 : 1),
-      FMaxDepth(CamData.Setup.MaxDepth > 0 ? CamData.Setup.MaxDepth / FUnit : std::numeric_limits<double>::infinity()),
-      FDigit(LastDigit()), FRubClearance(mode.Inch ? cRubClearanceIn : cRubClearanceMm),
-      FRubLength(cRubLengthMm / FUnit), FToolChangeClearance(CamData.Setup.ToolChangeClearance / FUnit) {
-  // The stock is given as the drawing shows it: its length along the
-  // profile, and its diameter (a disc's thickness in face turning).
-  const double length = double(mode.Stock.width);
-  FLength = length;
-  const double top = Door::StockTop(double(mode.Stock.height));
-  FStockDiameter = Door::StockDiameter(length, double(mode.Stock.height));
-  if (!(length > 0) || !(top > 0) || !std::isfinite(length) || !std::isfinite(top)) return;
-  const double grid = GridStep(FUnit, length);
+Model::Model(const machining::Setup& setup, const std::vector<const oLCObject*>& partLayers)
+    : Door(setup.Turning), FSetup(setup) {
+  const double length = setup.StockLength, top = setup.StockTop;
+  if (!(top > 0)) return;
+  const double grid = GridStep(setup.Unit, length);
   FGrid = grid;
   FStock = std::make_unique<Stock>(FFace, 0.0, length, top, grid);
-  FStockTop = top;
-  FStock->SetFaceTouch(FDigit);
+  FStock->SetFaceTouch(setup.Digit);
   // A facing feed takes what stands in front of it no deeper than a cut
   // may be; what stands deeper the move after it meets, and is judged.
-  FStock->SetFrontReach(FMaxDepth + FDigit);
+  FStock->SetFrontReach(setup.MaxDepth + setup.Digit);
   // The runs follow these layers too (see AddRun): each layer's profile is
   // built once, for the finished part and for the runs that finish it.
   std::vector<std::shared_ptr<const Part>> profiles;
@@ -68,11 +29,11 @@ Model::Model(const TDrawingMode& mode, const std::vector<const oLCObject*>& part
   // face turning its face at the top), in the listing's unit.
   auto place = [&](const std::vector<TPoint>& outline, double shift) {
     std::vector<ZX> corners;
-    for (const TPoint& v : outline) corners.push_back({double(v.x) / FUnit + shift, double(v.y) / FUnit});
+    for (const TPoint& v : outline) corners.push_back({double(v.x) / setup.Unit + shift, double(v.y) / setup.Unit});
     return corners;
   };
-  FFixtures = Fixtures(FFace, length, top, place(mode.Spindle, 0), place(mode.Tailstock, FFace ? top : length),
-                       1e6 / FUnit);
+  FFixtures = Fixtures(FFace, length, top, place(setup.Drawing.Spindle, 0),
+                       place(setup.Drawing.Tailstock, FFace ? top : length), 1e6 / setup.Unit);
 }
 
 void Model::AddRun(size_t item, const oLCObject& layer, Integer layerNumber, double from, double to,
@@ -128,7 +89,7 @@ bool Model::PassesWithin(const UH& pa, const UH& pb, double near) const {
   // (with a hair to spare for the points' rounding), no point of the path
   // comes that close to it.
   const Span span = SpanOf(a, b);
-  if (span.Low - FStockTop > near + 1e-9 * (1 + FStockTop)) return false;
+  if (span.Low - FSetup.StockTop > near + 1e-9 * (1 + FSetup.StockTop)) return false;
   const double top = FStock->Highest(span.Lo - 2 * near, span.Hi + 2 * near);
   if (top == kNone || span.Low - top > near * (1 + 1e-9)) return false;
   // Along the path, skipping what a point farther than `near` rules out:
@@ -239,7 +200,7 @@ double Model::OpenFrom(const UH& a, const UH& b) const {
 }
 
 double Model::ToolChangeRoom(const ZX& p, const Fixture*& nearest) const {
-  double best = FStock->Clearance(p, FToolChangeClearance);
+  double best = FStock->Clearance(p, FSetup.ToolChangeClearance);
   nearest = nullptr;
   for (const Fixture& f : FFixtures) {
     const double d = f.Solid.Clearance(p);
@@ -253,8 +214,8 @@ double Model::ToolChangeRoom(const ZX& p, const Fixture*& nearest) const {
 
 ZX Model::ToolChangeClear(ZX p, double& d) const {
   const Fixture* met = nullptr;
-  for (int k = 0; k < 200 && d < FToolChangeClearance - FDigit / 10; ++k) {
-    const double step = FToolChangeClearance - d;
+  for (int k = 0; k < 200 && d < FSetup.ToolChangeClearance - FSetup.Digit / 10; ++k) {
+    const double step = FSetup.ToolChangeClearance - d;
     UH q = InProfile(p);
     q.H = AwayFromTheAxis(q.H, step);
     p = Machine(q);
@@ -265,12 +226,12 @@ ZX Model::ToolChangeClear(ZX p, double& d) const {
 
 double Model::ToolChangeHeight(const UH& at) const {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  if (!FStock || !(FToolChangeClearance > FDigit)) return nan;
+  if (!FStock || !(FSetup.ToolChangeClearance > FSetup.Digit)) return nan;
   CatchUp();
   const Fixture* met = nullptr;
   double d = ToolChangeRoom(Machine(at), met);
   const ZX p = ToolChangeClear(Machine(at), d);
-  if (d < FToolChangeClearance - FDigit / 10) return nan;
+  if (d < FSetup.ToolChangeClearance - FSetup.Digit / 10) return nan;
   return OnHalf(p).H;
 }
 

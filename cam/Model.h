@@ -27,15 +27,17 @@
 #include "cam/Door.h"
 #include "cam/DrawingMode.h"
 #include "cam/MachiningModel.h"
+#include "cam/Setup.h"
 
 namespace machining {
 
 class Model : public Door {
 public:
   // The finished part is the deepest profile of `partLayers`; without a
-  // stock in `mode` nothing is modelled but the part and the layers
-  // (Active is false).
-  Model(const TDrawingMode& mode, const std::vector<const oLCObject*>& partLayers);
+  // stock in the setup nothing is modelled but the part and the layers
+  // (Active is false). The setup must outlive the model.
+  Model(const machining::Setup& setup, const std::vector<const oLCObject*>& partLayers);
+  Model(machining::Setup&&, const std::vector<const oLCObject*>&) = delete;
   Model(const Model&) = delete;
   Model& operator=(const Model&) = delete;
   bool Active() const { return FStock != nullptr; }
@@ -52,18 +54,19 @@ public:
   void SetSource(Source* source) { FSource = source; }
 
   // ---- the drawing and the post ----
-  double Unit() const { return FUnit; }                 // millimetres per listing unit
-  double Digit() const { return FDigit; }               // the listing's last digit of a run's coordinates
-  double MaxDepth() const { return FMaxDepth; }         // the post's depth of cut (infinite: none)
+  const machining::Setup& Setup() const { return FSetup; }
+  double Unit() const { return FSetup.Unit; }           // millimetres per listing unit
+  double Digit() const { return FSetup.Digit; }         // the listing's last digit of a run's coordinates
+  double MaxDepth() const { return FSetup.MaxDepth; }   // the post's depth of cut (infinite: none)
   double Grid() const { return FGrid; }                 // the stock's positions' step
-  double Length() const { return FLength; }             // the stock's, along the profile
-  double StockTop() const { return FStockTop; }         // its height as given
-  double StockDiameter() const { return FStockDiameter; }
-  double ToolChangeClearance() const { return FToolChangeClearance; }
+  double Length() const { return FSetup.StockLength; }  // the stock's, along the profile
+  double StockTop() const { return FSetup.StockTop; }   // its height as given
+  double StockDiameter() const { return FSetup.StockDiameter; }
+  double ToolChangeClearance() const { return FSetup.ToolChangeClearance; }
   // The rule a rapid move is held to: how close to a surface it may come
   // only for how long, in the listing's unit.
-  double RubClearance() const { return FRubClearance; }
-  double RubLength() const { return FRubLength; }
+  double RubClearance() const { return FSetup.RubClearance; }
+  double RubLength() const { return FSetup.RubLength; }
 
   // ---- what the model holds ----
   // The finished part the feeds keep out of (empty without a stock).
@@ -137,9 +140,8 @@ private:
     if (FSource) FSource->CatchUp();
   }
   std::shared_ptr<const Part> Profile(const oLCObject& layer);
-  double FUnit, FMaxDepth, FDigit;
-  double FGrid = 0, FLength = 0, FStockTop = 0, FStockDiameter = 0;
-  double FRubClearance, FRubLength, FToolChangeClearance;
+  const machining::Setup& FSetup;
+  double FGrid = 0;
   std::unique_ptr<Stock> FStock;
   Part FPart;
   Fixtures FFixtures;

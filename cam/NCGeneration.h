@@ -29,10 +29,11 @@ public:
 // the model is asked.
 class TNCGenerator : private machining::Model::Source {
 public:
-  TNCGenerator(TStrings& output, const TCompileFeedback& feedback) : FOutput(output), FFeedback(feedback) {}
+  // A compilation of `setup`, which must outlive the generator.
+  TNCGenerator(TStrings& output, const TCompileFeedback& feedback, const machining::Setup& setup)
+      : FOutput(output), FFeedback(feedback), FSetup(setup), FDoor(setup.Turning), FPlanner(setup) {}
 
-  TCompileResult Compile(const oLCObjects& layers, const String& drawingPath, const String& programNumber,
-                         const oMyPoint& referencePoint, const TDrawingMode& mode);
+  TCompileResult Compile(const oLCObjects& layers, const String& drawingPath, const String& programNumber);
   // What a reader of the listing needs beside its words (see TCompileResult).
   bool AssumesDiameters() const { return FAssumeDiameters; }
   const std::vector<TToolDistance>& ToolDistances() const { return FToolDistances; }
@@ -89,6 +90,8 @@ private:
   void PublishPoint(const String& zName, const String& xName, const oMyPoint& p);
   // The same through references a run keeps for every line it writes.
   void PublishPoint(TVariableRef& z, TVariableRef& x, const oMyPoint& p);
+  // The reference point, as HomeZ and HomeX.
+  void PublishHome();
   // Expands a move template of a run after checking that it exists and that
   // the feed and speed it writes are real ones.
   // `from` is the point the move starts from (a drawing point), when the
@@ -140,7 +143,7 @@ private:
   // ---- the compilation's steps, in their order ---------------------------
   // Resets what a compilation keeps: the tool at the reference point, the
   // reader of the listing, the material's extent, the progress.
-  void BeginCompilation(const oLCObjects& layers, const oMyPoint& referencePoint, const TDrawingMode& mode);
+  void BeginCompilation(const oLCObjects& layers);
   // A definition file or catalogue that had malformed lines fails.
   void RefuseFaultyDefinitions();
   // Sequence numbers that would not grow fail; the counter starts.
@@ -161,8 +164,7 @@ private:
   // The listing replaced by the refusal of an item whose macro is missing.
   TCompileResult RefuseMissingMacro(const oITMItem& item);
   // Writes one item with its macro and checks its lines.
-  void CompileItem(const oITMItem& item, const PosMacro& macro, const TMaterialExtent& profiles,
-                   const oMyPoint& referencePoint);
+  void CompileItem(const oITMItem& item, const PosMacro& macro, const TMaterialExtent& profiles);
   // What an item learns of the material the listing has left: its height,
   // between a thread's ends too, and the stock's size.
   void PublishMaterialLeft(const oITMItem& item, const TMaterialExtent& profiles);
@@ -170,7 +172,7 @@ private:
   // given a diameter inside a bore, saying which run cuts it inside.
   void RefuseInsideCycle(const oITMItem& item);
   // Nothing where the post-processor has no end code.
-  void EmitEndCode(const oMyPoint& referencePoint);
+  void EmitEndCode();
 
   // ---- where the tool stands -------------------------------------------
   // A machine point: Z and the distance from the axis (a radius).
@@ -408,11 +410,11 @@ private:
   // (0: neither); read only when a refusal names it.
   static constexpr Integer kStartCodePart = 724, kEndCodePart = 725;
   Integer FCurrentPart = 0;
-  TDrawingMode FMode;
-  // Between the drawing's points (the profile's terms) and the machine's.
-  machining::Door FDoor;
+  // The compilation's setup, and its door between the drawing's points
+  // (the profile's terms) and the machine's.
+  const machining::Setup& FSetup;
+  const machining::Door& FDoor;
   TMachinePoint FTool;              // where the listing so far leaves the tool
-  TMachinePoint FHome;              // the reference point
   machining::ListingReader FTracker{{}, false};   // reads the listing for FTool and the check
   machining::Program FLinesRead;                   // what it read since the check last took it
   // The most moves held for the check before it takes them: a long run is

@@ -168,13 +168,12 @@ void LoadItemVariables(const oCLines& parameters) {
 
 namespace {
 
-TMaterialExtent ExtentOf(const std::vector<const oLCObject*>& layers, const TDrawingMode& mode) {
+TMaterialExtent ExtentOf(const std::vector<const oLCObject*>& layers, const machining::Door& door, const oWHCad& stock) {
   // In drawing terms first: x along the profile, y its height.
   // The stock's width is its length, or its radius in face turning; its
   // height its diameter, or its length (the face at its end).
-  Extended maxX = mode.Stock.width;
-  const machining::Door door(mode.FaceTurning);
-  Extended maxY = door.StockTop(mode.Stock.height);
+  Extended maxX = stock.width;
+  Extended maxY = door.StockTop(stock.height);
   const Extended stockX = maxX, stockY = maxY;
   auto take = [&](const oMyPoint& p) {
     if (std::isfinite(p.x)) maxX = std::max(maxX, p.x);
@@ -208,7 +207,7 @@ TMaterialExtent ExtentOf(const std::vector<const oLCObject*>& layers, const TDra
 TMaterialExtent MaterialExtent(const oLCObjects& layers, const TDrawingMode& mode) {
   std::vector<const oLCObject*> all;
   for (const oLCObject& layer : layers) all.push_back(&layer);
-  return ExtentOf(all, mode);
+  return ExtentOf(all, machining::Door(mode.FaceTurning), mode.Stock);
 }
 
 void CopyItmItem(oITMItem& target, const oITMItem& source) {
@@ -223,6 +222,13 @@ void CopyItmItem(oITMItem& target, const oITMItem& source) {
 TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const String& drawingPath,
                               const String& programNumber, const TCompileFeedback& feedback,
                               const oMyPoint& referencePoint, const TDrawingMode& mode) {
+  return CompileProgram(output, layers, drawingPath, programNumber, feedback, machining::BuildSetup(mode, referencePoint));
+}
+
+TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const String& drawingPath,
+                              const String& programNumber, const TCompileFeedback& feedback,
+                              const machining::Setup& setup) {
+  const TDrawingMode& mode = setup.Drawing;
   // The generator publishes into the post-processor's variable table; what
   // one compilation leaves there (a parameter of an item the next program
   // lacks, the last move, the sequence counter) must not decide the next
@@ -246,8 +252,8 @@ TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const 
   if (!mode.SpindleFault.empty()) return unread(MessageOr(287, u"the chuck"), mode.SpindleName, mode.SpindleFault);
   if (!mode.TailstockFault.empty())
     return unread(MessageOr(289, u"the tailstock"), mode.TailstockName, mode.TailstockFault);
-  TNCGenerator generator(output, feedback);
-  TCompileResult result = generator.Compile(layers, drawingPath, programNumber, referencePoint, mode);
+  TNCGenerator generator(output, feedback, setup);
+  TCompileResult result = generator.Compile(layers, drawingPath, programNumber);
   result.AssumeDiameters = generator.AssumesDiameters();
   result.ToolDistances = generator.ToolDistances();
   // What the check told of the items of a program written whole.
@@ -1024,6 +1030,12 @@ void TNCGenerator::PublishPoint(const String& zName, const String& xName, const 
   PublishPoint(z, x, p);
 }
 
+void TNCGenerator::PublishHome() {
+  TVariableRef z(u"HomeZ"), x(u"HomeX");
+  PublishVariable(z, 4, 3, FSetup.HomeZ);
+  PublishVariable(x, 4, 3, FSetup.HomeX);
+}
+
 void TNCGenerator::BuildLayerCopies(const oLCObjects& layers) {
   for (size_t n = 0; n < layers.size(); ++n) {
     const oLCObject& src = layers[n];
@@ -1128,10 +1140,9 @@ std::vector<Integer> ItemLayers(const oITMItem& item, size_t count) {
 }  // namespace
 
 TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& drawingPath,
-                                     const String& programNumber, const oMyPoint& referencePoint,
-                                     const TDrawingMode& mode) {
+                                     const String& programNumber) {
   const oITMItems& items = CamData.UserProgram;
-  BeginCompilation(layers, referencePoint, mode);
+  BeginCompilation(layers);
   const TKnownNames knownNames(TemplateNames(items));
   try {
     RefuseFaultyDefinitions();
@@ -1160,16 +1171,16 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     // Beside the material as cut the tool keeps clear of the part the runs
     // follow; a layer no item follows (one a new drawing leaves at the
     // stock's top, say) is no part.
-    const TMaterialExtent profiles = ExtentOf(StartTheCheck(items), TDrawingMode(mode.Inch, mode.FaceTurning));
+    const TMaterialExtent profiles = ExtentOf(StartTheCheck(items), FDoor, {});
     ShowProgress();
 
     for (const oITMItem& item : items) {
       ShowProgress();
       const Integer m = FindPosMacro(item.Name);
       if (m < 0) return RefuseMissingMacro(item);
-      CompileItem(item, CamData.Macros[static_cast<size_t>(m)], profiles, referencePoint);
+      CompileItem(item, CamData.Macros[static_cast<size_t>(m)], profiles);
     }
-    EmitEndCode(referencePoint);
+    EmitEndCode();
   } catch (const EGenerationStop& stop) {
     return {false, stop.Text};
   } catch (const EExpressionError& e) {
@@ -1188,17 +1199,13 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
   return {true, String()};
 }
 
-void TNCGenerator::BeginCompilation(const oLCObjects& layers, const oMyPoint& referencePoint,
-                                    const TDrawingMode& mode) {
-  FMode = mode;
-  FDoor = machining::Door(mode.FaceTurning);
+void TNCGenerator::BeginCompilation(const oLCObjects& layers) {
   FOutput.Clear();
   FSpindleStart.clear();
   FEmittingMove = false;
   // The tool starts at the reference point.
-  FDoor.Machine(referencePoint.x, referencePoint.y, FHome.Z, FHome.X);
-  FTool = FHome;
-  FTracker = machining::ListingReader({static_cast<double>(FHome.Z), static_cast<double>(FHome.X)}, mode.FaceTurning);
+  FTool = {FSetup.HomeZ, FSetup.HomeX};
+  FTracker = machining::ListingReader({static_cast<double>(FTool.Z), static_cast<double>(FTool.X)}, FDoor.FaceTurning());
   FTracker.KeepText = false;
   FBodyReader.reset();
   FNumberLetterN = CamData.Setup.Letter == u"N" || CamData.Setup.Letter == u"n";
@@ -1208,8 +1215,8 @@ void TNCGenerator::BeginCompilation(const oLCObjects& layers, const oMyPoint& re
     FClosedLayers[n].clear();
     FLayerOf[n] = &FClosedLayers[n];
   }
-  FMaterial = MaterialExtent(layers, mode);
-  FPlanner.Begin(mode, FMaterial, CamData.Setup.FixtureClearance / (mode.Inch ? 25.4L : 1), FHome.Z, FHome.X);
+  FMaterial = MaterialExtent(layers, FSetup.Drawing);
+  FPlanner.Begin(FMaterial);
   // Where the tool stands is read by the reader the ways take tool A's
   // place from too.
   FPlanner.SetReader(&FTracker);
@@ -1242,9 +1249,9 @@ void TNCGenerator::CheckParameterValues(const oITMItems& items) {
   // too small.
   for (const oITMItem& item : items)
     for (const oCLine& p : item.CL)
-      if (!p.IsEmpty && UpperCase(p.Name) == u"INCH" && (p.Value != 0) != FMode.Inch) {
+      if (!p.IsEmpty && UpperCase(p.Name) == u"INCH" && (p.Value != 0) != FSetup.Inch) {
         FCurrentItem = &item;
-        Fail(u" - " + (FMode.Inch ? FormatMessageOr(372, u"%s asks for millimetres, but the drawing is in inches: set it to 1.",
+        Fail(u" - " + (FSetup.Inch ? FormatMessageOr(372, u"%s asks for millimetres, but the drawing is in inches: set it to 1.",
                                                     {Trim(p.Caption)})
                                   : FormatMessageOr(373, u"%s asks for inches, but the drawing is in millimetres: set it to 0.",
                                                     {Trim(p.Caption)})));
@@ -1263,8 +1270,8 @@ void TNCGenerator::CheckParameterValues(const oITMItems& items) {
 }
 
 void TNCGenerator::PublishDrawingMode() {
-  PublishVariable(u"Inch", 1, 0, FMode.Inch ? 1 : 0);
-  PublishVariable(u"Facing", 1, 0, FMode.FaceTurning ? 1 : 0);
+  PublishVariable(u"Inch", 1, 0, FSetup.Inch ? 1 : 0);
+  PublishVariable(u"Facing", 1, 0, FDoor.FaceTurning() ? 1 : 0);
 }
 
 void TNCGenerator::PublishProgramValues(const String& drawingPath, const String& programNumber) {
@@ -1312,9 +1319,8 @@ std::vector<const oLCObject*> TNCGenerator::StartTheCheck(const oITMItems& items
   }
   if (partLayers.empty()) partLayers.push_back(&LayerAt(0));
   FCheck.reset();
-  FModel = std::make_unique<machining::Model>(FMode, partLayers);
-  FCheck = std::make_unique<TListingCheck>(FMode, *FModel);
-  FCheck->SetReferencePoint({double(FHome.Z), double(FHome.X)});
+  FModel = std::make_unique<machining::Model>(FSetup, partLayers);
+  FCheck = std::make_unique<TListingCheck>(*FModel);
   // A way keeps clear of every layer, whether a run follows it or not.
   FModel->SetLayers(std::vector<const oLCObject*>(FLayerOf.begin(), FLayerOf.end()));
   FModel->SetSource(this);
@@ -1351,8 +1357,7 @@ TCompileResult TNCGenerator::RefuseMissingMacro(const oITMItem& item) {
   return {false, Refusal(missing + item.Name)};
 }
 
-void TNCGenerator::CompileItem(const oITMItem& item, const PosMacro& macro, const TMaterialExtent& profiles,
-                               const oMyPoint& referencePoint) {
+void TNCGenerator::CompileItem(const oITMItem& item, const PosMacro& macro, const TMaterialExtent& profiles) {
   const oITMItems& items = CamData.UserProgram;
   FCheck->BeginItem(static_cast<size_t>(&item - items.data()));
   LoadItemVariables(item.CL);
@@ -1374,7 +1379,7 @@ void TNCGenerator::CompileItem(const oITMItem& item, const PosMacro& macro, cons
   const oLCObject& layer = UsableLayer(FMacroLayer, layerName ? layerName : u"Layer");
   PublishPoint(u"BeginZ", u"BeginX", layer.front().StartPoint);
   PublishPoint(u"FinishZ", u"FinishX", layer.back().EndPoint);
-  PublishPoint(u"HomeZ", u"HomeX", referencePoint);
+  PublishHome();
   PublishMaterialLeft(item, profiles);
   // The tool a two-tool run changes from goes home alone; both of the
   // run's tools come and go together from its approach on.
@@ -1475,13 +1480,13 @@ void TNCGenerator::PublishMaterialLeft(const oITMItem& item, const TMaterialExte
   // material reaches between them.
   if (HasOwnValue(item, u"ThZ1") && HasOwnValue(item, u"ThZ2"))
     PublishVariable(u"ThMaxX", 4, 3,
-                    FMode.FaceTurning ? material.MaxX
+                    FDoor.FaceTurning() ? material.MaxX
                                       : FModel->HighestBetween(GetVariable(u"ThZ1"), GetVariable(u"ThZ2")));
   PublishVariable(u"StockLength", 4, 3, material.StockZ);
   PublishVariable(u"StockRadius", 4, 3, material.StockX);
 }
 
-void TNCGenerator::EmitEndCode(const oMyPoint& referencePoint) {
+void TNCGenerator::EmitEndCode() {
   const Integer end = FindPosMacro(u"EndCode");
   if (end < 0) return;
   const PosMacro& macro = CamData.Macros[static_cast<size_t>(end)];
@@ -1495,7 +1500,7 @@ void TNCGenerator::EmitEndCode(const oMyPoint& referencePoint) {
   FPlanner.SetTools(false);
   FRunMacro = nullptr;
   // The end code takes the tool home from wherever the program left it.
-  PublishPoint(u"HomeZ", u"HomeX", referencePoint);
+  PublishHome();
   PublishToolPosition();
   FCheck->SetDrillDiameter(0);
   if (macro.mtype == 0) ExpandAndEmitLines(macro.body);

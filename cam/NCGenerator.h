@@ -13,6 +13,7 @@
 #include "cam/DrawingMode.h"
 #include "cam/ItmCatalogue.h"
 #include "cam/PosFile.h"
+#include "cam/Setup.h"
 #include "drawing/DrawTypes.h"
 
 class TStrings;
@@ -83,6 +84,11 @@ struct TCompileResult {
 TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const String& drawingPath,
                               const String& programNumber, const TCompileFeedback& feedback,
                               const oMyPoint& referencePoint, const TDrawingMode& mode);
+// The same of a setup built by machining::BuildSetup (the programming
+// centre builds it once for the compilation and the backplot alike).
+TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const String& drawingPath,
+                              const String& programNumber, const TCompileFeedback& feedback,
+                              const machining::Setup& setup);
 
 // The index of the first macro whose whole header equals `name` without
 // regard to case; -1 when none.

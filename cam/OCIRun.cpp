@@ -687,8 +687,8 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   TOciRun run;
   run.Macro = &macro;
   run.TD = GetVariable(u"ToolDiferenc");
-  run.Step = OciStepLength(FMode.Inch);
-  run.Tolerance = (FMode.Inch ? cOciChordTolerance / MillimetresPerInch : cOciChordTolerance) / 2;
+  run.Step = OciStepLength(FSetup.Inch);
+  run.Tolerance = (FSetup.Inch ? cOciChordTolerance / MillimetresPerInch : cOciChordTolerance) / 2;
   run.Margin = run.Tolerance / 1000;
   run.Backward = backward;
   if (!std::isfinite(static_cast<double>(run.Step)) || !(run.Step > 0))
@@ -826,13 +826,13 @@ void TNCGenerator::CheckOciLead(const oLCObjectR& lead, bool after, bool backwar
   const Extended stockAlong = FPlanner.StockAlong(), stockAway = FPlanner.StockAway();
   const Extended a = std::min(lead.StartPoint.x, lead.EndPoint.x), b = std::max(lead.StartPoint.x, lead.EndPoint.x);
   const Extended h = lead.StartPoint.y;
-  const Extended room = OciStepLength(FMode.Inch) * cPlaceSlack;
+  const Extended room = OciStepLength(FSetup.Inch) * cPlaceSlack;
   if (!(b > room && a < stockAlong - room && stockAway > 0)) return;
   Extended top = stockAway;
   if (FModel && FModel->Active())
     top = FModel->HighestBetween(std::max<Extended>(a, room), std::min(b, stockAlong - room));
   if (!(h < top - room)) return;
-  const bool face = FMode.FaceTurning;
+  const bool face = FDoor.FaceTurning();
   auto point = [face](Extended x, Extended y) {
     return face ? u"Z" + ShortNumber(y) + u" X" + ShortNumber(2 * x) : u"Z" + ShortNumber(x) + u" X" + ShortNumber(2 * y);
   };
@@ -858,7 +858,7 @@ void TNCGenerator::PublishOciStart(bool backward) {
   const oLCObject& layerA = LayerAt(static_cast<size_t>(la - 1));
   if (layerX.empty() || layerA.empty()) return;
   const Extended td = GetVariable(u"ToolDiferenc");
-  const Extended step = OciStepLength(FMode.Inch);
+  const Extended step = OciStepLength(FSetup.Inch);
   if (!std::isfinite(static_cast<double>(td)) || !std::isfinite(static_cast<double>(step)) || !(step > 0)) return;
   const oLCObject& walked = backward ? layerA : layerX;
   const TOciLeads leads =

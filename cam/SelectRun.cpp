@@ -45,7 +45,7 @@ void TNCGenerator::CheckSelection(Extended s, Extended e) {
   // The user sees which macro and which limits to mend; in face turning the
   // limits are radii.
   if ((e > s && (s < first || e > last)) || (e < s && (s > last || e < first)))
-    Fail(u" - " + (FMode.FaceTurning
+    Fail(u" - " + (FDoor.FaceTurning()
                        ? FormatMessageOr(530, u"Selection exceeds drawing: Start %s and End %s must lie within the radius %s..%s.",
                                          {NumberText(s), NumberText(e), NumberText(first), NumberText(last)})
                        : FormatMessageOr(531, u"Selection exceeds drawing: Start %s and End %s must lie within Z %s..%s.",
@@ -169,7 +169,7 @@ String TNCGenerator::SelectionBoreFault() const {
   // hole that is not there yet. A drill as deep as the selection reaches,
   // wide enough that the feed out to the wall cuts no deeper than the
   // post allows.
-  const Extended unit = FMode.Inch ? 25.4L : 1;
+  const Extended unit = FSetup.Inch ? 25.4L : 1;
   const Extended deepest = std::min(GetVariable(u"Start"), GetVariable(u"End"));
   const Extended narrowest = CamData.Setup.MaxDepth > 0 ? std::max<Extended>(2 * (start.H - CamData.Setup.MaxDepth / unit), 0) : 0;
   return FormatMessageOr(806, u"the %s Z%s X%s (X as a diameter) lies in a bore the stock is not yet open to along the axis: drill it first (the Drill item, to Z%s or deeper, its drill diameter DrD at least Ø%s)",

@@ -37,16 +37,12 @@ String RefusalCoordinate(Extended v, int outward) {
   return text == u"-0" ? String(u"0") : text;
 }
 
-void TWayPlanner::Begin(const TDrawingMode& mode, const TMaterialExtent& material, Extended clearance, Extended homeZ,
-                        Extended homeX) {
-  FDoor = machining::Door(mode.FaceTurning);
-  FInch = mode.Inch;
+void TWayPlanner::Begin(const TMaterialExtent& material) {
   FMaxAlong = FDoor.Along(material.MaxZ, material.MaxX);
   FStockAlong = FDoor.Along(material.StockZ, material.StockX);
   FStockAway = FDoor.Height(material.StockZ, material.StockX);
   FMaxAway = FDoor.Height(material.MaxZ, material.MaxX);
-  FClearance = clearance;
-  FHome = FDoor.InProfile<TWayPoint>(homeZ, homeX);
+  FHome = FDoor.InProfile<TWayPoint>(FSetup.HomeZ, FSetup.HomeX);
   FTwoTools = false;
   FReader = nullptr;
   FToolChanges = false;

@@ -14,15 +14,18 @@
 #include "cam/DrawingMode.h"
 #include "cam/Model.h"
 #include "cam/PosFile.h"
+#include "cam/Setup.h"
 #include "cam/WayPlan.h"
 
 class TWayPlanner {
 public:
-  // A compilation's drawing: its mode, the material's extent (machine
-  // terms), the post's clearance from the fixtures in the drawing's unit,
-  // the reference point (machine terms).
-  void Begin(const TDrawingMode& mode, const TMaterialExtent& material, Extended clearance, Extended homeZ,
-             Extended homeX);
+  // The ways of a compilation of `setup` (its turning mode, the post's
+  // clearance from the fixtures, the reference point), which must outlive
+  // the planner.
+  explicit TWayPlanner(const machining::Setup& setup)
+      : FSetup(setup), FDoor(setup.Turning), FInch(setup.Inch), FClearance(setup.FixtureClearance) {}
+  // A compilation's start: the material's extent (machine terms).
+  void Begin(const TMaterialExtent& material);
   // The model the ways are planned against, as the listing so far has left
   // it, with the profiles of the drawing's layers (none: nothing counts).
   void SetModel(const machining::Model* model) { FModel = model; }
@@ -259,10 +262,12 @@ private:
   // placed it yet.
   bool ToolAStands(const TWayPoint& p, TWayPoint& a) const;
 
-  machining::Door FDoor;
-  bool FInch = false;
+  // The setup, and what of it the ways read most: held, not copied.
+  const machining::Setup& FSetup;
+  const machining::Door& FDoor;
+  const bool& FInch;
+  const Extended& FClearance;
   Extended FMaxAlong = 0, FMaxAway = 0, FStockAlong = 0, FStockAway = 0;
-  Extended FClearance = 0;
   TWayPoint FHome;
   bool FTwoTools = false;
   const machining::ListingReader* FReader = nullptr;

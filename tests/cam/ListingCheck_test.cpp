@@ -286,8 +286,9 @@ TEST(ListingCheck, ATwoToolRunsToolAFeedsIntoThePartAtNoDistance) {
   for (const Case& c : cases) {
     SCOPED_TRACE("tool A " + std::to_string(c.distance) + " further" + (c.twoTools ? ", a two-tool run" : ""));
     const TDrawingMode checkMode(false, false, oWHCad{100, 40});
-    machining::Model checkModel(checkMode, {&shaft});
-    TListingCheck check(checkMode, checkModel);
+    const machining::Setup checkSetup = machining::BuildSetup(checkMode, {});
+    machining::Model checkModel(checkSetup, {&shaft});
+    TListingCheck check(checkModel);
     TStringList listing;
     std::vector<String> lines;
     for (const char* line : {"G18 G90 G95 G21 G08", "S500 M03", "G00 X25 Z110 A25", "G01 X15 Z100 A15 F0.2",
@@ -355,8 +356,9 @@ TEST(ListingCheck, TheFirstAWordMovesToolAFromWhereItStood) {
     EXPECT_NEAR(double(a.EndPoint.y), c.after.x, 1e-9);
     // The check, reading the same lines from the same start.
     const TDrawingMode checkMode(false, c.face, c.face ? oWHCad{100, 20} : oWHCad{100, 40});
-    machining::Model checkModel(checkMode, {});
-    TListingCheck check(checkMode, checkModel);
+    const machining::Setup checkSetup = machining::BuildSetup(checkMode, {});
+    machining::Model checkModel(checkSetup, {});
+    TListingCheck check(checkModel);
     machining::Program read = machining::ReadListing(lines, start, c.face, c.distance);
     const std::string fault = ToUtf8(check.Read(listing, read, false));
     if (c.deep == 0) {
@@ -377,9 +379,10 @@ TEST(ListingCheck, TheFirstAWordMovesToolAFromWhereItStood) {
 std::string CheckAlone(bool face, const std::vector<const char*>& body, ZX start, double toolADistance, bool run,
                        const oLCObject* later = nullptr) {
   const TDrawingMode mode(false, face, face ? oWHCad{100, 20} : oWHCad{100, 40});
-  machining::Model model(mode, {});
+  const machining::Setup setup = machining::BuildSetup(mode, {});
+  machining::Model model(setup, {});
   if (later) model.AddRun(1, *later, 1, 0, 100, u"Later");
-  TListingCheck check(mode, model);
+  TListingCheck check(model);
   check.BeginItem(0);
   TStringList listing;
   std::vector<String> lines;
@@ -3291,8 +3294,9 @@ TEST(ListingCheck, APathPassesWithinADistanceOfTheStockWhereAnyPointOfItDoes) {
   LoadPos(kPost);
   for (bool face : {false, true}) {
     const TDrawingMode mode(false, face, face ? oWHCad{100, 20} : oWHCad{100, 40});
-    machining::Model model(mode, {});
-    TListingCheck check(mode, model);
+    const machining::Setup setup = machining::BuildSetup(mode, {});
+    machining::Model model(setup, {});
+    TListingCheck check(model);
     TStringList listing;
     std::vector<String> lines;
     for (const char* line : face ? std::vector<const char*>{"G18 G90 G95 G21 G08", "S500 M03", "G00 X110 Z18", "G01 X50 F0.2", "G01 Z30"}
@@ -3405,8 +3409,9 @@ TEST(Model, TheStockIsAnsweredAsTheLinesReadSoFarLeaveIt) {
   LoadPos(kPost);
   for (bool face : {false, true}) {
     const TDrawingMode mode(false, face, face ? oWHCad{100, 20} : oWHCad{100, 40});
-    machining::Model model(mode, {});
-    TListingCheck check(mode, model);
+    const machining::Setup setup = machining::BuildSetup(mode, {});
+    machining::Model model(setup, {});
+    TListingCheck check(model);
     Waiting waiting;
     waiting.Check = &check;
     std::vector<String> lines;
@@ -3446,7 +3451,8 @@ TEST(Model, MachinePointsAreTurnedIntoTheProfilesTerms) {
       {true, {4, -30}, {6, 10}, 0, 30, 4, true},         // across the disc's axis
   };
   for (const Case& c : cases) {
-    machining::Model model(TDrawingMode(false, c.face, oWHCad{100, 40}), {});
+    const machining::Setup setup = machining::BuildSetup(TDrawingMode(false, c.face, oWHCad{100, 40}), {});
+    machining::Model model(setup, {});
     const machining::Door::Span span = model.SpanOf(c.a, c.b);
     const std::string what = std::string(c.face ? "face" : "longitudinal") + " from Z" + std::to_string(c.a.z) +
                              " X" + std::to_string(c.a.x);
@@ -3530,7 +3536,8 @@ TEST(ListingCheck, ARunIsJudgedByTheMaterialItMeets) {
       if (c.ringU == 0) continue;
       // The model as the check leaves it: the ring is gone down to the
       // wall's foot.
-      machining::Model model(mode, {&layers[static_cast<size_t>(layer - 1)]});
+      const machining::Setup setup = machining::BuildSetup(mode, {});
+      machining::Model model(setup, {&layers[static_cast<size_t>(layer - 1)]});
       for (const Move& m : p.moves) {
         double into = 0;
         model.Cut()->Apply(m, std::numeric_limits<double>::infinity(), into);

@@ -8,7 +8,9 @@
 
 int main(int argc, char**) {
   // Taken by address so that the linker keeps them and all they reach.
-  volatile const void* kept[] = {reinterpret_cast<const void*>(&CompileProgram),
+  using Compile = TCompileResult (*)(TStrings&, const oLCObjects&, const String&, const String&,
+                                     const TCompileFeedback&, const machining::Setup&);
+  volatile const void* kept[] = {reinterpret_cast<const void*>(static_cast<Compile>(&CompileProgram)),
                                  reinterpret_cast<const void*>(&LoadItmFile),
                                  reinterpret_cast<const void*>(&ParseItmFile),
                                  reinterpret_cast<const void*>(&LoadPostProcessorFile),

@@ -1,0 +1,51 @@
+#pragma once
+// What one compilation, and the backplot of its listing, take from the
+// drawing and the loaded post besides the drawing's elements: built once by
+// BuildSetup and held, never copied, by the generator, its way planner, the
+// model and the check that reads the listing back. The post's header is
+// read here and nowhere else of those: a value in the listing's unit is
+// turned into it once.
+#include "cam/Door.h"
+#include "cam/DrawingMode.h"
+
+namespace machining {
+
+struct Setup {
+  // The turning mode: between machine coordinates and the profile's terms.
+  Door Turning;
+  // The drawing's unit, which the listing is written in, and millimetres
+  // per listing unit.
+  bool Inch = false;
+  double Unit = 1;
+  // The last digit the post writes a run's coordinates with: a move that
+  // follows the part's contour lies within it.
+  double Digit = 1e-5;
+  // The post's depth of cut (infinite: none), its clearance from the
+  // material and the fixtures at a tool change, and that of a way from the
+  // fixtures, all in the listing's unit.
+  double MaxDepth = 0;
+  double ToolChangeClearance = 0;
+  Extended FixtureClearance = 0;
+  // The rule a rapid move is held to: how close to a surface it may come
+  // only for how long, in the listing's unit.
+  double RubClearance = 0, RubLength = 0;
+  // The post's tool change writes a T word without an M06: the control
+  // changes the tool on the T word alone.
+  bool ToolChangeOnT = false;
+  // The drawing's stock and the chuck and tailstock it shows, and the
+  // stock as the model takes it: its length along the profile, its top (a
+  // radius, or a disc's thickness; 0 where the drawing gives no stock to
+  // model) and its diameter.
+  TDrawingMode Drawing;
+  double StockLength = 0, StockTop = 0, StockDiameter = 0;
+  // The reference point, in machine terms (Z, X a radius).
+  Extended HomeZ = 0, HomeX = 0;
+
+  bool FaceTurning() const { return Turning.FaceTurning(); }
+};
+
+// The setup of the drawing `drawing` with its reference point (a drawing
+// point: in face turning its x is the machine's X) under the post loaded.
+Setup BuildSetup(const TDrawingMode& drawing, const oMyPoint& referencePoint);
+
+}  // namespace machining
