@@ -277,7 +277,7 @@ double TListingCheck::ReachOf(Reach r, const Judging& j) const {
     case Reach::RubClearance:
       break;
   }
-  return FRubClearance;
+  return j.RubClearance;
 }
 
 namespace {
@@ -339,11 +339,11 @@ bool TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, Str
   } else if (t.Part && into > tolerance + digits)
     fault = toolA ? FormatMessageOr(307, u"the second tool's feed move cuts %s into the finished part", {Length(into)})
                   : FormatMessageOr(303, u"a feed move cuts %s into the finished part", {Length(into)});
-  else if (t.Bound && std::isfinite(FMaxDepth)) {
+  else if (t.Bound && std::isfinite(j.MaxDepth)) {
     // Across its path, and where it plunges along it into solid material.
-    const double across = FStock->CutAcross(), along = FStock->CutAlong(FMaxDepth);
+    const double across = FStock->CutAcross(), along = FStock->CutAlong(j.MaxDepth);
     double depth = std::max(across, along);
-    if (depth > FMaxDepth + digits) {
+    if (depth > j.MaxDepth + digits) {
       advice = DeepCutAdvice(along > across, depth, digits, j.CutLevel, j.CutInBore);
       fault = toolA ? FormatMessageOr(308, u"tool A: %s", {DeeperThanAllowed(depth)}) : DeeperThanAllowed(depth);
       j.DeepCut = depth;
@@ -365,7 +365,7 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
   auto along = [door](const machining::ZX& p) { return door.InProfile(p).U; };
   // A run's feeds too deep, of both tools, are judged on to the end of
   // what was read: one change then mends them all.
-  Judging j{output, tolerance, digits};
+  Judging j{output, tolerance, digits, FRubClearance, FMaxDepth};
   TDeepCuts deepCuts;
   auto deepest = [&] {
     const String advice = deepCuts.Leveled ? LevelAdvice(deepCuts.Level(), deepCuts.InBore) : deepCuts.Advice;

@@ -199,6 +199,9 @@ private:
   struct Judging {
     const TStrings& Output;
     double Tolerance, Digits;
+    // The rapids' clearance and the post's depth of cut, read from the
+    // setup once a read.
+    double RubClearance, MaxDepth;
     double DeepCut = 0, CutLevel = machining::kNone;
     bool CutInBore = false;
   };
