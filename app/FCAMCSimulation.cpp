@@ -101,11 +101,9 @@ TSimulationInputs TFCAMC::SimulationInputs() const {
     in.XADistance = typed(FSimulationSetup->Edit3, env ? env->simXADist : in.XADistance);
     in.UseRefPoint = FSimulationSetup->CheckBox3->Checked();
   }
-  if (TFCADMain* w = ActiveDrawing(); w && w->DC) {
-    in.ReferencePoint = w->DC->ReferencniBod;
-    in.FaceTurning = w->DC->CelniSoustruzeni;
-    in.Inch = w->DC->Setup ? w->DC->Setup->Inch : (Setup && Setup->Inch);
-  }
+  // The drawing's turning mode, unit and reference point come with the
+  // setup built of the drawing as the compilation builds it
+  // (CompilationSetup).
   // The listing is read as the compilation that wrote it reads it back.
   in.AssumeDiameters = LastResult.AssumeDiameters;
   in.ToolDistances = LastResult.ToolDistances;
