@@ -300,7 +300,13 @@ TEST(MainWindowEndToEnd, AMaximisedDrawingShowsItsButtonsInTheRibbonAndRestoresB
   drv.Run("mousemove 300 400");
   EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(538, 52, 575, 70) > 4; })) << "minimise and restore at the tab row's end";
   EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(575, 52, 592, 70) > 2; })) << "close";
-  EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(340, 26, 460, 42) > 20; })) << "the drawing's path in the caption";
+  // The path's letters depend on the temporary folder's name and on where
+  // the narrow caption breaks it, so no fixed count of a few of them holds.
+  // Its tail is looked for right of where the program's name alone would
+  // end, centred: a path of any name darkens some 90 to 110 pixels there, a
+  // caption without it none.
+  EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(400, 18, 540, 50) > 40; }))
+      << "the drawing's path in the caption";
   EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Pixel(150, 176) != title; })) << "the drawing fills the frame";
   drv.Shot("maximised-drawing-narrowed-and-widened");
   drv.Click(564, 60);  // restore

@@ -1693,3 +1693,31 @@ TEST(ToolWindowPlaces, AWindowOverTheMainWindowsControlsMovesBelowThem) {
   const TPoint above = ToolPlaceClearOfControls(Rect(816, 60, 1016, 200), Rect(0, 300, 1024, 900), Rect(0, 520, 1024, 880));
   EXPECT_EQ(above.Y, 60);
 }
+
+// Each page of the points window has its OK as the default button, but a
+// button on the page not shown cannot take the focus: Enter in a field
+// presses the shown page's OK once, never the other one as well.
+TEST_F(ToolTest, EnterInThePointsWindowPressesOnlyTheShownPagesOk) {
+  Open(100, 40);
+  FPoints->TForm::Show();
+  int knife = 0, ref = 0;
+  const auto k = FPoints->SetKnife->OnClick, r = FPoints->SetRef->OnClick;
+  FPoints->SetKnife->OnClick = [&](TObject* s) { ++knife, k(s); };
+  FPoints->SetRef->OnClick = [&](TObject* s) { ++ref, r(s); };
+  struct Case {
+    Integer page;
+    TEdit* field;
+    int knife, ref;
+  } cases[] = {{0, FPoints->KnifePointRighty, 1, 0}, {1, FPoints->RefPointx, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    knife = ref = 0;
+    FPoints->PageControl1->SetActivePageIndex(c.page);
+    c.field->SetFocus();
+    c.field->Perform(WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(knife, c.knife);
+    EXPECT_EQ(ref, c.ref);
+  }
+  FPoints->SetKnife->OnClick = k;
+  FPoints->SetRef->OnClick = r;
+}

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -970,6 +971,68 @@ TEST(WindowsOnX, DialogsAndMessageBoxesStayAboveTheMainWindowAndTheToolWindows) 
   EXPECT_TRUE(Eventually([&] { return WindowsNamed(drv, "Kestrane").size() == 1; })) << "Escape did not close the box";
   BelongsToTheMainWindow(drv, tool, main, "after the question");
   drv.Shot("question-cancelled");
+  fs::remove_all(work);
+}
+
+namespace {
+
+// A copy of the sample drawing whose first layer skips along Z: the line
+// after the taper starts at Z 14 where the taper ends at Z 12.
+fs::path BrokenSample(const fs::path& work, const std::string& name) {
+  const fs::path path = Sample(work, name);
+  std::string text = app_test::ReadFile(path);
+  const std::string from = "\n12.0\r\n15.0\r\n35.0\r\n15.0\r\n";
+  const size_t at = text.find(from);
+  if (at == std::string::npos) return {};
+  text.replace(at, from.size(), "\n14.0\r\n15.0\r\n35.0\r\n15.0\r\n");
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  return path;
+}
+
+// The box that tells on open where a layer is no chain (its title is the
+// program's name alone), once it is up.
+unsigned long BoxOnOpen(Driver& drv) {
+  unsigned long box = 0;
+  Eventually([&] {
+    box = WindowNamed(drv, "Kestrane$");
+    return box != 0;
+  });
+  return box;
+}
+
+}  // namespace
+
+// The box that tells where a layer is no chain belongs to the main window,
+// as every box on open does, and stands above it and the coordinate window:
+// on the command line at start-up and through File > Open.
+TEST(WindowsOnX, TheBoxToldOnOpenOfALayerThatIsNoChainBelongsToTheMainWindow) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  Driver drv;
+  drv.withWindowManager = true;
+  drv.KeepShotsIn("windows-on-x-chain-box");
+  app_test::ForgetProgramSettings();
+  const fs::path work = app_test::NewWorkFolder("kestrane-windows-chain");
+  const fs::path first = BrokenSample(work, "a.dw1"), second = BrokenSample(work, "b.dw1");
+  ASSERT_FALSE(first.empty()) << "the sample drawing no longer holds the taper this test breaks";
+  ASSERT_NO_FATAL_FAILURE(drv.Start({first.string()}));
+  for (const char* when : {"on the command line", "through File > Open"}) {
+    SCOPED_TRACE(when);
+    if (std::string(when) != "on the command line") {
+      ASSERT_TRUE(Eventually([&] { return MainWindowActive(drv); })) << ActiveTitle(drv);
+      ASSERT_NO_FATAL_FAILURE(OpenThroughTheMenu(drv, second));
+    }
+    const unsigned long box = BoxOnOpen(drv);
+    ASSERT_NE(box, 0u) << "no box told the break";
+    const unsigned long main = WindowNamed(drv, "Kestrane "), tool = WindowNamed(drv, "Proportions");
+    ASSERT_NE(main, 0u);
+    ASSERT_NE(tool, 0u);
+    drv.Shot(std::string("chain-box-") + (std::string(when) == "on the command line" ? "at-start" : "by-open"));
+    OwnedAndAbove(drv, box, main, tool, when);
+    ASSERT_TRUE(drv.WaitFocused("Kestrane$")) << "the box did not take the keyboard";
+    drv.Run("key Return");
+    ASSERT_TRUE(drv.WaitGone("Kestrane$")) << "Enter did not close the box";
+  }
+  drv.Run("key ctrl+x");
   fs::remove_all(work);
 }
 
