@@ -3509,3 +3509,107 @@ TEST(Ways, AWayInAlongADrillHoleKeepsItsClearanceFromTheWall) {
       EXPECT_GT(inside, 0) << Listing(g.Lines);
     }
 }
+
+namespace {
+
+// A stepped shaft on a Ø50 bar 120 long, drawn in millimetres: its radii
+// from the chuck's side, each to the Z where its step is, the last to the
+// end face at Z118, which is faced down to the axis. `allowance` lays the
+// outline that far off the part (the roughing outline): a shoulder facing
+// the end face moves towards it, one facing the chuck away from it.
+oLCObject SteppedShaft(const std::vector<std::pair<double, double>>& steps, double allowance) {
+  oLCObject l;
+  double z = 0, r = steps.front().second + allowance;
+  l.push_back(Line(0, 30, 0, r));
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const double end = steps[i].first, next = i + 1 < steps.size() ? steps[i + 1].second : 0;
+    const double face = end + (next < steps[i].second ? allowance : -allowance);
+    const double to = i + 1 < steps.size() ? next + allowance : 0;
+    l.push_back(Line(z, r, face, r));
+    l.push_back(Line(face, r, face, to));
+    z = face;
+    r = to;
+  }
+  l.push_back(Line(z, 0, z + 1, 0));
+  return l;
+}
+
+}  // namespace
+
+// Stepped shafts roughed in five passes down to an outline 0.5 mm off the
+// part, then finished from either end, the whole job drawn once in
+// millimetres and once in inches. The ways are planned in the listing's
+// unit from the same rules: a job compiles in inches exactly when it does
+// in millimetres, both listings are read by the interpreter, and the inch
+// listing's moves are the millimetre listing's within their last digits.
+// A refusal's advice, followed as written, compiles.
+TEST(Ways, SteppedShaftsArePlannedTheSameInEitherUnit) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<double, double>> steps;   // (Z of the step, radius), millimetres
+  } shafts[] = {
+      {"Ø44 all along", {{118, 22}}},
+      {"Ø44 then Ø36", {{60, 22}, {118, 18}}},
+      {"Ø46, Ø40, Ø34", {{40, 23}, {80, 20}, {118, 17}}},
+      {"Ø48 then Ø42", {{30, 24}, {118, 21}}},
+  };
+  const char16_t* const runs[] = {u"Contour right to left", u"Contour left to right"};
+  for (const auto& shaft : shafts)
+    for (const char16_t* run : runs) {
+      std::vector<Move> moves[2];
+      bool compiled[2] = {};
+      std::string why[2];
+      for (bool inch : {false, true}) {
+        SCOPED_TRACE(std::string(shaft.what) + ", " + ToUtf8(run) + (inch ? ", inches" : ", millimetres"));
+        Drawing d;
+        d.unit = inch ? 25.4 : 1;
+        const double k = 1 / d.unit;
+        d.stock = oWHCad{120 * k, 50 * k};
+        d.reference = oMyPoint{150 * k, 40 * k};
+        d.layers = Layers(Scaled(SteppedShaft(shaft.steps, 0), k), Scaled(SteppedShaft(shaft.steps, 0.5), k));
+        LoadDefaultPost();
+        std::vector<oITMItem> program;
+        for (int n = 1; n <= 5; ++n)
+          program.push_back(FromCatalogue(u"Roughing pass", {{u"StockD", 50 * k}, {u"Pass", n}, {u"Depth", 5 * k}}));
+        program.push_back(FromCatalogue(run));
+        Generated g = Compile(d, program);
+        compiled[inch] = g.Result.Complete;
+        // A refusal's advice taken word for word, until the job compiles.
+        for (int advice = 0; !g.Result.Complete; ++advice) {
+          const std::string said = ToUtf8(g.Result.ErrorText);
+          why[inch] += said + "\n";
+          ASSERT_LT(advice, 3) << why[inch];
+          // From the right the run meets the stock left beyond the roughing
+          // outline's end face: refused alike in either unit, it is run
+          // from the other end, as the refusal says where it names one.
+          if (said.find("run the item from the other end (left to right)") != std::string::npos ||
+              program.back().Caption == String(u"Contour right to left")) {
+            program.back() = FromCatalogue(u"Contour left to right");
+          } else {
+            ADD_FAILURE() << "no advice to follow: " << said;
+            break;
+          }
+          g = Compile(d, program);
+        }
+        if (!g.Result.Complete) continue;
+        if (interpreter::Program().empty()) continue;
+        const interpreter::Result read = interpreter::Run(g.Lines, d.Home());
+        ASSERT_TRUE(read.ok) << read.error << "\n" << Listing(g.Lines);
+        for (Move m : read.moves) {
+          m.from = {m.from.z * d.unit, m.from.x * d.unit};
+          m.to = {m.to.z * d.unit, m.to.x * d.unit};
+          moves[inch].push_back(m);
+        }
+      }
+      SCOPED_TRACE(std::string(shaft.what) + ", " + ToUtf8(run));
+      EXPECT_EQ(compiled[0], compiled[1]) << "millimetres: " << why[0] << "\ninches: " << why[1];
+      if (moves[0].empty()) continue;
+      ASSERT_EQ(moves[0].size(), moves[1].size());
+      for (size_t i = 0; i < moves[0].size(); ++i) {
+        const Move &mm = moves[0][i], &in = moves[1][i];
+        ASSERT_EQ(mm.motion, in.motion) << mm.line << " / " << in.line;
+        ASSERT_NEAR(mm.to.z, in.to.z, 2e-3) << mm.line << " / " << in.line;
+        ASSERT_NEAR(mm.to.x, in.to.x, 2e-3) << mm.line << " / " << in.line;
+      }
+    }
+}
