@@ -745,10 +745,11 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
           ? FormatMessageOr(394, u"the tool at %s to the reference point at %s", {point(from), point(to)})
           : FormatMessageOr(395, u"the tool at %s to the %s %s", {point(from), toName, point(to)});
   // No level but the start's own leads down to it: the point it takes its
-  // height from moves, by the clearance from what the way passes over.
+  // height from moves, by the clearance from what the way passes over. It
+  // is a layer's approach point, whose height the drawing takes as a radius.
   if (!heightFrom.empty())
     return FormatMessageOr(921, u"the way from %s (X as a diameter) runs through the stock or the part: move the %s %s",
-                           {what, heightFrom, beyond(top)});
+                           {what, heightFrom, drawnBeyond(top)});
   // A way to a cycle's start runs at the height the tool stands at or the
   // start's own: the reference point's takes no part unless the tool
   // stands there. Moving it would change nothing; the start moved up

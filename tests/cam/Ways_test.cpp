@@ -3613,3 +3613,46 @@ TEST(Ways, SteppedShaftsArePlannedTheSameInEitherUnit) {
       }
     }
 }
+
+// A run of a post of one's own whose cycle starts at the height of the
+// layer's left approach point, the tool coming to it from below the
+// stock's surface beyond its end: no way at either height keeps the
+// post's clearance, and the point to move is the approach point. Its
+// height is drawn as a radius: the advice names it so, and the value
+// typed as written into the layer's drawing compiles.
+TEST(Ways, AnApproachPointACycleStartsAtIsMovedByItsDrawnHeight) {
+  const std::string post =
+      "name Own\nNumber N\nFixtureClearance 1\nBeginVar\nWayZ>4.5\nWayX>4.5\nEndZ>4.5\nEndX>4.5\nBeginZ>4.5\n"
+      "BeginX>4.5\nEnd\n"
+      "BeginMacro\nStartCode\n%\nG18 G90 G95\n#(<Inch>;=;1){G20}ELSE{G21}\nG07\nS500 M03\nEnd\n"
+      "BeginMacro\nEndCode\n<WayHome>\nM05\nM30\n%\nEnd\n"
+      "BeginMacro\nRapidX\nG00 X<WayX>*<2>\nEnd\nBeginMacro\nRapidZ\nG00 Z<WayZ>\nEnd\n"
+      "BeginMacro\nPark\nG00 Z#(<Inch>;=;1){4.33}ELSE{110}\nG00 X#(<Inch>;=;1){0.79}ELSE{20}\nEnd\n"
+      "BeginMacro\nFollow RUN\n<StartSection>\n<WayTo> Z<BeginZ> X<BeginX>*<2>\n<EndOfStartSection>\n"
+      "<line>\nG01 X<EndX>*<2> Z<EndZ> F0.1\n<FinalizeSection>\n<WayHome>\n<EndOfFinalize>\nEnd\n";
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    Drawing d;
+    d.unit = inch ? 25.4 : 1;
+    const double k = 1 / d.unit;
+    d.stock = oWHCad{100 * k, 40 * k};
+    d.reference = {130 * k, 30 * k};
+    // The left approach point half a millimetre above the Ø40 stock.
+    d.layers = Layers(Scaled({Line(5, 20.5, 5, 15), Line(5, 15, 100, 15), Line(100, 15, 105, 25)}, k));
+    LoadPos(post);
+    ASSERT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
+    const std::vector<oITMItem> program = {Item(u"Park"), Item(u"Follow RUN", {{u"Layer", 1, true}})};
+    const Generated refused = Compile(d, program);
+    ASSERT_FALSE(refused.Result.Complete);
+    const std::string why = ToUtf8(refused.Result.ErrorText);
+    const std::string says = "move the left approach point at or above diameter " + Advised(42 * k) + " (a height of " +
+                             Advised(21 * k) + " in the layer's drawing, a radius)";
+    EXPECT_NE(why.find(says), std::string::npos) << why;
+    d.layers[0].front().StartPoint.y = NumberAfter(why, "(a height of ");
+    const Generated g = Compile(d, program);
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    if (interpreter::Program().empty()) continue;
+    const interpreter::Result read = interpreter::Run(g.Lines, d.Home());
+    EXPECT_TRUE(read.ok) << read.error << "\n" << Listing(g.Lines);
+  }
+}
