@@ -196,6 +196,30 @@ void WalkTheWays(const std::vector<Move>& moves, double unit, double skip,
 // moves are its cycle's.
 bool AlongTheAxis(const Move& m) { return std::fabs(m.from.x) < 1e-9 && std::fabs(m.to.x) < 1e-9; }
 
+// The move after the last feed of a run that ends at (endU, endH), drawing
+// terms in millimetres (`unit` millimetres to the listing's unit): a feed
+// off the face along the profile, towards larger u (`direction` 1) or
+// smaller (-1), at least `length` long. The interpreter prints four
+// decimals, an inch's a few thousandths of a millimetre.
+void ExpectAFeedOffTheFace(const std::vector<Move>& moves, bool face, double unit, double endU, double endH,
+                           double direction, double length, const std::string& listing) {
+  auto drawn = [&](const ZX& p) {
+    return face ? std::pair{std::fabs(p.x) * unit, p.z * unit} : std::pair{p.z * unit, std::fabs(p.x) * unit};
+  };
+  size_t last = moves.size();
+  for (size_t i = 0; i < moves.size(); ++i) {
+    const auto [u, h] = drawn(moves[i].to);
+    if (moves[i].motion != 0 && std::fabs(u - endU) < 5e-3 && std::fabs(h - endH) < 5e-3) last = i;
+  }
+  ASSERT_LT(last + 1, moves.size()) << listing;
+  const Move& off = moves[last + 1];
+  const auto [u0, h0] = drawn(off.from);
+  const auto [u1, h1] = drawn(off.to);
+  EXPECT_NE(off.motion, 0) << off.line << "\n" << listing;
+  EXPECT_NEAR(h1, h0, 5e-3) << off.line << "\n" << listing;
+  EXPECT_GE((u1 - u0) * direction, length - 5e-3) << off.line << "\n" << listing;
+}
+
 }  // namespace
 
 // A definition file that says where a way goes writes it through its rapid
@@ -2642,25 +2666,9 @@ TEST(Ways, ARunEndingOnAFaceFeedsOffItBeforeAnyRapid) {
           drills);
       for (const Move& m : r.moves) ran = ran || (m.motion != 0 && !drills(m));
       EXPECT_TRUE(ran);
-      if (row.off == 0) continue;
       // The move after the cut that ends the run is a feed off the face
-      // along the profile, by the post's clearance (1 mm). The interpreter
-      // prints four decimals, an inch's a few thousandths of a millimetre.
-      auto drawn = [&](const ZX& p) {
-        return row.face ? std::pair{std::fabs(p.x) * d.unit, p.z * d.unit} : std::pair{p.z * d.unit, std::fabs(p.x) * d.unit};
-      };
-      size_t last = r.moves.size();
-      for (size_t i = 0; i < r.moves.size(); ++i) {
-        const auto [u, h] = drawn(r.moves[i].to);
-        if (r.moves[i].motion != 0 && std::fabs(u - row.endU) < 5e-3 && std::fabs(h - row.endH) < 5e-3) last = i;
-      }
-      ASSERT_LT(last + 1, r.moves.size()) << Listing(g.Lines);
-      const Move& off = r.moves[last + 1];
-      const auto [u0, h0] = drawn(off.from);
-      const auto [u1, h1] = drawn(off.to);
-      EXPECT_NE(off.motion, 0) << off.line << "\n" << Listing(g.Lines);
-      EXPECT_NEAR(h1, h0, 5e-3) << off.line << "\n" << Listing(g.Lines);
-      EXPECT_GE((u1 - u0) * row.off, 1 - 5e-3) << off.line << "\n" << Listing(g.Lines);
+      // along the profile, by the post's clearance (1 mm).
+      if (row.off != 0) ExpectAFeedOffTheFace(r.moves, row.face, d.unit, row.endU, row.endH, row.off, 1, Listing(g.Lines));
     }
 }
 
@@ -2877,20 +2885,9 @@ TEST(Ways, ARunFinishingItsEndStepsOffBeforeTheWayHome) {
         };
         // The first move after the feed that ends the run is a feed off the
         // face, by the clearance: along +u off a shaft's end, towards the
-        // axis (-u) off a bore's wall. The interpreter prints four
-        // decimals, an inch's a few thousandths of a millimetre.
-        size_t last = r.moves.size();
-        for (size_t i = 0; i < r.moves.size(); ++i) {
-          const auto [u, h] = drawn(r.moves[i].to);
-          if (r.moves[i].motion != 0 && std::fabs(u - row.endU) < 5e-3 && std::fabs(h - row.endH) < 5e-3) last = i;
-        }
-        ASSERT_LT(last + 1, r.moves.size()) << Listing(g.Lines);
-        const Move& off = r.moves[last + 1];
-        const auto [u0, h0] = drawn(off.from);
-        const auto [u1, h1] = drawn(off.to);
-        EXPECT_NE(off.motion, 0) << off.line << "\n" << Listing(g.Lines);
-        EXPECT_NEAR(h1, h0, 5e-3) << off.line;
-        EXPECT_GE((row.face ? u0 - u1 : u1 - u0), clearance - 5e-3) << off.line << "\n" << Listing(g.Lines);
+        // axis (-u) off a bore's wall.
+        ExpectAFeedOffTheFace(r.moves, row.face, d.unit, row.endU, row.endH, row.face ? -1 : 1, clearance,
+                              Listing(g.Lines));
         // No rapid past a way's first millimetre comes near a finished face;
         // the drill's moves along the axis are its cycle's.
         WalkTheWays(
