@@ -351,7 +351,7 @@ bool TWayPlanner::StepOffSurface(const TWayPoint& p, TWayPoint& off) const {
   const double standing = FModel->DepthAlong(At(p), At(p));
   for (const Extended side : {1, -1}) {
     off = {p.U + side * length, p.H};
-    if (FModel->DepthAlong(At(p), At(off)) > standing + kRoom) continue;
+    if (FModel->DepthAlong(At(p), At(off)) > standing + kRoom || CutsPastItsStart(p, off)) continue;
     if (FModel->PassesWithin(At(off), At(off), double(length - 2 * kRoom))) continue;
     if (LegRoom(p, off, true, false) > 0) return true;
   }
@@ -361,7 +361,7 @@ bool TWayPlanner::StepOffSurface(const TWayPoint& p, TWayPoint& off) const {
   // floor stays under the tool, which the climb leaves straight.
   for (const Extended side : {1, -1}) {
     off = {p.U + side * length, p.H};
-    if (FModel->DepthAlong(At(p), At(off)) > standing + kRoom) continue;
+    if (FModel->DepthAlong(At(p), At(off)) > standing + kRoom || CutsPastItsStart(p, off)) continue;
     const TWayPoint above{off.U, p.H + length};
     if (FModel->PassesWithin(At(above), At(above), double(length - 2 * kRoom))) continue;
     if (Rubs(off, {off.U, p.H + 2 * FaceStep()}) || LegRoom(p, off, true, false) <= 0) continue;
@@ -391,7 +391,7 @@ bool TWayPlanner::SlantOff(const TWayPoint& p, TWayPoint& off) const {
       for (const Extended side : {1, -1}) {
         const Extended angle = a * std::numbers::pi_v<Extended> / 36;
         off = {p.U + side * n * tenth * std::cos(angle), p.H + n * tenth * std::sin(angle)};
-        if (FModel->DepthAlong(At(p), At(off)) > standing + kRoom) continue;
+        if (FModel->DepthAlong(At(p), At(off)) > standing + kRoom || CutsPastItsStart(p, off)) continue;
         if (FModel->PassesWithin(At(off), At(off), keep)) continue;
         if (LegRoom(p, off, true, false) > 0) return true;
       }

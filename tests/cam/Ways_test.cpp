@@ -3544,11 +3544,16 @@ TEST(Ways, SteppedShaftsArePlannedTheSameInEitherUnit) {
   const struct {
     const char* what;
     std::vector<std::pair<double, double>> steps;   // (Z of the step, radius), millimetres
+    bool endsOnFace = false;
   } shafts[] = {
       {"Ø44 all along", {{118, 22}}},
       {"Ø44 then Ø36", {{60, 22}, {118, 18}}},
       {"Ø46, Ø40, Ø34", {{40, 23}, {80, 20}, {118, 17}}},
       {"Ø48 then Ø42", {{30, 24}, {118, 21}}},
+      // The end face drawn as the lead-out, down to Ø1: the run ends on
+      // it, the face allowance standing beside it.
+      {"Ø44 ending on its end face", {{118, 22}}, true},
+      {"Ø46, Ø40, Ø34 ending on its end face", {{40, 23}, {80, 20}, {118, 17}}, true},
   };
   const char16_t* const runs[] = {u"Contour right to left", u"Contour left to right"};
   for (const auto& shaft : shafts)
@@ -3563,7 +3568,12 @@ TEST(Ways, SteppedShaftsArePlannedTheSameInEitherUnit) {
         const double k = 1 / d.unit;
         d.stock = oWHCad{120 * k, 50 * k};
         d.reference = oMyPoint{150 * k, 40 * k};
-        d.layers = Layers(Scaled(SteppedShaft(shaft.steps, 0), k), Scaled(SteppedShaft(shaft.steps, 0.5), k));
+        oLCObject part = SteppedShaft(shaft.steps, 0);
+        if (shaft.endsOnFace) {
+          part.pop_back();
+          part.back().EndPoint.y = 0.5;
+        }
+        d.layers = Layers(Scaled(part, k), Scaled(SteppedShaft(shaft.steps, 0.5), k));
         LoadDefaultPost();
         std::vector<oITMItem> program;
         for (int n = 1; n <= 5; ++n)
