@@ -353,6 +353,26 @@ const String& TNCGenerator::NextSequenceNumber() {
   return text;
 }
 
+namespace {
+
+// Whether the line holds an M03 or M04 word (M3, M4 as well): a spindle
+// start, either way round.
+bool StartsTheSpindle(std::u16string_view line) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != u'M' && line[i] != u'm') continue;
+    if (i > 0 && ((line[i - 1] >= u'A' && line[i - 1] <= u'Z') || (line[i - 1] >= u'a' && line[i - 1] <= u'z')))
+      continue;
+    size_t j = i + 1;
+    while (j < line.size() && line[j] == u'0') ++j;
+    if (j < line.size() && (line[j] == u'3' || line[j] == u'4') &&
+        (j + 1 == line.size() || line[j + 1] < u'0' || line[j + 1] > u'9'))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void TNCGenerator::EmitProgramLine(std::u16string_view text) {
   // Whatever a line other than a run's move does, the tool may stand
   // elsewhere after it.
@@ -364,18 +384,20 @@ void TNCGenerator::EmitProgramLine(std::u16string_view text) {
   if (end == 0) return;
   const std::u16string_view body(text.data(), end);
   // A line the machine would read twice over is left out: the same as the
-  // last line, or as the last line it acts on with nothing but comments
-  // since (a tool change's spindle start, then a cycle's own at the same
-  // speed). Only a repetition of the whole line: 'G01 X5' after 'G00 X5'
-  // is a different move. A left-out line takes no number, so the written
-  // lines are numbered in even steps. FNumbered still holds the last line.
-  // Compared as bytes: lines of one run are mostly of one length and alike
-  // up to their coordinates' digits.
+  // last line, or a spindle start the same as the last line the machine
+  // acts on with nothing but comments since (a tool change's, then a
+  // cycle's own at the same speed). Only a repetition of the whole line:
+  // 'G01 X5' after 'G00 X5' is a different move. A left-out line takes no
+  // number, so the written lines are numbered in even steps. FNumbered
+  // still holds the last line. Compared as bytes: lines of one run are
+  // mostly of one length and alike up to their coordinates' digits.
   const bool comment = body.front() == u'(';
   if (FOutput.Count() > 0) {
     const std::u16string_view last = std::u16string_view(FNumbered).substr(FLastNumberLength);
-    const std::u16string_view acted = comment || !FAfterComment ? last : std::u16string_view(FActedOn);
-    if (acted.size() == body.size() && std::memcmp(acted.data(), body.data(), body.size() * sizeof(Char)) == 0)
+    const bool overComments = !comment && FAfterComment;
+    const std::u16string_view acted = overComments ? std::u16string_view(FActedOn) : last;
+    if (acted.size() == body.size() && std::memcmp(acted.data(), body.data(), body.size() * sizeof(Char)) == 0 &&
+        (!overComments || StartsTheSpindle(body)))
       return;
     // Comments are few: the line before the first of them is kept aside.
     if (comment && !FAfterComment) FActedOn.assign(last);
