@@ -357,8 +357,8 @@ private:
   String FBody;                     // the line without its number, where read apart
   String FNumbered;                 // the last line as the listing holds it
   size_t FLastNumberLength = 0;     // length of the last line's number, 0 when none
-  String FSpindleStart;             // the last line that started the spindle, while only comments follow it
-  bool FEmittingMove = false;       // a run's move line is being written
+  String FActedOn;                  // the last line before a comment, while only comments follow it
+  bool FAfterComment = false;       // the last line written is a comment
   // The last sequence number's text, and the counter's value after it:
   // while the counter holds that value, the next number is this one plus
   // the step, counted on in its digits.

@@ -361,30 +361,18 @@ const String& TNCGenerator::NextSequenceNumber() {
 
 namespace {
 
-// Whether the M at line[i] begins an M03 or M04 word (M3, M4 as well).
-bool SpindleStartAt(std::u16string_view line, size_t i) {
-  if (i > 0 && ((line[i - 1] >= u'A' && line[i - 1] <= u'Z') || (line[i - 1] >= u'a' && line[i - 1] <= u'z')))
-    return false;
-  size_t j = i + 1;
-  while (j < line.size() && line[j] == u'0') ++j;
-  return j < line.size() && (line[j] == u'3' || line[j] == u'4') &&
-         (j + 1 == line.size() || line[j + 1] < u'0' || line[j + 1] > u'9');
-}
-
-// Whether the line holds an M03 or M04 word: a spindle start, either way
-// round. Every written line is asked and few hold an M, so the letter is
-// looked for with memchr over the line's bytes; a byte found is an M only
-// where the whole character is one.
+// Whether the line holds an M03 or M04 word (M3, M4 as well): a spindle
+// start, either way round.
 bool StartsTheSpindle(std::u16string_view line) {
-  const char* bytes = reinterpret_cast<const char*>(line.data());
-  const size_t size = line.size() * sizeof(char16_t);
-  for (const char16_t letter : {u'M', u'm'}) {
-    const char* p = static_cast<const char*>(std::memchr(bytes, static_cast<int>(letter), size));
-    for (; p != nullptr;
-         p = static_cast<const char*>(std::memchr(p + 1, static_cast<int>(letter), size - static_cast<size_t>(p + 1 - bytes)))) {
-      const size_t i = static_cast<size_t>(p - bytes) / sizeof(char16_t);
-      if (line[i] == letter && SpindleStartAt(line, i)) return true;
-    }
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != u'M' && line[i] != u'm') continue;
+    if (i > 0 && ((line[i - 1] >= u'A' && line[i - 1] <= u'Z') || (line[i - 1] >= u'a' && line[i - 1] <= u'z')))
+      continue;
+    size_t j = i + 1;
+    while (j < line.size() && line[j] == u'0') ++j;
+    if (j < line.size() && (line[j] == u'3' || line[j] == u'4') &&
+        (j + 1 == line.size() || line[j + 1] < u'0' || line[j + 1] > u'9'))
+      return true;
   }
   return false;
 }
@@ -401,31 +389,26 @@ void TNCGenerator::EmitProgramLine(std::u16string_view text) {
   while (end > 0 && text[end - 1] <= u' ') --end;
   if (end == 0) return;
   const std::u16string_view body(text.data(), end);
-  // Only a repetition of the whole line is left out: 'G01 X5' after 'G00 X5'
-  // is a different move. A left-out line takes no number, so the written
-  // lines are numbered in even steps. FNumbered still holds the last line.
-  // Compared as bytes: lines of one run are mostly of one length and alike
-  // up to their coordinates' digits.
+  // A line the machine would read twice over is left out: the same as the
+  // last line, or a spindle start the same as the last line the machine
+  // acts on with nothing but comments since (a tool change's, then a
+  // cycle's own at the same speed). Only a repetition of the whole line:
+  // 'G01 X5' after 'G00 X5' is a different move. A left-out line takes no
+  // number, so the written lines are numbered in even steps. FNumbered
+  // still holds the last line. Compared as bytes: lines of one run are
+  // mostly of one length and alike up to their coordinates' digits.
+  const bool comment = body.front() == u'(';
   if (FOutput.Count() > 0) {
     const std::u16string_view last = std::u16string_view(FNumbered).substr(FLastNumberLength);
-    if (last.size() == body.size() && std::memcmp(last.data(), body.data(), body.size() * sizeof(Char)) == 0) return;
+    const bool overComments = !comment && FAfterComment;
+    const std::u16string_view acted = overComments ? std::u16string_view(FActedOn) : last;
+    if (acted.size() == body.size() && std::memcmp(acted.data(), body.data(), body.size() * sizeof(Char)) == 0 &&
+        (!overComments || StartsTheSpindle(body)))
+      return;
+    // Comments are few: the line before the first of them is kept aside.
+    if (comment && !FAfterComment) FActedOn.assign(last);
   }
-  // A spindle start repeated with nothing but comments since the last one
-  // (a tool change's, then a cycle's own at the same speed) changes
-  // nothing on the machine: it is left out as well. Any other line ends
-  // the watch, so a start after a stop, a tool change or another speed is
-  // written.
-  if (!FSpindleStart.empty() && body == FSpindleStart) return;
-  // A run's move is no spindle start (a post's move line need not be
-  // looked through: at worst a start after it is written again).
-  if (FEmittingMove)
-    FSpindleStart.clear();
-  else if (body.front() != u'(') {
-    if (StartsTheSpindle(body))
-      FSpindleStart.assign(body);
-    else
-      FSpindleStart.clear();
-  }
+  FAfterComment = comment;
   // The line is built once, number and body, into a buffer that keeps its
   // room from line to line, and copied into the list.
   std::u16string_view number;
@@ -963,9 +946,7 @@ void TNCGenerator::EmitMove(const String& moveTemplate, const oMyPoint* from) {
   // joint, shorter than the listing's last digit, is left out. The next
   // move starts where the tool stands, within that digit of its own start.
   if (still) return;
-  FEmittingMove = true;
   EmitExpanded(moveTemplate);
-  FEmittingMove = false;
   FWrittenAt = 1 - FWrittenAt;
   FWrittenAtKnown = true;
 }
@@ -1201,8 +1182,8 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
 
 void TNCGenerator::BeginCompilation(const oLCObjects& layers) {
   FOutput.Clear();
-  FSpindleStart.clear();
-  FEmittingMove = false;
+  FActedOn.clear();
+  FAfterComment = false;
   // The tool starts at the reference point.
   FTool = {FSetup.HomeZ, FSetup.HomeX};
   FTracker = machining::ListingReader({static_cast<double>(FTool.Z), static_cast<double>(FTool.X)}, FDoor.FaceTurning());
@@ -1345,8 +1326,8 @@ std::vector<const oLCObject*> TNCGenerator::StartTheCheck(const oITMItems& items
 
 TCompileResult TNCGenerator::RefuseMissingMacro(const oITMItem& item) {
   FOutput.Clear();
-  FSpindleStart.clear();
-  FEmittingMove = false;
+  FActedOn.clear();
+  FAfterComment = false;
   // A messages file keeps no blank at the end of a text: the name
   // would stick to its colon.
   String missing = Message(101);

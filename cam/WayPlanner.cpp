@@ -347,7 +347,7 @@ bool TWayPlanner::StepOffSurface(const TWayPoint& p, TWayPoint& off) const {
   const double standing = FModel->DepthAlong(At(p), At(p));
   for (const Extended side : {1, -1}) {
     off = {p.U + side * length, p.H};
-    if (FModel->DepthAlong(At(p), At(off)) > standing + kRoom) continue;
+    if (FModel->DepthAlong(At(p), At(off)) > standing + kRoom || CutsPastItsStart(p, off)) continue;
     if (FModel->PassesWithin(At(off), At(off), double(length - 2 * kRoom))) continue;
     if (LegRoom(p, off, true, false) > 0) return true;
   }
@@ -357,7 +357,7 @@ bool TWayPlanner::StepOffSurface(const TWayPoint& p, TWayPoint& off) const {
   // floor stays under the tool, which the climb leaves straight.
   for (const Extended side : {1, -1}) {
     off = {p.U + side * length, p.H};
-    if (FModel->DepthAlong(At(p), At(off)) > standing + kRoom) continue;
+    if (FModel->DepthAlong(At(p), At(off)) > standing + kRoom || CutsPastItsStart(p, off)) continue;
     const TWayPoint above{off.U, p.H + length};
     if (FModel->PassesWithin(At(above), At(above), double(length - 2 * kRoom))) continue;
     if (Rubs(off, {off.U, p.H + 2 * FaceStep()}) || LegRoom(p, off, true, false) <= 0) continue;
@@ -387,7 +387,7 @@ bool TWayPlanner::SlantOff(const TWayPoint& p, TWayPoint& off) const {
       for (const Extended side : {1, -1}) {
         const Extended angle = a * std::numbers::pi_v<Extended> / 36;
         off = {p.U + side * n * tenth * std::cos(angle), p.H + n * tenth * std::sin(angle)};
-        if (FModel->DepthAlong(At(p), At(off)) > standing + kRoom) continue;
+        if (FModel->DepthAlong(At(p), At(off)) > standing + kRoom || CutsPastItsStart(p, off)) continue;
         if (FModel->PassesWithin(At(off), At(off), keep)) continue;
         if (LegRoom(p, off, true, false) > 0) return true;
       }
@@ -741,10 +741,11 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
           ? FormatMessageOr(394, u"the tool at %s to the reference point at %s", {point(from), point(to)})
           : FormatMessageOr(395, u"the tool at %s to the %s %s", {point(from), toName, point(to)});
   // No level but the start's own leads down to it: the point it takes its
-  // height from moves, by the clearance from what the way passes over.
+  // height from moves, by the clearance from what the way passes over. It
+  // is a layer's approach point, whose height the drawing takes as a radius.
   if (!heightFrom.empty())
     return FormatMessageOr(921, u"the way from %s (X as a diameter) runs through the stock or the part: move the %s %s",
-                           {what, heightFrom, beyond(top)});
+                           {what, heightFrom, drawnBeyond(top)});
   // A way to a cycle's start runs at the height the tool stands at or the
   // start's own: the reference point's takes no part unless the tool
   // stands there. Moving it would change nothing; the start moved up

@@ -196,6 +196,30 @@ void WalkTheWays(const std::vector<Move>& moves, double unit, double skip,
 // moves are its cycle's.
 bool AlongTheAxis(const Move& m) { return std::fabs(m.from.x) < 1e-9 && std::fabs(m.to.x) < 1e-9; }
 
+// The move after the last feed of a run that ends at (endU, endH), drawing
+// terms in millimetres (`unit` millimetres to the listing's unit): a feed
+// off the face along the profile, towards larger u (`direction` 1) or
+// smaller (-1), at least `length` long. The interpreter prints four
+// decimals, an inch's a few thousandths of a millimetre.
+void ExpectAFeedOffTheFace(const std::vector<Move>& moves, bool face, double unit, double endU, double endH,
+                           double direction, double length, const std::string& listing) {
+  auto drawn = [&](const ZX& p) {
+    return face ? std::pair{std::fabs(p.x) * unit, p.z * unit} : std::pair{p.z * unit, std::fabs(p.x) * unit};
+  };
+  size_t last = moves.size();
+  for (size_t i = 0; i < moves.size(); ++i) {
+    const auto [u, h] = drawn(moves[i].to);
+    if (moves[i].motion != 0 && std::fabs(u - endU) < 5e-3 && std::fabs(h - endH) < 5e-3) last = i;
+  }
+  ASSERT_LT(last + 1, moves.size()) << listing;
+  const Move& off = moves[last + 1];
+  const auto [u0, h0] = drawn(off.from);
+  const auto [u1, h1] = drawn(off.to);
+  EXPECT_NE(off.motion, 0) << off.line << "\n" << listing;
+  EXPECT_NEAR(h1, h0, 5e-3) << off.line << "\n" << listing;
+  EXPECT_GE((u1 - u0) * direction, length - 5e-3) << off.line << "\n" << listing;
+}
+
 }  // namespace
 
 // A definition file that says where a way goes writes it through its rapid
@@ -2642,25 +2666,9 @@ TEST(Ways, ARunEndingOnAFaceFeedsOffItBeforeAnyRapid) {
           drills);
       for (const Move& m : r.moves) ran = ran || (m.motion != 0 && !drills(m));
       EXPECT_TRUE(ran);
-      if (row.off == 0) continue;
       // The move after the cut that ends the run is a feed off the face
-      // along the profile, by the post's clearance (1 mm). The interpreter
-      // prints four decimals, an inch's a few thousandths of a millimetre.
-      auto drawn = [&](const ZX& p) {
-        return row.face ? std::pair{std::fabs(p.x) * d.unit, p.z * d.unit} : std::pair{p.z * d.unit, std::fabs(p.x) * d.unit};
-      };
-      size_t last = r.moves.size();
-      for (size_t i = 0; i < r.moves.size(); ++i) {
-        const auto [u, h] = drawn(r.moves[i].to);
-        if (r.moves[i].motion != 0 && std::fabs(u - row.endU) < 5e-3 && std::fabs(h - row.endH) < 5e-3) last = i;
-      }
-      ASSERT_LT(last + 1, r.moves.size()) << Listing(g.Lines);
-      const Move& off = r.moves[last + 1];
-      const auto [u0, h0] = drawn(off.from);
-      const auto [u1, h1] = drawn(off.to);
-      EXPECT_NE(off.motion, 0) << off.line << "\n" << Listing(g.Lines);
-      EXPECT_NEAR(h1, h0, 5e-3) << off.line << "\n" << Listing(g.Lines);
-      EXPECT_GE((u1 - u0) * row.off, 1 - 5e-3) << off.line << "\n" << Listing(g.Lines);
+      // along the profile, by the post's clearance (1 mm).
+      if (row.off != 0) ExpectAFeedOffTheFace(r.moves, row.face, d.unit, row.endU, row.endH, row.off, 1, Listing(g.Lines));
     }
 }
 
@@ -2877,20 +2885,9 @@ TEST(Ways, ARunFinishingItsEndStepsOffBeforeTheWayHome) {
         };
         // The first move after the feed that ends the run is a feed off the
         // face, by the clearance: along +u off a shaft's end, towards the
-        // axis (-u) off a bore's wall. The interpreter prints four
-        // decimals, an inch's a few thousandths of a millimetre.
-        size_t last = r.moves.size();
-        for (size_t i = 0; i < r.moves.size(); ++i) {
-          const auto [u, h] = drawn(r.moves[i].to);
-          if (r.moves[i].motion != 0 && std::fabs(u - row.endU) < 5e-3 && std::fabs(h - row.endH) < 5e-3) last = i;
-        }
-        ASSERT_LT(last + 1, r.moves.size()) << Listing(g.Lines);
-        const Move& off = r.moves[last + 1];
-        const auto [u0, h0] = drawn(off.from);
-        const auto [u1, h1] = drawn(off.to);
-        EXPECT_NE(off.motion, 0) << off.line << "\n" << Listing(g.Lines);
-        EXPECT_NEAR(h1, h0, 5e-3) << off.line;
-        EXPECT_GE((row.face ? u0 - u1 : u1 - u0), clearance - 5e-3) << off.line << "\n" << Listing(g.Lines);
+        // axis (-u) off a bore's wall.
+        ExpectAFeedOffTheFace(r.moves, row.face, d.unit, row.endU, row.endH, row.face ? -1 : 1, clearance,
+                              Listing(g.Lines));
         // No rapid past a way's first millimetre comes near a finished face;
         // the drill's moves along the axis are its cycle's.
         WalkTheWays(
@@ -3508,4 +3505,161 @@ TEST(Ways, AWayInAlongADrillHoleKeepsItsClearanceFromTheWall) {
       }
       EXPECT_GT(inside, 0) << Listing(g.Lines);
     }
+}
+
+namespace {
+
+// A stepped shaft on a Ø50 bar 120 long, drawn in millimetres: its radii
+// from the chuck's side, each to the Z where its step is, the last to the
+// end face at Z118, which is faced down to the axis. `allowance` lays the
+// outline that far off the part (the roughing outline): a shoulder facing
+// the end face moves towards it, one facing the chuck away from it.
+oLCObject SteppedShaft(const std::vector<std::pair<double, double>>& steps, double allowance) {
+  oLCObject l;
+  double z = 0, r = steps.front().second + allowance;
+  l.push_back(Line(0, 30, 0, r));
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const double end = steps[i].first, next = i + 1 < steps.size() ? steps[i + 1].second : 0;
+    const double face = end + (next < steps[i].second ? allowance : -allowance);
+    const double to = i + 1 < steps.size() ? next + allowance : 0;
+    l.push_back(Line(z, r, face, r));
+    l.push_back(Line(face, r, face, to));
+    z = face;
+    r = to;
+  }
+  l.push_back(Line(z, 0, z + 1, 0));
+  return l;
+}
+
+}  // namespace
+
+// Stepped shafts roughed in five passes down to an outline 0.5 mm off the
+// part, then finished from either end, the whole job drawn once in
+// millimetres and once in inches. The ways are planned in the listing's
+// unit from the same rules: a job compiles in inches exactly when it does
+// in millimetres, both listings are read by the interpreter, and the inch
+// listing's moves are the millimetre listing's within their last digits.
+// A refusal's advice, followed as written, compiles.
+TEST(Ways, SteppedShaftsArePlannedTheSameInEitherUnit) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<double, double>> steps;   // (Z of the step, radius), millimetres
+    bool endsOnFace = false;
+  } shafts[] = {
+      {"Ø44 all along", {{118, 22}}},
+      {"Ø44 then Ø36", {{60, 22}, {118, 18}}},
+      {"Ø46, Ø40, Ø34", {{40, 23}, {80, 20}, {118, 17}}},
+      {"Ø48 then Ø42", {{30, 24}, {118, 21}}},
+      // The end face drawn as the lead-out, down to Ø1: the run ends on
+      // it, the face allowance standing beside it.
+      {"Ø44 ending on its end face", {{118, 22}}, true},
+      {"Ø46, Ø40, Ø34 ending on its end face", {{40, 23}, {80, 20}, {118, 17}}, true},
+  };
+  const char16_t* const runs[] = {u"Contour right to left", u"Contour left to right"};
+  for (const auto& shaft : shafts)
+    for (const char16_t* run : runs) {
+      std::vector<Move> moves[2];
+      bool compiled[2] = {};
+      std::string why[2];
+      for (bool inch : {false, true}) {
+        SCOPED_TRACE(std::string(shaft.what) + ", " + ToUtf8(run) + (inch ? ", inches" : ", millimetres"));
+        Drawing d;
+        d.unit = inch ? 25.4 : 1;
+        const double k = 1 / d.unit;
+        d.stock = oWHCad{120 * k, 50 * k};
+        d.reference = oMyPoint{150 * k, 40 * k};
+        oLCObject part = SteppedShaft(shaft.steps, 0);
+        if (shaft.endsOnFace) {
+          part.pop_back();
+          part.back().EndPoint.y = 0.5;
+        }
+        d.layers = Layers(Scaled(part, k), Scaled(SteppedShaft(shaft.steps, 0.5), k));
+        LoadDefaultPost();
+        std::vector<oITMItem> program;
+        for (int n = 1; n <= 5; ++n)
+          program.push_back(FromCatalogue(u"Roughing pass", {{u"StockD", 50 * k}, {u"Pass", n}, {u"Depth", 5 * k}}));
+        program.push_back(FromCatalogue(run));
+        Generated g = Compile(d, program);
+        compiled[inch] = g.Result.Complete;
+        // A refusal's advice taken word for word, until the job compiles.
+        for (int advice = 0; !g.Result.Complete; ++advice) {
+          const std::string said = ToUtf8(g.Result.ErrorText);
+          why[inch] += said + "\n";
+          ASSERT_LT(advice, 3) << why[inch];
+          // From the right the run meets the stock left beyond the roughing
+          // outline's end face: refused alike in either unit, it is run
+          // from the other end, as the refusal says where it names one.
+          if (said.find("run the item from the other end (left to right)") != std::string::npos ||
+              program.back().Caption == String(u"Contour right to left")) {
+            program.back() = FromCatalogue(u"Contour left to right");
+          } else {
+            ADD_FAILURE() << "no advice to follow: " << said;
+            break;
+          }
+          g = Compile(d, program);
+        }
+        if (!g.Result.Complete) continue;
+        if (interpreter::Program().empty()) continue;
+        const interpreter::Result read = interpreter::Run(g.Lines, d.Home());
+        ASSERT_TRUE(read.ok) << read.error << "\n" << Listing(g.Lines);
+        for (Move m : read.moves) {
+          m.from = {m.from.z * d.unit, m.from.x * d.unit};
+          m.to = {m.to.z * d.unit, m.to.x * d.unit};
+          moves[inch].push_back(m);
+        }
+      }
+      SCOPED_TRACE(std::string(shaft.what) + ", " + ToUtf8(run));
+      EXPECT_EQ(compiled[0], compiled[1]) << "millimetres: " << why[0] << "\ninches: " << why[1];
+      if (moves[0].empty()) continue;
+      ASSERT_EQ(moves[0].size(), moves[1].size());
+      for (size_t i = 0; i < moves[0].size(); ++i) {
+        const Move &mm = moves[0][i], &in = moves[1][i];
+        ASSERT_EQ(mm.motion, in.motion) << mm.line << " / " << in.line;
+        ASSERT_NEAR(mm.to.z, in.to.z, 2e-3) << mm.line << " / " << in.line;
+        ASSERT_NEAR(mm.to.x, in.to.x, 2e-3) << mm.line << " / " << in.line;
+      }
+    }
+}
+
+// A run of a post of one's own whose cycle starts at the height of the
+// layer's left approach point, the tool coming to it from below the
+// stock's surface beyond its end: no way at either height keeps the
+// post's clearance, and the point to move is the approach point. Its
+// height is drawn as a radius: the advice names it so, and the value
+// typed as written into the layer's drawing compiles.
+TEST(Ways, AnApproachPointACycleStartsAtIsMovedByItsDrawnHeight) {
+  const std::string post =
+      "name Own\nNumber N\nFixtureClearance 1\nBeginVar\nWayZ>4.5\nWayX>4.5\nEndZ>4.5\nEndX>4.5\nBeginZ>4.5\n"
+      "BeginX>4.5\nEnd\n"
+      "BeginMacro\nStartCode\n%\nG18 G90 G95\n#(<Inch>;=;1){G20}ELSE{G21}\nG07\nS500 M03\nEnd\n"
+      "BeginMacro\nEndCode\n<WayHome>\nM05\nM30\n%\nEnd\n"
+      "BeginMacro\nRapidX\nG00 X<WayX>*<2>\nEnd\nBeginMacro\nRapidZ\nG00 Z<WayZ>\nEnd\n"
+      "BeginMacro\nPark\nG00 Z#(<Inch>;=;1){4.33}ELSE{110}\nG00 X#(<Inch>;=;1){0.79}ELSE{20}\nEnd\n"
+      "BeginMacro\nFollow RUN\n<StartSection>\n<WayTo> Z<BeginZ> X<BeginX>*<2>\n<EndOfStartSection>\n"
+      "<line>\nG01 X<EndX>*<2> Z<EndZ> F0.1\n<FinalizeSection>\n<WayHome>\n<EndOfFinalize>\nEnd\n";
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    Drawing d;
+    d.unit = inch ? 25.4 : 1;
+    const double k = 1 / d.unit;
+    d.stock = oWHCad{100 * k, 40 * k};
+    d.reference = {130 * k, 30 * k};
+    // The left approach point half a millimetre above the Ø40 stock.
+    d.layers = Layers(Scaled({Line(5, 20.5, 5, 15), Line(5, 15, 100, 15), Line(100, 15, 105, 25)}, k));
+    LoadPos(post);
+    ASSERT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
+    const std::vector<oITMItem> program = {Item(u"Park"), Item(u"Follow RUN", {{u"Layer", 1, true}})};
+    const Generated refused = Compile(d, program);
+    ASSERT_FALSE(refused.Result.Complete);
+    const std::string why = ToUtf8(refused.Result.ErrorText);
+    const std::string says = "move the left approach point at or above diameter " + Advised(42 * k) + " (a height of " +
+                             Advised(21 * k) + " in the layer's drawing, a radius)";
+    EXPECT_NE(why.find(says), std::string::npos) << why;
+    d.layers[0].front().StartPoint.y = NumberAfter(why, "(a height of ");
+    const Generated g = Compile(d, program);
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    if (interpreter::Program().empty()) continue;
+    const interpreter::Result read = interpreter::Run(g.Lines, d.Home());
+    EXPECT_TRUE(read.ok) << read.error << "\n" << Listing(g.Lines);
+  }
 }
