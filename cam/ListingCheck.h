@@ -34,6 +34,7 @@
 #include "cam/DrawingMode.h"
 #include "cam/MachiningModel.h"
 #include "cam/Model.h"
+#include "cam/Refusals.h"
 
 class TStrings;
 
@@ -48,7 +49,7 @@ public:
   bool Active() const { return FStock != nullptr; }
   // Whether the next read refuses whatever it reads: the chuck cannot hold
   // the stock, or the item's drill is too wide for it.
-  bool Refusing() const { return !FNotHeld.empty() || !FDrillTooWide.empty(); }
+  bool Refusing() const { return !FNotHeld.Empty() || !FDrillTooWide.Empty(); }
 
   // Takes the moves read from the lines the output gained since the last
   // call, and the lines read as unknown (`read`, emptied; the lines are
@@ -95,46 +96,46 @@ private:
   // Applies moves in order; answers the first fault.
   // The tool changes are those of `tools` before the line `upTo`, each
   // judged where it comes among the moves.
-  String Check(const TStrings& output, const machining::Move* first, const machining::Move* last, bool run,
-               bool twoTools, double tolerance, double digits,
-               const std::vector<machining::Program::ToolWord>& tools, size_t upTo);
-  String DeeperThanAllowed(double depth) const;
+  machining::Fault Check(const TStrings& output, const machining::Move* first, const machining::Move* last, bool run,
+                         bool twoTools, double tolerance, double digits,
+                         const std::vector<machining::Program::ToolWord>& tools, size_t upTo);
   // What to change about a feed deeper than the bound (its last plunge,
-  // or its deepest layer across its path); `depth` becomes the depth the
-  // move really takes where that differs from its layer across the path.
-  // Where the advice is to take the material down (or, in a bore, out) to
-  // within the bound of the cut's bottom first, `level` receives that
-  // bottom and `bore` whether it lies in a bore; elsewhere `level` is
-  // kNone.
-  String DeepCutAdvice(bool plunge, double& depth, double digits, double& level, bool& bore) const;
+  // or its deepest layer across its path), into `fault`'s advice; `depth`
+  // becomes the depth the move really takes where that differs from its
+  // layer across the path. Where the advice is to take the material down
+  // (or, in a bore, out) to within the bound of the cut's bottom first,
+  // `level` receives that bottom and `bore` whether it lies in a bore;
+  // elsewhere `level` is kNone.
+  void DeepCutAdvice(bool plunge, double& depth, double digits, double& level, bool& bore,
+                     machining::Fault& fault) const;
   // The advice to take the material to within the bound of `level` first.
-  String LevelAdvice(double level, bool bore) const;
+  void LevelAdvice(double level, bool bore, machining::Fault& fault) const;
   // Where a move was, for a refusal: its ends and its line.
-  String Where(const TStrings& output, const machining::Move& m) const;
-  // Where a rapid through the material must start and end instead.
-  String ClearOfRapid(const machining::Move& m) const;
+  static void Place(const TStrings& output, const machining::Move& m, machining::Fault& fault);
+  // Where a rapid through the material must start and end instead, into
+  // `fault`'s advice (none where the material is nowhere over its span).
+  void ClearOfRapid(const machining::Move& m, machining::Fault& fault) const;
   // Without a stock: only whether the listing has placed tool A is kept.
   void FollowToolA(const machining::Program& read);
   bool FFace;
   double FUnit;                            // millimetres per listing unit
   double FMaxDepth;                        // the deepest a run's feed may cut, in the listing's unit
   double FDigit;                           // the listing's last digit of a run's coordinates
-  bool FInch;                              // the refusals name lengths in the listing's unit
+  // What the refusals' words need: the listing's unit, the fixtures' names.
+  machining::Wording FWording;
   double FDrillRadius = 0;
   double FStockDiameter = 0;               // the bar's, or the disc's, in the listing's unit
   double FStockTop = 0;                    // the highest the material stands, as the stock was given
-  String FDrillTooWide;                    // the refusal of the item's drill, or an empty text
-  // A length as a refusal writes it: the number and the listing's unit.
-  String Length(double v) const;
+  machining::Fault FDrillTooWide;          // the refusal of the item's drill, or none
   // Tool A is placed once the listing has given an A word; the reader
   // says where it stands.
   bool FAPlaced = false;
   // Whether a move of either tool enters the chuck, the tailstock or the
-  // bar held in the spindle: the refusal, or an empty text; `advice`
-  // receives what to change. `who` is what the refusal says moved: a rapid
-  // or a feed move of the first tool, or tool A.
-  enum class Mover { Rapid, Feed, ToolA };
-  String MeetsFixture(const machining::Move& m, Mover who, String& advice) const;
+  // bar held in the spindle: true where it does, the refusal and what to
+  // change in `fault`. `who` is what the refusal says moved: a rapid or a
+  // feed move of the first tool, or tool A.
+  using Mover = machining::Mover;
+  bool MeetsFixture(const machining::Move& m, Mover who, machining::Fault& fault) const;
   // How far a move's box may come to a solid's before MeetsFixture asks
   // the solid: the touch and a rounding error of the box's coordinates.
   static double FixtureSlack(double zLo, double zHi, double xLo, double xHi) {
@@ -159,9 +160,9 @@ private:
   bool ArcBetweenFixtures(const machining::Move& m, double reach) const;
   // Whether a rapid move of either tool runs along a surface of the part,
   // the material or a fixture closer than FRubClearance for longer than
-  // FRubLength (its first `exempt` along its path not counted): the
-  // refusal, or an empty text; `advice` receives what to change.
-  String RunsAlong(const machining::Move& m, Mover who, double exempt, String& advice) const;
+  // FRubLength (its first `exempt` along its path not counted): true
+  // where it does, the refusal and what to change in `fault`.
+  bool RunsAlong(const machining::Move& m, Mover who, double exempt, machining::Fault& fault) const;
   // A tool's last move: a rapid back out along a straight feed that cut a
   // slit into the material (a groove's, a part-off's plunge) retraces the
   // way the feed cut, as far as that feed ran, and is not a rub there.
@@ -174,8 +175,8 @@ private:
   // RunsAlong of a tool's move, which becomes the tool's last move: its
   // refusal goes to `fault`. Asked of every move that does not stand still
   // (one that does leaves the tool's last move as it was): most are feeds,
-  // answered here without a call and without a text.
-  void Rub(const machining::Move& m, Mover who, LastMove& last, String& fault, String& advice) const {
+  // answered here without a call and without a fault.
+  void Rub(const machining::Move& m, Mover who, LastMove& last, machining::Fault& fault) const {
     // A canned cycle's rapids are the control's own (a drill's pecks back
     // out of its hole, a thread's returns along its drive line).
     if (m.motion != 0 || m.cycle) {
@@ -184,7 +185,7 @@ private:
     }
     const double exempt = Retraced(last, m);
     Moved(last, m);
-    fault = RunsAlong(m, who, exempt, advice);
+    RunsAlong(m, who, exempt, fault);
   }
   // One tool's move as the rules of the material judge it: what a refusal
   // says moved (a rapid or a feed of tool X, or tool A), whether it may not
@@ -215,8 +216,8 @@ private:
   // move comes within its reach of a fixture (`NearFixtures`), only of a
   // move that may not enter the part while a later run remains
   // (`LaterRun`), only while a centre holds the part's end (`Centre`).
-  // Its judgement (see Judge) answers the refusal, or an empty text, and
-  // what to change.
+  // Its judgement (see Judge) answers the fault, and what to change, or
+  // none.
   enum class RuleKind : unsigned char { Fixture, LaterRun, Centre, Cut, Rub };
   struct Rule {
     RuleKind Kind;
@@ -247,30 +248,24 @@ private:
   // the compiler keeps apart, and calling it cost more than some of the
   // rules.
   template <class Tool>
-  void Judge(const ToolMove& t, Judging& j, String& fault, String& advice) {
+  void Judge(const ToolMove& t, Judging& j, machining::Fault& fault) {
     const machining::Move& m = *t.M;
     if (m.from.z == m.to.z && m.from.x == m.to.x) return;
-    JudgeRules<Tool>(t, j, fault, advice, std::make_index_sequence<std::size(FRules)>());
+    JudgeRules<Tool>(t, j, fault, std::make_index_sequence<std::size(FRules)>());
   }
   template <class Tool, size_t... I>
-  void JudgeRules(const ToolMove& t, Judging& j, String& fault, String& advice, std::index_sequence<I...>) {
-    (Ask<FRules[I], Tool>(t, j, fault, advice) || ...);
+  void JudgeRules(const ToolMove& t, Judging& j, machining::Fault& fault, std::index_sequence<I...>) {
+    (Ask<FRules[I], Tool>(t, j, fault) || ...);
   }
-  // One rule of a tool's move: true where it refuses, its refusal then in
-  // `fault` (empty when it is asked).
+  // One rule of a tool's move: true where it refuses, its fault then in
+  // `fault` (none when it is asked).
   template <Rule R, class Tool>
-  bool Ask(const ToolMove& t, Judging& j, String& fault, String& advice);
-  // A rule's refusal, or an empty text, into `fault`: true where it refuses.
-  static bool Refuses(String&& refusal, String& fault) {
-    if (refusal.empty()) return false;
-    fault = std::move(refusal);
-    return true;
-  }
+  bool Ask(const ToolMove& t, Judging& j, machining::Fault& fault);
   // The move applied to the stock: a rapid may run into no material; a
   // feed, where the part is checked, into no part and no deeper than the
-  // post allows. True where it refuses, the refusal in `fault`.
+  // post allows. True where it refuses, the fault in `fault`.
   template <class Tool>
-  bool CutRule(const ToolMove& t, double tolerance, Judging& j, String& fault, String& advice);
+  bool CutRule(const ToolMove& t, double tolerance, Judging& j, machining::Fault& fault);
   // Only a straight feed's ends are asked of later.
   static void Moved(LastMove& last, const machining::Move& m) {
     last.Feed = m.motion == 1;
@@ -282,23 +277,22 @@ private:
   // closer, in the listing's unit.
   double FRubClearance, FRubLength;
   // Whether a feed move cuts the stock through, down to the axis or its
-  // bore, while the tailstock's centre holds the part's end: the refusal,
-  // or an empty text.
-  String PartsThroughBetweenCentres(const machining::Move& m, Mover who, double tolerance) const;
+  // bore, while the tailstock's centre holds the part's end: true where it
+  // does, the fault in `fault`.
+  bool PartsThroughBetweenCentres(const machining::Move& m, Mover who, double tolerance, machining::Fault& fault) const;
   // Whether the line `tool` changes the tool closer to the material, the
   // chuck or the tailstock than the post allows, or finds tool A, once
-  // placed, standing that close beside it: the refusal, or an empty text.
-  String ToolChangeTooClose(const TStrings& output, const machining::Program::ToolWord& tool) const;
+  // placed, standing that close beside it: true where it does, the fault in
+  // `fault`.
+  bool ToolChangeTooClose(const TStrings& output, const machining::Program::ToolWord& tool,
+                          machining::Fault& fault) const;
   // How far a point stands from the nearest of the material and the
-  // fixtures, and what that is called.
-  double ToolChangeRoom(const machining::ZX& p, String& what) const;
-  // What a fixture is called in a refusal.
-  String FixtureName(int kind) const;
+  // fixtures, and which that is.
+  double ToolChangeRoom(const machining::ZX& p, machining::Surface& what) const;
   machining::Move FToolAMove;              // tool A's move beside the first tool's
   // The model the moves are applied to, and what of it the rules read:
   // the stock (null without one), the finished part and what no move may
-  // enter. The refusal's texts, what a fixture is called and what to
-  // change, are built only when a move meets it.
+  // enter.
   machining::Model& FModel;
   machining::Stock* const FStock;
   const machining::Part& FPart;
@@ -312,9 +306,9 @@ private:
   size_t FItem = static_cast<size_t>(-1);  // none yet: the start code
   bool FItemFeeds = false, FItemCuts = false;
   // The deepest a plain macro's feed of the item cut into the part, and
-  // what the item is told of it (empty: none did).
+  // what the item is told of it (none: none did).
   double FItemBelowPart = 0;
-  String FItemBelowPartText;
+  machining::Fault FItemBelowPartNotice;
   // Whether a feed reaches the axis, or the bore below it, where it ends:
   // it cuts the bar through.
   bool CutsThrough(const machining::Move& m, double digits) const;
@@ -328,8 +322,8 @@ private:
   double FPartOffZ = std::numeric_limits<double>::quiet_NaN();
   // A feed of the item being read (of tool A, or of the first tool) that
   // cuts into material below a later run's layer: true where it does, the
-  // refusal in `fault` and what to change in `advice`.
-  bool BelowLaterRun(const machining::Move& m, double clear, bool toolA, String& fault, String& advice) const;
+  // fault and what to change in `fault`.
+  bool BelowLaterRun(const machining::Move& m, double clear, bool toolA, machining::Fault& fault) const;
   // An arc move's circle (its centre and radius) and the angle it starts
   // at and turns through.
   struct ArcPath {
@@ -338,9 +332,9 @@ private:
   };
   // BelowLaterRun's close look at one run over [from, to] of the move
   // (`path` its arc's, of an arc), point by point along it: true where the
-  // move cuts below what the run finishes, the refusal in `fault`.
+  // move cuts below what the run finishes, the fault in `fault`.
   bool CutsBelowRun(const machining::Move& m, const ArcPath& path, const Run& run, double from, double to,
-                    double clear, bool toolA, String& fault, String& advice) const;
+                    double clear, bool toolA, machining::Fault& fault) const;
   // Whether any run comes after the item being read (BelowLaterRun has
   // nothing to judge otherwise): found once a read, not for every move.
   bool LaterRunsRemain() const { return FLaterRunsRemain; }
@@ -377,12 +371,10 @@ private:
   bool AboveLaterRuns(const machining::Move& m) const {
     return m.motion <= 1 && FModel.LowestOf(m.from, m.to) >= (LaterRuns(), FLater.Above);
   }
-  // The chuck and the centre the drawing shows, by name (empty: none given).
-  String FSpindleName, FTailstockName;
   bool FCentre = false;                    // a tailstock holds the part's end
   double FLength = 0;                      // the stock's, along the profile
   // Where the chuck cannot hold the stock, why: the first read refuses it.
-  String FNotHeld;
+  machining::Fault FNotHeld;
   // The post's tool-change clearance, in the listing's unit, and whether
   // its tool change writes a T word without an M06 (the control changes
   // the tool on the T word alone).
