@@ -2,7 +2,29 @@
 
 #include <cmath>
 
+#include "cam/WayPlan.h"
 #include "core/Language.h"
+
+// A coordinate in a refusal of a way: as the listing's digits would say
+// it, without trailing zeros. A value the user is told to go to or beyond
+// is rounded outward, the way that keeps its clearance: up (`outward` 1)
+// where it says "above" or "at least", down (-1) where it says "or deeper"
+// or "at most"; a place only shown, to the nearest (0). The nearest fourth
+// decimal may lie a hair short of the clearance it keeps (in an inch
+// drawing half a ten-thousandth of an inch); a hair of arithmetic past a
+// digit is that digit.
+String RefusalCoordinate(Extended v, int outward) {
+  if (outward != 0) {
+    const Extended scaled = v * 10000;
+    v = (outward > 0 ? std::ceil(scaled - 1e-6L) : std::floor(scaled + 1e-6L)) / 10000;
+  }
+  String text = FloatToStrF(v, ffFixed, 15, 4);
+  if (text.find(u'.') != String::npos) {
+    while (text.back() == u'0') text.pop_back();
+    if (text.back() == u'.') text.pop_back();
+  }
+  return text == u"-0" ? String(u"0") : text;
+}
 
 namespace machining {
 
@@ -270,7 +292,155 @@ private:
   const Wording& W;
 };
 
+class TWayWords {
+public:
+  TWayWords(const WayFault& f, const Wording& w) : F(f), W(w) {}
+
+  String Text() const {
+    const auto& n = F.N;
+    const String at = Shown(F.At);
+    switch (F.What) {
+      case Says::AlongAtHomeLevel:
+        return FormatMessageOr(375, u"the run comes along Z at the reference point's diameter %s to the %s at Z%s through the stock or the part: move the reference point %s",
+                               {RefusalCoordinate(2 * n[0]), Name(F.To), RefusalCoordinate(n[1]), Where()});
+      case Says::HomeOnSurface:
+        return FormatMessageOr(936, u"the reference point at %s (X as a diameter) lies on the surface of the stock or the part, closer to it than the post's clearance of %s: move it %s",
+                               {at, Clearance(), Where()});
+      case Says::HomeInside:
+        return FormatMessageOr(376, u"the reference point at %s (X as a diameter) lies inside the stock or the part: move it %s",
+                               {at, Where()});
+      case Says::StartOnSurface:
+        return FormatMessageOr(938, u"the %s %s (X as a diameter) lies on the surface of the stock or the part, closer to it than the post's clearance of %s: move it %s",
+                               {Name(F.To), at, Clearance(), Where()});
+      case Says::StartInside:
+        return FormatMessageOr(762, u"the %s %s (X as a diameter) lies inside the stock or the part: move it %s",
+                               {Name(F.To), at, Where()});
+      case Says::BoreNotOpen:
+        return FormatMessageOr(806, u"the %s Z%s X%s (X as a diameter) lies in a bore the stock is not yet open to along the axis: drill it first (the Drill item, to Z%s or deeper, its drill diameter DrD at least Ø%s)",
+                               {Name(F.To), RefusalCoordinate(n[0]), RefusalCoordinate(2 * n[1]), RefusalCoordinate(n[0], -1),
+                                RefusalCoordinate(2 * (n[1] + F.Clearance), 1)});
+      case Says::InsideLeadIn:
+        return FormatMessageOr(361, u"the %s %s (X as a diameter) lies inside the stock or the part: for an inside contour let the lead-in start in the bore, beyond Z%s, and come in along the axis",
+                               {Name(F.To), at, RefusalCoordinate(n[0], 1)});
+      case Says::LeadInOnSurface:
+        return FormatMessageOr(937, u"the %s %s (X as a diameter) lies on the surface of the stock or the part, closer to it than the post's clearance of %s: let the lead-in start %s%s",
+                               {Name(F.To), at, Clearance(), Where(), Past()});
+      case Says::LeadInInside:
+        return FormatMessageOr(377, u"the %s %s (X as a diameter) lies inside the stock or the part: let the lead-in start %s%s",
+                               {Name(F.To), at, Where(), Past()});
+      case Says::WayThrough:
+        return FormatMessageOr(921, u"the way from %s (X as a diameter) runs through the stock or the part: move the %s %s",
+                               {Way(), Name(F.Move), Where()});
+      case Says::WayThroughHome:
+        return FormatMessageOr(378, u"the way from %s (X as a diameter) runs through the stock or the part: move the reference point %s",
+                               {Way(), Where()});
+      case Says::WayMeetsFixture: {
+        const String meets = F.On == Surface::Bar
+                                 ? MessageOr(357, u"runs into the bar held in the spindle")
+                                 : FormatMessageOr(358, u"comes closer than %s to %s", {Clearance(), Fixture()});
+        if (F.Home)
+          return FormatMessageOr(359, u"the way from the tool at %s to the reference point at %s (X as a diameter) %s: move the reference point clear of it",
+                                 {Shown(F.From), at, meets});
+        return FormatMessageOr(360, u"the way from the tool at %s to the %s %s (X as a diameter) %s: move the reference point or that point clear of it",
+                               {Shown(F.From), Name(F.To), at, meets});
+      }
+      case Says::LeadInMeets: {
+        const String name = Name(F.Move);
+        const String what = F.On == Surface::Bar
+                                ? FormatMessageOr(353, u"the lead-in from the %s %s (X as a diameter) runs into %s",
+                                                  {name, at, Fixture()})
+                                : FormatMessageOr(354, u"the %s %s (X as a diameter) or its lead-in comes closer than %s to %s",
+                                                  {name, at, Clearance(), Fixture()});
+        if (F.Where == Toward::Nowhere)
+          return FormatMessageOr(355, u"%s: move the %s in the Points window clear of it", {what, name});
+        return FormatMessageOr(356, u"%s: move the %s to %s in the Points window", {what, name, Where()});
+      }
+      default:
+        break;
+    }
+    return String();
+  }
+
+private:
+  static String Shown(const std::array<Extended, 2>& p) {
+    return u"Z" + RefusalCoordinate(p[0]) + u" X" + RefusalCoordinate(2 * p[1]);
+  }
+  static String Name(Named n) {
+    switch (n) {
+      case Named::CycleStart:
+        return MessageOr(760, u"start of the cycle");
+      case Named::SelectionStart:
+        return MessageOr(387, u"start of the selection");
+      case Named::ToolXFirstStep:
+        return MessageOr(388, u"first step of tool X");
+      case Named::ApproachPoint:
+        return MessageOr(389, u"approach point");
+      case Named::LeftApproachPoint:
+        return MessageOr(351, u"left approach point");
+      case Named::RightApproachPoint:
+        return MessageOr(352, u"right approach point");
+      case Named::Nothing:
+        break;
+    }
+    return String();
+  }
+  // The fixture met, by what it is (not the name the drawing gives it).
+  String Fixture() const {
+    return F.On == Surface::Bar         ? MessageOr(288, u"the bar held in the spindle")
+           : F.On == Surface::Tailstock ? MessageOr(289, u"the tailstock")
+                                        : MessageOr(287, u"the chuck");
+  }
+  String Clearance() const {
+    return RefusalCoordinate(F.Clearance) + u" " + (W.Inch ? MessageOr(286, u"in") : MessageOr(285, u"mm"));
+  }
+  // The way: from the tool to the point it goes to.
+  String Way() const {
+    if (F.Home)
+      return FormatMessageOr(394, u"the tool at %s to the reference point at %s", {Shown(F.From), Shown(F.At)});
+    return FormatMessageOr(395, u"the tool at %s to the %s %s", {Shown(F.From), Name(F.To), Shown(F.At)});
+  }
+  static String To(Toward toward, Extended v) {
+    switch (toward) {
+      case Toward::BeyondZ:
+        return FormatMessageOr(390, u"beyond Z%s", {RefusalCoordinate(v, 1)});
+      case Toward::AboveDiameter:
+        return FormatMessageOr(391, u"above diameter %s", {RefusalCoordinate(2 * v, 1)});
+      case Toward::AboveInPoints:
+        return FormatMessageOr(939, u"at or above diameter %s (X %s in the Points window, a radius)",
+                               {RefusalCoordinate(2 * v, 1), RefusalCoordinate(v, 1)});
+      case Toward::AboveInDrawing:
+        return FormatMessageOr(940, u"at or above diameter %s (a height of %s in the layer's drawing, a radius)",
+                               {RefusalCoordinate(2 * v, 1), RefusalCoordinate(v, 1)});
+      case Toward::OrOutsideDiameter:
+        return u" " + FormatMessageOr(392, u"or outside diameter %s (%s in the layer's drawing, a radius)",
+                                      {RefusalCoordinate(2 * v, 1), RefusalCoordinate(v, 1)});
+      case Toward::OrBeyondZ:
+        return u" " + FormatMessageOr(393, u"or beyond Z%s", {RefusalCoordinate(v, 1)});
+      // In face turning the profile runs along X: the point moves along X,
+      // told as a diameter.
+      case Toward::AtMostZ:
+        return u"Z \u2264 " + RefusalCoordinate(v, -1);
+      case Toward::AtLeastZ:
+        return u"Z \u2265 " + RefusalCoordinate(v, 1);
+      case Toward::AtMostDiameter:
+        return u"X \u2264 " + RefusalCoordinate(2 * v, -1);
+      case Toward::AtLeastDiameter:
+        return u"X \u2265 " + RefusalCoordinate(2 * v, 1);
+      case Toward::Nowhere:
+        break;
+    }
+    return String();
+  }
+  String Where() const { return To(F.Where, F.WhereAt); }
+  String Past() const { return To(F.Past, F.PastAt); }
+
+  const WayFault& F;
+  const Wording& W;
+};
+
 }  // namespace
+
+String Word(const WayFault& fault, const Wording& wording) { return TWayWords(fault, wording).Text(); }
 
 String Word(const Fault& fault, const Wording& wording) {
   const TWords words(wording);

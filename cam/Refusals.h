@@ -7,6 +7,7 @@
 
 #include "cam/ListingReader.h"
 #include "classlib/SysUtils.h"
+#include "classlib/Types.h"
 
 namespace machining {
 
@@ -70,6 +71,20 @@ enum class Says : unsigned char {
   FacingPassFirst,    // N: the Z to face to
   RoughingPassFirst,  // N: the radius to rough to
   LaterItemFinishes,
+  // A way the planner finds blocked (WayFault).
+  AlongAtHomeLevel,   // To, Where; N: the reference point's radius, the Z of the point
+  HomeOnSurface,      // At, Clearance, Where
+  HomeInside,         // At, Where
+  StartOnSurface,     // To, At, Clearance, Where
+  StartInside,        // To, At, Where
+  BoreNotOpen,        // To; N: the point along the profile and its height
+  InsideLeadIn,       // To, At; N: where the bore is open along the axis
+  LeadInOnSurface,    // To, At, Clearance, Where, Past
+  LeadInInside,       // To, At, Where, Past
+  WayThrough,         // Home, From, To, At; Move, Where: the point to move and where
+  WayThroughHome,     // Home, From, To, At; Where: where the reference point goes
+  WayMeetsFixture,    // Home, From, To, At, On, Clearance
+  LeadInMeets,        // Move, At, On, Clearance; Where, N: the nearest value that keeps clear
 };
 
 // A fault and what to change (Advice, its own numbers in A), with the
@@ -93,5 +108,57 @@ struct Fault {
 
 // The words of a fault: the fault, where its move was, and what to change.
 String Word(const Fault& fault, const Wording& wording);
+
+// The points a refusal of a way names by what they are.
+enum class Named : unsigned char {
+  Nothing,
+  CycleStart,
+  SelectionStart,
+  ToolXFirstStep,
+  ApproachPoint,
+  LeftApproachPoint,
+  RightApproachPoint,
+};
+
+// Where a refusal of a way tells the user to take a point: beyond a Z,
+// above a diameter (and, for a point typed as a radius, above it in the
+// Points window or in the layer's drawing), or, near the stock's far end,
+// outside a diameter or beyond a Z instead; a lead-in's approach point at
+// most or at least a Z or a diameter. The values are rounded the way that
+// keeps clear.
+enum class Toward : unsigned char {
+  Nowhere,
+  BeyondZ,
+  AboveDiameter,
+  AboveInPoints,
+  AboveInDrawing,
+  OrOutsideDiameter,
+  OrBeyondZ,
+  AtMostZ,
+  AtLeastZ,
+  AtMostDiameter,
+  AtLeastDiameter,
+};
+
+// A way the planner cannot take, and what to change, in the profile's
+// terms where it says so and otherwise in machine Z and X (a radius), in
+// the listing's unit, kept at the planner's precision.
+struct WayFault {
+  Says What = Says::Nothing;
+  bool Home = false;                 // the way goes to the reference point
+  Named To = Named::Nothing;         // the point it goes to (Nothing: the reference point)
+  Named Move = Named::Nothing;       // the point to move instead
+  std::array<Extended, 2> From{}, At{};  // where the way starts, and the point named (Z, X)
+  Extended Clearance = 0;            // the post's
+  Toward Where = Toward::Nowhere;    // where to take the point
+  Extended WhereAt = 0;
+  Toward Past = Toward::Nowhere;     // or there, near the stock's far end
+  Extended PastAt = 0;
+  Surface On = Surface::Chuck;       // the fixture met
+  std::array<Extended, 2> N{};
+  bool Empty() const { return What == Says::Nothing; }
+};
+
+String Word(const WayFault& fault, const Wording& wording);
 
 }  // namespace machining
