@@ -10,7 +10,6 @@
 #include "cam/CamData.h"
 #include "cam/NCGenerator.h"
 #include "classlib/Lists.h"
-#include "core/Language.h"
 
 namespace {
 
@@ -21,6 +20,14 @@ namespace {
 using machining::Fault;
 using machining::Says;
 using machining::Surface;
+
+// The tools the rules are asked for, as types of the check's own.
+struct ToolX {
+  static constexpr bool A = false;
+};
+struct ToolA {
+  static constexpr bool A = true;
+};
 
 Surface SurfaceOf(machining::FixtureKind kind) {
   switch (kind) {
@@ -158,6 +165,7 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
   // needs no stock: only the material's rules do.
   const machining::RefusedLine* const refused = read.refused.empty() ? nullptr : &read.refused.front();
   const size_t unknown = refused ? refused->index : std::numeric_limits<size_t>::max();
+  Judging j{output, tolerance, digits, twoTools};
   Fault fault;
   if (!FStock) {
     FollowToolA(read);
@@ -167,18 +175,9 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
     const machining::Move* end = first + read.moves.size();
     FLaterRunsRemain = FItem != static_cast<size_t>(-1) && !FRuns.empty() && FRuns.back().Item > FItem;
     while (last != end && last->index < unknown) ++last;
-    if (!FNotHeld.Empty())
-      fault = FNotHeld;
-    else if (!FDrillTooWide.Empty())
-      fault = FDrillTooWide;
-    else
-      fault = Check(output, first, last, run, twoTools, tolerance, digits, read.toolWords, unknown);
+    if (!AskAll<Scope::Read, ToolX>(ReadBegins{}, j, fault)) fault = Check(first, last, run, j, read.toolWords, unknown);
   }
-  if (fault.Empty() && refused) {
-    fault.What = Says::LineRefused;
-    fault.Reason = refused->reason;
-    fault.Line = Trim(output.Strings(static_cast<Integer>(unknown)));
-  }
+  if (fault.Empty() && refused) AskAll<Scope::Line, ToolX>(*refused, j, fault);
   read.moves.clear();
   read.refused.clear();
   read.toolWords.clear();
@@ -241,20 +240,49 @@ double TListingCheck::ReachOf(Reach r, const Judging& j) const {
   return FRubClearance;
 }
 
-namespace {
+template <TListingCheck::Rule R, class Tool, class Subject>
+bool TListingCheck::Ask(const Subject& subject, Judging& j, Fault& fault) {
+  if constexpr (R.At == Scope::Tool) {
+    return AskOfTool<R, Tool>(subject, j, fault);
+  } else if constexpr (R.Kind == RuleKind::NotHeld) {
+    return Found(FNotHeld, fault);
+  } else if constexpr (R.Kind == RuleKind::DrillTooWide) {
+    return Found(FDrillTooWide, fault);
+  } else if constexpr (R.Kind == RuleKind::ToolChange) {
+    return ToolChangeTooClose(j.Output, subject, fault);
+  } else if constexpr (R.Kind == RuleKind::Crest) {
+    return subject.thread && PastCrest(subject, ReachOf(R.Of, j), fault);
+  } else if constexpr (R.Kind == RuleKind::ToolAPlaced) {
+    // A two-tool run's lines that move along the profile before the
+    // listing has given tool A a height leave where it cuts to where it
+    // stood before the program.
+    if (FAPlaced || subject.second || !j.TwoTools) return false;
+    fault.What = Says::ToolAUnplaced;
+    return true;
+  } else {
+    static_assert(R.Kind == RuleKind::Reading);
+    fault.What = Says::LineRefused;
+    fault.Reason = subject.reason;
+    fault.Line = Trim(j.Output.Strings(static_cast<Integer>(subject.index)));
+    return true;
+  }
+}
 
-// The tools the rules are asked for, as types of the check's own.
-struct ToolX {
-  static constexpr bool A = false;
-};
-struct ToolA {
-  static constexpr bool A = true;
-};
-
-}  // namespace
+bool TListingCheck::PastCrest(const machining::Move& m, double reach, Fault& fault) const {
+  // A threading pass cuts the flanks between the crest and its depth;
+  // material past the crest, on the side the cycle cuts from, would all be
+  // taken by the first pass. An outside thread cuts from above its crest,
+  // an inside one from below, in either turning mode.
+  const bool outside = m.from.x <= m.crest;
+  const double past = FStock->PastRadius(m.from.z, m.to.z, m.crest, outside, reach);
+  if (!(past > reach)) return false;
+  fault.What = outside ? Says::AboveCrest : Says::InsideCrest;
+  fault.N[0] = past;
+  return true;
+}
 
 template <TListingCheck::Rule R, class Tool>
-bool TListingCheck::Ask(const ToolMove& t, Judging& j, Fault& fault) {
+bool TListingCheck::AskOfTool(const ToolMove& t, Judging& j, Fault& fault) {
   if constexpr (R.Centre)
     if (!FCentre) return false;
   if constexpr (R.LaterRun)
@@ -325,15 +353,16 @@ bool TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, Fau
   return !fault.Empty();
 }
 
-Fault TListingCheck::Check(const TStrings& output, const machining::Move* first, const machining::Move* last,
-                           bool run, bool twoTools, double tolerance, double digits,
+Fault TListingCheck::Check(const machining::Move* first, const machining::Move* last, bool run, Judging& j,
                            const std::vector<machining::Program::ToolWord>& tools, size_t upTo) {
   auto tool = tools.begin();
   const machining::Door door = FModel;
   auto along = [door](const machining::ZX& p) { return door.InProfile(p).U; };
+  const TStrings& output = j.Output;
+  const double digits = j.Digits;
+  const bool twoTools = j.TwoTools;
   // A run's feeds too deep, of both tools, are judged on to the end of
   // what was read: one change then mends them all.
-  Judging j{output, tolerance, digits};
   TDeepCuts deepCuts;
   auto deepest = [&] {
     Fault found = deepCuts.Found;
@@ -347,7 +376,7 @@ Fault TListingCheck::Check(const TStrings& output, const machining::Move* first,
     const machining::Move& m = *first;
     // A tool changed on the line of a move is changed before it moves.
     for (; tool != tools.end() && tool->index <= m.index; ++tool)
-      if (Fault change; ToolChangeTooClose(output, *tool, change))
+      if (Fault change; AskAll<Scope::Change, ToolX>(*tool, j, change))
         return deepCuts.Found.Empty() ? change : deepest();
     const bool checkPart = run && m.motion != 0 && !m.cycle;
     // A threading cycle's passes are held to the post's depth of cut as a
@@ -356,31 +385,18 @@ Fault TListingCheck::Check(const TStrings& output, const machining::Move* first,
     // A plain macro's feed (a groove, say) that cuts into the part is told,
     // unless it parts the work off, what a part-off is for.
     const bool tell = !run && m.motion != 0 && !m.cycle && !PartsOff(m, digits);
-    // A threading pass cuts the flanks between the crest and its depth;
-    // material past the crest, on the side the cycle cuts from, would all be
-    // taken by the first pass. An outside thread cuts from above its crest,
-    // an inside one from below, in either turning mode.
-    if (m.thread) {
-      const bool outside = m.from.x <= m.crest;
-      const double past = FStock->PastRadius(m.from.z, m.to.z, m.crest, outside, tolerance + digits);
-      if (past > tolerance + digits) {
-        fault.What = outside ? Says::AboveCrest : Says::InsideCrest;
-        fault.N[0] = past;
-      }
-    }
+    AskAll<Scope::Move, ToolX>(m, j, fault);
     // The first tool (a line that moves only the second leaves it
     // standing), then tool A, which moves with a line that writes its A
-    // word and with every move along the profile. A two-tool run's lines
-    // that move along the profile before the listing has given tool A a
-    // height leave where it cuts to where it stood before the program.
-    // A two-tool run's tool A follows its layer as tool X does.
+    // word and with every move along the profile. A two-tool run's tool A
+    // follows its layer as tool X does.
     if (fault.Empty())
       Judge<ToolX>({&m, m.motion == 0 ? Mover::Rapid : Mover::Feed, checkPart, bound, tell, &FLastX}, j, fault);
     // A drilling cycle's feed leaves the drill's hole.
     if (fault.Empty() && m.cycle && !m.thread && FDrillRadius > 0 && FStock->Drill(m, FDrillRadius) > digits)
       FItemCuts = true;
     const bool aMoves = m.second || along(m.from) != along(m.to);
-    if (fault.Empty() && !FAPlaced && !m.second && aMoves && twoTools) fault.What = Says::ToolAUnplaced;
+    if (fault.Empty() && aMoves) AskAll<Scope::CarriesA, ToolX>(m, j, fault);
     FAPlaced = FAPlaced || m.second;
     const bool judgeA = FAPlaced && aMoves;
     if (judgeA) {
@@ -414,7 +430,7 @@ Fault TListingCheck::Check(const TStrings& output, const machining::Move* first,
   }
   if (!deepCuts.Found.Empty()) return deepest();
   for (; tool != tools.end() && tool->index < upTo; ++tool)
-    if (Fault change; ToolChangeTooClose(output, *tool, change)) return change;
+    if (Fault change; AskAll<Scope::Change, ToolX>(*tool, j, change)) return change;
   return Fault();
 }
 

@@ -93,11 +93,11 @@ public:
   }
 
 private:
+  struct Judging;
   // Applies moves in order; answers the first fault.
   // The tool changes are those of `tools` before the line `upTo`, each
   // judged where it comes among the moves.
-  machining::Fault Check(const TStrings& output, const machining::Move* first, const machining::Move* last, bool run,
-                         bool twoTools, double tolerance, double digits,
+  machining::Fault Check(const machining::Move* first, const machining::Move* last, bool run, Judging& j,
                          const std::vector<machining::Program::ToolWord>& tools, size_t upTo);
   // What to change about a feed deeper than the bound (its last plunge,
   // or its deepest layer across its path), into `fault`'s advice; `depth`
@@ -204,40 +204,65 @@ private:
   struct Judging {
     const TStrings& Output;
     double Tolerance, Digits;
+    bool TwoTools;   // the lines are a two-tool run's
     double DeepCut = 0, CutLevel = machining::kNone;
     bool CutInBore = false;
   };
   // How far a rule looks from a move: the touch of a fixture, the part's
   // tolerance, that and the listing's last digit, the rapids' clearance.
   enum class Reach : unsigned char { Touch, Tolerance, ToleranceAndDigit, RubClearance };
-  // A rule of the material, asked of each tool's move in turn, tool X's
-  // and then tool A's; none is asked of a tool that stands still. Each
-  // states its reach and the moves it leaves alone: asked only where the
-  // move comes within its reach of a fixture (`NearFixtures`), only of a
-  // move that may not enter the part while a later run remains
-  // (`LaterRun`), only while a centre holds the part's end (`Centre`).
-  // Its judgement (see Judge) answers the fault, and what to change, or
-  // none.
-  enum class RuleKind : unsigned char { Fixture, LaterRun, Centre, Cut, Rub };
+  // When a rule is asked, in the order a read asks them: once a read,
+  // before its moves (`Read`, only with a stock); at each tool change, where
+  // it comes among the moves (`Change`); at each move, before its tools'
+  // rules (`Move`); at each tool's move (`Tool`), tool X's and then tool
+  // A's, none of a tool that stands still; at each move that carries tool
+  // A along, before tool A's rules (`CarriesA`); at the line the reader
+  // refused, after the moves before it (`Line`, with a stock or without).
+  enum class Scope : unsigned char { Read, Change, Move, Tool, CarriesA, Line };
+  // A rule states when it is asked, its reach and the moves it leaves
+  // alone: asked only where the move comes within its reach of a fixture
+  // (`NearFixtures`), only of a move that may not enter the part while a
+  // later run remains (`LaterRun`), only while a centre holds the part's
+  // end (`Centre`). Its judgement (see Ask) answers the fault, and what to
+  // change, or none.
+  enum class RuleKind : unsigned char {
+    NotHeld, DrillTooWide, ToolChange, Crest, Fixture, LaterRun, Centre, Cut, Rub, ToolAPlaced, Reading
+  };
   struct Rule {
+    Scope At;
     RuleKind Kind;
     Reach Of;
     bool NearFixtures, LaterRun, Centre;
   };
-  // The rules in the order they are asked. A rule of distance more is one
-  // entry more, and its judgement one case of Ask.
+  // The rules in the order they are asked. A rule more is one entry more,
+  // and its judgement one case of Ask.
   static constexpr Rule FRules[] = {
+      // The chuck can hold the stock.
+      {Scope::Read, RuleKind::NotHeld, Reach::Touch, false, false, false},
+      // The item's drill leaves a wall around its hole.
+      {Scope::Read, RuleKind::DrillTooWide, Reach::Touch, false, false, false},
+      // The tool is changed clear of the material and the fixtures, and so
+      // is tool A once placed.
+      {Scope::Change, RuleKind::ToolChange, Reach::Touch, false, false, false},
+      // A threading pass meets no material past the thread's crest.
+      {Scope::Move, RuleKind::Crest, Reach::ToleranceAndDigit, false, false, false},
       // No tool enters the chuck, the tailstock or the bar held in the spindle.
-      {RuleKind::Fixture, Reach::Touch, true, false, false},
+      {Scope::Tool, RuleKind::Fixture, Reach::Touch, true, false, false},
       // A run cuts no material below what a later run finishes.
-      {RuleKind::LaterRun, Reach::ToleranceAndDigit, false, true, false},
+      {Scope::Tool, RuleKind::LaterRun, Reach::ToleranceAndDigit, false, true, false},
       // Nothing cuts the bar through while a centre holds its end.
-      {RuleKind::Centre, Reach::ToleranceAndDigit, false, false, true},
+      {Scope::Tool, RuleKind::Centre, Reach::ToleranceAndDigit, false, false, true},
       // The material: no rapid through it, no feed into the part or too deep.
-      {RuleKind::Cut, Reach::Tolerance, false, false, false},
+      {Scope::Tool, RuleKind::Cut, Reach::Tolerance, false, false, false},
       // No rapid runs along a surface closer than the clearance for long.
-      {RuleKind::Rub, Reach::RubClearance, false, false, false},
+      {Scope::Tool, RuleKind::Rub, Reach::RubClearance, false, false, false},
+      // A two-tool run's tool A moves along the profile only once placed.
+      {Scope::CarriesA, RuleKind::ToolAPlaced, Reach::Touch, false, false, false},
+      // The control reads each line as the check does.
+      {Scope::Line, RuleKind::Reading, Reach::Touch, false, false, false},
   };
+  // What a read asks its `Read` rules of.
+  struct ReadBegins {};
   double ReachOf(Reach r, const Judging& j) const;
   // Asks the rules of one tool's move in turn; the first refusal goes to
   // `fault`. The list is known when the check is compiled: each rule's
@@ -251,16 +276,42 @@ private:
   void Judge(const ToolMove& t, Judging& j, machining::Fault& fault) {
     const machining::Move& m = *t.M;
     if (m.from.z == m.to.z && m.from.x == m.to.x) return;
-    JudgeRules<Tool>(t, j, fault, std::make_index_sequence<std::size(FRules)>());
+    AskAll<Scope::Tool, Tool>(t, j, fault);
   }
-  template <class Tool, size_t... I>
-  void JudgeRules(const ToolMove& t, Judging& j, machining::Fault& fault, std::index_sequence<I...>) {
-    (Ask<FRules[I], Tool>(t, j, fault) || ...);
+  // Asks the rules of one scope of what they judge there (`subject`: the
+  // read, a tool change, a move, a tool's move, a line refused) in turn:
+  // true where one refuses, its fault then in `fault`.
+  template <Scope S, class Tool, class Subject>
+  bool AskAll(const Subject& subject, Judging& j, machining::Fault& fault) {
+    return AskEach<S, Tool>(subject, j, fault, std::make_index_sequence<std::size(FRules)>());
   }
-  // One rule of a tool's move: true where it refuses, its fault then in
-  // `fault` (none when it is asked).
+  template <Scope S, class Tool, class Subject, size_t... I>
+  bool AskEach(const Subject& subject, Judging& j, machining::Fault& fault, std::index_sequence<I...>) {
+    return (AskIn<S, FRules[I], Tool>(subject, j, fault) || ...);
+  }
+  template <Scope S, Rule R, class Tool, class Subject>
+  bool AskIn(const Subject& subject, Judging& j, machining::Fault& fault) {
+    if constexpr (R.At != S)
+      return false;
+    else
+      return Ask<R, Tool>(subject, j, fault);
+  }
+  // One rule: true where it refuses, its fault then in `fault` (none when
+  // it is asked).
+  template <Rule R, class Tool, class Subject>
+  bool Ask(const Subject& subject, Judging& j, machining::Fault& fault);
+  // One rule of a tool's move.
   template <Rule R, class Tool>
-  bool Ask(const ToolMove& t, Judging& j, machining::Fault& fault);
+  bool AskOfTool(const ToolMove& t, Judging& j, machining::Fault& fault);
+  // A fault found before (the chuck's, the drill's) into `fault`.
+  static bool Found(const machining::Fault& found, machining::Fault& fault) {
+    if (found.Empty()) return false;
+    fault = found;
+    return true;
+  }
+  // Whether a threading pass meets material past its crest, on the side
+  // the cycle cuts from, farther than `reach`.
+  bool PastCrest(const machining::Move& m, double reach, machining::Fault& fault) const;
   // The move applied to the stock: a rapid may run into no material; a
   // feed, where the part is checked, into no part and no deeper than the
   // post allows. True where it refuses, the fault in `fault`.
