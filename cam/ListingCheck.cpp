@@ -9,7 +9,6 @@
 
 #include "cam/NCGenerator.h"
 #include "classlib/Lists.h"
-#include "core/Language.h"
 
 namespace {
 
@@ -17,68 +16,56 @@ namespace {
 // just cut), never enter it: deeper than machining::kMaterialTouch it runs
 // through it.
 
-// A value that rounds to nothing is written without a sign: a point found
-// a rounding error behind Z0 stands at Z0.0000, not Z-0.0000.
-String Number(double v) { return FloatToStrF(std::fabs(v) < 0.00005 ? 0.0 : v, ffFixed, 15, 4); }
+using machining::Fault;
+using machining::Says;
+using machining::Surface;
 
-// A value the user is told to enter: as Number without its trailing zeros.
-String Value(double v) {
-  String text = Number(v);
-  while (text.find(u'.') != String::npos && (text.back() == u'0' || text.back() == u'.')) {
-    const bool point = text.back() == u'.';
-    text.pop_back();
-    if (point) break;
+// The tools the rules are asked for, as types of the check's own.
+struct ToolX {
+  static constexpr bool A = false;
+};
+struct ToolA {
+  static constexpr bool A = true;
+};
+
+Surface SurfaceOf(machining::FixtureKind kind) {
+  switch (kind) {
+    case machining::FixtureKind::Chuck:
+      return Surface::Chuck;
+    case machining::FixtureKind::Bar:
+      return Surface::Bar;
+    case machining::FixtureKind::Tailstock:
+      break;
   }
-  return text == u"-0" ? String(u"0") : text;
+  return Surface::Tailstock;
 }
-
-// A value the user is told to enter, written with four decimals, rounded
-// down or up: towards the side where it works.
-double RoundedDown(double v) { return std::floor(v * 1e4 + 1e-6) / 1e4; }
-double RoundedUp(double v) { return std::ceil(v * 1e4 - 1e-6) / 1e4; }
 
 }  // namespace
 
 TListingCheck::TListingCheck(machining::Model& model)
     : FSetup(model.Setup()), FDoor(FSetup.Turning), FUnit(FSetup.Unit), FMaxDepth(FSetup.MaxDepth),
-      FDigit(FSetup.Digit), FInch(FSetup.Inch), FStockDiameter(FSetup.StockDiameter), FStockTop(FSetup.StockTop),
-      FRubClearance(FSetup.RubClearance), FRubLength(FSetup.RubLength), FModel(model), FStock(model.Cut()),
-      FPart(model.FinishedPart()), FFixtures(model.HeldBy()), FRuns(model.Runs()),
-      FFreeLo(model.HeldBy().FreeLo()), FFreeHi(model.HeldBy().FreeHi()), FLength(FSetup.StockLength),
+      FDigit(FSetup.Digit),
+      FWording{FSetup.Inch, FSetup.Unit, FSetup.Drawing.SpindleName, FSetup.Drawing.TailstockName},
+      FStockDiameter(FSetup.StockDiameter), FStockTop(FSetup.StockTop), FRubClearance(FSetup.RubClearance),
+      FRubLength(FSetup.RubLength), FModel(model), FStock(model.Cut()), FPart(model.FinishedPart()),
+      FFixtures(model.HeldBy()), FRuns(model.Runs()), FFreeLo(model.HeldBy().FreeLo()),
+      FFreeHi(model.HeldBy().FreeHi()), FLength(FSetup.StockLength),
       FToolChangeClearance(FSetup.ToolChangeClearance) {
   if (!FStock) return;
-  if (!FFixtures.Holds())
-    FNotHeld = FormatMessageOr(411, u"the stock, %s across, cannot be held in %s: its face is drawn closed to the axis (a collet's nose, its collet inside) and is only %s across; choose a chuck whose jaws grip the stock in the preferences, or a thinner stock",
-                               {Length(FStockDiameter), FixtureName(int(FixtureKind::Chuck)),
-                                Length(2 * FFixtures.ColletFace())});
+  if (!FFixtures.Holds()) {
+    FNotHeld.What = Says::NotHeld;
+    FNotHeld.N = {FStockDiameter, FFixtures.ColletFace()};
+  }
   FCentre = FFixtures.HasCentre();
 }
 
 void TListingCheck::SetDrillDiameter(double diameter) {
   FDrillRadius = diameter > 0 ? diameter / 2 : 0;
-  FDrillTooWide.clear();
-  if (FStock && diameter > 0 && diameter >= FStockDiameter - FDigit)
-    FDrillTooWide = FormatMessageOr(541, u"the drill's diameter of %s is not smaller than the stock's diameter of %s: it would leave no wall around its hole; give the item a narrower drill (Drill diameter) or the drawing a thicker stock",
-                                    {Length(diameter), Length(FStockDiameter)});
-}
-
-String TListingCheck::FixtureName(int kind) const {
-  switch (FixtureKind(kind)) {
-    case FixtureKind::Chuck:
-      return FSetup.Drawing.SpindleName.empty() ? MessageOr(287, u"the chuck")
-                                                : FormatMessageOr(412, u"the chuck \"%s\"", {FSetup.Drawing.SpindleName});
-    case FixtureKind::Bar:
-      return MessageOr(288, u"the bar held in the spindle");
-    case FixtureKind::Tailstock:
-      return FSetup.Drawing.TailstockName.empty()
-                 ? MessageOr(289, u"the tailstock")
-                 : FormatMessageOr(413, u"the tailstock's centre \"%s\"", {FSetup.Drawing.TailstockName});
+  FDrillTooWide = Fault();
+  if (FStock && diameter > 0 && diameter >= FStockDiameter - FDigit) {
+    FDrillTooWide.What = Says::DrillTooWide;
+    FDrillTooWide.N = {diameter, FStockDiameter};
   }
-  return String();
-}
-
-String TListingCheck::Length(double v) const {
-  return Number(v) + u" " + (FInch ? MessageOr(286, u"in") : MessageOr(285, u"mm"));
 }
 
 bool TListingCheck::ArcBetweenFixtures(const machining::Move& m, double reach) const {
@@ -91,7 +78,7 @@ bool TListingCheck::ArcBetweenFixtures(const machining::Move& m, double reach) c
   return zLo - slack > FFreeLo && zHi + slack < FFreeHi;
 }
 
-String TListingCheck::MeetsFixture(const machining::Move& m, Mover who, String& advice) const {
+bool TListingCheck::MeetsFixture(const machining::Move& m, Mover who, Fault& fault) const {
   // The listing's own digits decide where a solid begins, as they decide
   // where the material ends.
   const double touch = machining::kFixtureTouch;
@@ -121,33 +108,31 @@ String TListingCheck::MeetsFixture(const machining::Move& m, Mover who, String& 
   const double slack = FixtureSlack(zLo, zHi, xLo, xHi);
   // Most moves keep between the solids on either side of the stock's
   // middle, farther from each than any box test below would ask.
-  if (zLo - slack > FFreeLo && zHi + slack < FFreeHi) return String();
+  if (zLo - slack > FFreeLo && zHi + slack < FFreeHi) return false;
   for (const Fixture& f : FFixtures) {
     if (zHi < f.ZLo - slack || zLo > f.ZHi + slack || xHi < -f.XHi - slack || xLo > f.XHi + slack) continue;
     machining::ZX at;
     if (!f.Solid.Meets(m, touch, at)) continue;
-    String name;
+    fault.What = Says::MeetsFixture;
+    fault.Who = who;
+    fault.On = SurfaceOf(f.Kind);
+    fault.N[0] = at.z;
+    fault.N[1] = at.x;
     switch (f.Kind) {
       case FixtureKind::Chuck:
-        name = FixtureName(int(f.Kind));
-        advice = MessageOr(290, u"keep the item's moves clear of the chuck chosen in the preferences, whose jaws stand where they grip the stock (closed or opened to its diameter), not always where the drawing shows them");
+        fault.Advice = Says::ClearOfChuck;
         break;
       case FixtureKind::Bar:
-        name = MessageOr(288, u"the bar held in the spindle");
-        advice = FormatMessageOr(291, u"behind the stock's face at Z0 the bar runs on into the spindle at the stock's diameter of %s; keep the item's moves in front of that face or outside that diameter",
-                        {Length(f.Diameter)});
+        fault.Advice = Says::ClearOfBar;
+        fault.A[0] = f.Diameter;
         break;
       case FixtureKind::Tailstock:
-        name = FixtureName(int(f.Kind));
-        advice = MessageOr(292, u"keep the item's moves clear of the tailstock the drawing shows (the tailstock chosen in the preferences)");
+        fault.Advice = Says::ClearOfTailstock;
         break;
     }
-    const String mover = who == Mover::Rapid  ? MessageOr(293, u"a rapid move")
-                         : who == Mover::Feed ? MessageOr(294, u"a feed move")
-                                              : MessageOr(295, u"tool A");
-    return FormatMessageOr(296, u"%s meets %s at Z%s X%s", {mover, name, Number(at.z), Number(2 * at.x)});
+    return true;
   }
-  return String();
+  return false;
 }
 
 String TListingCheck::Read(const TStrings& output, machining::Program& read, bool run, bool twoTools) {
@@ -161,7 +146,8 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
   // needs no stock: only the material's rules do.
   const machining::RefusedLine* const refused = read.refused.empty() ? nullptr : &read.refused.front();
   const size_t unknown = refused ? refused->index : std::numeric_limits<size_t>::max();
-  String fault;
+  Judging j{output, tolerance, digits, FRubClearance, FMaxDepth, twoTools};
+  Fault fault;
   if (!FStock) {
     FollowToolA(read);
   } else {
@@ -170,58 +156,13 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
     const machining::Move* end = first + read.moves.size();
     FLaterRunsRemain = FItem != static_cast<size_t>(-1) && !FRuns.empty() && FRuns.back().Item > FItem;
     while (last != end && last->index < unknown) ++last;
-    fault = FNotHeld;
-    if (fault.empty()) fault = FDrillTooWide;
-    if (fault.empty()) fault = Check(output, first, last, run, twoTools, tolerance, digits, read.toolWords, unknown);
+    if (!AskAll<Scope::Read, ToolX>(ReadBegins{}, j, fault)) fault = Check(first, last, run, j, read.toolWords, unknown);
   }
-  if (fault.empty() && refused) {
-    const String line = Trim(output.Strings(static_cast<Integer>(unknown)));
-    switch (refused->reason) {
-      case machining::Refusal::Elsewhere:
-        fault = FormatMessageOr(298, u"the line \"%s\" sends the tool to a place the control keeps (a home position, machine coordinates, another work offset or a shifted zero) that the listing does not give: move to points of the drawing instead",
-                       {line});
-        break;
-      case machining::Refusal::Compensation:
-        fault = FormatMessageOr(430, u"the line \"%s\" turns on the tool nose's radius compensation (G41 or G42), which the check does not model: let the post-processor write the path the tool's point follows, without G41 or G42",
-                       {line});
-        break;
-      case machining::Refusal::SpindleStopped:
-        fault = FormatMessageOr(550, u"the line \"%s\" cuts a thread (G76) while the spindle is not turning, which the control refuses: start the spindle with M03 or M04 before the cycle",
-                       {line});
-        break;
-      case machining::Refusal::NoSpeed:
-        fault = FormatMessageOr(590, u"the line \"%s\" feeds per revolution (G95) while the spindle speed is zero, which the control refuses: give a speed above zero with an S word before it, or feed per minute (G94)",
-                       {line});
-        break;
-      case machining::Refusal::NoFeed:
-        fault = FormatMessageOr(591, u"the line \"%s\" feeds at a feed of zero, which the control refuses: give a feed above zero with an F word before it or on the line (the control sets the feed to zero at every G94 and G95)",
-                       {line});
-        break;
-      case machining::Refusal::Arc:
-        fault = FormatMessageOr(594, u"the line \"%s\" moves on an arc the control refuses: give its radius R (at least half the distance between its ends) or its centre's offsets I and K from its start (as far from both ends), one of them, not both",
-                       {line});
-        break;
-      case machining::Refusal::ArcWholeByR:
-        fault = FormatMessageOr(953, u"the line \"%s\" moves on an arc that ends where it begins, a whole circle, which the control refuses with a radius R (R cannot tell where its centre lies): give its centre's offsets I and K from its start, or cut it in two arcs",
-                       {line});
-        break;
-      case machining::Refusal::ArcJWord:
-        fault = FormatMessageOr(954, u"the line \"%s\" moves on an arc with a J word, which the control refuses: J is the centre's offset along Y, no axis of the ZX plane; give the centre's offsets as I (along X) and K (along Z), or its radius R",
-                       {line});
-        break;
-      case machining::Refusal::ArcAcross:
-        fault = FormatMessageOr(928, u"the line \"%s\" moves on an arc in the G17 plane, across X and Y, which a lathe turning in Z and X cannot cut: give G18 before it",
-                       {line});
-        break;
-      case machining::Refusal::Unreadable:
-        fault = FormatMessageOr(299, u"the line \"%s\" cannot be read as the control reads it", {line});
-        break;
-    }
-  }
+  if (fault.Empty() && refused) AskAll<Scope::Line, ToolX>(*refused, j, fault);
   read.moves.clear();
   read.refused.clear();
   read.toolWords.clear();
-  return fault;
+  return fault.Empty() ? String() : machining::Word(fault, FWording);
 }
 
 void TListingCheck::FollowToolA(const machining::Program& read) {
@@ -237,11 +178,11 @@ namespace {
 // those in a bore.
 struct TDeepCuts {
   double Deepest = 0;
-  String Fault, Advice;
+  Fault Found;   // the deepest's, placed, with its own advice
   bool Leveled = false, InBore = false;
   double Lowest = machining::kNone, HighestInBore = machining::kNone;
   // `level`: the cut's bottom (kNone where its advice names none).
-  void Add(double depth, String fault, const String& advice, double level, bool bore) {
+  void Add(double depth, const Fault& fault, double level, bool bore) {
     if (level != machining::kNone) {
       if (bore)
         HighestInBore = std::max(HighestInBore, level);
@@ -250,8 +191,7 @@ struct TDeepCuts {
     }
     if (depth <= Deepest) return;
     Deepest = depth;
-    Fault = std::move(fault);
-    Advice = advice;
+    Found = fault;
     Leveled = level != machining::kNone;
     InBore = bore;
   }
@@ -260,10 +200,11 @@ struct TDeepCuts {
 
 }  // namespace
 
-String TListingCheck::Where(const TStrings& output, const machining::Move& m) const {
-  return u" " + FormatMessageOr(297, u"(from Z%s X%s to Z%s X%s, X as a diameter), in the line \"%s\"",
-                                {Number(m.from.z), Number(2 * m.from.x), Number(m.to.z), Number(2 * m.to.x),
-                                 Trim(output.Strings(static_cast<Integer>(m.index)))});
+void TListingCheck::Place(const TStrings& output, const machining::Move& m, Fault& fault) {
+  fault.Placed = true;
+  fault.From = m.from;
+  fault.To = m.to;
+  fault.Line = Trim(output.Strings(static_cast<Integer>(m.index)));
 }
 
 double TListingCheck::ReachOf(Reach r, const Judging& j) const {
@@ -280,20 +221,49 @@ double TListingCheck::ReachOf(Reach r, const Judging& j) const {
   return j.RubClearance;
 }
 
-namespace {
+template <TListingCheck::Rule R, class Tool, class Subject>
+bool TListingCheck::Ask(const Subject& subject, Judging& j, Fault& fault) {
+  if constexpr (R.At == Scope::Tool) {
+    return AskOfTool<R, Tool>(subject, j, fault);
+  } else if constexpr (R.Kind == RuleKind::NotHeld) {
+    return Found(FNotHeld, fault);
+  } else if constexpr (R.Kind == RuleKind::DrillTooWide) {
+    return Found(FDrillTooWide, fault);
+  } else if constexpr (R.Kind == RuleKind::ToolChange) {
+    return ToolChangeTooClose(j.Output, subject, fault);
+  } else if constexpr (R.Kind == RuleKind::Crest) {
+    return subject.thread && PastCrest(subject, ReachOf(R.Of, j), fault);
+  } else if constexpr (R.Kind == RuleKind::ToolAPlaced) {
+    // A two-tool run's lines that move along the profile before the
+    // listing has given tool A a height leave where it cuts to where it
+    // stood before the program.
+    if (FAPlaced || subject.second || !j.TwoTools) return false;
+    fault.What = Says::ToolAUnplaced;
+    return true;
+  } else {
+    static_assert(R.Kind == RuleKind::Reading);
+    fault.What = Says::LineRefused;
+    fault.Reason = subject.reason;
+    fault.Line = Trim(j.Output.Strings(static_cast<Integer>(subject.index)));
+    return true;
+  }
+}
 
-// The tools the rules are asked for, as types of the check's own.
-struct ToolX {
-  static constexpr bool A = false;
-};
-struct ToolA {
-  static constexpr bool A = true;
-};
-
-}  // namespace
+bool TListingCheck::PastCrest(const machining::Move& m, double reach, Fault& fault) const {
+  // A threading pass cuts the flanks between the crest and its depth;
+  // material past the crest, on the side the cycle cuts from, would all be
+  // taken by the first pass. An outside thread cuts from above its crest,
+  // an inside one from below, in either turning mode.
+  const bool outside = m.from.x <= m.crest;
+  const double past = FStock->PastRadius(m.from.z, m.to.z, m.crest, outside, reach);
+  if (!(past > reach)) return false;
+  fault.What = outside ? Says::AboveCrest : Says::InsideCrest;
+  fault.N[0] = past;
+  return true;
+}
 
 template <TListingCheck::Rule R, class Tool>
-bool TListingCheck::Ask(const ToolMove& t, Judging& j, String& fault, String& advice) {
+bool TListingCheck::AskOfTool(const ToolMove& t, Judging& j, Fault& fault) {
   if constexpr (R.Centre)
     if (!FCentre) return false;
   if constexpr (R.LaterRun)
@@ -302,26 +272,26 @@ bool TListingCheck::Ask(const ToolMove& t, Judging& j, String& fault, String& ad
   const double reach = ReachOf(R.Of, j);
   if constexpr (R.NearFixtures)
     if (BetweenFixtures(m, reach)) return false;
-  // A rule writes its refusal straight into `fault`, which is empty when
-  // it is asked: most rules refuse nothing, and a text of their own to
-  // build, test and drop on every move and tool cost as much as some of
-  // the rules.
+  // A rule writes its fault straight into `fault`, which is none when it
+  // is asked: most rules refuse nothing, and a fault of their own to make,
+  // test and drop on every move and tool cost as much as some of the
+  // rules.
   if constexpr (R.Kind == RuleKind::Fixture)
-    return Refuses(MeetsFixture(m, t.Who, advice), fault);
+    return MeetsFixture(m, t.Who, fault);
   else if constexpr (R.Kind == RuleKind::LaterRun)
-    return !AboveLaterRuns(m) && BelowLaterRun(m, reach, Tool::A, fault, advice);
+    return !AboveLaterRuns(m) && BelowLaterRun(m, reach, Tool::A, fault);
   else if constexpr (R.Kind == RuleKind::Centre)
-    return Refuses(PartsThroughBetweenCentres(m, t.Who, reach), fault);
+    return PartsThroughBetweenCentres(m, t.Who, reach, fault);
   else if constexpr (R.Kind == RuleKind::Cut)
-    return CutRule<Tool>(t, reach, j, fault, advice);
+    return CutRule<Tool>(t, reach, j, fault);
   else {
-    Rub(m, Tool::A ? Mover::ToolA : Mover::Rapid, *t.Last, fault, advice);
-    return !fault.empty();
+    Rub(m, Tool::A ? Mover::ToolA : Mover::Rapid, *t.Last, fault);
+    return !fault.Empty();
   }
 }
 
 template <class Tool>
-bool TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, String& fault, String& advice) {
+bool TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, Fault& fault) {
   const machining::Move& move = *t.M;
   constexpr bool toolA = Tool::A;
   const double digits = j.Digits;
@@ -332,54 +302,63 @@ bool TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, Str
     FItemFeeds = true;
     FItemCuts = FItemCuts || v > digits;
   }
+  const Mover who = toolA ? Mover::ToolA : Mover::Feed;
   if (move.motion == 0 && v > machining::kMaterialTouch) {
-    fault = toolA ? FormatMessageOr(306, u"a rapid move of tool A runs %s deep through the material", {Length(v)})
-                  : FormatMessageOr(302, u"a rapid move runs %s deep through the material", {Length(v)});
-    if (!toolA) advice = ClearOfRapid(move);
-  } else if (t.Part && into > tolerance + digits)
-    fault = toolA ? FormatMessageOr(307, u"the second tool's feed move cuts %s into the finished part", {Length(into)})
-                  : FormatMessageOr(303, u"a feed move cuts %s into the finished part", {Length(into)});
-  else if (t.Bound && std::isfinite(j.MaxDepth)) {
+    fault.What = Says::RapidThrough;
+    fault.Who = toolA ? Mover::ToolA : Mover::Rapid;
+    fault.N[0] = v;
+    if (!toolA) ClearOfRapid(move, fault);
+  } else if (t.Part && into > tolerance + digits) {
+    fault.What = Says::IntoPart;
+    fault.Who = who;
+    fault.N[0] = into;
+  } else if (t.Bound && std::isfinite(j.MaxDepth)) {
     // Across its path, and where it plunges along it into solid material.
     const double across = FStock->CutAcross(), along = FStock->CutAlong(j.MaxDepth);
     double depth = std::max(across, along);
     if (depth > j.MaxDepth + digits) {
-      advice = DeepCutAdvice(along > across, depth, digits, j.CutLevel, j.CutInBore);
-      fault = toolA ? FormatMessageOr(308, u"tool A: %s", {DeeperThanAllowed(depth)}) : DeeperThanAllowed(depth);
+      DeepCutAdvice(along > across, depth, digits, j.CutLevel, j.CutInBore, fault);
+      fault.What = Says::TooDeep;
+      fault.Who = who;
+      fault.N[0] = depth;
+      fault.N[1] = j.MaxDepth;
       j.DeepCut = depth;
     }
   }
-  if (fault.empty() && t.Tell && into > tolerance + digits && into > FItemBelowPart) {
+  if (fault.Empty() && t.Tell && into > tolerance + digits && into > FItemBelowPart) {
     FItemBelowPart = into;
-    FItemBelowPartText = FormatMessageOr(640, u"a feed move cuts %s into the drawn part%s: the item leaves the part smaller than drawn there; check its positions and diameters against the part",
-                                         {Length(into), Where(j.Output, move)});
+    FItemBelowPartNotice.What = Says::BelowDrawnPart;
+    FItemBelowPartNotice.N[0] = into;
+    Place(j.Output, move, FItemBelowPartNotice);
   }
-  return !fault.empty();
+  return !fault.Empty();
 }
 
-String TListingCheck::Check(const TStrings& output, const machining::Move* first, const machining::Move* last,
-                            bool run, bool twoTools, double tolerance, double digits,
-                            const std::vector<machining::Program::ToolWord>& tools, size_t upTo) {
+Fault TListingCheck::Check(const machining::Move* first, const machining::Move* last, bool run, Judging& j,
+                           const std::vector<machining::Program::ToolWord>& tools, size_t upTo) {
   auto tool = tools.begin();
   const machining::Door door = FModel;
   auto along = [door](const machining::ZX& p) { return door.InProfile(p).U; };
+  const TStrings& output = j.Output;
+  const double digits = j.Digits;
+  const bool twoTools = j.TwoTools;
   // A run's feeds too deep, of both tools, are judged on to the end of
   // what was read: one change then mends them all.
-  Judging j{output, tolerance, digits, FRubClearance, FMaxDepth};
   TDeepCuts deepCuts;
   auto deepest = [&] {
-    const String advice = deepCuts.Leveled ? LevelAdvice(deepCuts.Level(), deepCuts.InBore) : deepCuts.Advice;
-    return advice.empty() ? deepCuts.Fault : deepCuts.Fault + u": " + advice;
+    Fault found = deepCuts.Found;
+    if (deepCuts.Leveled) LevelAdvice(deepCuts.Level(), deepCuts.InBore, found);
+    return found;
   };
-  // A move's refusal and what to change: kept empty from move to move
-  // rather than made and dropped with each.
-  String fault, advice;
+  // A move's fault and what to change: kept from move to move rather than
+  // made and dropped with each.
+  Fault fault;
   for (; first != last; ++first) {
     const machining::Move& m = *first;
     // A tool changed on the line of a move is changed before it moves.
     for (; tool != tools.end() && tool->index <= m.index; ++tool)
-      if (String change = ToolChangeTooClose(output, *tool); !change.empty())
-        return deepCuts.Fault.empty() ? change : deepest();
+      if (Fault change; AskAll<Scope::Change, ToolX>(*tool, j, change))
+        return deepCuts.Found.Empty() ? change : deepest();
     const bool checkPart = run && m.motion != 0 && !m.cycle;
     // A threading cycle's passes are held to the post's depth of cut as a
     // run's feeds are; a drill's pecks make its hole, what it is for.
@@ -387,33 +366,18 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
     // A plain macro's feed (a groove, say) that cuts into the part is told,
     // unless it parts the work off, what a part-off is for.
     const bool tell = !run && m.motion != 0 && !m.cycle && !PartsOff(m, digits);
-    // A threading pass cuts the flanks between the crest and its depth;
-    // material past the crest, on the side the cycle cuts from, would all be
-    // taken by the first pass. An outside thread cuts from above its crest,
-    // an inside one from below, in either turning mode.
-    if (m.thread) {
-      const bool outside = m.from.x <= m.crest;
-      const double past = FStock->PastRadius(m.from.z, m.to.z, m.crest, outside, tolerance + digits);
-      if (past > tolerance + digits)
-        fault = outside ? FormatMessageOr(300, u"a threading pass meets material %s above the thread's crest: turn the stock down to the crest first",
-                                          {Length(past)})
-                        : FormatMessageOr(301, u"a threading pass meets material %s inside the thread's crest: bore the stock out to the crest first",
-                                          {Length(past)});
-    }
+    AskAll<Scope::Move, ToolX>(m, j, fault);
     // The first tool (a line that moves only the second leaves it
     // standing), then tool A, which moves with a line that writes its A
-    // word and with every move along the profile. A two-tool run's lines
-    // that move along the profile before the listing has given tool A a
-    // height leave where it cuts to where it stood before the program.
-    // A two-tool run's tool A follows its layer as tool X does.
-    if (fault.empty())
-      Judge<ToolX>({&m, m.motion == 0 ? Mover::Rapid : Mover::Feed, checkPart, bound, tell, &FLastX}, j, fault, advice);
+    // word and with every move along the profile. A two-tool run's tool A
+    // follows its layer as tool X does.
+    if (fault.Empty())
+      Judge<ToolX>({&m, m.motion == 0 ? Mover::Rapid : Mover::Feed, checkPart, bound, tell, &FLastX}, j, fault);
     // A drilling cycle's feed leaves the drill's hole.
-    if (fault.empty() && m.cycle && !m.thread && FDrillRadius > 0 && FStock->Drill(m, FDrillRadius) > digits)
+    if (fault.Empty() && m.cycle && !m.thread && FDrillRadius > 0 && FStock->Drill(m, FDrillRadius) > digits)
       FItemCuts = true;
     const bool aMoves = m.second || along(m.from) != along(m.to);
-    if (fault.empty() && !FAPlaced && !m.second && aMoves && twoTools)
-      fault = MessageOr(305, u"tool A moves along the profile before the listing has placed it");
+    if (fault.Empty() && aMoves) AskAll<Scope::CarriesA, ToolX>(m, j, fault);
     FAPlaced = FAPlaced || m.second;
     const bool judgeA = FAPlaced && aMoves;
     if (judgeA) {
@@ -427,31 +391,32 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       a.to = m.aTo;
       a.index = m.index;
     }
-    if (fault.empty() && judgeA)
-      Judge<ToolA>({&FToolAMove, Mover::ToolA, checkPart && twoTools, checkPart && twoTools, false, &FLastA}, j, fault,
-                  advice);
+    if (fault.Empty() && judgeA)
+      Judge<ToolA>({&FToolAMove, Mover::ToolA, checkPart && twoTools, checkPart && twoTools, false, &FLastA}, j,
+                   fault);
     // The advice on a solid met follows where the move was.
-    if (fault.empty()) {
-      advice.clear();
+    if (fault.Empty()) {
+      fault.Advice = Says::Nothing;
       continue;
     }
+    Place(output, m, fault);
     if (j.DeepCut > 0 && run) {
-      deepCuts.Add(j.DeepCut, fault + Where(output, m), advice, j.CutLevel, j.CutInBore);
+      deepCuts.Add(j.DeepCut, fault, j.CutLevel, j.CutInBore);
       j.DeepCut = 0;
-      fault.clear();
-      advice.clear();
+      fault = Fault();
       continue;
     }
-    if (!deepCuts.Fault.empty()) break;
-    return advice.empty() ? fault + Where(output, m) : fault + Where(output, m) + u": " + advice;
+    if (!deepCuts.Found.Empty()) break;
+    return fault;
   }
-  if (!deepCuts.Fault.empty()) return deepest();
+  if (!deepCuts.Found.Empty()) return deepest();
   for (; tool != tools.end() && tool->index < upTo; ++tool)
-    if (String fault = ToolChangeTooClose(output, *tool); !fault.empty()) return fault;
-  return String();
+    if (Fault change; AskAll<Scope::Change, ToolX>(*tool, j, change)) return change;
+  return Fault();
 }
 
-String TListingCheck::DeepCutAdvice(bool plunge, double& depth, double digits, double& level, bool& bore) const {
+void TListingCheck::DeepCutAdvice(bool plunge, double& depth, double digits, double& level, bool& bore,
+                                  Fault& fault) const {
   const machining::Stock::CutPlace& at = FStock->DeepestCut();
   level = machining::kNone;
   bore = false;
@@ -464,16 +429,15 @@ String TListingCheck::DeepCutAdvice(bool plunge, double& depth, double digits, d
   if (!plunge && !at.Bore && !FPart.Empty() && at.U >= FPart.Last() - std::max(digits, FModel.Grid()) &&
       at.U > FPart.First()) {
     depth = at.Full;
-    const String end = FDoor.FaceTurning() ? MessageOr(383, u"diameter") + u" " + Value(2 * FPart.Last())
-                             : u"Z" + Value(FPart.Last());
+    // The part's end is named as a diameter where it faces.
+    fault.Across = FDoor.FaceTurning();
+    fault.A[0] = FPart.Last();
+    fault.A[1] = at.Full;
     // Where the stock ends with the part there is no stub: what stands
     // there is the corner the part's end leaves (a chamfer, a step) that
     // nothing has roughed, whichever end the item starts from.
-    if (FLength <= FPart.Last() + digits)
-      return FormatMessageOr(645, u"the move cuts the corner the part's profile leaves at its end at %s, %s high there, which nothing has roughed: rough the part down to its profile first (roughing or facing passes, each no deeper than MaxDepth), or raise MaxDepth",
-                             {end, Length(at.Full)});
-    return FormatMessageOr(384, u"the move runs into the stock left beyond the part's end at %s, %s high there; run the item from the other end (left to right), which leaves the part down that face, or face the stock off to the part's end first",
-                           {end, Length(at.Full)});
+    fault.Advice = FLength <= FPart.Last() + digits ? Says::RoughEndCorner : Says::FromOtherEnd;
+    return;
   }
   // A bore of the part cut from the solid bar: a roughing pass outside
   // cannot help; a drill's hole can.
@@ -493,30 +457,28 @@ String TListingCheck::DeepCutAdvice(bool plunge, double& depth, double digits, d
         FPart.Band(deepest - step, f, c);
         if (f == machining::kNone) break;
       }
-      return FormatMessageOr(644, u"the part has a bore there, Ø%s at Z%s, and the stock none yet: drill it first (the Drill item, to Z%s or deeper, its drill diameter DrD at least Ø%s and below Ø%s), or raise MaxDepth",
-                             {Value(2 * floor), Value(at.U), Value(RoundedDown(deepest)),
-                              Value(2 * std::max(at.H - FMaxDepth, 0.0)), Value(2 * floor)});
+      fault.Advice = Says::DrillBoreFirst;
+      fault.A = {floor, at.U, deepest, std::max(at.H - FMaxDepth, 0.0), floor};
+      return;
     }
   }
   // What would leave no more than the bound for this move: the material
   // turned (faced, bored) to within it of the path first.
   level = plunge ? FStock->PlungeBottom() : at.H;
   bore = at.Bore && !plunge;
-  return LevelAdvice(level, bore);
+  LevelAdvice(level, bore, fault);
 }
 
-String TListingCheck::LevelAdvice(double level, bool bore) const {
-  // The value is written with four decimals, rounded towards the material
-  // (a hair more taken first), so that the cut after it keeps within the
-  // bound in inches too, where a rounded diameter is a larger step.
-  if (bore)
-    return FormatMessageOr(382, u"bore the material out to Ø%s first (a wider drill or a boring pass), or raise MaxDepth",
-                           {Value(RoundedUp(2 * std::max(level - FMaxDepth, 0.0)))});
-  if (FDoor.FaceTurning())
-    return FormatMessageOr(381, u"add a facing pass to Z%s first, or raise MaxDepth",
-                           {Value(RoundedDown(level + FMaxDepth))});
-  return FormatMessageOr(380, u"add a roughing pass to Ø%s first, or raise MaxDepth",
-                         {Value(RoundedDown(2 * (level + FMaxDepth)))});
+void TListingCheck::LevelAdvice(double level, bool bore, Fault& fault) const {
+  // The words round the value towards the material (a hair more taken
+  // first), so that the cut after it keeps within the bound.
+  if (bore) {
+    fault.Advice = Says::BoreOutFirst;
+    fault.A[0] = std::max(level - FMaxDepth, 0.0);
+  } else {
+    fault.Advice = FDoor.FaceTurning() ? Says::FacingPassFirst : Says::RoughingPassFirst;
+    fault.A[0] = level + FMaxDepth;
+  }
 }
 
 double TListingCheck::Retraced(const LastMove& last, const machining::Move& m) const {
@@ -547,9 +509,9 @@ double TListingCheck::Retraced(const LastMove& last, const machining::Move& m) c
   return feed;
 }
 
-String TListingCheck::RunsAlong(const machining::Move& m, Mover who, double exempt, String& advice) const {
+bool TListingCheck::RunsAlong(const machining::Move& m, Mover who, double exempt, Fault& fault) const {
   const double dz = m.to.z - m.from.z, dx = m.to.x - m.from.x, length = std::hypot(dz, dx);
-  if (!(length - exempt > FRubLength)) return String();
+  if (!(length - exempt > FRubLength)) return false;
   const double clear = FRubClearance;
   // The fixtures whose box comes that close to the move's.
   const double zLo = std::min(m.from.z, m.to.z), zHi = std::max(m.from.z, m.to.z);
@@ -571,7 +533,7 @@ String TListingCheck::RunsAlong(const machining::Move& m, Mover who, double exem
                          ? machining::kNone
                          : FStock->Highest(span.Lo - clear, span.Hi + clear);
   const bool material = top != machining::kNone && low <= top + clear;
-  if (!material && fixtures == 0) return String();
+  if (!material && fixtures == 0) return false;
   // Along the path a quarter of the clearance at a time, measuring how
   // near each point stands (as far as a few clearances): a point farther
   // than the clearance lets the walk skip what lies that much closer to
@@ -613,43 +575,50 @@ String TListingCheck::RunsAlong(const machining::Move& m, Mover who, double exem
     s += step;
   }
   const size_t worst = static_cast<size_t>(std::max_element(run.begin(), run.end()) - run.begin());
-  if (!(run[worst] > FRubLength)) return String();
-  const String surface = worst == 0   ? MessageOr(701, u"the finished part")
-                         : worst == 1 ? MessageOr(415, u"the material")
-                                      : FixtureName(int(near[worst - 2]->Kind));
-  advice = worst < 2
-               ? FormatMessageOr(702, u"with the insert that close an offset error makes the rapid a cut: let the tool step off the surface by at least %s before it runs along it (a lead-out drawn in the layer, a retract in the post-processor's macro), or feed there",
-                                 {Length(clear)})
-               : FormatMessageOr(703, u"keep rapid moves at least %s away from %s (a way over it, or the reference point moved clear of it), or feed there",
-                                 {Length(clear), surface});
-  const String mover = who == Mover::ToolA ? MessageOr(704, u"a rapid move of tool A") : MessageOr(293, u"a rapid move");
-  return FormatMessageOr(700, u"%s runs %s along %s, closer than %s, from Z%s X%s on",
-                         {mover, Length(run[worst]), surface, Length(clear), Number(first[worst].z),
-                          Number(2 * first[worst].x)});
+  if (!(run[worst] > FRubLength)) return false;
+  const Surface surface = worst == 0   ? Surface::Part
+                          : worst == 1 ? Surface::Material
+                                       : SurfaceOf(near[worst - 2]->Kind);
+  fault.What = Says::RunsAlong;
+  fault.Who = who;
+  fault.On = surface;
+  fault.N[0] = run[worst];
+  fault.N[1] = clear;
+  fault.N[2] = first[worst].z;
+  fault.N[3] = first[worst].x;
+  fault.Advice = worst < 2 ? Says::StepOffSurface : Says::RapidsAwayFrom;
+  fault.AdviceOn = surface;
+  fault.A[0] = clear;
+  return true;
 }
 
-String TListingCheck::ClearOfRapid(const machining::Move& m) const {
+void TListingCheck::ClearOfRapid(const machining::Move& m, Fault& fault) const {
   // The material's highest over the rapid's span: both its ends must lie
   // beyond it for the straight move between them to clear it.
   const double top = FStock->Highest(FModel.InProfile(m.from).U, FModel.InProfile(m.to).U);
-  if (top == machining::kNone) return String();
+  if (top == machining::kNone) return;
   // Moved as told the rapid keeps the post's clearance: one that skims the
   // material is refused as well.
   const double keep = std::max(double(FSetup.FixtureClearance), 2 * FRubClearance);
-  if (FDoor.FaceTurning())
-    return FormatMessageOr(386, u"move the point Z%s X%s the rapid goes to, and the tool before it, in front of Z%s, clear of the material the rapid passes, or feed there",
-                           {Value(m.to.z), Value(2 * m.to.x), Value(RoundedUp(top + keep))});
-  // A point on the axis (a drill's) stays there: it is reached along the
-  // axis, in front of the stock's end.
-  if (m.to.x == 0)
-    return FormatMessageOr(396, u"move the point Z%s X%s the rapid goes to, on the axis, to Z%s or beyond, clear of the stock's end, or feed there",
-                           {Value(m.to.z), Value(2 * m.to.x), Value(RoundedUp(FLength + keep))});
-  return FormatMessageOr(385, u"move the point Z%s X%s the rapid goes to, and the tool before it, above diameter %s, clear of the material the rapid passes, or feed there",
-                         {Value(m.to.z), Value(2 * m.to.x), Value(RoundedUp(2 * (top + keep)))});
+  fault.A[0] = m.to.z;
+  fault.A[1] = m.to.x;
+  if (FDoor.FaceTurning()) {
+    fault.Advice = Says::RapidInFront;
+    fault.A[2] = top + keep;
+  } else if (m.to.x == 0) {
+    // A point on the axis (a drill's) stays there: it is reached along the
+    // axis, in front of the stock's end.
+    fault.Advice = Says::RapidOnAxis;
+    fault.A[2] = FLength + keep;
+  } else {
+    fault.Advice = Says::RapidAbove;
+    fault.A[2] = top + keep;
+  }
 }
 
-String TListingCheck::PartsThroughBetweenCentres(const machining::Move& m, Mover who, double tolerance) const {
-  if (!FCentre || m.motion == 0) return String();
+bool TListingCheck::PartsThroughBetweenCentres(const machining::Move& m, Mover who, double tolerance,
+                                               Fault& fault) const {
+  if (!FCentre || m.motion == 0) return false;
   // The point of the path nearest the axis: where a line crosses it, else
   // the nearer end.
   machining::ZX p = std::fabs(m.to.x) <= std::fabs(m.from.x) ? m.to : m.from;
@@ -669,68 +638,63 @@ String TListingCheck::PartsThroughBetweenCentres(const machining::Move& m, Mover
     through = top != machining::kNone && top > floor + tolerance && std::fabs(p.x) <= floor + tolerance &&
               p.z < FLength - tolerance;
   }
-  if (!through) return String();
-  const String mover = who == Mover::ToolA ? MessageOr(295, u"tool A") : MessageOr(294, u"a feed move");
-  return FormatMessageOr(414, u"%s cuts the stock through at Z%s while %s holds its end: the part would come free between the chuck and the centre; stop the cut above the axis (a part-off diameter above 0), or part off without the tailstock",
-                         {mover, Number(p.z), FixtureName(int(FixtureKind::Tailstock))});
+  if (!through) return false;
+  fault.What = Says::CutsThroughHeld;
+  fault.Who = who;
+  fault.N[0] = p.z;
+  return true;
 }
 
-double TListingCheck::ToolChangeRoom(const machining::ZX& p, String& what) const {
+double TListingCheck::ToolChangeRoom(const machining::ZX& p, Surface& what) const {
   const Fixture* nearest = nullptr;
   const double room = FModel.ToolChangeRoom(p, nearest);
-  what = nearest ? FixtureName(int(nearest->Kind)) : MessageOr(415, u"the material");
+  what = nearest ? SurfaceOf(nearest->Kind) : Surface::Material;
   return room;
 }
 
-String TListingCheck::ToolChangeTooClose(const TStrings& output, const machining::Program::ToolWord& tool) const {
-  if (!tool.m6 && !FSetup.ToolChangeOnT) return String();
-  const String line = Trim(output.Strings(static_cast<Integer>(tool.index)));
-  String what;
+bool TListingCheck::ToolChangeTooClose(const TStrings& output, const machining::Program::ToolWord& tool,
+                                       Fault& fault) const {
+  if (!tool.m6 && !FSetup.ToolChangeOnT) return false;
+  Surface what = Surface::Material;
   const double first = ToolChangeRoom(tool.at, what);
+  // Where it was changed, how far from what, the clearance it keeps from it.
+  fault.N = {tool.at.z, tool.at.x, first, FToolChangeClearance};
+  fault.On = what;
   if (first <= 0 && FToolChangeClearance > FDigit)
-    return FormatMessageOr(643, u"the tool is changed at Z%s X%s, inside %s, in the line \"%s\": take the tool out of it, at least the post-processor's tool-change clearance of %s (ToolChangeClearance in its header) away, before the change; where it stands at the reference point, move that point (the Points window) clear of it",
-                           {Number(tool.at.z), Number(2 * tool.at.x), what, line, Length(FToolChangeClearance)});
-  if (first < FToolChangeClearance - FDigit && std::fabs(tool.at.z - FSetup.HomeZ) <= FDigit &&
-      std::fabs(tool.at.x - FSetup.HomeX) <= FDigit) {
+    fault.What = Says::ToolChangeInside;
+  else if (first < FToolChangeClearance - FDigit && std::fabs(tool.at.z - FSetup.HomeZ) <= FDigit &&
+           std::fabs(tool.at.x - FSetup.HomeX) <= FDigit) {
     // Already at the reference point: that point, or the clearance, must
     // change.
     double d = first;
     const machining::ZX p = FModel.ToolChangeClear(tool.at, d);
-    const String clearance = Value(RoundedDown(first * FUnit));
-    const String z = Number(tool.at.z), x = Number(2 * tool.at.x), away = Length(first),
-                 bound = Length(FToolChangeClearance);
-    if (d < FToolChangeClearance - FDigit / 10)
-      return FormatMessageOr(722, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window farther from it, or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's header",
-                             {z, x, away, what, bound, line, clearance});
-    if (FDoor.FaceTurning())
-      return FormatMessageOr(721, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window to Z%s or further in front, or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's header",
-                             {z, x, away, what, bound, line, Value(RoundedUp(p.z)), clearance});
-    return FormatMessageOr(720, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window to X %s or above, a radius (diameter %s), or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's header",
-                           {z, x, away, what, bound, line, Value(RoundedUp(std::fabs(p.x))), Value(RoundedUp(2 * std::fabs(p.x))), clearance});
+    fault.N[4] = p.z;
+    fault.N[5] = p.x;
+    fault.What = d < FToolChangeClearance - FDigit / 10 ? Says::ToolChangeAtHome
+                 : FDoor.FaceTurning()                                 ? Says::ToolChangeAtHomeFront
+                                                         : Says::ToolChangeAtHomeAbove;
+  } else if (first < FToolChangeClearance - FDigit) {
+    fault.What = Says::ToolChangeTooClose;
+  } else {
+    // Tool A rides on the same slide: once placed it stands where the
+    // reader says, beside the first tool, while the turret turns.
+    if (!FAPlaced) return false;
+    const machining::ZX a = tool.aAt;
+    const double second = ToolChangeRoom(a, what);
+    if (!(second < FToolChangeClearance - FDigit)) return false;
+    fault.What = Says::ToolAAtToolChange;
+    fault.N = {a.z, a.x, second, FToolChangeClearance};
+    fault.On = what;
   }
-  if (first < FToolChangeClearance - FDigit)
-    return FormatMessageOr(416, u"the tool is changed at Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": take the tool to the reference point or further away first",
-                           {Number(tool.at.z), Number(2 * tool.at.x), Length(first), what, Length(FToolChangeClearance), line});
-  // Tool A rides on the same slide: once placed it stands where the
-  // reader says, beside the first tool, while the turret turns.
-  if (!FAPlaced) return String();
-  const machining::ZX a = tool.aAt;
-  const double second = ToolChangeRoom(a, what);
-  if (!(second < FToolChangeClearance - FDigit)) return String();
-  return FormatMessageOr(540, u"tool A stands at Z%s X%s when the tool is changed, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": take both tools to the reference point or further away first",
-                         {Number(a.z), Number(2 * a.x), Length(second), what, Length(FToolChangeClearance), line});
-}
-
-String TListingCheck::DeeperThanAllowed(double depth) const {
-  return FormatMessageOr(304, u"a feed move cuts %s deep in one pass, deeper than the post-processor's maximum depth of cut of %s (MaxDepth in its header)",
-                {Length(depth), Length(FMaxDepth)});
+  fault.Line = Trim(output.Strings(static_cast<Integer>(tool.index)));
+  return true;
 }
 
 void TListingCheck::BeginItem(size_t item) {
   FItem = item;
   FItemFeeds = FItemCuts = false;
   FItemBelowPart = 0;
-  FItemBelowPartText.clear();
+  FItemBelowPartNotice = Fault();
 }
 
 bool TListingCheck::CutsThrough(const machining::Move& m, double digits) const {
@@ -746,9 +710,11 @@ bool TListingCheck::CutsThrough(const machining::Move& m, double digits) const {
 }
 
 String TListingCheck::ItemNotice() const {
-  if (!FItemBelowPartText.empty()) return FItemBelowPartText;
+  if (!FItemBelowPartNotice.Empty()) return machining::Word(FItemBelowPartNotice, FWording);
   if (!FStock || !FItemFeeds || FItemCuts) return String();
-  return MessageOr(433, u"its feed moves meet no material: it cuts nothing where it stands; check its positions and diameters against the stock");
+  Fault none;
+  none.What = Says::NoMaterial;
+  return machining::Word(none, FWording);
 }
 
 namespace {
@@ -951,8 +917,7 @@ const std::vector<TListingCheck::LaterRun>& TListingCheck::FindLaterRuns() const
   return FLater.List;
 }
 
-bool TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool toolA, String& fault,
-                                  String& advice) const {
+bool TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool toolA, Fault& fault) const {
   if (!LaterRunsRemain()) return false;
   const machining::Stock& stock = *FStock;
   const size_t count = stock.Count();
@@ -1008,13 +973,13 @@ bool TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool t
       inside = inside || p->Inside();
     }
     if (bound == machining::kNone || (!inside && lowest >= bound - clear)) continue;
-    if (CutsBelowRun(m, path, run, from, to, clear, toolA, fault, advice)) return true;
+    if (CutsBelowRun(m, path, run, from, to, clear, toolA, fault)) return true;
   }
   return false;
 }
 
 bool TListingCheck::CutsBelowRun(const machining::Move& m, const ArcPath& path, const Run& run, double from, double to,
-                                 double clear, bool toolA, String& fault, String& advice) const {
+                                 double clear, bool toolA, Fault& fault) const {
   const machining::Stock& stock = *FStock;
   const size_t count = stock.Count();
   const machining::Door door = FModel;
@@ -1093,17 +1058,12 @@ bool TListingCheck::CutsBelowRun(const machining::Move& m, const ArcPath& path, 
     }
   }
   if (worst <= clear) return false;
-  advice = MessageOr(432, u"that item would find nothing to finish there: check the layer this item follows (a copy shifted the wrong way, say), or let the later item come first");
-  const String mover = toolA ? MessageOr(295, u"tool A") : MessageOr(294, u"a feed move");
+  fault.Advice = Says::LaterItemFinishes;
   // The part lies above a bore's wall: a cut past that layer goes up into it.
   const size_t j = static_cast<size_t>(std::find(run.Layers.begin(), run.Layers.end(), layer) - run.Layers.begin());
-  const String depth = Length(worst), number = IntToStr(layer), z = Number(at.z), x = Number(2 * std::fabs(at.x)),
-               item = IntToStr(static_cast<Integer>(run.Item) + 1);
-  if (j < run.Profiles.size() && run.Profiles[j]->Inside())
-    fault = FormatMessageOr(551, u"%s cuts %s above layer %s, a bore's wall, at Z%s X%s, which item %s, %s, finishes later",
-                            {mover, depth, number, z, x, item, run.Caption});
-  else
-    fault = FormatMessageOr(431, u"%s cuts %s below layer %s at Z%s X%s, which item %s, %s, finishes later",
-                            {mover, depth, number, z, x, item, run.Caption});
+  fault.What = j < run.Profiles.size() && run.Profiles[j]->Inside() ? Says::AboveLaterBore : Says::BelowLaterRun;
+  fault.Who = toolA ? Mover::ToolA : Mover::Feed;
+  fault.N = {worst, double(layer), at.z, at.x, double(run.Item + 1)};
+  fault.Caption = run.Caption;
   return true;
 }

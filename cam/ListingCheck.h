@@ -34,6 +34,7 @@
 #include "cam/DrawingMode.h"
 #include "cam/MachiningModel.h"
 #include "cam/Model.h"
+#include "cam/Refusals.h"
 
 class TStrings;
 
@@ -49,7 +50,7 @@ public:
   bool Active() const { return FStock != nullptr; }
   // Whether the next read refuses whatever it reads: the chuck cannot hold
   // the stock, or the item's drill is too wide for it.
-  bool Refusing() const { return !FNotHeld.empty() || !FDrillTooWide.empty(); }
+  bool Refusing() const { return !FNotHeld.Empty() || !FDrillTooWide.Empty(); }
 
   // Takes the moves read from the lines the output gained since the last
   // call, and the lines read as unknown (`read`, emptied; the lines are
@@ -85,27 +86,28 @@ public:
   String ItemNotice() const;
 
 private:
+  struct Judging;
   // Applies moves in order; answers the first fault.
   // The tool changes are those of `tools` before the line `upTo`, each
   // judged where it comes among the moves.
-  String Check(const TStrings& output, const machining::Move* first, const machining::Move* last, bool run,
-               bool twoTools, double tolerance, double digits,
-               const std::vector<machining::Program::ToolWord>& tools, size_t upTo);
-  String DeeperThanAllowed(double depth) const;
+  machining::Fault Check(const machining::Move* first, const machining::Move* last, bool run, Judging& j,
+                         const std::vector<machining::Program::ToolWord>& tools, size_t upTo);
   // What to change about a feed deeper than the bound (its last plunge,
-  // or its deepest layer across its path); `depth` becomes the depth the
-  // move really takes where that differs from its layer across the path.
-  // Where the advice is to take the material down (or, in a bore, out) to
-  // within the bound of the cut's bottom first, `level` receives that
-  // bottom and `bore` whether it lies in a bore; elsewhere `level` is
-  // kNone.
-  String DeepCutAdvice(bool plunge, double& depth, double digits, double& level, bool& bore) const;
+  // or its deepest layer across its path), into `fault`'s advice; `depth`
+  // becomes the depth the move really takes where that differs from its
+  // layer across the path. Where the advice is to take the material down
+  // (or, in a bore, out) to within the bound of the cut's bottom first,
+  // `level` receives that bottom and `bore` whether it lies in a bore;
+  // elsewhere `level` is kNone.
+  void DeepCutAdvice(bool plunge, double& depth, double digits, double& level, bool& bore,
+                     machining::Fault& fault) const;
   // The advice to take the material to within the bound of `level` first.
-  String LevelAdvice(double level, bool bore) const;
+  void LevelAdvice(double level, bool bore, machining::Fault& fault) const;
   // Where a move was, for a refusal: its ends and its line.
-  String Where(const TStrings& output, const machining::Move& m) const;
-  // Where a rapid through the material must start and end instead.
-  String ClearOfRapid(const machining::Move& m) const;
+  static void Place(const TStrings& output, const machining::Move& m, machining::Fault& fault);
+  // Where a rapid through the material must start and end instead, into
+  // `fault`'s advice (none where the material is nowhere over its span).
+  void ClearOfRapid(const machining::Move& m, machining::Fault& fault) const;
   // Without a stock: only whether the listing has placed tool A is kept.
   void FollowToolA(const machining::Program& read);
   // The compilation's setup, and what of it the rules read most: held,
@@ -115,22 +117,21 @@ private:
   const double& FUnit;                     // millimetres per listing unit
   const double& FMaxDepth;                 // the deepest a run's feed may cut, in the listing's unit
   const double& FDigit;                    // the listing's last digit of a run's coordinates
-  const bool& FInch;                       // the refusals name lengths in the listing's unit
+  // What the refusals' words need: the listing's unit, the fixtures' names.
+  machining::Wording FWording;
   double FDrillRadius = 0;
   const double& FStockDiameter;            // the bar's, or the disc's, in the listing's unit
   const double& FStockTop;                 // the highest the material stands, as the stock was given
-  String FDrillTooWide;                    // the refusal of the item's drill, or an empty text
-  // A length as a refusal writes it: the number and the listing's unit.
-  String Length(double v) const;
+  machining::Fault FDrillTooWide;          // the refusal of the item's drill, or none
   // Tool A is placed once the listing has given an A word; the reader
   // says where it stands.
   bool FAPlaced = false;
   // Whether a move of either tool enters the chuck, the tailstock or the
-  // bar held in the spindle: the refusal, or an empty text; `advice`
-  // receives what to change. `who` is what the refusal says moved: a rapid
-  // or a feed move of the first tool, or tool A.
-  enum class Mover { Rapid, Feed, ToolA };
-  String MeetsFixture(const machining::Move& m, Mover who, String& advice) const;
+  // bar held in the spindle: true where it does, the refusal and what to
+  // change in `fault`. `who` is what the refusal says moved: a rapid or a
+  // feed move of the first tool, or tool A.
+  using Mover = machining::Mover;
+  bool MeetsFixture(const machining::Move& m, Mover who, machining::Fault& fault) const;
   // How far a move's box may come to a solid's before MeetsFixture asks
   // the solid: the touch and a rounding error of the box's coordinates.
   static double FixtureSlack(double zLo, double zHi, double xLo, double xHi) {
@@ -155,9 +156,9 @@ private:
   bool ArcBetweenFixtures(const machining::Move& m, double reach) const;
   // Whether a rapid move of either tool runs along a surface of the part,
   // the material or a fixture closer than FRubClearance for longer than
-  // FRubLength (its first `exempt` along its path not counted): the
-  // refusal, or an empty text; `advice` receives what to change.
-  String RunsAlong(const machining::Move& m, Mover who, double exempt, String& advice) const;
+  // FRubLength (its first `exempt` along its path not counted): true
+  // where it does, the refusal and what to change in `fault`.
+  bool RunsAlong(const machining::Move& m, Mover who, double exempt, machining::Fault& fault) const;
   // A tool's last move: a rapid back out along a straight feed that cut a
   // slit into the material (a groove's, a part-off's plunge) retraces the
   // way the feed cut, as far as that feed ran, and is not a rub there.
@@ -170,8 +171,8 @@ private:
   // RunsAlong of a tool's move, which becomes the tool's last move: its
   // refusal goes to `fault`. Asked of every move that does not stand still
   // (one that does leaves the tool's last move as it was): most are feeds,
-  // answered here without a call and without a text.
-  void Rub(const machining::Move& m, Mover who, LastMove& last, String& fault, String& advice) const {
+  // answered here without a call and without a fault.
+  void Rub(const machining::Move& m, Mover who, LastMove& last, machining::Fault& fault) const {
     // A canned cycle's rapids are the control's own (a drill's pecks back
     // out of its hole, a thread's returns along its drive line).
     if (m.motion != 0 || m.cycle) {
@@ -180,7 +181,7 @@ private:
     }
     const double exempt = Retraced(last, m);
     Moved(last, m);
-    fault = RunsAlong(m, who, exempt, advice);
+    RunsAlong(m, who, exempt, fault);
   }
   // One tool's move as the rules of the material judge it: what a refusal
   // says moved (a rapid or a feed of tool X, or tool A), whether it may not
@@ -202,40 +203,65 @@ private:
     // The rapids' clearance and the post's depth of cut, read from the
     // setup once a read.
     double RubClearance, MaxDepth;
+    bool TwoTools;   // the lines are a two-tool run's
     double DeepCut = 0, CutLevel = machining::kNone;
     bool CutInBore = false;
   };
   // How far a rule looks from a move: the touch of a fixture, the part's
   // tolerance, that and the listing's last digit, the rapids' clearance.
   enum class Reach : unsigned char { Touch, Tolerance, ToleranceAndDigit, RubClearance };
-  // A rule of the material, asked of each tool's move in turn, tool X's
-  // and then tool A's; none is asked of a tool that stands still. Each
-  // states its reach and the moves it leaves alone: asked only where the
-  // move comes within its reach of a fixture (`NearFixtures`), only of a
-  // move that may not enter the part while a later run remains
-  // (`LaterRun`), only while a centre holds the part's end (`Centre`).
-  // Its judgement (see Judge) answers the refusal, or an empty text, and
-  // what to change.
-  enum class RuleKind : unsigned char { Fixture, LaterRun, Centre, Cut, Rub };
+  // When a rule is asked, in the order a read asks them: once a read,
+  // before its moves (`Read`, only with a stock); at each tool change, where
+  // it comes among the moves (`Change`); at each move, before its tools'
+  // rules (`Move`); at each tool's move (`Tool`), tool X's and then tool
+  // A's, none of a tool that stands still; at each move that carries tool
+  // A along, before tool A's rules (`CarriesA`); at the line the reader
+  // refused, after the moves before it (`Line`, with a stock or without).
+  enum class Scope : unsigned char { Read, Change, Move, Tool, CarriesA, Line };
+  // A rule states when it is asked, its reach and the moves it leaves
+  // alone: asked only where the move comes within its reach of a fixture
+  // (`NearFixtures`), only of a move that may not enter the part while a
+  // later run remains (`LaterRun`), only while a centre holds the part's
+  // end (`Centre`). Its judgement (see Ask) answers the fault, and what to
+  // change, or none.
+  enum class RuleKind : unsigned char {
+    NotHeld, DrillTooWide, ToolChange, Crest, Fixture, LaterRun, Centre, Cut, Rub, ToolAPlaced, Reading
+  };
   struct Rule {
+    Scope At;
     RuleKind Kind;
     Reach Of;
     bool NearFixtures, LaterRun, Centre;
   };
-  // The rules in the order they are asked. A rule of distance more is one
-  // entry more, and its judgement one case of Ask.
+  // The rules in the order they are asked. A rule more is one entry more,
+  // and its judgement one case of Ask.
   static constexpr Rule FRules[] = {
+      // The chuck can hold the stock.
+      {Scope::Read, RuleKind::NotHeld, Reach::Touch, false, false, false},
+      // The item's drill leaves a wall around its hole.
+      {Scope::Read, RuleKind::DrillTooWide, Reach::Touch, false, false, false},
+      // The tool is changed clear of the material and the fixtures, and so
+      // is tool A once placed.
+      {Scope::Change, RuleKind::ToolChange, Reach::Touch, false, false, false},
+      // A threading pass meets no material past the thread's crest.
+      {Scope::Move, RuleKind::Crest, Reach::ToleranceAndDigit, false, false, false},
       // No tool enters the chuck, the tailstock or the bar held in the spindle.
-      {RuleKind::Fixture, Reach::Touch, true, false, false},
+      {Scope::Tool, RuleKind::Fixture, Reach::Touch, true, false, false},
       // A run cuts no material below what a later run finishes.
-      {RuleKind::LaterRun, Reach::ToleranceAndDigit, false, true, false},
+      {Scope::Tool, RuleKind::LaterRun, Reach::ToleranceAndDigit, false, true, false},
       // Nothing cuts the bar through while a centre holds its end.
-      {RuleKind::Centre, Reach::ToleranceAndDigit, false, false, true},
+      {Scope::Tool, RuleKind::Centre, Reach::ToleranceAndDigit, false, false, true},
       // The material: no rapid through it, no feed into the part or too deep.
-      {RuleKind::Cut, Reach::Tolerance, false, false, false},
+      {Scope::Tool, RuleKind::Cut, Reach::Tolerance, false, false, false},
       // No rapid runs along a surface closer than the clearance for long.
-      {RuleKind::Rub, Reach::RubClearance, false, false, false},
+      {Scope::Tool, RuleKind::Rub, Reach::RubClearance, false, false, false},
+      // A two-tool run's tool A moves along the profile only once placed.
+      {Scope::CarriesA, RuleKind::ToolAPlaced, Reach::Touch, false, false, false},
+      // The control reads each line as the check does.
+      {Scope::Line, RuleKind::Reading, Reach::Touch, false, false, false},
   };
+  // What a read asks its `Read` rules of.
+  struct ReadBegins {};
   double ReachOf(Reach r, const Judging& j) const;
   // Asks the rules of one tool's move in turn; the first refusal goes to
   // `fault`. The list is known when the check is compiled: each rule's
@@ -246,30 +272,50 @@ private:
   // the compiler keeps apart, and calling it cost more than some of the
   // rules.
   template <class Tool>
-  void Judge(const ToolMove& t, Judging& j, String& fault, String& advice) {
+  void Judge(const ToolMove& t, Judging& j, machining::Fault& fault) {
     const machining::Move& m = *t.M;
     if (m.from.z == m.to.z && m.from.x == m.to.x) return;
-    JudgeRules<Tool>(t, j, fault, advice, std::make_index_sequence<std::size(FRules)>());
+    AskAll<Scope::Tool, Tool>(t, j, fault);
   }
-  template <class Tool, size_t... I>
-  void JudgeRules(const ToolMove& t, Judging& j, String& fault, String& advice, std::index_sequence<I...>) {
-    (Ask<FRules[I], Tool>(t, j, fault, advice) || ...);
+  // Asks the rules of one scope of what they judge there (`subject`: the
+  // read, a tool change, a move, a tool's move, a line refused) in turn:
+  // true where one refuses, its fault then in `fault`.
+  template <Scope S, class Tool, class Subject>
+  bool AskAll(const Subject& subject, Judging& j, machining::Fault& fault) {
+    return AskEach<S, Tool>(subject, j, fault, std::make_index_sequence<std::size(FRules)>());
   }
-  // One rule of a tool's move: true where it refuses, its refusal then in
-  // `fault` (empty when it is asked).
+  template <Scope S, class Tool, class Subject, size_t... I>
+  bool AskEach(const Subject& subject, Judging& j, machining::Fault& fault, std::index_sequence<I...>) {
+    return (AskIn<S, FRules[I], Tool>(subject, j, fault) || ...);
+  }
+  template <Scope S, Rule R, class Tool, class Subject>
+  bool AskIn(const Subject& subject, Judging& j, machining::Fault& fault) {
+    if constexpr (R.At != S)
+      return false;
+    else
+      return Ask<R, Tool>(subject, j, fault);
+  }
+  // One rule: true where it refuses, its fault then in `fault` (none when
+  // it is asked).
+  template <Rule R, class Tool, class Subject>
+  bool Ask(const Subject& subject, Judging& j, machining::Fault& fault);
+  // One rule of a tool's move.
   template <Rule R, class Tool>
-  bool Ask(const ToolMove& t, Judging& j, String& fault, String& advice);
-  // A rule's refusal, or an empty text, into `fault`: true where it refuses.
-  static bool Refuses(String&& refusal, String& fault) {
-    if (refusal.empty()) return false;
-    fault = std::move(refusal);
+  bool AskOfTool(const ToolMove& t, Judging& j, machining::Fault& fault);
+  // A fault found before (the chuck's, the drill's) into `fault`.
+  static bool Found(const machining::Fault& found, machining::Fault& fault) {
+    if (found.Empty()) return false;
+    fault = found;
     return true;
   }
+  // Whether a threading pass meets material past its crest, on the side
+  // the cycle cuts from, farther than `reach`.
+  bool PastCrest(const machining::Move& m, double reach, machining::Fault& fault) const;
   // The move applied to the stock: a rapid may run into no material; a
   // feed, where the part is checked, into no part and no deeper than the
-  // post allows. True where it refuses, the refusal in `fault`.
+  // post allows. True where it refuses, the fault in `fault`.
   template <class Tool>
-  bool CutRule(const ToolMove& t, double tolerance, Judging& j, String& fault, String& advice);
+  bool CutRule(const ToolMove& t, double tolerance, Judging& j, machining::Fault& fault);
   // Only a straight feed's ends are asked of later.
   static void Moved(LastMove& last, const machining::Move& m) {
     last.Feed = m.motion == 1;
@@ -281,23 +327,22 @@ private:
   // closer, in the listing's unit.
   const double &FRubClearance, &FRubLength;
   // Whether a feed move cuts the stock through, down to the axis or its
-  // bore, while the tailstock's centre holds the part's end: the refusal,
-  // or an empty text.
-  String PartsThroughBetweenCentres(const machining::Move& m, Mover who, double tolerance) const;
+  // bore, while the tailstock's centre holds the part's end: true where it
+  // does, the fault in `fault`.
+  bool PartsThroughBetweenCentres(const machining::Move& m, Mover who, double tolerance, machining::Fault& fault) const;
   // Whether the line `tool` changes the tool closer to the material, the
   // chuck or the tailstock than the post allows, or finds tool A, once
-  // placed, standing that close beside it: the refusal, or an empty text.
-  String ToolChangeTooClose(const TStrings& output, const machining::Program::ToolWord& tool) const;
+  // placed, standing that close beside it: true where it does, the fault in
+  // `fault`.
+  bool ToolChangeTooClose(const TStrings& output, const machining::Program::ToolWord& tool,
+                          machining::Fault& fault) const;
   // How far a point stands from the nearest of the material and the
-  // fixtures, and what that is called.
-  double ToolChangeRoom(const machining::ZX& p, String& what) const;
-  // What a fixture is called in a refusal.
-  String FixtureName(int kind) const;
+  // fixtures, and which that is.
+  double ToolChangeRoom(const machining::ZX& p, machining::Surface& what) const;
   machining::Move FToolAMove;              // tool A's move beside the first tool's
   // The model the moves are applied to, and what of it the rules read:
   // the stock (null without one), the finished part and what no move may
-  // enter. The refusal's texts, what a fixture is called and what to
-  // change, are built only when a move meets it.
+  // enter.
   machining::Model& FModel;
   machining::Stock* const FStock;
   const machining::Part& FPart;
@@ -311,9 +356,9 @@ private:
   size_t FItem = static_cast<size_t>(-1);  // none yet: the start code
   bool FItemFeeds = false, FItemCuts = false;
   // The deepest a plain macro's feed of the item cut into the part, and
-  // what the item is told of it (empty: none did).
+  // what the item is told of it (none: none did).
   double FItemBelowPart = 0;
-  String FItemBelowPartText;
+  machining::Fault FItemBelowPartNotice;
   // Whether a feed reaches the axis, or the bore below it, where it ends:
   // it cuts the bar through.
   bool CutsThrough(const machining::Move& m, double digits) const;
@@ -327,8 +372,8 @@ private:
   double FPartOffZ = std::numeric_limits<double>::quiet_NaN();
   // A feed of the item being read (of tool A, or of the first tool) that
   // cuts into material below a later run's layer: true where it does, the
-  // refusal in `fault` and what to change in `advice`.
-  bool BelowLaterRun(const machining::Move& m, double clear, bool toolA, String& fault, String& advice) const;
+  // fault and what to change in `fault`.
+  bool BelowLaterRun(const machining::Move& m, double clear, bool toolA, machining::Fault& fault) const;
   // An arc move's circle (its centre and radius) and the angle it starts
   // at and turns through.
   struct ArcPath {
@@ -337,9 +382,9 @@ private:
   };
   // BelowLaterRun's close look at one run over [from, to] of the move
   // (`path` its arc's, of an arc), point by point along it: true where the
-  // move cuts below what the run finishes, the refusal in `fault`.
+  // move cuts below what the run finishes, the fault in `fault`.
   bool CutsBelowRun(const machining::Move& m, const ArcPath& path, const Run& run, double from, double to,
-                    double clear, bool toolA, String& fault, String& advice) const;
+                    double clear, bool toolA, machining::Fault& fault) const;
   // Whether any run comes after the item being read (BelowLaterRun has
   // nothing to judge otherwise): found once a read, not for every move.
   bool LaterRunsRemain() const { return FLaterRunsRemain; }
@@ -379,7 +424,7 @@ private:
   bool FCentre = false;                    // a tailstock holds the part's end
   const double& FLength;                   // the stock's, along the profile
   // Where the chuck cannot hold the stock, why: the first read refuses it.
-  String FNotHeld;
+  machining::Fault FNotHeld;
   // The post's tool-change clearance, in the listing's unit.
   const double& FToolChangeClearance;
 };

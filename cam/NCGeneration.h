@@ -194,8 +194,8 @@ private:
   std::vector<Extended> ApproachLevels() const;
   // Which approach point of the run's layer a cycle start at `start` takes
   // its height from (the one of the two at that height, not the reference
-  // point's): its name as the Points window says it; else empty.
-  String StartHeightFrom(const TWayPoint& start) const;
+  // point's): which of them it is; else Nothing.
+  machining::Named StartHeightFrom(const TWayPoint& start) const;
   // The levels the way home from where the tool stands may run at: the
   // tool's, the reference point's, an approach point's and tool A's, none
   // nearer to the material than the tool.

@@ -467,17 +467,17 @@ std::vector<Extended> TNCGenerator::ApproachLevels() const {
   return levels;
 }
 
-String TNCGenerator::StartHeightFrom(const TWayPoint& start) const {
-  if (!FRunMacro || FMacroLayer < 1 || FMacroLayer > 10) return String();
+machining::Named TNCGenerator::StartHeightFrom(const TWayPoint& start) const {
+  if (!FRunMacro || FMacroLayer < 1 || FMacroLayer > 10) return machining::Named::Nothing;
   const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
-  if (layer.size() < 2) return String();
+  if (layer.size() < 2) return machining::Named::Nothing;
   // The start is read back from the listing's digits: a thousandth of the
   // listing's unit apart is the same height.
   auto at = [&start](Extended h) { return std::fabs(start.H - h) <= 1e-3L; };
-  if (at(FPlanner.Home().H)) return String();
-  if (at(layer.front().StartPoint.y)) return MessageOr(351, u"left approach point");
-  if (at(layer.back().EndPoint.y)) return MessageOr(352, u"right approach point");
-  return String();
+  if (at(FPlanner.Home().H)) return machining::Named::Nothing;
+  if (at(layer.front().StartPoint.y)) return machining::Named::LeftApproachPoint;
+  if (at(layer.back().EndPoint.y)) return machining::Named::RightApproachPoint;
+  return machining::Named::Nothing;
 }
 
 std::vector<Extended> TNCGenerator::HomeLevels() const {
@@ -675,7 +675,7 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   const TWayPoint from = ToolInProfile();
   TWayPoint to = FPlanner.Home();
   std::vector<Extended> levels;
-  String toName;
+  machining::Named toName = machining::Named::Nothing;
   if (way == TWayLine::Home) {
     levels = HomeLevels();
   } else if (way == TWayLine::To) {
@@ -684,7 +684,7 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
     // its own X in face turning).
     to = WayToPoint(line);
     levels = {from.H, to.H};
-    toName = MessageOr(760, u"start of the cycle");
+    toName = machining::Named::CycleStart;
   } else {
     // From here on the run's tools come and go together: the lines before
     // are read as tool X's alone first.
@@ -693,9 +693,9 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
     if (!FRunMacro)
       Fail(u" - " + FormatMessageOr(363, u"The macro \"%s\" has an approach, which only a run can have.", {FCurrentMacro}));
     PlanApproach(*FRunMacro, from, to, levels);
-    toName = FRunMacro->SelectionRun()                          ? MessageOr(387, u"start of the selection")
-             : FRunMacro->TwoTools && FRunMacro->mrunway == 1 ? MessageOr(388, u"first step of tool X")
-                                                              : MessageOr(389, u"approach point");
+    toName = FRunMacro->SelectionRun()                          ? machining::Named::SelectionStart
+             : FRunMacro->TwoTools && FRunMacro->mrunway == 1 ? machining::Named::ToolXFirstStep
+                                                              : machining::Named::ApproachPoint;
   }
   // The run's own approach point: its lead-in is the user's too.
   const bool toApproachPoint = way == TWayLine::Approach && !FRunMacro->ApproachesFirstStep();
@@ -727,7 +727,7 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
     // screw's passes in face turning go from one to the next at the left
     // one's Z) comes down to it from no other level: that point is the
     // one to move.
-    const String heightFrom = way == TWayLine::To ? StartHeightFrom(to) : String();
+    const machining::Named heightFrom = way == TWayLine::To ? StartHeightFrom(to) : machining::Named::Nothing;
     RefuseWay(FPlanner.Blocked(way, from, to, toName, atHomeLevel, layer, heightFrom));
   }
   if (toApproachPoint)

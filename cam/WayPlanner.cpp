@@ -5,7 +5,6 @@
 #include <limits>
 #include <numbers>
 
-#include "core/Language.h"
 
 namespace {
 
@@ -18,24 +17,12 @@ constexpr Extended kRoom = 1e-4;
 // Where no material lies: far below any way.
 constexpr Extended kNoMaterial = 99999;
 
-}  // namespace
-
-String RefusalCoordinate(Extended v, int outward) {
-  // A value the user is told to go to or beyond is rounded that way: the
-  // nearest fourth decimal may lie a hair short of the clearance it keeps
-  // (in an inch drawing half a ten-thousandth of an inch). A hair of
-  // arithmetic past a digit is that digit.
-  if (outward != 0) {
-    const Extended scaled = v * 10000;
-    v = (outward > 0 ? std::ceil(scaled - 1e-6L) : std::floor(scaled + 1e-6L)) / 10000;
-  }
-  String text = FloatToStrF(v, ffFixed, 15, 4);
-  if (text.find(u'.') != String::npos) {
-    while (text.back() == u'0') text.pop_back();
-    if (text.back() == u'.') text.pop_back();
-  }
-  return text == u"-0" ? String(u"0") : text;
+// A refusal's words: its lengths in the listing's unit.
+String Worded(const machining::WayFault& fault, bool inch) {
+  return machining::Word(fault, machining::Wording{inch, 1, String(), String()});
 }
+
+}  // namespace
 
 void TWayPlanner::Begin(const TMaterialExtent& material) {
   FMaxAlong = FDoor.Along(material.MaxZ, material.MaxX);
@@ -630,14 +617,35 @@ TWayPlan TWayPlanner::Clearest(const TWayPoint& from, const TWayPoint& to, std::
   return Plan(from, to, levels.back());
 }
 
-String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint& to, const String& toName,
-                            bool atHomeLevel, const oLCObject* layer, const String& heightFrom) const {
-  auto point = [this](const TWayPoint& p) { return Shown(p); };
+std::array<Extended, 2> TWayPlanner::Machine(const TWayPoint& p) const {
+  return {FDoor.MachineZ(p), FDoor.MachineX(p)};
+}
+
+machining::WayFault TWayPlanner::WayAt(TWayLine way, const TWayPoint& from, const TWayPoint& to,
+                                       machining::Named toName) const {
+  machining::WayFault f;
+  f.Home = way == TWayLine::Home;
+  f.To = toName;
+  f.From = Machine(from);
+  f.At = Machine(to);
+  f.Clearance = FClearance;
+  return f;
+}
+
+String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint& to, machining::Named toName,
+                            bool atHomeLevel, const oLCObject* layer, machining::Named heightFrom) const {
+  using machining::Says;
+  using machining::Toward;
+  machining::WayFault f = WayAt(way, from, to, toName);
+  auto refuse = [&](Says what) {
+    f.What = what;
+    return Worded(f, FInch);
+  };
   // Clear of the material means above a diameter in longitudinal turning,
   // in front of a Z in face turning.
-  auto beyond = [this](Extended height) {
-    return FaceTurning() ? FormatMessageOr(390, u"beyond Z%s", {RefusalCoordinate(height, 1)})
-                         : FormatMessageOr(391, u"above diameter %s", {RefusalCoordinate(2 * height, 1)});
+  auto beyond = [&](Extended height) {
+    f.Where = FaceTurning() ? Toward::BeyondZ : Toward::AboveDiameter;
+    f.WhereAt = height;
   };
   const Extended underTo = MaterialHeight(to.U - kRoom, to.U + kRoom);
   // A point moved as told keeps the post's clearance from the material (a
@@ -646,25 +654,25 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
   // The Points window takes the reference point's X as a radius and a
   // layer's drawing its heights so: the advice names the value as typed
   // there too, since a diameter typed into either doubles it.
-  auto home = [this, &beyond](Extended height) {
+  auto home = [&](Extended height) {
     if (FToolChanges && Active())
       if (const double change = FModel->ToolChangeHeight(At({FHome.U, height})); std::isfinite(change))
         height = std::max<Extended>(height, change);
     if (FaceTurning()) return beyond(height);
-    return FormatMessageOr(939, u"at or above diameter %s (X %s in the Points window, a radius)",
-                           {RefusalCoordinate(2 * height, 1), RefusalCoordinate(height, 1)});
+    f.Where = Toward::AboveInPoints;
+    f.WhereAt = height;
   };
-  auto drawnBeyond = [this, &beyond](Extended height) {
+  auto drawnBeyond = [&](Extended height) {
     if (FaceTurning()) return beyond(height);
-    return FormatMessageOr(940, u"at or above diameter %s (a height of %s in the layer's drawing, a radius)",
-                           {RefusalCoordinate(2 * height, 1), RefusalCoordinate(height, 1)});
+    f.Where = Toward::AboveInDrawing;
+    f.WhereAt = height;
   };
   // A selection (and a two-tool run led from the right) comes along Z at
   // the reference point's diameter: there the reference point is in the way.
   if (atHomeLevel) {
-    const Extended top = MaterialUnderWay(from, to) + FClearance;
-    return FormatMessageOr(375, u"the run comes along Z at the reference point's diameter %s to the %s at Z%s through the stock or the part: move the reference point %s",
-                           {RefusalCoordinate(2 * FHome.H), toName, RefusalCoordinate(to.U), home(top)});
+    home(MaterialUnderWay(from, to) + FClearance);
+    f.N = {FHome.H, to.U};
+    return refuse(Says::AlongAtHomeLevel);
   }
   // A point within the room a way keeps of the surface lies on it: the
   // listing's digits may put it a hair inside.
@@ -672,27 +680,22 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
     // A point on the surface (as the drawing's digits put it) is not in
     // the material: it is too close to it, by the post's clearance.
     const bool onSurface = std::fabs(to.H - underTo) <= 10 * kRoom;
-    const String clearance =
-        RefusalCoordinate(FClearance) + u" " + (FInch ? MessageOr(286, u"in") : MessageOr(285, u"mm"));
-    if (way == TWayLine::Home && onSurface)
-      return FormatMessageOr(936, u"the reference point at %s (X as a diameter) lies on the surface of the stock or the part, closer to it than the post's clearance of %s: move it %s",
-                             {point(to), clearance, home(std::max(underTo, MaterialUnderWay(from, to)) + FClearance)});
-    if (way == TWayLine::Home)
-      return FormatMessageOr(376, u"the reference point at %s (X as a diameter) lies inside the stock or the part: move it %s",
-                             {point(to), home(std::max(underTo, MaterialUnderWay(from, to)) + FClearance)});
+    if (way == TWayLine::Home) {
+      home(std::max(underTo, MaterialUnderWay(from, to)) + FClearance);
+      return refuse(onSurface ? Says::HomeOnSurface : Says::HomeInside);
+    }
     // A cycle starts where its own lines say; one on the axis (a drill's)
     // comes to it along the axis, in front of the material's end. A height
     // of naught is the axis where heights are radii; in front of a disc it
     // is its back, and a start on the axis moves up like any other.
     if (way == TWayLine::To) {
-      const String where = FDoor.HeightsAreRadii() && std::fabs(to.H) <= kRoom
-                               ? FormatMessageOr(390, u"beyond Z%s", {RefusalCoordinate(FMaxAlong + FClearance, 1)})
-                               : beyond(underTo + FClearance);
-      if (onSurface)
-        return FormatMessageOr(938, u"the %s %s (X as a diameter) lies on the surface of the stock or the part, closer to it than the post's clearance of %s: move it %s",
-                               {toName, point(to), clearance, where});
-      return FormatMessageOr(762, u"the %s %s (X as a diameter) lies inside the stock or the part: move it %s",
-                             {toName, point(to), where});
+      if (FDoor.HeightsAreRadii() && std::fabs(to.H) <= kRoom) {
+        f.Where = Toward::BeyondZ;
+        f.WhereAt = FMaxAlong + FClearance;
+      } else {
+        beyond(underTo + FClearance);
+      }
+      return refuse(onSurface ? Says::StartOnSurface : Says::StartInside);
     }
     // An inside contour (its part lies above its profile, its far approach
     // point in front of the stock's end, below its surface) is come into
@@ -708,58 +711,51 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
         // axis helps; a drill as deep as the point, wide enough that the
         // way comes in along the axis to it with the post's clearance,
         // does.
-        if (open >= FMaxAlong && to.U < FMaxAlong)
-          return FormatMessageOr(806, u"the %s Z%s X%s (X as a diameter) lies in a bore the stock is not yet open to along the axis: drill it first (the Drill item, to Z%s or deeper, its drill diameter DrD at least Ø%s)",
-                                 {toName, RefusalCoordinate(to.U), RefusalCoordinate(2 * to.H), RefusalCoordinate(to.U, -1),
-                                  RefusalCoordinate(2 * (to.H + FClearance), 1)});
+        if (open >= FMaxAlong && to.U < FMaxAlong) {
+          f.N = {to.U, to.H};
+          return refuse(Says::BoreNotOpen);
+        }
         // The model answers at its samples, a hundredth short of a drilled
         // hole's bottom: advise a place the user can type, a whole
         // millimetre (a twentieth of an inch) further in the open.
         const Extended step = FInch ? 0.05L : 1;
-        open = std::ceil(open / step - 1e-9) * step;
-        return FormatMessageOr(361, u"the %s %s (X as a diameter) lies inside the stock or the part: for an inside contour let the lead-in start in the bore, beyond Z%s, and come in along the axis",
-                               {toName, point(to), RefusalCoordinate(open, 1)});
+        f.N[0] = std::ceil(open / step - 1e-9) * step;
+        return refuse(Says::InsideLeadIn);
       }
     }
     // Near the stock's far end a lead-in may as well start past it.
-    const String past =
-        to.U > FMaxAlong / 2
-            ? u" " + (FaceTurning() ? FormatMessageOr(392, u"or outside diameter %s (%s in the layer's drawing, a radius)",
-                                                              {RefusalCoordinate(2 * FMaxAlong, 1), RefusalCoordinate(FMaxAlong, 1)})
-                            : FormatMessageOr(393, u"or beyond Z%s", {RefusalCoordinate(FMaxAlong, 1)}))
-            : String();
-    if (onSurface)
-      return FormatMessageOr(937, u"the %s %s (X as a diameter) lies on the surface of the stock or the part, closer to it than the post's clearance of %s: let the lead-in start %s%s",
-                             {toName, point(to), clearance, drawnBeyond(underTo + FClearance), past});
-    return FormatMessageOr(377, u"the %s %s (X as a diameter) lies inside the stock or the part: let the lead-in start %s%s",
-                           {toName, point(to), drawnBeyond(underTo + FClearance), past});
+    if (to.U > FMaxAlong / 2) {
+      f.Past = FaceTurning() ? Toward::OrOutsideDiameter : Toward::OrBeyondZ;
+      f.PastAt = FMaxAlong;
+    }
+    drawnBeyond(underTo + FClearance);
+    return refuse(onSurface ? Says::LeadInOnSurface : Says::LeadInInside);
   }
   // A way keeps the post's clearance from the material.
   const Extended top = MaterialUnderWay(from, to) + FClearance;
-  const String what =
-      way == TWayLine::Home
-          ? FormatMessageOr(394, u"the tool at %s to the reference point at %s", {point(from), point(to)})
-          : FormatMessageOr(395, u"the tool at %s to the %s %s", {point(from), toName, point(to)});
   // No level but the start's own leads down to it: the point it takes its
   // height from moves, by the clearance from what the way passes over. It
   // is a layer's approach point, whose height the drawing takes as a radius.
-  if (!heightFrom.empty())
-    return FormatMessageOr(921, u"the way from %s (X as a diameter) runs through the stock or the part: move the %s %s",
-                           {what, heightFrom, drawnBeyond(top)});
+  if (heightFrom != machining::Named::Nothing) {
+    f.Move = heightFrom;
+    drawnBeyond(top);
+    return refuse(Says::WayThrough);
+  }
   // A way to a cycle's start runs at the height the tool stands at or the
   // start's own: the reference point's takes no part unless the tool
   // stands there. Moving it would change nothing; the start moved up
   // clears the way.
-  if (way == TWayLine::To && !(from == FHome))
-    return FormatMessageOr(921, u"the way from %s (X as a diameter) runs through the stock or the part: move the %s %s",
-                           {what, toName, beyond(top)});
-  return FormatMessageOr(378, u"the way from %s (X as a diameter) runs through the stock or the part: move the reference point %s",
-                         {what, home(top)});
+  if (way == TWayLine::To && !(from == FHome)) {
+    f.Move = toName;
+    beyond(top);
+    return refuse(Says::WayThrough);
+  }
+  home(top);
+  return refuse(Says::WayThroughHome);
 }
 
-String TWayPlanner::FixtureBlocked(TWayLine way, const TWayPoint& from, const TWayPoint& to, const String& toName,
+String TWayPlanner::FixtureBlocked(TWayLine way, const TWayPoint& from, const TWayPoint& to, machining::Named toName,
                                    const std::vector<Extended>& levels) const {
-  auto point = [this](const TWayPoint& p) { return Shown(p); };
   // What the way at its highest level meets: the bar, or the nearer of
   // the chuck and the tailstock.
   const Extended level = levels.empty() ? to.H : *std::max_element(levels.begin(), levels.end());
@@ -774,20 +770,10 @@ String TWayPlanner::FixtureBlocked(TWayLine way, const TWayPoint& from, const TW
       tailstock = room.Tailstock;
     }
   }
-  const String unit = FInch ? MessageOr(286, u"in") : MessageOr(285, u"mm");
-  const String meets = bar ? MessageOr(357, u"runs into the bar held in the spindle")
-                           : FormatMessageOr(358, u"comes closer than %s to %s",
-                                             {RefusalCoordinate(FClearance) + u" " + unit,
-                                              tailstock ? MessageOr(289, u"the tailstock") : MessageOr(287, u"the chuck")});
-  if (way == TWayLine::Home)
-    return FormatMessageOr(359, u"the way from the tool at %s to the reference point at %s (X as a diameter) %s: move the reference point clear of it",
-                           {point(from), point(to), meets});
-  return FormatMessageOr(360, u"the way from the tool at %s to the %s %s (X as a diameter) %s: move the reference point or that point clear of it",
-                         {point(from), toName, point(to), meets});
-}
-
-String TWayPlanner::Shown(const TWayPoint& p) const {
-  return u"Z" + RefusalCoordinate(FDoor.MachineZ(p)) + u" X" + RefusalCoordinate(2 * FDoor.MachineX(p));
+  machining::WayFault f = WayAt(way, from, to, toName);
+  f.What = machining::Says::WayMeetsFixture;
+  f.On = bar ? machining::Surface::Bar : tailstock ? machining::Surface::Tailstock : machining::Surface::Chuck;
+  return Worded(f, FInch);
 }
 
 double TWayPlanner::DepthAlong(const TWayPoint& a, const TWayPoint& b) const {
@@ -892,27 +878,21 @@ String TWayPlanner::LeadInFault(const TWayPoint& point, const TWayPoint& onPart,
     const Extended u = point.U + (onPart.U - point.U) * k / kSteps;
     if (clear({u, point.H})) found = u;
   }
-  const String name = right ? MessageOr(352, u"right approach point") : MessageOr(351, u"left approach point");
-  String where;
+  machining::WayFault f;
+  f.What = machining::Says::LeadInMeets;
+  f.Move = right ? machining::Named::RightApproachPoint : machining::Named::LeftApproachPoint;
+  f.At = Machine(point);
+  f.Clearance = FClearance;
+  f.On = bar ? machining::Surface::Bar : met.Tailstock ? machining::Surface::Tailstock : machining::Surface::Chuck;
   if (!std::isnan(found)) {
     const Extended step = FInch ? 0.05L : 1;
     const Extended rounded = right ? std::floor(found / step + 1e-9) * step : std::ceil(found / step - 1e-9) * step;
-    const Extended value = clear({rounded, point.H}) ? rounded : found;
+    f.WhereAt = clear({rounded, point.H}) ? rounded : found;
     // In face turning the profile runs along X: the point moves along X,
     // told as a diameter.
-    const String toward = right ? u" \u2264 " : u" \u2265 ";
-    where = FaceTurning() ? u"X" + toward + RefusalCoordinate(2 * value, right ? -1 : 1)
-                          : u"Z" + toward + RefusalCoordinate(value, right ? -1 : 1);
+    using machining::Toward;
+    f.Where = FaceTurning() ? (right ? Toward::AtMostDiameter : Toward::AtLeastDiameter)
+                            : (right ? Toward::AtMostZ : Toward::AtLeastZ);
   }
-  const String fixture = bar ? MessageOr(288, u"the bar held in the spindle")
-                         : met.Tailstock ? MessageOr(289, u"the tailstock")
-                                         : MessageOr(287, u"the chuck");
-  const String unit = FInch ? MessageOr(286, u"in") : MessageOr(285, u"mm");
-  const String what = bar ? FormatMessageOr(353, u"the lead-in from the %s %s (X as a diameter) runs into %s",
-                                            {name, Shown(point), fixture})
-                          : FormatMessageOr(354, u"the %s %s (X as a diameter) or its lead-in comes closer than %s to %s",
-                                            {name, Shown(point), RefusalCoordinate(FClearance) + u" " + unit, fixture});
-  if (where.empty())
-    return FormatMessageOr(355, u"%s: move the %s in the Points window clear of it", {what, name});
-  return FormatMessageOr(356, u"%s: move the %s to %s in the Points window", {what, name, where});
+  return Worded(f, FInch);
 }

@@ -8,12 +8,14 @@
 // written or the model is asked. What a way keeps clear of, the lines
 // written for it and the refusal that says what blocks it all read the
 // same legs.
+#include <array>
 #include <limits>
 #include <vector>
 
 #include "cam/DrawingMode.h"
 #include "cam/Model.h"
 #include "cam/PosFile.h"
+#include "cam/Refusals.h"
 #include "cam/Setup.h"
 #include "cam/WayPlan.h"
 
@@ -155,12 +157,12 @@ public:
   // reference point (empty: none). A cycle's start the tool comes to from
   // elsewhere than the reference point is itself the point to move: that
   // way runs at no level of the reference point.
-  String Blocked(TWayLine way, const TWayPoint& from, const TWayPoint& to, const String& toName, bool atHomeLevel,
-                 const oLCObject* layer, const String& heightFrom = String()) const;
+  String Blocked(TWayLine way, const TWayPoint& from, const TWayPoint& to, machining::Named toName, bool atHomeLevel,
+                 const oLCObject* layer, machining::Named heightFrom = machining::Named::Nothing) const;
   // What to change where a way clear of the material is blocked by the
   // chuck, the tailstock or the bar at every level: read from the legs
   // of the way at the highest of them.
-  String FixtureBlocked(TWayLine way, const TWayPoint& from, const TWayPoint& to, const String& toName,
+  String FixtureBlocked(TWayLine way, const TWayPoint& from, const TWayPoint& to, machining::Named toName,
                         const std::vector<Extended>& levels) const;
 
 private:
@@ -184,8 +186,11 @@ private:
   // Whether the straight leg from `end` to `out` stays out of the
   // finished part past its start.
   bool LeavesThePart(const TWayPoint& end, const TWayPoint& out) const;
-  // A point in a refusal: its Z and X, X as a diameter.
-  String Shown(const TWayPoint& p) const;
+  // A point in a refusal: its machine Z and X (a radius).
+  std::array<Extended, 2> Machine(const TWayPoint& p) const;
+  // A refusal of the way from `from` to `to` (named `toName`), its kind
+  // not yet given.
+  machining::WayFault WayAt(TWayLine way, const TWayPoint& from, const TWayPoint& to, machining::Named toName) const;
   // What the model says of a straight leg from a to b: how deep it runs
   // into the material, and its room from the chuck, the tailstock and the
   // bar.

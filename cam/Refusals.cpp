@@ -1,0 +1,457 @@
+#include "cam/Refusals.h"
+
+#include <cmath>
+
+#include "cam/WayPlan.h"
+#include "core/Language.h"
+
+// A coordinate in a refusal of a way: as the listing's digits would say
+// it, without trailing zeros. A value the user is told to go to or beyond
+// is rounded outward, the way that keeps its clearance: up (`outward` 1)
+// where it says "above" or "at least", down (-1) where it says "or deeper"
+// or "at most"; a place only shown, to the nearest (0). The nearest fourth
+// decimal may lie a hair short of the clearance it keeps (in an inch
+// drawing half a ten-thousandth of an inch); a hair of arithmetic past a
+// digit is that digit.
+String RefusalCoordinate(Extended v, int outward) {
+  if (outward != 0) {
+    const Extended scaled = v * 10000;
+    v = (outward > 0 ? std::ceil(scaled - 1e-6L) : std::floor(scaled + 1e-6L)) / 10000;
+  }
+  String text = FloatToStrF(v, ffFixed, 15, 4);
+  if (text.find(u'.') != String::npos) {
+    while (text.back() == u'0') text.pop_back();
+    if (text.back() == u'.') text.pop_back();
+  }
+  return text == u"-0" ? String(u"0") : text;
+}
+
+namespace machining {
+
+namespace {
+
+// A value that rounds to nothing is written without a sign: a point found
+// a rounding error behind Z0 stands at Z0.0000, not Z-0.0000.
+String Number(double v) { return FloatToStrF(std::fabs(v) < 0.00005 ? 0.0 : v, ffFixed, 15, 4); }
+
+// A value the user is told to enter: as Number without its trailing zeros.
+String Value(double v) {
+  String text = Number(v);
+  while (text.find(u'.') != String::npos && (text.back() == u'0' || text.back() == u'.')) {
+    const bool point = text.back() == u'.';
+    text.pop_back();
+    if (point) break;
+  }
+  return text == u"-0" ? String(u"0") : text;
+}
+
+// A value the user is told to enter, written with four decimals, rounded
+// down or up: towards the side where it works.
+double RoundedDown(double v) { return std::floor(v * 1e4 + 1e-6) / 1e4; }
+double RoundedUp(double v) { return std::ceil(v * 1e4 - 1e-6) / 1e4; }
+
+class TWords {
+public:
+  explicit TWords(const Wording& w) : W(w) {}
+
+  // A length: the number and the listing's unit.
+  String Length(double v) const {
+    return Number(v) + u" " + (W.Inch ? MessageOr(286, u"in") : MessageOr(285, u"mm"));
+  }
+
+  String Name(Surface s) const {
+    switch (s) {
+      case Surface::Part:
+        return MessageOr(701, u"the finished part");
+      case Surface::Material:
+        return MessageOr(415, u"the material");
+      case Surface::Chuck:
+        return W.SpindleName.empty() ? MessageOr(287, u"the chuck")
+                                     : FormatMessageOr(412, u"the chuck \"%s\"", {W.SpindleName});
+      case Surface::Bar:
+        return MessageOr(288, u"the bar held in the spindle");
+      case Surface::Tailstock:
+        return W.TailstockName.empty() ? MessageOr(289, u"the tailstock")
+                                       : FormatMessageOr(413, u"the tailstock's centre \"%s\"", {W.TailstockName});
+    }
+    return String();
+  }
+
+  // What moved, as a fault that met something says it.
+  static String Moved(Mover who) {
+    return who == Mover::Rapid  ? MessageOr(293, u"a rapid move")
+           : who == Mover::Feed ? MessageOr(294, u"a feed move")
+                                : MessageOr(295, u"tool A");
+  }
+  // What cut: a feed move of the first tool, or tool A.
+  static String Cutter(Mover who) { return who == Mover::ToolA ? MessageOr(295, u"tool A") : MessageOr(294, u"a feed move"); }
+
+  // Where a move was: its ends and its line.
+  static String Where(const Fault& f) {
+    return u" " + FormatMessageOr(297, u"(from Z%s X%s to Z%s X%s, X as a diameter), in the line \"%s\"",
+                                  {Number(f.From.z), Number(2 * f.From.x), Number(f.To.z), Number(2 * f.To.x), f.Line});
+  }
+
+  static String Reading(const Fault& f) {
+    const String& line = f.Line;
+    switch (f.Reason) {
+      case Refusal::Elsewhere:
+        return FormatMessageOr(298, u"the line \"%s\" sends the tool to a place the control keeps (a home position, machine coordinates, another work offset or a shifted zero) that the listing does not give: move to points of the drawing instead",
+                               {line});
+      case Refusal::Compensation:
+        return FormatMessageOr(430, u"the line \"%s\" turns on the tool nose's radius compensation (G41 or G42), which the check does not model: let the post-processor write the path the tool's point follows, without G41 or G42",
+                               {line});
+      case Refusal::SpindleStopped:
+        return FormatMessageOr(550, u"the line \"%s\" cuts a thread (G76) while the spindle is not turning, which the control refuses: start the spindle with M03 or M04 before the cycle",
+                               {line});
+      case Refusal::NoSpeed:
+        return FormatMessageOr(590, u"the line \"%s\" feeds per revolution (G95) while the spindle speed is zero, which the control refuses: give a speed above zero with an S word before it, or feed per minute (G94)",
+                               {line});
+      case Refusal::NoFeed:
+        return FormatMessageOr(591, u"the line \"%s\" feeds at a feed of zero, which the control refuses: give a feed above zero with an F word before it or on the line (the control sets the feed to zero at every G94 and G95)",
+                               {line});
+      case Refusal::Arc:
+        return FormatMessageOr(594, u"the line \"%s\" moves on an arc the control refuses: give its radius R (at least half the distance between its ends) or its centre's offsets I and K from its start (as far from both ends), one of them, not both",
+                               {line});
+      case Refusal::ArcWholeByR:
+        return FormatMessageOr(953, u"the line \"%s\" moves on an arc that ends where it begins, a whole circle, which the control refuses with a radius R (R cannot tell where its centre lies): give its centre's offsets I and K from its start, or cut it in two arcs",
+                               {line});
+      case Refusal::ArcJWord:
+        return FormatMessageOr(954, u"the line \"%s\" moves on an arc with a J word, which the control refuses: J is the centre's offset along Y, no axis of the ZX plane; give the centre's offsets as I (along X) and K (along Z), or its radius R",
+                               {line});
+      case Refusal::ArcAcross:
+        return FormatMessageOr(928, u"the line \"%s\" moves on an arc in the G17 plane, across X and Y, which a lathe turning in Z and X cannot cut: give G18 before it",
+                               {line});
+      case Refusal::Unreadable:
+        break;
+    }
+    return FormatMessageOr(299, u"the line \"%s\" cannot be read as the control reads it", {line});
+  }
+
+  String ToolChange(const Fault& f) const {
+    const auto& n = f.N;
+    const String z = Number(n[0]), x = Number(2 * n[1]), away = Length(n[2]), bound = Length(n[3]),
+                 what = Name(f.On);
+    // The clearance that would do, in millimetres as the post's header
+    // states it.
+    const String clearance = Value(RoundedDown(n[2] * W.Unit));
+    switch (f.What) {
+      case Says::ToolChangeInside:
+        return FormatMessageOr(643, u"the tool is changed at Z%s X%s, inside %s, in the line \"%s\": take the tool out of it, at least the post-processor's tool-change clearance of %s (ToolChangeClearance in its header) away, before the change; where it stands at the reference point, move that point (the Points window) clear of it",
+                               {z, x, what, f.Line, bound});
+      case Says::ToolChangeAtHome:
+        return FormatMessageOr(722, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window farther from it, or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's header",
+                               {z, x, away, what, bound, f.Line, clearance});
+      case Says::ToolChangeAtHomeFront:
+        return FormatMessageOr(721, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window to Z%s or further in front, or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's header",
+                               {z, x, away, what, bound, f.Line, Value(RoundedUp(n[4])), clearance});
+      case Says::ToolChangeAtHomeAbove:
+        return FormatMessageOr(720, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window to X %s or above, a radius (diameter %s), or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's header",
+                               {z, x, away, what, bound, f.Line, Value(RoundedUp(std::fabs(n[5]))),
+                                Value(RoundedUp(2 * std::fabs(n[5]))), clearance});
+      case Says::ToolChangeTooClose:
+        return FormatMessageOr(416, u"the tool is changed at Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": take the tool to the reference point or further away first",
+                               {z, x, away, what, bound, f.Line});
+      default:
+        break;
+    }
+    return FormatMessageOr(540, u"tool A stands at Z%s X%s when the tool is changed, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": take both tools to the reference point or further away first",
+                           {z, x, away, what, bound, f.Line});
+  }
+
+  String What(const Fault& f) const {
+    const auto& n = f.N;
+    switch (f.What) {
+      case Says::Nothing:
+        return String();
+      case Says::NotHeld:
+        return FormatMessageOr(411, u"the stock, %s across, cannot be held in %s: its face is drawn closed to the axis (a collet's nose, its collet inside) and is only %s across; choose a chuck whose jaws grip the stock in the preferences, or a thinner stock",
+                               {Length(n[0]), Name(Surface::Chuck), Length(2 * n[1])});
+      case Says::DrillTooWide:
+        return FormatMessageOr(541, u"the drill's diameter of %s is not smaller than the stock's diameter of %s: it would leave no wall around its hole; give the item a narrower drill (Drill diameter) or the drawing a thicker stock",
+                               {Length(n[0]), Length(n[1])});
+      case Says::MeetsFixture:
+        return FormatMessageOr(296, u"%s meets %s at Z%s X%s", {Moved(f.Who), Name(f.On), Number(n[0]), Number(2 * n[1])});
+      case Says::LineRefused:
+        return Reading(f);
+      case Says::RapidThrough:
+        return f.Who == Mover::ToolA
+                   ? FormatMessageOr(306, u"a rapid move of tool A runs %s deep through the material", {Length(n[0])})
+                   : FormatMessageOr(302, u"a rapid move runs %s deep through the material", {Length(n[0])});
+      case Says::IntoPart:
+        return f.Who == Mover::ToolA
+                   ? FormatMessageOr(307, u"the second tool's feed move cuts %s into the finished part", {Length(n[0])})
+                   : FormatMessageOr(303, u"a feed move cuts %s into the finished part", {Length(n[0])});
+      case Says::TooDeep: {
+        String deeper = FormatMessageOr(304, u"a feed move cuts %s deep in one pass, deeper than the post-processor's maximum depth of cut of %s (MaxDepth in its header)",
+                                        {Length(n[0]), Length(n[1])});
+        return f.Who == Mover::ToolA ? FormatMessageOr(308, u"tool A: %s", {deeper}) : deeper;
+      }
+      case Says::AboveCrest:
+        return FormatMessageOr(300, u"a threading pass meets material %s above the thread's crest: turn the stock down to the crest first",
+                               {Length(n[0])});
+      case Says::InsideCrest:
+        return FormatMessageOr(301, u"a threading pass meets material %s inside the thread's crest: bore the stock out to the crest first",
+                               {Length(n[0])});
+      case Says::ToolAUnplaced:
+        return MessageOr(305, u"tool A moves along the profile before the listing has placed it");
+      case Says::RunsAlong: {
+        const String mover =
+            f.Who == Mover::ToolA ? MessageOr(704, u"a rapid move of tool A") : MessageOr(293, u"a rapid move");
+        return FormatMessageOr(700, u"%s runs %s along %s, closer than %s, from Z%s X%s on",
+                               {mover, Length(n[0]), Name(f.On), Length(n[1]), Number(n[2]), Number(2 * n[3])});
+      }
+      case Says::CutsThroughHeld:
+        return FormatMessageOr(414, u"%s cuts the stock through at Z%s while %s holds its end: the part would come free between the chuck and the centre; stop the cut above the axis (a part-off diameter above 0), or part off without the tailstock",
+                               {Cutter(f.Who), Number(n[0]), Name(Surface::Tailstock)});
+      case Says::ToolChangeInside:
+      case Says::ToolChangeAtHome:
+      case Says::ToolChangeAtHomeFront:
+      case Says::ToolChangeAtHomeAbove:
+      case Says::ToolChangeTooClose:
+      case Says::ToolAAtToolChange:
+        return ToolChange(f);
+      case Says::BelowLaterRun:
+      case Says::AboveLaterBore: {
+        const String depth = Length(n[0]), layer = IntToStr(static_cast<Integer>(n[1])), z = Number(n[2]),
+                     x = Number(2 * std::fabs(n[3])), item = IntToStr(static_cast<Integer>(n[4]));
+        if (f.What == Says::AboveLaterBore)
+          return FormatMessageOr(551, u"%s cuts %s above layer %s, a bore's wall, at Z%s X%s, which item %s, %s, finishes later",
+                                 {Cutter(f.Who), depth, layer, z, x, item, f.Caption});
+        return FormatMessageOr(431, u"%s cuts %s below layer %s at Z%s X%s, which item %s, %s, finishes later",
+                               {Cutter(f.Who), depth, layer, z, x, item, f.Caption});
+      }
+      case Says::BelowDrawnPart:
+        return FormatMessageOr(640, u"a feed move cuts %s into the drawn part%s: the item leaves the part smaller than drawn there; check its positions and diameters against the part",
+                               {Length(n[0]), Where(f)});
+      case Says::NoMaterial:
+        return MessageOr(433, u"its feed moves meet no material: it cuts nothing where it stands; check its positions and diameters against the stock");
+      default:
+        break;
+    }
+    return String();
+  }
+
+  // What to change.
+  String Change(Says says, const std::array<double, 5>& a, Surface on, bool across) const {
+    switch (says) {
+      case Says::ClearOfChuck:
+        return MessageOr(290, u"keep the item's moves clear of the chuck chosen in the preferences, whose jaws stand where they grip the stock (closed or opened to its diameter), not always where the drawing shows them");
+      case Says::ClearOfBar:
+        return FormatMessageOr(291, u"behind the stock's face at Z0 the bar runs on into the spindle at the stock's diameter of %s; keep the item's moves in front of that face or outside that diameter",
+                               {Length(a[0])});
+      case Says::ClearOfTailstock:
+        return MessageOr(292, u"keep the item's moves clear of the tailstock the drawing shows (the tailstock chosen in the preferences)");
+      case Says::StepOffSurface:
+        return FormatMessageOr(702, u"with the insert that close an offset error makes the rapid a cut: let the tool step off the surface by at least %s before it runs along it (a lead-out drawn in the layer, a retract in the post-processor's macro), or feed there",
+                               {Length(a[0])});
+      case Says::RapidsAwayFrom:
+        return FormatMessageOr(703, u"keep rapid moves at least %s away from %s (a way over it, or the reference point moved clear of it), or feed there",
+                               {Length(a[0]), Name(on)});
+      case Says::RapidInFront:
+        return FormatMessageOr(386, u"move the point Z%s X%s the rapid goes to, and the tool before it, in front of Z%s, clear of the material the rapid passes, or feed there",
+                               {Value(a[0]), Value(2 * a[1]), Value(RoundedUp(a[2]))});
+      case Says::RapidOnAxis:
+        return FormatMessageOr(396, u"move the point Z%s X%s the rapid goes to, on the axis, to Z%s or beyond, clear of the stock's end, or feed there",
+                               {Value(a[0]), Value(2 * a[1]), Value(RoundedUp(a[2]))});
+      case Says::RapidAbove:
+        return FormatMessageOr(385, u"move the point Z%s X%s the rapid goes to, and the tool before it, above diameter %s, clear of the material the rapid passes, or feed there",
+                               {Value(a[0]), Value(2 * a[1]), Value(RoundedUp(2 * a[2]))});
+      case Says::RoughEndCorner:
+      case Says::FromOtherEnd: {
+        const String end = across ? MessageOr(383, u"diameter") + u" " + Value(2 * a[0]) : u"Z" + Value(a[0]);
+        if (says == Says::RoughEndCorner)
+          return FormatMessageOr(645, u"the move cuts the corner the part's profile leaves at its end at %s, %s high there, which nothing has roughed: rough the part down to its profile first (roughing or facing passes, each no deeper than MaxDepth), or raise MaxDepth",
+                                 {end, Length(a[1])});
+        return FormatMessageOr(384, u"the move runs into the stock left beyond the part's end at %s, %s high there; run the item from the other end (left to right), which leaves the part down that face, or face the stock off to the part's end first",
+                               {end, Length(a[1])});
+      }
+      case Says::DrillBoreFirst:
+        return FormatMessageOr(644, u"the part has a bore there, Ø%s at Z%s, and the stock none yet: drill it first (the Drill item, to Z%s or deeper, its drill diameter DrD at least Ø%s and below Ø%s), or raise MaxDepth",
+                               {Value(2 * a[0]), Value(a[1]), Value(RoundedDown(a[2])), Value(2 * a[3]), Value(2 * a[4])});
+      // The values are written with four decimals, rounded towards the
+      // material (a hair more taken first), so that the cut after it keeps
+      // within the bound in inches too, where a rounded diameter is a
+      // larger step.
+      case Says::BoreOutFirst:
+        return FormatMessageOr(382, u"bore the material out to Ø%s first (a wider drill or a boring pass), or raise MaxDepth",
+                               {Value(RoundedUp(2 * a[0]))});
+      case Says::FacingPassFirst:
+        return FormatMessageOr(381, u"add a facing pass to Z%s first, or raise MaxDepth", {Value(RoundedDown(a[0]))});
+      case Says::RoughingPassFirst:
+        return FormatMessageOr(380, u"add a roughing pass to Ø%s first, or raise MaxDepth", {Value(RoundedDown(2 * a[0]))});
+      case Says::LaterItemFinishes:
+        return MessageOr(432, u"that item would find nothing to finish there: check the layer this item follows (a copy shifted the wrong way, say), or let the later item come first");
+      default:
+        break;
+    }
+    return String();
+  }
+
+private:
+  const Wording& W;
+};
+
+class TWayWords {
+public:
+  TWayWords(const WayFault& f, const Wording& w) : F(f), W(w) {}
+
+  String Text() const {
+    const auto& n = F.N;
+    const String at = Shown(F.At);
+    switch (F.What) {
+      case Says::AlongAtHomeLevel:
+        return FormatMessageOr(375, u"the run comes along Z at the reference point's diameter %s to the %s at Z%s through the stock or the part: move the reference point %s",
+                               {RefusalCoordinate(2 * n[0]), Name(F.To), RefusalCoordinate(n[1]), Where()});
+      case Says::HomeOnSurface:
+        return FormatMessageOr(936, u"the reference point at %s (X as a diameter) lies on the surface of the stock or the part, closer to it than the post's clearance of %s: move it %s",
+                               {at, Clearance(), Where()});
+      case Says::HomeInside:
+        return FormatMessageOr(376, u"the reference point at %s (X as a diameter) lies inside the stock or the part: move it %s",
+                               {at, Where()});
+      case Says::StartOnSurface:
+        return FormatMessageOr(938, u"the %s %s (X as a diameter) lies on the surface of the stock or the part, closer to it than the post's clearance of %s: move it %s",
+                               {Name(F.To), at, Clearance(), Where()});
+      case Says::StartInside:
+        return FormatMessageOr(762, u"the %s %s (X as a diameter) lies inside the stock or the part: move it %s",
+                               {Name(F.To), at, Where()});
+      case Says::BoreNotOpen:
+        return FormatMessageOr(806, u"the %s Z%s X%s (X as a diameter) lies in a bore the stock is not yet open to along the axis: drill it first (the Drill item, to Z%s or deeper, its drill diameter DrD at least Ø%s)",
+                               {Name(F.To), RefusalCoordinate(n[0]), RefusalCoordinate(2 * n[1]), RefusalCoordinate(n[0], -1),
+                                RefusalCoordinate(2 * (n[1] + F.Clearance), 1)});
+      case Says::InsideLeadIn:
+        return FormatMessageOr(361, u"the %s %s (X as a diameter) lies inside the stock or the part: for an inside contour let the lead-in start in the bore, beyond Z%s, and come in along the axis",
+                               {Name(F.To), at, RefusalCoordinate(n[0], 1)});
+      case Says::LeadInOnSurface:
+        return FormatMessageOr(937, u"the %s %s (X as a diameter) lies on the surface of the stock or the part, closer to it than the post's clearance of %s: let the lead-in start %s%s",
+                               {Name(F.To), at, Clearance(), Where(), Past()});
+      case Says::LeadInInside:
+        return FormatMessageOr(377, u"the %s %s (X as a diameter) lies inside the stock or the part: let the lead-in start %s%s",
+                               {Name(F.To), at, Where(), Past()});
+      case Says::WayThrough:
+        return FormatMessageOr(921, u"the way from %s (X as a diameter) runs through the stock or the part: move the %s %s",
+                               {Way(), Name(F.Move), Where()});
+      case Says::WayThroughHome:
+        return FormatMessageOr(378, u"the way from %s (X as a diameter) runs through the stock or the part: move the reference point %s",
+                               {Way(), Where()});
+      case Says::WayMeetsFixture: {
+        const String meets = F.On == Surface::Bar
+                                 ? MessageOr(357, u"runs into the bar held in the spindle")
+                                 : FormatMessageOr(358, u"comes closer than %s to %s", {Clearance(), Fixture()});
+        if (F.Home)
+          return FormatMessageOr(359, u"the way from the tool at %s to the reference point at %s (X as a diameter) %s: move the reference point clear of it",
+                                 {Shown(F.From), at, meets});
+        return FormatMessageOr(360, u"the way from the tool at %s to the %s %s (X as a diameter) %s: move the reference point or that point clear of it",
+                               {Shown(F.From), Name(F.To), at, meets});
+      }
+      case Says::LeadInMeets: {
+        const String name = Name(F.Move);
+        const String what = F.On == Surface::Bar
+                                ? FormatMessageOr(353, u"the lead-in from the %s %s (X as a diameter) runs into %s",
+                                                  {name, at, Fixture()})
+                                : FormatMessageOr(354, u"the %s %s (X as a diameter) or its lead-in comes closer than %s to %s",
+                                                  {name, at, Clearance(), Fixture()});
+        if (F.Where == Toward::Nowhere)
+          return FormatMessageOr(355, u"%s: move the %s in the Points window clear of it", {what, name});
+        return FormatMessageOr(356, u"%s: move the %s to %s in the Points window", {what, name, Where()});
+      }
+      default:
+        break;
+    }
+    return String();
+  }
+
+private:
+  static String Shown(const std::array<Extended, 2>& p) {
+    return u"Z" + RefusalCoordinate(p[0]) + u" X" + RefusalCoordinate(2 * p[1]);
+  }
+  static String Name(Named n) {
+    switch (n) {
+      case Named::CycleStart:
+        return MessageOr(760, u"start of the cycle");
+      case Named::SelectionStart:
+        return MessageOr(387, u"start of the selection");
+      case Named::ToolXFirstStep:
+        return MessageOr(388, u"first step of tool X");
+      case Named::ApproachPoint:
+        return MessageOr(389, u"approach point");
+      case Named::LeftApproachPoint:
+        return MessageOr(351, u"left approach point");
+      case Named::RightApproachPoint:
+        return MessageOr(352, u"right approach point");
+      case Named::Nothing:
+        break;
+    }
+    return String();
+  }
+  // The fixture met, by what it is (not the name the drawing gives it).
+  String Fixture() const {
+    return F.On == Surface::Bar         ? MessageOr(288, u"the bar held in the spindle")
+           : F.On == Surface::Tailstock ? MessageOr(289, u"the tailstock")
+                                        : MessageOr(287, u"the chuck");
+  }
+  String Clearance() const {
+    return RefusalCoordinate(F.Clearance) + u" " + (W.Inch ? MessageOr(286, u"in") : MessageOr(285, u"mm"));
+  }
+  // The way: from the tool to the point it goes to.
+  String Way() const {
+    if (F.Home)
+      return FormatMessageOr(394, u"the tool at %s to the reference point at %s", {Shown(F.From), Shown(F.At)});
+    return FormatMessageOr(395, u"the tool at %s to the %s %s", {Shown(F.From), Name(F.To), Shown(F.At)});
+  }
+  static String To(Toward toward, Extended v) {
+    switch (toward) {
+      case Toward::BeyondZ:
+        return FormatMessageOr(390, u"beyond Z%s", {RefusalCoordinate(v, 1)});
+      case Toward::AboveDiameter:
+        return FormatMessageOr(391, u"above diameter %s", {RefusalCoordinate(2 * v, 1)});
+      case Toward::AboveInPoints:
+        return FormatMessageOr(939, u"at or above diameter %s (X %s in the Points window, a radius)",
+                               {RefusalCoordinate(2 * v, 1), RefusalCoordinate(v, 1)});
+      case Toward::AboveInDrawing:
+        return FormatMessageOr(940, u"at or above diameter %s (a height of %s in the layer's drawing, a radius)",
+                               {RefusalCoordinate(2 * v, 1), RefusalCoordinate(v, 1)});
+      case Toward::OrOutsideDiameter:
+        return u" " + FormatMessageOr(392, u"or outside diameter %s (%s in the layer's drawing, a radius)",
+                                      {RefusalCoordinate(2 * v, 1), RefusalCoordinate(v, 1)});
+      case Toward::OrBeyondZ:
+        return u" " + FormatMessageOr(393, u"or beyond Z%s", {RefusalCoordinate(v, 1)});
+      // In face turning the profile runs along X: the point moves along X,
+      // told as a diameter.
+      case Toward::AtMostZ:
+        return u"Z \u2264 " + RefusalCoordinate(v, -1);
+      case Toward::AtLeastZ:
+        return u"Z \u2265 " + RefusalCoordinate(v, 1);
+      case Toward::AtMostDiameter:
+        return u"X \u2264 " + RefusalCoordinate(2 * v, -1);
+      case Toward::AtLeastDiameter:
+        return u"X \u2265 " + RefusalCoordinate(2 * v, 1);
+      case Toward::Nowhere:
+        break;
+    }
+    return String();
+  }
+  String Where() const { return To(F.Where, F.WhereAt); }
+  String Past() const { return To(F.Past, F.PastAt); }
+
+  const WayFault& F;
+  const Wording& W;
+};
+
+}  // namespace
+
+String Word(const WayFault& fault, const Wording& wording) { return TWayWords(fault, wording).Text(); }
+
+String Word(const Fault& fault, const Wording& wording) {
+  const TWords words(wording);
+  String text = words.What(fault);
+  // The item's notice names the move's place inside its own words.
+  if (fault.Placed && fault.What != Says::BelowDrawnPart) text += TWords::Where(fault);
+  if (fault.Advice != Says::Nothing) {
+    const String advice = words.Change(fault.Advice, fault.A, fault.AdviceOn, fault.Across);
+    if (!advice.empty()) text += u": " + advice;
+  }
+  return text;
+}
+
+}  // namespace machining

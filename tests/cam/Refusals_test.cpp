@@ -1,0 +1,158 @@
+// A fault's words: its numbers in the listing's unit, rounded the way the
+// advice needs them (a value to go beyond up, one to go to at most down),
+// the move's place where it belongs, the drawing's names of its fixtures.
+// Most texts are also read whole by the tests of the check and the ways;
+// these are the roundings and places no compile there reaches.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "cam/Refusals.h"
+
+namespace {
+
+using machining::Fault;
+using machining::Named;
+using machining::Says;
+using machining::Surface;
+using machining::Toward;
+using machining::WayFault;
+using machining::Wording;
+
+const Wording kMillimetres{false, 1, String(), String()};
+const Wording kInches{true, 25.4, String(), String()};
+
+TEST(Refusals, TheCheckSFaultsAreWorded) {
+  struct Case {
+    const char* name;
+    Fault fault;
+    Wording wording;
+    std::string text;
+  };
+  auto fault = [](Says what, auto&& fill) {
+    Fault f;
+    f.What = what;
+    fill(f);
+    return f;
+  };
+  const Case cases[] = {
+      {"tool A's cut too deep, in inches",
+       fault(Says::TooDeep, [](Fault& f) {
+         f.Who = machining::Mover::ToolA;
+         f.N = {0.125, 0.1};
+       }),
+       kInches,
+       "tool A: a feed move cuts 0.1250 in deep in one pass, deeper than the post-processor's maximum depth of cut "
+       "of 0.1000 in (MaxDepth in its header)"},
+      // The advice's diameter rounded towards the material: down outside,
+      // up in a bore.
+      {"roughing first, rounded down",
+       fault(Says::RapidThrough, [](Fault& f) {
+         f.N[0] = 2;
+         f.Advice = Says::RoughingPassFirst;
+         f.A[0] = 10.00001;
+       }),
+       kMillimetres,
+       "a rapid move runs 2.0000 mm deep through the material: add a roughing pass to Ø20 first, or raise MaxDepth"},
+      {"boring first, rounded up",
+       fault(Says::RapidThrough, [](Fault& f) {
+         f.N[0] = 2;
+         f.Advice = Says::BoreOutFirst;
+         f.A[0] = 4.00001;
+       }),
+       kMillimetres,
+       "a rapid move runs 2.0000 mm deep through the material: bore the material out to Ø8.0001 first (a wider "
+       "drill or a boring pass), or raise MaxDepth"},
+      // The place of the move goes after the fault and before the advice;
+      // the drawing's name of its chuck is used.
+      {"a fixture met, placed",
+       fault(Says::MeetsFixture, [](Fault& f) {
+         f.Who = machining::Mover::Feed;
+         f.On = Surface::Chuck;
+         f.N = {-5, 10};
+         f.Placed = true;
+         f.From = {1, 2};
+         f.To = {-5, 10};
+         f.Line = u"G1 Z-5 X20";
+         f.Advice = Says::ClearOfBar;
+         f.A[0] = 30;
+       }),
+       Wording{false, 1, u"Jaw 3", String()},
+       "a feed move meets the chuck \"Jaw 3\" at Z-5.0000 X20.0000 (from Z1.0000 X4.0000 to Z-5.0000 X20.0000, X as "
+       "a diameter), in the line \"G1 Z-5 X20\": behind the stock's face at Z0 the bar runs on into the spindle at "
+       "the stock's diameter of 30.0000 mm; keep the item's moves in front of that face or outside that diameter"},
+      // The item's notice names the place inside its own words, once.
+      {"the drawn part cut into",
+       fault(Says::BelowDrawnPart, [](Fault& f) {
+         f.N[0] = 0.25;
+         f.Placed = true;
+         f.From = {10, 5};
+         f.To = {0, 5};
+         f.Line = u"G1 Z0";
+       }),
+       kMillimetres,
+       "a feed move cuts 0.2500 mm into the drawn part (from Z10.0000 X10.0000 to Z0.0000 X10.0000, X as a "
+       "diameter), in the line \"G1 Z0\": the item leaves the part smaller than drawn there; check its positions "
+       "and diameters against the part"},
+      // An inch listing's clearance is stated in millimetres, as the post's
+      // header takes it; the point to go to rounded up.
+      {"a tool change at the reference point, in inches",
+       fault(Says::ToolChangeAtHomeAbove, [](Fault& f) {
+         f.N = {1, 2, 0.5, 1, 0, 2.00001};
+         f.On = Surface::Tailstock;
+         f.Line = u"T0202 M06";
+       }),
+       kInches,
+       "the tool is changed at the reference point Z1.0000 X4.0000, 0.5000 in from the tailstock, closer than the "
+       "post-processor's tool-change clearance of 1.0000 in (ToolChangeClearance in its header), in the line "
+       "\"T0202 M06\": move the reference point in the Points window to X 2.0001 or above, a radius (diameter "
+       "4.0001), or state a ToolChangeClearance of 12.7 or less (in millimetres) in the post-processor's header"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ToUtf8(machining::Word(c.fault, c.wording)), c.text) << c.name;
+}
+
+TEST(Refusals, AWaySFaultsAreRoundedTheWayThatKeepsClear) {
+  struct Case {
+    const char* name;
+    WayFault fault;
+    std::string text;
+  };
+  auto lead = [](bool right, Toward where, Extended at) {
+    WayFault f;
+    f.What = Says::LeadInMeets;
+    f.Move = right ? Named::RightApproachPoint : Named::LeftApproachPoint;
+    f.At = {20, 5};
+    f.On = Surface::Bar;
+    f.Where = where;
+    f.WhereAt = at;
+    return f;
+  };
+  WayFault bore;
+  bore.What = Says::BoreNotOpen;
+  bore.To = Named::ApproachPoint;
+  bore.N = {-10.00004L, 3};
+  bore.Clearance = 0.5;
+  const Case cases[] = {
+      {"at most a Z: down",
+       lead(true, Toward::AtMostZ, 12.34567L),
+       "the lead-in from the right approach point Z20 X10 (X as a diameter) runs into the bar held in the spindle: "
+       "move the right approach point to Z \u2264 12.3456 in the Points window"},
+      {"at least a diameter: up",
+       lead(false, Toward::AtLeastDiameter, 3.00001L),
+       "the lead-in from the left approach point Z20 X10 (X as a diameter) runs into the bar held in the spindle: "
+       "move the left approach point to X \u2265 6.0001 in the Points window"},
+      {"no value that keeps clear",
+       lead(false, Toward::Nowhere, 0),
+       "the lead-in from the left approach point Z20 X10 (X as a diameter) runs into the bar held in the spindle: "
+       "move the left approach point in the Points window clear of it"},
+      // Drilled at least as deep as the point (down), as wide as its
+      // diameter and the clearance on both sides (up); the point shown to
+      // the nearest.
+      {"a bore not yet open", bore,
+       "the approach point Z-10 X6 (X as a diameter) lies in a bore the stock is not yet open to along the axis: "
+       "drill it first (the Drill item, to Z-10.0001 or deeper, its drill diameter DrD at least Ø7)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ToUtf8(machining::Word(c.fault, kMillimetres)), c.text) << c.name;
+}
+
+}  // namespace
