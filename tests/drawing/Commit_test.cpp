@@ -266,9 +266,10 @@ TEST_F(CommitFixture, ALineEndingOnTheStepOfTheLineBeforeKeepsIt) {
 }
 
 // A construction ending on a step whose mark stands on the step's foot or
-// part way up: where the shoulder from the construction's end runs on the
-// way the rest of the step runs, the two are one vertical; where they run
-// against each other, both stay.
+// part way up: the shoulder from the construction's end and the rest of the
+// step are one vertical, whichever way each runs (against each other they
+// would leave a fin of no width), and none where the construction ends at
+// the step's far end.
 TEST_F(CommitFixture, AShoulderThatRunsOnAlongTheStepIsOneVertical) {
   struct Vertical {
     Extended from, to;
@@ -288,9 +289,11 @@ TEST_F(CommitFixture, AShoulderThatRunsOnAlongTheStepIsOneVertical) {
       {"above a step down, marked part way", down, 15, 25, {{25, 10}}},
       {"above a step down, marked at its top", down, 20, 25, {{25, 10}}},
       {"inside a step down, marked below", down, 12, 17, {{17, 10}}},
-      {"below a step down, marked part way", down, 15, 8.5, {{8.5, 15}, {15, 10}}},
-      {"inside a step up, marked above", up, 15, 17, {{17, 15}, {15, 20}}},
-      {"above a step up, marked at its foot", up, 10, 25, {{25, 10}, {10, 20}}},
+      {"below a step down, marked part way", down, 15, 8.5, {{8.5, 10}}},
+      {"inside a step up, marked above", up, 15, 17, {{17, 20}}},
+      {"above a step up, marked at its foot", up, 10, 25, {{25, 20}}},
+      {"at a step up's top, marked part way", up, 15, 20, {}},
+      {"at a step down's foot, marked part way", down, 15, 10, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
