@@ -375,8 +375,10 @@ void TFMain::FirstPaint() {
   ReportSettingsFaults(Handle(), FSettingsFaults);
   FSettingsFaults.clear();
   if (!FOutlineFaults.empty()) {
-    String text = MessageOr(879, u"The chuck and tailstock outlines were not all read; those left out cannot be "
-                                 u"used until their file is mended:");
+    // Heads outlines left out of their file and chosen outlines that no
+    // file gives (one not in its file, a file missing): both cures named.
+    String text = MessageOr(879, u"These chuck and tailstock outlines cannot be used: mend the outline file, or "
+                                 u"choose another outline in the preferences:");
     for (const String& fault : FOutlineFaults) text += u"\r\r" + fault;
     MessageBox(Handle(), text, GetMessageText(225), MB_OK | MB_ICONWARNING);
     FOutlineFaults.clear();

@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "classlib/FileSys.h"
@@ -127,10 +128,25 @@ String MessagesTextFault(const std::string& bytes) {
   return String();
 }
 
-// A message given twice in the file's [Messages] (in one section or in two
-// of that name): the reader would take the first and lose the second,
-// likely the one meant, without a word. The first such, or empty.
-String TwiceGivenMessage(const platform::ProfileFile& profile) {
+// True when the key names a message: "Message" in any letter case and the
+// number in decimal, without a sign or a leading zero, as the texts are
+// looked up.
+bool NamesAMessage(const std::string& key) {
+  constexpr std::string_view prefix = "message";
+  if (key.size() <= prefix.size() || key.size() > prefix.size() + 9) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if ((key[i] | 0x20) != prefix[i]) return false;
+  const std::string_view number = std::string_view(key).substr(prefix.size());
+  if (number.size() > 1 && number[0] == '0') return false;
+  return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A key of the file's [Messages] that names no message ("Message03",
+// "Mesage5"), whose text no lookup would ever find, or a message given
+// twice (in one section or in two of that name), of which the reader would
+// take the first and lose the second, likely the one meant: either without
+// a word. The first such, or empty.
+String MessageKeyFault(const platform::ProfileFile& profile) {
   std::map<std::string, size_t> first;
   bool messages = false;
   const std::vector<std::string>& lines = profile.Lines();
@@ -141,6 +157,10 @@ String TwiceGivenMessage(const platform::ProfileFile& profile) {
       continue;
     }
     if (!messages || !platform::ProfileFile::ParseKey(lines[i], key, value)) continue;
+    if (!NamesAMessage(key))
+      return Format(u"line %s gives the key %s, which names no message: a message's key is Message and its "
+                    u"number, written without leading zeros",
+                    {CountText(i + 1), FromUtf8(key)});
     std::string folded = key;
     for (char& c : folded) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     const auto [at, added] = first.emplace(folded, i + 1);
@@ -158,7 +178,7 @@ String MessagesFault(const platform::ProfileFile& profile) {
   if (keys.size() > MostMessages)
     return Format(u"it holds %s messages, more than the %s a messages file can hold",
                   {CountText(keys.size()), CountText(MostMessages)});
-  if (String twice = TwiceGivenMessage(profile); !twice.empty()) return twice;
+  if (String keyFault = MessageKeyFault(profile); !keyFault.empty()) return keyFault;
   std::string text;
   for (const std::string& key : keys) {
     if (!profile.Read("Messages", key, text)) continue;

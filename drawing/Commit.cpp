@@ -55,11 +55,17 @@ void TDrawCurve::InsertJoined(size_t at, const std::vector<oLCObjectR>& chain, b
   bool first = true;
   oMyPoint a;
   // Joins the chain's end a to the point b where the next piece starts;
-  // the point that piece then starts at.
-  auto bridge = [&](const oMyPoint& b) {
+  // the point that piece then starts at. A shoulder that the next piece
+  // goes on from at the same Z (the rest of a step the cut fell on) is no
+  // shoulder of its own: that piece starts at a instead, so the profile has
+  // one vertical there, not two at one Z in a row; running against each
+  // other, the two would leave a fin of no width.
+  auto bridge = [&](const oMyPoint& b, const oLCObjectR* next) {
     if (std::fabs(a.x - b.x) < Tiny && std::fabs(a.y - b.y) < Tiny) return a;
     if (std::fabs(a.x - b.x) < Tiny) {
       const oMyPoint top{a.x, b.y};
+      const bool goesOn = next && next->ObjType == 0 && std::fabs(next->EndPoint.x - a.x) < Tiny;
+      if (goesOn) return a;
       out.push_back(MakeLine(a, top));
       return top;
     }
@@ -78,12 +84,16 @@ void TDrawCurve::InsertJoined(size_t at, const std::vector<oLCObjectR>& chain, b
         a = e.StartPoint;
         first = false;
       } else if (last && join && !first) {
-        bridge(e.EndPoint);
+        bridge(e.EndPoint, nullptr);
       }
       continue;
     }
     oLCObjectR next = e;
-    if (!first && join) next.StartPoint = bridge(next.StartPoint);
+    if (!first && join) next.StartPoint = bridge(next.StartPoint, &next);
+    // The rest of a step that ends where the construction does: nothing of
+    // it is left.
+    if (std::fabs(next.StartPoint.x - next.EndPoint.x) < Tiny && std::fabs(next.StartPoint.y - next.EndPoint.y) < Tiny)
+      continue;
     out.push_back(next);
     a = next.EndPoint;
     first = false;

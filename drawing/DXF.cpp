@@ -240,14 +240,14 @@ private:
   static constexpr size_t Piece = 64 * 1024;
   static constexpr size_t Pad = 16;
 
-  // Past the line end at `p`: CR LF, LF or CR alone. Null where `p` is the
-  // buffer's end, holds no line end, or is a CR the buffer ends behind
-  // (an LF may follow in the next piece).
+  // Past the line end at `p`: CR LF or LF. Null where `p` is the buffer's
+  // end, holds no line end, is a CR the buffer ends behind (an LF may
+  // follow in the next piece) or a CR alone, which NextChecked refuses.
   static const char* PastLineEnd(const char* p, const char* last) {
     if (p == last) return nullptr;
     if (*p == '\n') return p + 1;
-    if (*p != '\r' || p + 1 == last) return nullptr;
-    return p + (p[1] == '\n' ? 2 : 1);
+    if (*p != '\r' || p + 1 == last || p[1] != '\n') return nullptr;
+    return p + 2;
   }
 
   // The bytes at or below CR among the 16 from `p`, one bit each: the line
@@ -351,7 +351,9 @@ private:
     return true;
   }
 
-  // Lines end with CR LF, LF or CR alone.
+  // Lines end with CR LF or LF. A CR alone ends no line: taken for one it
+  // would cut a value in two, or join a file's lines into one, so the file
+  // is refused with the line that holds it.
   bool NextLine(std::string_view& line) {
     for (;;) {
       const char* const begin = FBuffer.data() + FPos;
@@ -359,8 +361,9 @@ private:
       const char* p = begin;
       while (p != last && *p != '\n' && *p != '\r') ++p;
       if (p != last && !(*p == '\r' && p + 1 == last && !FAtEnd)) {
+        if (*p == '\r' && (p + 1 == last || p[1] != '\n')) LoneCr(p);
         line = std::string_view(begin, static_cast<size_t>(p - begin));
-        if (*p == '\r' && p + 1 != last && p[1] == '\n') ++p;
+        if (*p == '\r') ++p;
         FPos = static_cast<size_t>(p + 1 - FBuffer.data());
         ++FLineNo;
         return true;
@@ -374,6 +377,16 @@ private:
       }
       Refill();
     }
+  }
+
+  // Refuses the CR alone at `cr` on the line being read: a file whose first
+  // line runs on without an LF ends all its lines with CR alone.
+  [[noreturn]] void LoneCr(const char* cr) const {
+    const char* const last = FBuffer.data() + FEnd;
+    const bool noLf = FLineNo == 0 && std::find(cr, last, '\n') == last;
+    const TLineFault fault = noLf ? TLineFault::CrAlone : TLineFault::CrInside;
+    if (noLf) throw TStructureFault{LineFaultText(fault)};
+    throw TStructureFault{Format(u"line %d: %s", {FLineNo + 1, LineFaultText(fault)})};
   }
 
   // Keeps the unread rest, makes room (more only for a line longer than the

@@ -2,7 +2,9 @@
 // One drawing of a turned part: ten layer contours, the stock, the reference
 // point, the facing mode, the view (scale, zoom history, pixel caches) and
 // the state of the construction tools.
+#include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -388,5 +390,33 @@ private:
   void BorderStartRule();
   void PlaceBorderPoint(oMyPoint& point, Integer xInt, bool first);
   void DragConstructionPoint(Integer xInt, Integer yInt, Extended xReal, Extended yReal);
+  // Where the pointer stands in one step of a construction point's drag.
+  struct TDragStep {
+    Integer xInt, yInt;
+    Extended xReal, yReal;
+    bool above;  // above the axis
+  };
+  // The construction point `point` (from 0) of each tool moved with the
+  // pointer: a line's ends, an arc's ends, centre and middle, an arc
+  // between two lines, two or three tangent arcs with their guide, two
+  // arcs about a middle line. EStop: the step has no allowed answer.
+  void DragLinePoint(const TDragStep& s, Integer point);
+  void DragArcPoint(const TDragStep& s, Integer point);
+  void DragArcBetweenLinesPoint(const TDragStep& s, Integer point);
+  void DragTwoTangentArcsPoint(const TDragStep& s, Integer point);
+  void DragThreeTangentArcsPoint(const TDragStep& s, Integer point);
+  void DragArcsAboutLinePoint(const TDragStep& s, Integer point);
+  // The steps they share, on the construction points a -> b (centre c,
+  // middle m) with radius r: the arc re-solved for a moved end
+  // (BorderPointOfCurve at the pointer's column and `row`), its centre or
+  // its middle slid along the chord's bisector to the pointer's height,
+  // and the tangent guide of the first of `arcs` moved to the pointer.
+  void ResolveDraggedArc(const TDragStep& s, int a, int b, int c, int m, bool levy, bool same, bool line,
+                         bool left, int move, const oMyPoint& guide, Extended& r, Integer row);
+  void SlideArcCentre(const TDragStep& s, int a, int b, int c, int m, Extended& r);
+  void SlideArcMiddle(const TDragStep& s, int a, int b, int c, int m, Extended& r);
+  void DragTangentGuide(const TDragStep& s, std::initializer_list<std::array<int, 4>> arcs, int guideIndex);
+  // The pixel of construction point k from its place in the drawing.
+  void PlacePointPixel(int k);
   void DragMoveBuffer(Integer which, Extended yReal);
 };

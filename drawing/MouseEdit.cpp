@@ -159,228 +159,262 @@ void TDrawCurve::DragMoveBuffer(Integer which, Extended yReal) {
   RightPointReal.y = MPointsReal[1].y;
 }
 
-void TDrawCurve::DragConstructionPoint(Integer xInt, Integer yInt, Extended xReal, Extended yReal) {
+void TDrawCurve::PlacePointPixel(int k) {
+  MPoints[k] = SizeToPixel(MPointsReal[k]);
+}
+
+void TDrawCurve::ResolveDraggedArc(const TDragStep& s, int a, int b, int c, int m, bool levy, bool same,
+                                   bool line, bool left, int move, const oMyPoint& guide, Extended& r,
+                                   Integer row) {
+  oMousePointsReal& P = MPointsReal;
+  oMousePoints& Px = MPoints;
+  BorderPointOfCurve(s.xInt, row, P[a], P[b], P[c], P[m], Px[a], Px[b], Px[c], Px[m], levy, same, line,
+                     left, move, guide, r);
+}
+
+// The centre slides along the chord's bisector to the pointer's height.
+void TDrawCurve::SlideArcCentre(const TDragStep& s, int a, int b, int c, int m, Extended& r) {
+  oMousePointsReal& P = MPointsReal;
+  const oMyPoint C = Center_Test(P[a], P[b], s.yReal);
+  Extended rad = r;
+  SpocitejPolomer(P[a], P[b], C, rad);
+  if (CenterErrorBorder(P[a], P[b], C, rad)) throw EStop();
+  const oMyPoint M = CenterOfCurve(P[a], P[b], C, rad);
+  P[c] = C;
+  P[m] = M;
+  r = rad;
+  PlacePointPixel(c);
+  PlacePointPixel(m);
+}
+
+// The middle point slides along the bisector; the arc stays less than a
+// half circle and not too flat to hold.
+void TDrawCurve::SlideArcMiddle(const TDragStep& s, int a, int b, int c, int m, Extended& r) {
+  if (!s.above) return;
+  oMousePointsReal& P = MPointsReal;
+  const oMyPoint M = Center_Test(P[a], P[b], s.yReal);
+  const Extended s1 = Cross(P[a], P[b], M);
+  if (s1 == 0) return;
+  const oMyPoint C = Center_ThreePoints(P[a], P[b], M);
+  const Extended s2 = Cross(P[a], P[b], C);
+  Extended rad = r;
+  SpocitejPolomer(P[a], P[b], C, rad);
+  if (CenterErrorBorder(P[a], P[b], C, rad)) throw EStop();
+  if ((s1 <= 0 && s2 <= 0) || (s1 >= 0 && s2 >= 0)) throw EStop();
+  if (std::fabs(C.x) > 2000000 || std::fabs(C.y) > 2000000) throw EStop();
+  P[c] = C;
+  P[m] = M;
+  r = rad;
+  PlacePointPixel(c);
+  PlacePointPixel(m);
+}
+
+// The tangent guide of the tangent-arc tools: the first arc touches the
+// line from the guide, each following arc the circle of the one before.
+void TDrawCurve::DragTangentGuide(const TDragStep& s, std::initializer_list<std::array<int, 4>> arcs,
+                                  int guideIndex) {
+  if (!(s.xInt <= Left.x)) return;
+  const oMyPoint G{s.xReal, s.yReal};
+  // Solved on copies: a step without an answer leaves every point as it was.
+  oMousePointsReal Q = MPointsReal;
+  oPolomery R = Polomery;
+  int n = 0;
+  const std::array<int, 4>* prev = nullptr;
+  for (const std::array<int, 4>& k : arcs) {
+    Q[k[2]] = prev == nullptr ? Center_TangentFromTwoPoints(G, Q[k[0]], Q[k[1]])
+                              : Center_TangentFromCircuit(Q[(*prev)[2]], Q[k[0]], Q[k[1]]);
+    SpocitejPolomer(Q[k[0]], Q[k[1]], Q[k[2]], R[n]);
+    if (CenterErrorBorder(Q[k[0]], Q[k[1]], Q[k[2]], R[n])) throw EStop();
+    prev = &k;
+    ++n;
+  }
+  n = 0;
+  for (const std::array<int, 4>& k : arcs) Q[k[3]] = CenterOfCurve(Q[k[0]], Q[k[1]], Q[k[2]], R[n++]);
+  Q[guideIndex] = G;
+  MPointsReal = Q;
+  Polomery = R;
+  for (const std::array<int, 4>& k : arcs) {
+    PlacePointPixel(k[2]);
+    PlacePointPixel(k[3]);
+  }
+  PlacePointPixel(guideIndex);
+}
+
+void TDrawCurve::DragLinePoint(const TDragStep& s, Integer point) {
+  if ((point == 0 || point == 1) && s.above) {
+    MPointsReal[point].y = s.yReal;
+    MPoints[point].y = s.yInt;
+    if (point == 0)
+      LeftPointReal = MPointsReal[0];
+    else
+      RightPointReal = MPointsReal[1];
+  }
+}
+
+void TDrawCurve::DragArcPoint(const TDragStep& s, Integer point) {
+  oMousePointsReal& P = MPointsReal;
+  oPolomery& Rd = Polomery;
+  switch (point) {
+    case 0:
+      ResolveDraggedArc(s, 0, 1, 2, 3, true, true, false, false, 1, P[2], Rd[0], s.yInt);
+      LeftPointReal = P[0];
+      break;
+    case 1:
+      ResolveDraggedArc(s, 0, 1, 2, 3, false, true, false, false, 1, P[2], Rd[0], s.yInt);
+      RightPointReal = P[1];
+      break;
+    case 2: SlideArcCentre(s, 0, 1, 2, 3, Rd[0]); break;
+    case 3: SlideArcMiddle(s, 0, 1, 2, 3, Rd[0]); break;
+  }
+}
+
+void TDrawCurve::DragArcBetweenLinesPoint(const TDragStep& s, Integer point) {
   oMousePointsReal& P = MPointsReal;
   oMousePoints& Px = MPoints;
   oPolomery& Rd = Polomery;
-  const bool above = yInt < CenterLiney;
-  const Integer point = WhichPoint - 1;
-
-  auto pixel = [&](int k) { Px[k] = SizeToPixel(P[k]); };
-  // Re-solves the arc a -> b about c with middle m for the dragged point.
-  auto arc = [&](int a, int b, int c, int m, bool levy, bool same, bool line, bool left, int move,
-                 const oMyPoint& guide, Extended& r, Integer row) {
-    BorderPointOfCurve(xInt, row, P[a], P[b], P[c], P[m], Px[a], Px[b], Px[c], Px[m], levy, same,
-                       line, left, move, guide, r);
-  };
-  // The centre slides along the chord's bisector to the pointer's height.
-  auto centreDrag = [&](int a, int b, int c, int m, Extended& r) {
-    const oMyPoint C = Center_Test(P[a], P[b], yReal);
-    Extended rad = r;
-    SpocitejPolomer(P[a], P[b], C, rad);
-    if (CenterErrorBorder(P[a], P[b], C, rad)) throw EStop();
-    const oMyPoint M = CenterOfCurve(P[a], P[b], C, rad);
-    P[c] = C;
-    P[m] = M;
-    r = rad;
-    pixel(c);
-    pixel(m);
-  };
-  // The middle point slides along the bisector; the arc stays less than a
-  // half circle and not too flat to hold.
-  auto middleDrag = [&](int a, int b, int c, int m, Extended& r) {
-    if (!above) return;
-    const oMyPoint M = Center_Test(P[a], P[b], yReal);
-    const Extended s1 = Cross(P[a], P[b], M);
-    if (s1 == 0) return;
-    const oMyPoint C = Center_ThreePoints(P[a], P[b], M);
-    const Extended s2 = Cross(P[a], P[b], C);
-    Extended rad = r;
-    SpocitejPolomer(P[a], P[b], C, rad);
-    if (CenterErrorBorder(P[a], P[b], C, rad)) throw EStop();
-    if ((s1 <= 0 && s2 <= 0) || (s1 >= 0 && s2 >= 0)) throw EStop();
-    if (std::fabs(C.x) > 2000000 || std::fabs(C.y) > 2000000) throw EStop();
-    P[c] = C;
-    P[m] = M;
-    r = rad;
-    pixel(c);
-    pixel(m);
-  };
-  // The tangent guide of tools 4 and 5: the first arc touches the line from
-  // the guide, each following arc the circle of the one before.
-  auto guideDrag = [&](std::initializer_list<std::array<int, 4>> arcs, int guideIndex) {
-    if (!(xInt <= Left.x)) return;
-    const oMyPoint G{xReal, yReal};
-    oMousePointsReal Q = P;
-    oPolomery R = Rd;
-    int n = 0;
-    const std::array<int, 4>* prev = nullptr;
-    for (const std::array<int, 4>& k : arcs) {
-      Q[k[2]] = prev == nullptr ? Center_TangentFromTwoPoints(G, Q[k[0]], Q[k[1]])
-                                : Center_TangentFromCircuit(Q[(*prev)[2]], Q[k[0]], Q[k[1]]);
-      SpocitejPolomer(Q[k[0]], Q[k[1]], Q[k[2]], R[n]);
-      if (CenterErrorBorder(Q[k[0]], Q[k[1]], Q[k[2]], R[n])) throw EStop();
-      prev = &k;
-      ++n;
-    }
-    n = 0;
-    for (const std::array<int, 4>& k : arcs) Q[k[3]] = CenterOfCurve(Q[k[0]], Q[k[1]], Q[k[2]], R[n++]);
-    Q[guideIndex] = G;
-    P = Q;
-    Rd = R;
-    for (const std::array<int, 4>& k : arcs) {
-      pixel(k[2]);
-      pixel(k[3]);
-    }
-    pixel(guideIndex);
-  };
-
-  switch (DrawWhich) {
+  switch (point) {
+    case 0:
+      if (!s.above) break;
+      ResolveDraggedArc(s, 1, 2, 3, 4, true, true, false, false, 1, P[3], Rd[0], s.yInt);
+      P[0].y = s.yReal;
+      Px[0].y = s.yInt;
+      LeftPointReal = P[0];
+      break;
     case 1:
-      if ((point == 0 || point == 1) && above) {
-        P[point].y = yReal;
-        Px[point].y = yInt;
-        if (point == 0)
-          LeftPointReal = P[0];
-        else
-          RightPointReal = P[1];
-      }
+      if (Px[0].x < s.xInt && s.xInt < Px[2].x)
+        ResolveDraggedArc(s, 1, 2, 3, 4, true, true, false, false, -1, P[3], Rd[0], 0);
       break;
     case 2:
-      switch (point) {
-        case 0:
-          arc(0, 1, 2, 3, true, true, false, false, 1, P[2], Rd[0], yInt);
-          LeftPointReal = P[0];
-          break;
-        case 1:
-          arc(0, 1, 2, 3, false, true, false, false, 1, P[2], Rd[0], yInt);
-          RightPointReal = P[1];
-          break;
-        case 2: centreDrag(0, 1, 2, 3, Rd[0]); break;
-        case 3: middleDrag(0, 1, 2, 3, Rd[0]); break;
-      }
+      if (Px[1].x < s.xInt && s.xInt < Px[5].x)
+        ResolveDraggedArc(s, 1, 2, 3, 4, false, true, false, false, -1, P[3], Rd[0], 0);
       break;
-    case 3:
-      switch (point) {
-        case 0:
-          if (!above) break;
-          arc(1, 2, 3, 4, true, true, false, false, 1, P[3], Rd[0], yInt);
-          P[0].y = yReal;
-          Px[0].y = yInt;
-          LeftPointReal = P[0];
-          break;
-        case 1:
-          if (Px[0].x < xInt && xInt < Px[2].x)
-            arc(1, 2, 3, 4, true, true, false, false, -1, P[3], Rd[0], 0);
-          break;
-        case 2:
-          if (Px[1].x < xInt && xInt < Px[5].x)
-            arc(1, 2, 3, 4, false, true, false, false, -1, P[3], Rd[0], 0);
-          break;
-        case 3: centreDrag(1, 2, 3, 4, Rd[0]); break;
-        case 4: middleDrag(1, 2, 3, 4, Rd[0]); break;
-        case 5:
-          if (!above) break;
-          arc(1, 2, 3, 4, false, true, false, false, 1, P[3], Rd[0], yInt);
-          P[5].y = yReal;
-          Px[5].y = yInt;
-          RightPointReal = P[5];
-          break;
+    case 3: SlideArcCentre(s, 1, 2, 3, 4, Rd[0]); break;
+    case 4: SlideArcMiddle(s, 1, 2, 3, 4, Rd[0]); break;
+    case 5:
+      if (!s.above) break;
+      ResolveDraggedArc(s, 1, 2, 3, 4, false, true, false, false, 1, P[3], Rd[0], s.yInt);
+      P[5].y = s.yReal;
+      Px[5].y = s.yInt;
+      RightPointReal = P[5];
+      break;
+  }
+}
+
+void TDrawCurve::DragTwoTangentArcsPoint(const TDragStep& s, Integer point) {
+  oMousePointsReal& P = MPointsReal;
+  oMousePoints& Px = MPoints;
+  oPolomery& Rd = Polomery;
+  switch (point) {
+    case 0: {
+      // The guide moves up and down with the first point.
+      const Extended before = P[0].y;
+      const oMyPoint G{P[7].x, P[7].y + (s.yReal - P[0].y)};
+      ResolveDraggedArc(s, 0, 1, 2, 3, true, false, true, true, 1, G, Rd[0], s.yInt);
+      ResolveDraggedArc(s, 1, 4, 5, 6, false, false, false, true, 0, P[2], Rd[1], s.yInt);
+      if (P[0].y != before) {
+        P[7] = G;
+        PlacePointPixel(7);
+      }
+      LeftPointReal = P[0];
+      break;
+    }
+    case 1:
+      if (Px[0].x < s.xInt && s.xInt < Px[4].x) {
+        ResolveDraggedArc(s, 0, 1, 2, 3, false, false, true, true, 2, P[7], Rd[0], s.yInt);
+        ResolveDraggedArc(s, 1, 4, 5, 6, false, false, false, true, 0, P[2], Rd[1], s.yInt);
       }
       break;
     case 4:
-      switch (point) {
-        case 0: {
-          const Extended before = P[0].y;
-          const oMyPoint G{P[7].x, P[7].y + (yReal - P[0].y)};
-          arc(0, 1, 2, 3, true, false, true, true, 1, G, Rd[0], yInt);
-          arc(1, 4, 5, 6, false, false, false, true, 0, P[2], Rd[1], yInt);
-          if (P[0].y != before) {
-            P[7] = G;
-            pixel(7);
-          }
-          LeftPointReal = P[0];
-          break;
-        }
-        case 1:
-          if (Px[0].x < xInt && xInt < Px[4].x) {
-            arc(0, 1, 2, 3, false, false, true, true, 2, P[7], Rd[0], yInt);
-            arc(1, 4, 5, 6, false, false, false, true, 0, P[2], Rd[1], yInt);
-          }
-          break;
-        case 4:
-          arc(1, 4, 5, 6, false, false, false, true, 1, P[2], Rd[1], yInt);
-          RightPointReal = P[4];
-          break;
-        case 7: guideDrag({{0, 1, 2, 3}, {1, 4, 5, 6}}, 7); break;
-      }
+      ResolveDraggedArc(s, 1, 4, 5, 6, false, false, false, true, 1, P[2], Rd[1], s.yInt);
+      RightPointReal = P[4];
       break;
-    case 5:
-      switch (point) {
-        case 0: {
-          const Extended before = P[0].y;
-          const oMyPoint G{P[10].x, P[10].y + (yReal - P[0].y)};
-          arc(0, 1, 2, 3, true, false, true, true, 1, G, Rd[0], yInt);
-          arc(1, 4, 5, 6, false, false, false, true, 0, P[2], Rd[1], yInt);
-          arc(4, 7, 8, 9, false, false, false, true, 0, P[5], Rd[2], yInt);
-          if (P[0].y != before) {
-            P[10] = G;
-            pixel(10);
-          }
-          LeftPointReal = P[0];
-          break;
-        }
-        case 1:
-          if (Px[0].x < xInt && xInt < Px[4].x) {
-            arc(0, 1, 2, 3, false, false, true, true, 2, P[10], Rd[0], yInt);
-            arc(1, 4, 5, 6, false, false, false, true, 0, P[2], Rd[1], yInt);
-            arc(4, 7, 8, 9, false, false, false, true, 0, P[5], Rd[2], yInt);
-          }
-          break;
-        case 4:
-          if (Px[1].x < xInt && xInt < Px[7].x) {
-            arc(1, 4, 5, 6, false, false, false, true, 2, P[2], Rd[1], yInt);
-            arc(4, 7, 8, 9, false, false, false, true, 0, P[5], Rd[2], yInt);
-          }
-          break;
-        case 7:
-          arc(4, 7, 8, 9, false, false, false, true, 1, P[5], Rd[2], yInt);
-          RightPointReal = P[7];
-          break;
-        case 10: guideDrag({{0, 1, 2, 3}, {1, 4, 5, 6}, {4, 7, 8, 9}}, 10); break;
+    case 7: DragTangentGuide(s, {{0, 1, 2, 3}, {1, 4, 5, 6}}, 7); break;
+  }
+}
+
+void TDrawCurve::DragThreeTangentArcsPoint(const TDragStep& s, Integer point) {
+  oMousePointsReal& P = MPointsReal;
+  oMousePoints& Px = MPoints;
+  oPolomery& Rd = Polomery;
+  switch (point) {
+    case 0: {
+      // The guide moves up and down with the first point.
+      const Extended before = P[0].y;
+      const oMyPoint G{P[10].x, P[10].y + (s.yReal - P[0].y)};
+      ResolveDraggedArc(s, 0, 1, 2, 3, true, false, true, true, 1, G, Rd[0], s.yInt);
+      ResolveDraggedArc(s, 1, 4, 5, 6, false, false, false, true, 0, P[2], Rd[1], s.yInt);
+      ResolveDraggedArc(s, 4, 7, 8, 9, false, false, false, true, 0, P[5], Rd[2], s.yInt);
+      if (P[0].y != before) {
+        P[10] = G;
+        PlacePointPixel(10);
       }
-      break;
-    case 6: {
-      bool moved = true;
-      switch (point) {
-        case 0:
-          arc(0, 1, 2, 3, true, false, true, false, 1, P[4], Rd[0], yInt);
-          arc(4, 5, 6, 7, false, false, true, true, 0, P[1], Rd[1], yInt);
-          break;
-        case 1:
-          if (Px[0].x < xInt && xInt < Px[4].x) {
-            arc(0, 1, 2, 3, false, false, true, false, 2, P[4], Rd[0], yInt);
-            arc(4, 5, 6, 7, false, false, true, true, 0, P[1], Rd[1], yInt);
-          }
-          break;
-        case 4:
-          if (Px[1].x < xInt && xInt < Px[5].x) {
-            arc(4, 5, 6, 7, true, false, true, true, 2, P[1], Rd[1], yInt);
-            arc(0, 1, 2, 3, false, false, true, false, 0, P[4], Rd[0], yInt);
-          }
-          break;
-        case 5: arc(4, 5, 6, 7, false, false, true, true, 1, P[1], Rd[1], yInt); break;
-        default: moved = false;
-      }
-      // Both arcs must stay allowed on their own, so both keep touching the
-      // middle line.
-      if (moved && (CenterErrorBorder(P[0], P[1], P[2], Rd[0]) ||
-                    CenterErrorBorder(P[4], P[5], P[6], Rd[1])))
-        throw EStop();
+      LeftPointReal = P[0];
       break;
     }
+    case 1:
+      if (Px[0].x < s.xInt && s.xInt < Px[4].x) {
+        ResolveDraggedArc(s, 0, 1, 2, 3, false, false, true, true, 2, P[10], Rd[0], s.yInt);
+        ResolveDraggedArc(s, 1, 4, 5, 6, false, false, false, true, 0, P[2], Rd[1], s.yInt);
+        ResolveDraggedArc(s, 4, 7, 8, 9, false, false, false, true, 0, P[5], Rd[2], s.yInt);
+      }
+      break;
+    case 4:
+      if (Px[1].x < s.xInt && s.xInt < Px[7].x) {
+        ResolveDraggedArc(s, 1, 4, 5, 6, false, false, false, true, 2, P[2], Rd[1], s.yInt);
+        ResolveDraggedArc(s, 4, 7, 8, 9, false, false, false, true, 0, P[5], Rd[2], s.yInt);
+      }
+      break;
     case 7:
-      if ((point == 0 || point == 1) && above) DragMoveBuffer(point, yReal);
+      ResolveDraggedArc(s, 4, 7, 8, 9, false, false, false, true, 1, P[5], Rd[2], s.yInt);
+      RightPointReal = P[7];
+      break;
+    case 10: DragTangentGuide(s, {{0, 1, 2, 3}, {1, 4, 5, 6}, {4, 7, 8, 9}}, 10); break;
+  }
+}
+
+void TDrawCurve::DragArcsAboutLinePoint(const TDragStep& s, Integer point) {
+  oMousePointsReal& P = MPointsReal;
+  oMousePoints& Px = MPoints;
+  oPolomery& Rd = Polomery;
+  bool moved = true;
+  switch (point) {
+    case 0:
+      ResolveDraggedArc(s, 0, 1, 2, 3, true, false, true, false, 1, P[4], Rd[0], s.yInt);
+      ResolveDraggedArc(s, 4, 5, 6, 7, false, false, true, true, 0, P[1], Rd[1], s.yInt);
+      break;
+    case 1:
+      if (Px[0].x < s.xInt && s.xInt < Px[4].x) {
+        ResolveDraggedArc(s, 0, 1, 2, 3, false, false, true, false, 2, P[4], Rd[0], s.yInt);
+        ResolveDraggedArc(s, 4, 5, 6, 7, false, false, true, true, 0, P[1], Rd[1], s.yInt);
+      }
+      break;
+    case 4:
+      if (Px[1].x < s.xInt && s.xInt < Px[5].x) {
+        ResolveDraggedArc(s, 4, 5, 6, 7, true, false, true, true, 2, P[1], Rd[1], s.yInt);
+        ResolveDraggedArc(s, 0, 1, 2, 3, false, false, true, false, 0, P[4], Rd[0], s.yInt);
+      }
+      break;
+    case 5: ResolveDraggedArc(s, 4, 5, 6, 7, false, false, true, true, 1, P[1], Rd[1], s.yInt); break;
+    default: moved = false;
+  }
+  // Both arcs must stay allowed on their own, so both keep touching the
+  // middle line.
+  if (moved && (CenterErrorBorder(P[0], P[1], P[2], Rd[0]) || CenterErrorBorder(P[4], P[5], P[6], Rd[1])))
+    throw EStop();
+}
+
+void TDrawCurve::DragConstructionPoint(Integer xInt, Integer yInt, Extended xReal, Extended yReal) {
+  const TDragStep s{xInt, yInt, xReal, yReal, yInt < CenterLiney};
+  const Integer point = WhichPoint - 1;
+  switch (DrawWhich) {
+    case 1: DragLinePoint(s, point); break;
+    case 2: DragArcPoint(s, point); break;
+    case 3: DragArcBetweenLinesPoint(s, point); break;
+    case 4: DragTwoTangentArcsPoint(s, point); break;
+    case 5: DragThreeTangentArcsPoint(s, point); break;
+    case 6: DragArcsAboutLinePoint(s, point); break;
+    case 7:
+      if ((point == 0 || point == 1) && s.above) DragMoveBuffer(point, yReal);
       break;
     default: break;
   }

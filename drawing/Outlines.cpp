@@ -65,17 +65,18 @@ void Mirror(oObject& o) {
   }
 }
 
-// The lines of the text at CR LF, LF or CR: an editor that ends its lines
-// with CR alone leaves an outline file all the same.
+// The lines of the text at CR LF or LF. A CR alone was refused before: it
+// would cut a line in two, or join a file's lines into one.
 std::vector<std::u16string_view> OutlineLines(const String& text) {
   std::vector<std::u16string_view> lines;
   const std::u16string_view all(text);
   size_t at = 0;
   while (at < all.size()) {
-    size_t end = all.find_first_of(u"\r\n", at);
+    size_t end = all.find(u'\n', at);
     if (end == std::u16string_view::npos) end = all.size();
-    lines.push_back(all.substr(at, end - at));
-    if (end + 1 < all.size() && all[end] == u'\r' && all[end + 1] == u'\n') ++end;
+    std::u16string_view line = all.substr(at, end - at);
+    if (line.ends_with(u'\r')) line.remove_suffix(1);
+    lines.push_back(line);
     at = end + 1;
   }
   return lines;
@@ -214,6 +215,14 @@ std::vector<String> LoadOutlineFile(oSpindle& set, const String& path) {
   if (why.empty()) ReadRegularFile(path, MaxOutlineFileSize, bytes, why);
   if (why.empty() && HoldsNoText(bytes))
     why = MessageOr(896, u"it holds bytes no text file holds, so it is no outline file");
+  // Lines end as in every text file the program reads; a CR alone is no
+  // line end to guess at.
+  size_t crLine = 0;
+  if (const TLineFault fault = why.empty() ? FirstLineFault(bytes, crLine) : TLineFault::None;
+      fault == TLineFault::CrAlone)
+    why = LineFaultText(fault);
+  else if (fault != TLineFault::None)
+    why = FormatMessageOr(981, u"line %d: %s", {static_cast<Integer>(crLine), LineFaultText(fault)});
   set.Objects.clear();
   set.FileFault.clear();
   if (!why.empty()) {

@@ -55,8 +55,8 @@ constexpr Int64 MaxOutlineFileSize = Int64(4) << 20;
 // MaxOutlinePoints points, keeps its name and no vertices. The answer is
 // what the user is to be told, each naming the file and the line; a file
 // that cannot be read at all (a folder, a loop of links, bytes no text
-// holds, larger than MaxOutlineFileSize) or that holds no outline leaves
-// the set without outlines and says so.
+// holds, a CR that ends no line, larger than MaxOutlineFileSize) or that
+// holds no outline leaves the set without outlines and says so.
 std::vector<String> LoadOutlineFile(oSpindle& set, const String& path);
 // Clears the list and adds the outline names in file order; nothing without a list.
 void ListOutlineNames(const oSpindle& set, TStrings* list);

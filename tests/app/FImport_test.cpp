@@ -306,17 +306,22 @@ TEST_F(ImportTest, TheStockLengthFollowsTheUnits) {
   }
 }
 
+// Lines ended by LF read as those ended by CR LF; a file of CR line ends
+// alone is refused with its reason, as a number that is none is.
 TEST_F(ImportTest, NoNumbersAndEveryLineEndAreReadLikeAnyOtherValue) {
   const std::string entities = Line(0, 5, 10, 5) + Line(10, 5, 20, 7);
   const oLCObject* crlf = Import(Write("crlf.dxf", Dxf(entities)));
   ASSERT_NE(crlf, nullptr);
   const std::vector<double> expected = Zs(*crlf);
-  for (const char* eol : {"\r", "\n"}) {
-    SCOPED_TRACE(eol[0] == '\r' ? "CR" : "LF");
-    const oLCObject* layer = Import(Write("ends.dxf", Dxf(entities, eol)));
-    ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(Zs(*layer), expected);
-  }
+  const oLCObject* lf = Import(Write("ends.dxf", Dxf(entities, "\n")));
+  ASSERT_NE(lf, nullptr);
+  EXPECT_EQ(Zs(*lf), expected);
+  const Integer drawings = main->DrawingCount();
+  messages.clear();
+  EXPECT_NO_THROW(Import(Write("cr.dxf", Dxf(entities, "\r"))));
+  EXPECT_EQ(main->DrawingCount(), drawings);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find(u"its lines end with CR alone"), std::u16string::npos) << ToUtf8(messages[0]);
   // "1.#QNAN" is no number: the file is refused as a whole, the dialog is
   // usable again and no drawing appears.
   std::string bad = Dxf(Line(0, 5, 10, 5));

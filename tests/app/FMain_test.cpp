@@ -633,6 +633,9 @@ TEST_F(MainTest, TheFirstPaintTellsAChosenOutlineTheFileNoLongerHolds) {
     main->FirstPaint();
     ASSERT_EQ(messages.size(), 1u);
     const String& told = messages[0];
+    // The heading names the cure of a chosen outline no file gives, as
+    // well as that of a file to mend.
+    EXPECT_NE(told.find(u"or choose another outline in the preferences:"), String::npos) << ToUtf8(told);
     // The file without an outline is told once, chosen from or not.
     const size_t at = told.find(holdsNone);
     EXPECT_NE(at, String::npos) << ToUtf8(told);

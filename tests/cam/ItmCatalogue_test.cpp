@@ -357,58 +357,50 @@ TEST(ItmCatalogue, MalformedLinesAreReportedWithFileAndLine) {
 // What an item gives, and an item itself, given twice is refused at the
 // line of the second naming the first: lookups would find the first item
 // and hide the second; a second caption, macro or parameter of one
-// variable would be taken in place of the first, or publish over it.
+// variable would be taken in place of the first, or publish over it. The
+// shipped catalogue pasted twice gives every item twice: each second one is
+// told, at its caption's line. Items of captions that differ in case are
+// two: lookups tell them apart.
 TEST(ItmCatalogue, WhatIsGivenTwiceIsRefusedAtTheSecondNamingTheFirst) {
-  struct Case {
-    const char* name;
-    std::string text;
-    const char* message;
-  } cases[] = {
-      {"an item", kSoundItm + "BeginItem\nCaption Tool change\nMacro Other\nEnd\n",
-       "lathe.itm, line 14: the item \"Tool change\" is given a second time: line 5 gives it already"},
-      {"a caption in an item", "BeginItem\nCaption A\nMacro A\nCaption B\nEnd\n" + kSoundItm,
-       "lathe.itm, line 4: \"Caption\" is given a second time: line 2 gives it already"},
-      {"a macro in an item", "BeginItem\nCaption A\nMacro A\nmakro B\nEnd\n" + kSoundItm,
-       "lathe.itm, line 4: \"makro\" is given a second time: line 3 gives it already"},
-      {"a parameter's variable", "BeginItem\nCaption A\nMacro A\n#X@<PosX>?1\n#Also X@< posx >?2\nEnd\n" + kSoundItm,
-       "lathe.itm, line 5: \"<posx>\" is given a second time: line 4 gives it already"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    CamData = TCamData();
-    TCamTempFolder dir;
-    LoadItmFile(dir.Write("lathe.itm", c.text));
-    oITMItems items;
-    ParseItmFile(items);
-    EXPECT_EQ(CamData.ItmErrors.size(), 1u);
-    if (!CamData.ItmErrors.empty()) EXPECT_EQ(ToUtf8(CamData.ItmErrors.front()), c.message);
-  }
-  // Items of captions that differ in case are two: lookups tell them apart.
-  CamData = TCamData();
-  TCamTempFolder dir;
-  LoadItmFile(dir.Write("lathe.itm", kSoundItm + "BeginItem\nCaption TOOL CHANGE\nMacro Other\nEnd\n"));
-  oITMItems items;
-  ParseItmFile(items);
-  EXPECT_TRUE(CamData.ItmErrors.empty()) << ToUtf8(CamData.ItmErrors.front());
-}
-
-// The shipped catalogue pasted twice gives every item twice: each second
-// one is told, at its caption's line.
-TEST(ItmCatalogue, ACataloguePastedTwiceIsRefused) {
   std::ifstream in(KESTRANE_SOURCE_DIR "/program/Debug/ISOLathe/ISOLathe.itm", std::ios::binary);
-  const std::string once((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   CamData = TCamData();
   TCamTempFolder dir;
-  LoadItmFile(dir.Write("lathe.itm", once));
+  LoadItmFile(dir.Write("lathe.itm", shipped));
   oITMItems items;
   ParseItmFile(items);
   ASSERT_TRUE(CamData.ItmErrors.empty()) << ToUtf8(CamData.ItmErrors.front());
   ASSERT_FALSE(items.empty());
-  const size_t count = items.size();
-  LoadItmFile(dir.Write("lathe.itm", once + once));
-  ParseItmFile(items);
-  EXPECT_EQ(CamData.ItmErrors.size(), count);
-  for (const String& e : CamData.ItmErrors) EXPECT_NE(ToUtf8(e).find("is given a second time"), std::string::npos);
+  const size_t shippedItems = items.size();
+
+  struct Case {
+    const char* name;
+    std::string text;
+    size_t errors;      // how many are told, each of a thing given a second time
+    const char* first;  // the first told, whole; empty: any
+  } cases[] = {
+      {"an item", kSoundItm + "BeginItem\nCaption Tool change\nMacro Other\nEnd\n", 1,
+       "lathe.itm, line 14: the item \"Tool change\" is given a second time: line 5 gives it already"},
+      {"a caption in an item", "BeginItem\nCaption A\nMacro A\nCaption B\nEnd\n" + kSoundItm, 1,
+       "lathe.itm, line 4: \"Caption\" is given a second time: line 2 gives it already"},
+      {"a macro in an item", "BeginItem\nCaption A\nMacro A\nmakro B\nEnd\n" + kSoundItm, 1,
+       "lathe.itm, line 4: \"makro\" is given a second time: line 3 gives it already"},
+      {"a parameter's variable", "BeginItem\nCaption A\nMacro A\n#X@<PosX>?1\n#Also X@< posx >?2\nEnd\n" + kSoundItm, 1,
+       "lathe.itm, line 5: \"<posx>\" is given a second time: line 4 gives it already"},
+      {"the shipped catalogue pasted twice", shipped + shipped, shippedItems, ""},
+      {"captions that differ in case", kSoundItm + "BeginItem\nCaption TOOL CHANGE\nMacro Other\nEnd\n", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CamData = TCamData();
+    LoadItmFile(dir.Write("lathe.itm", c.text));
+    ParseItmFile(items);
+    EXPECT_EQ(CamData.ItmErrors.size(), c.errors);
+    if (*c.first && !CamData.ItmErrors.empty()) {
+      EXPECT_EQ(ToUtf8(CamData.ItmErrors.front()), c.first);
+    }
+    for (const String& e : CamData.ItmErrors) EXPECT_NE(ToUtf8(e).find("is given a second time"), std::string::npos);
+  }
 }
 
 // The unit mark of a parameter line, and how a unit change treats each

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -525,56 +526,65 @@ TEST_F(PosFileTest, AConditionIsWholeAndComparesWithPlainNumbersOrTerms) {
 // A header key, a variable or a macro given twice is refused at the line of
 // the second, naming the first: neither the first nor the last may be
 // taken without a word. Names compare as they are looked up, without
-// regard to case.
+// regard to case; the header keeps the first value where its second is
+// refused. The shipped definition file pasted twice declares every variable
+// and defines every macro twice: each second one is told, and nothing loads
+// that a compilation could use.
 TEST_F(PosFileTest, ANameGivenTwiceIsRefusedAtTheSecondNamingTheFirst) {
+  std::ifstream in(KESTRANE_SOURCE_DIR "/program/Debug/ISOLathe/ISOLathe.pos", std::ios::binary);
+  const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(shipped.empty());
+  Load(shipped);
+  ASSERT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
+  const size_t variables = CamData.Variables.size(), macros = CamData.Macros.size();
+
+  constexpr size_t Any = SIZE_MAX;
   struct Case {
     const char* name;
     std::string text;
-    const char* message;
+    size_t errors;              // how many are told; Any: not counted
+    const char* first;          // the first told, whole; empty: any
+    size_t declared, defined;   // variables declared and macros defined a second time
+    bool keys;                  // a header key or flag given a second time is told
+    Integer maxDepth;           // the header's value kept; -1: not looked at
   } cases[] = {
-      {"a header key", "MaxDepth 5\nLetter N\nmaxdepth 7\n" + kSoundPos,
-       "lathe.pos, line 3: \"maxdepth\" is given a second time: line 1 gives it already"},
-      {"a flag", "First#? N\nFirst#?\tN\n" + kSoundPos,
-       "lathe.pos, line 2: \"First#?\" is given a second time: line 1 gives it already"},
-      {"a variable", "BeginVar\nFeed>4.2\nEnd\nBeginVar\nFEED>4.3\nEnd\n" + kSoundPos,
-       "lathe.pos, line 5: the variable \"FEED\" is declared a second time: line 2 declares it already"},
-      {"a macro", kSoundPos + "BeginMacro\nCUT RUN\n<line>\nG01 Z<EndZ>\nEnd\n",
-       "lathe.pos, line 22: the macro \"CUT RUN\" is defined a second time: line 10 defines it already"},
+      {"a header key", "MaxDepth 5\nLetter N\nmaxdepth 7\n" + kSoundPos, 1,
+       "lathe.pos, line 3: \"maxdepth\" is given a second time: line 1 gives it already", 0, 0, true, -1},
+      {"a flag", "First#? N\nFirst#?\tN\n" + kSoundPos, 1,
+       "lathe.pos, line 2: \"First#?\" is given a second time: line 1 gives it already", 0, 0, true, -1},
+      {"a variable", "BeginVar\nFeed>4.2\nEnd\nBeginVar\nFEED>4.3\nEnd\n" + kSoundPos, 1,
+       "lathe.pos, line 5: the variable \"FEED\" is declared a second time: line 2 declares it already", 1, 0, false,
+       -1},
+      {"a macro", kSoundPos + "BeginMacro\nCUT RUN\n<line>\nG01 Z<EndZ>\nEnd\n", 1,
+       "lathe.pos, line 22: the macro \"CUT RUN\" is defined a second time: line 10 defines it already", 0, 1, false,
+       -1},
+      {"a header value given again", "MaxDepth 5\nMaxDepth 7\n" + kSoundPos, 1, "", 0, 0, true, 5},
+      {"the shipped file pasted twice", shipped + shipped, Any, "", variables, macros, true, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CamData = TCamData();
     Load(c.text);
-    EXPECT_EQ(CamData.PosErrors.size(), 1u);
-    if (!CamData.PosErrors.empty()) EXPECT_EQ(ToUtf8(CamData.PosErrors.front()), c.message);
+    if (c.errors != Any) {
+      EXPECT_EQ(CamData.PosErrors.size(), c.errors);
+    }
+    if (*c.first && !CamData.PosErrors.empty()) {
+      EXPECT_EQ(ToUtf8(CamData.PosErrors.front()), c.first);
+    }
+    size_t declared = 0, defined = 0, keys = 0;
+    for (const String& e : CamData.PosErrors) {
+      const std::string told = ToUtf8(e);
+      declared += told.find("is declared a second time") != std::string::npos;
+      defined += told.find("is defined a second time") != std::string::npos;
+      keys += told.find("is given a second time") != std::string::npos;
+    }
+    EXPECT_EQ(declared, c.declared);
+    EXPECT_EQ(defined, c.defined);
+    EXPECT_EQ(keys > 0, c.keys);
+    if (c.maxDepth >= 0) {
+      EXPECT_EQ(CamData.Setup.MaxDepth, c.maxDepth);
+    }
   }
-  // The header keeps the first value where its second is refused.
-  Load("MaxDepth 5\nMaxDepth 7\n" + kSoundPos);
-  EXPECT_EQ(CamData.Setup.MaxDepth, 5);
-}
-
-// The shipped definition file pasted twice declares every variable and
-// defines every macro twice: each second one is told, and nothing loads
-// that a compilation could use.
-TEST_F(PosFileTest, ADefinitionFilePastedTwiceIsRefused) {
-  std::ifstream in(KESTRANE_SOURCE_DIR "/program/Debug/ISOLathe/ISOLathe.pos", std::ios::binary);
-  const std::string once((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_FALSE(once.empty());
-  Load(once);
-  ASSERT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
-  const size_t variables = CamData.Variables.size(), macros = CamData.Macros.size();
-  CamData = TCamData();
-  Load(once + once);
-  size_t twiceVariables = 0, twiceMacros = 0, twiceKeys = 0;
-  for (const String& e : CamData.PosErrors) {
-    const std::string told = ToUtf8(e);
-    twiceVariables += told.find("is declared a second time") != std::string::npos;
-    twiceMacros += told.find("is defined a second time") != std::string::npos;
-    twiceKeys += told.find("is given a second time") != std::string::npos;
-  }
-  EXPECT_EQ(twiceVariables, variables);
-  EXPECT_EQ(twiceMacros, macros);
-  EXPECT_GT(twiceKeys, 0u);
 }
 
 // The readers' texts are the language's: a translated messages file gives

@@ -505,29 +505,6 @@ TEST_F(UserProgramsTest, ADamagedValueDamagesItsParameterAndKeepsTheRest) {
     EXPECT_FALSE(ParameterFault(p).empty());
     EXPECT_EQ(p.Caption, whole[0].CL[0].Caption);
   }
-  // A key the writer always writes that is not there damages its parameter
-  // as well, told with the line of its section.
-  for (const char* key : {"CL0Value", "CL0Max", "CL0ValueLongint", "CL0MustBe", "CL0IsEmpty"}) {
-    SCOPED_TRACE(key);
-    std::string text = ReadFixture();
-    const size_t at = text.find(std::string("\r\n") + key + "=");
-    ASSERT_NE(at, std::string::npos);
-    text.erase(at, text.find("\r\n", at + 2) - at);
-    Files.Write("shaft.dw1", text);
-    CamData.UserProgram = Program(u"old", 2);
-    try {
-      LoadUserProg(0, Drawing);
-      ADD_FAILURE() << "no error";
-    } catch (const ECamFileError& e) {
-      EXPECT_EQ(e.Message(), u"Drawing file \"" + Drawing + u"\", line 41, section [PrgNo0Macro0]: the key " +
-                                 FromUtf8(key) + u" is missing");
-    }
-    ASSERT_EQ(CamData.UserProgram.size(), whole.size());
-    const oCLine& p = CamData.UserProgram[0].CL[0];
-    EXPECT_TRUE(std::isnan(static_cast<double>(p.Value)));
-    EXPECT_FALSE(ParameterFault(p).empty());
-    EXPECT_EQ(double(CamData.UserProgram[0].CL[1].Value), double(whole[0].CL[1].Value));
-  }
   Files.Write("shaft.dw1", ReadFixture());
   // The writer's own form reads back as written.
   for (const char16_t* written : {u"25.0", u"-0.0590551181102362", u"1,5", u" 7 "}) {
@@ -538,31 +515,72 @@ TEST_F(UserProgramsTest, ADamagedValueDamagesItsParameterAndKeepsTheRest) {
   }
 }
 
-// The drawing cut to three quarters, inside the first program's CL0MustBe:
-// "Cut" is no longer known to be mandatory and the second parameter lost
-// every key, so both are damaged and told; the second program lost its
-// section and is none, not one blank macro.
-TEST_F(UserProgramsTest, AProgramCutShortIsDamagedWhereItLacksKeys) {
+// Keys the writer always writes that the file no longer holds damage the
+// parameters that lack them, each told with the line of its section, and
+// the rest is kept as the file holds it. A key taken out damages its
+// parameter alone. The drawing cut to three quarters, inside the first
+// program's CL0MustBe: "Cut" is no longer known to be mandatory and the
+// second parameter lost every key, so both are damaged and told; the second
+// program lost its section and is none, not one blank macro.
+TEST_F(UserProgramsTest, AProgramLackingKeysIsDamagedWhereItLacksThem) {
   const std::string whole = ReadFixture();
-  Files.Write("shaft.dw1", whole.substr(0, whole.size() * 3 / 4));
-  try {
-    LoadUserProg(0, Drawing);
-    ADD_FAILURE() << "no error";
-  } catch (const ECamFileError& e) {
-    const String m = e.Message();
-    EXPECT_NE(m.find(u"section [PrgNo0Macro0]: the key CL0MustBe is missing"), String::npos) << ToUtf8(m);
-    EXPECT_NE(m.find(u"section [PrgNo0Macro0]: the key CL1Value is missing"), String::npos) << ToUtf8(m);
+  LoadUserProg(0, Drawing);
+  const oITMItems sound = CamData.UserProgram;
+  ASSERT_EQ(sound.size(), 1u);
+  ASSERT_EQ(sound[0].CL.size(), 2u);
+  const auto without = [&](const char* key) {
+    std::string text = whole;
+    const size_t at = text.find(std::string("\r\n") + key + "=");
+    EXPECT_NE(at, std::string::npos) << key;
+    if (at != std::string::npos) text.erase(at, text.find("\r\n", at + 2) - at);
+    return text;
+  };
+  const std::string frame = "Drawing file \"" + ToUtf8(Drawing) + "\", line 41, section [PrgNo0Macro0]: the key ";
+  struct Case {
+    std::string name;
+    std::string text;
+    std::vector<std::string> told;  // the message whole, or with `cut` the parts it holds
+    bool cut;  // the file cut short: the second parameter and program lost too
+  } cases[] = {
+      {"no CL0Value", without("CL0Value"), {frame + "CL0Value is missing"}, false},
+      {"no CL0Max", without("CL0Max"), {frame + "CL0Max is missing"}, false},
+      {"no CL0ValueLongint", without("CL0ValueLongint"), {frame + "CL0ValueLongint is missing"}, false},
+      {"no CL0MustBe", without("CL0MustBe"), {frame + "CL0MustBe is missing"}, false},
+      {"no CL0IsEmpty", without("CL0IsEmpty"), {frame + "CL0IsEmpty is missing"}, false},
+      {"cut to three quarters", whole.substr(0, whole.size() * 3 / 4),
+       {"section [PrgNo0Macro0]: the key CL0MustBe is missing", "section [PrgNo0Macro0]: the key CL1Value is missing"},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Files.Write("shaft.dw1", c.text);
+    CamData.UserProgram = Program(u"old", 2);
+    try {
+      LoadUserProg(0, Drawing);
+      ADD_FAILURE() << "no error";
+    } catch (const ECamFileError& e) {
+      const std::string m = ToUtf8(e.Message());
+      if (!c.cut) {
+        EXPECT_EQ(m, c.told.front());
+      }
+      for (const std::string& part : c.told) EXPECT_NE(m.find(part), std::string::npos) << m;
+    }
+    ASSERT_EQ(CamData.UserProgram.size(), sound.size());
+    const oITMItem& m = CamData.UserProgram[0];
+    EXPECT_EQ(m.Caption, sound[0].Caption);
+    ASSERT_EQ(m.CL.size(), sound[0].CL.size());
+    EXPECT_EQ(m.CL[0].Name, u"Cut");
+    EXPECT_FALSE(ParameterFault(m.CL[0]).empty());
+    if (c.cut) {
+      EXPECT_FALSE(ParameterFault(m.CL[1]).empty());
+      CamData.UserProgram = Program(u"old", 1);
+      EXPECT_THROW(LoadUserProg(1, Drawing), ECamFileError);
+      EXPECT_TRUE(CamData.UserProgram.empty());
+    } else {
+      EXPECT_TRUE(std::isnan(static_cast<double>(m.CL[0].Value)));
+      EXPECT_EQ(double(m.CL[1].Value), double(sound[0].CL[1].Value));
+    }
   }
-  ASSERT_EQ(CamData.UserProgram.size(), 1u);
-  const oITMItem& m = CamData.UserProgram[0];
-  EXPECT_EQ(m.Caption, u"Rough turning");
-  ASSERT_EQ(m.CL.size(), 2u);
-  EXPECT_EQ(m.CL[0].Name, u"Cut");
-  EXPECT_FALSE(ParameterFault(m.CL[0]).empty());
-  EXPECT_FALSE(ParameterFault(m.CL[1]).empty());
-  CamData.UserProgram = Program(u"old", 1);
-  EXPECT_THROW(LoadUserProg(1, Drawing), ECamFileError);
-  EXPECT_TRUE(CamData.UserProgram.empty());
 }
 
 // A damaged count or value is told in the language's words: the frame that

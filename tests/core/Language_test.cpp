@@ -575,7 +575,15 @@ TEST_F(LanguageTest, AMessagesFileNotWrittenAsItsFormatSaysIsRefusedWithItsReaso
       {"in another letter case", sound + "MESSAGE2=Ready.\r\n", u"line 4 gives MESSAGE2 a second time; it is given first at line 2"},
       {"in a second section of that name", sound + "[Other]\r\nMessage2=x\r\n[messages]\r\nMessage2=y\r\n",
        u"line 7 gives Message2 a second time; it is given first at line 2"},
-      {"the same number in another section", sound + "[Other]\r\nMessage2=x\r\n", u""},
+      // A key no lookup asks for would leave its message unread unsaid.
+      {"a leading zero", sound + "Message04=Open\r\n",
+       u"line 4 gives the key Message04, which names no message: a message's key is Message and its number"},
+      {"a key misspelt", sound + "Mesage4=Open\r\n", u"line 4 gives the key Mesage4, which names no message"},
+      {"no number", sound + "Message=Open\r\n", u"line 4 gives the key Message, which"},
+      {"a sign", sound + "Message+4=Open\r\n", u"line 4 gives the key Message+4, which"},
+      {"more digits than any number", sound + "Message4294967298=Open\r\n", u"line 4 gives the key Message4294967298"},
+      {"message 0 and a key in any case", sound + "Message0=Zero\r\nmessage10=Ten\r\n", u""},
+      {"the same number in another section", sound + "[Other]\r\nMessage2=x\r\nMessage02=y\r\n", u""},
       {"tabs, and a mark of UTF-8", "\xEF\xBB\xBF" + sound + "Message5=a\tb\r\n", u""},
   };
   for (const auto& c : cases) {

@@ -264,3 +264,53 @@ TEST_F(CommitFixture, ALineEndingOnTheStepOfTheLineBeforeKeepsIt) {
                                     Line(100, 20, 105, 45)});
   EXPECT_TRUE(ContourInvariants(*d));
 }
+
+// A construction ending on a step whose mark stands on the step's foot or
+// part way up: the shoulder from the construction's end and the rest of the
+// step are one vertical, whichever way each runs (against each other they
+// would leave a fin of no width), and none where the construction ends at
+// the step's far end.
+TEST_F(CommitFixture, AShoulderThatRunsOnAlongTheStepIsOneVertical) {
+  struct Vertical {
+    Extended from, to;
+  };
+  const std::initializer_list<oLCObjectR> up = {Line(0, 10, 30, 10), Line(30, 10, 30, 20), Line(30, 20, 100, 20)};
+  const std::initializer_list<oLCObjectR> down = {Line(0, 20, 30, 20), Line(30, 20, 30, 10), Line(30, 10, 100, 10)};
+  const struct Case {
+    const char* name;
+    std::initializer_list<oLCObjectR> profile;
+    Extended mark;  // the right mark's height on the step at Z 30
+    Extended end;   // the line's height
+    std::vector<Vertical> verticals;  // at Z 30, in the layer's order
+  } cases[] = {
+      {"below a step up, marked part way", up, 15, 8.5, {{8.5, 20}}},
+      {"inside a step up, marked below", up, 15, 12, {{12, 20}}},
+      {"below a step up, marked at its foot", up, 10, 8.5, {{8.5, 20}}},
+      {"above a step down, marked part way", down, 15, 25, {{25, 10}}},
+      {"above a step down, marked at its top", down, 20, 25, {{25, 10}}},
+      {"inside a step down, marked below", down, 12, 17, {{17, 10}}},
+      {"below a step down, marked part way", down, 15, 8.5, {{8.5, 10}}},
+      {"inside a step up, marked above", up, 15, 17, {{17, 20}}},
+      {"above a step up, marked at its foot", up, 10, 25, {{25, 20}}},
+      {"at a step up's top, marked part way", up, 15, 20, {}},
+      {"at a step down's foot, marked part way", down, 15, 10, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Profile(c.profile);
+    TypeBorders(*dc, 20, 30);
+    SetMarks(dc->LeftReal, {30, c.mark});
+    StartTool(*dc, 1);
+    ASSERT_NO_FATAL_FAILURE(TypeEnds(*dc, c.end, c.end));
+    Confirm(*dc);
+    EXPECT_TRUE(ContourInvariants(*dc)) << Describe(dc->EditedLayer());
+    std::vector<Vertical> at30;
+    for (const oLCObjectR& e : dc->EditedLayer())
+      if (e.ObjType == 0 && e.StartPoint.x == 30 && e.EndPoint.x == 30) at30.push_back({e.StartPoint.y, e.EndPoint.y});
+    ASSERT_EQ(at30.size(), c.verticals.size()) << Describe(dc->EditedLayer());
+    for (size_t k = 0; k < at30.size(); ++k) {
+      EXPECT_EQ(at30[k].from, c.verticals[k].from) << k << "\n" << Describe(dc->EditedLayer());
+      EXPECT_EQ(at30[k].to, c.verticals[k].to) << k;
+    }
+  }
+}

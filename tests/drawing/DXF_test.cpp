@@ -555,14 +555,21 @@ TEST_F(DxfTest, HostileFilesFailCleanlyOrGiveTheirCompleteEntities) {
       {"text that is no DXF", "Dear user,\nhello\n", -1, "group code was expected"},
       {"only a header", "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1014\n0\nENDSEC\n0\nEOF\n", 0, ""},
       {"no header, LF ends", head + line + tail, 1, ""},
+      // A CR alone ends no line: the file is refused with its line, not
+      // read as lines it may not hold.
       {"CR ends", [] {
          std::string t = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n1\n10\n1\n20\n2\n11\n3\n21\n4\n0\nENDSEC\n0\nEOF\n";
          for (char& c : t)
            if (c == '\n') c = '\r';
          return t;
        }(),
-       1, ""},
-      {"mixed CR, LF and CR LF ends", "0\rSECTION\r\n2\nENTITIES\r0\r\nLINE\n8\r1\n10\r\n1\r20\n2\r\n11\r3\n21\r\n4\r" + tail, 1, ""},
+       -1, "its lines end with CR alone"},
+      {"mixed CR, LF and CR LF ends", "0\rSECTION\r\n2\nENTITIES\r0\r\nLINE\n8\r1\n10\r\n1\r20\n2\r\n11\r3\n21\r\n4\r" + tail, -1,
+       "line 1: a CR inside the line"},
+      {"a CR inside a value", head + "0\nLINE\n8\n1\n10\n1\r20\n2\n11\n3\n21\n4\n" + tail, -1,
+       "line 10: a CR inside the line"},
+      {"a CR inside a group code", head + "0\nLINE\n8\n1\n10\r\n1\n20\r0\n2\n11\n3\n21\n4\n" + tail, -1,
+       "line 11: a CR inside the line"},
       {"byte-order mark", "\xEF\xBB\xBF" + head + line + tail, 1, ""},
       {"junk after EOF", head + line + tail + std::string("\0\0garbage\n\x1a", 11), 1, ""},
       {"damage after the entities", head + line + "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\nxx\n", 1, ""},
@@ -713,7 +720,8 @@ TEST_F(DxfTest, PairsReadAlikeWhereverTheirLinesFall) {
   } cases[] = {
       {"LF ends, no line end behind EOF", entities + "0\nEOF", both},
       {"CR LF ends", ends(entities + "0\nEOF\n", "\r\n"), both},
-      {"CR ends", ends(entities + "0\nEOF\n", "\r"), both},
+      // A CR alone ends no line; behind the entities it costs nothing read.
+      {"CR ends", ends(entities + "0\nEOF\n", "\r"), "error: line 3: a CR inside the line, which ends no line here: a line must end with CR LF or LF"},
       {"CR LF ends, a CR alone at the end", ends(entities, "\r\n") + "0\r\nEOF\r", both},
       {"no EOF", entities, both},
       {"no line end behind ENDSEC", entities.substr(0, entities.size() - 1), both},
@@ -730,7 +738,7 @@ TEST_F(DxfTest, PairsReadAlikeWhereverTheirLinesFall) {
       {"empty values", head + "0\nLINE\n8\n\n10\n1\n20\n2\n11\n3\n21\n4\n999\n\n" + tail, "LINE 0 1 2 0 3 4 0\n"},
       {"an empty line for a group code", head + "\n" + line + tail,
        "error: line 7: a group code was expected, found \"\""},
-      {"an empty line behind a CR", "0\r\r\nSECTION\r\n", "error: line 5: a group code was expected, found \"SECTION\""},
+      {"a CR alone before a CR LF", "0\r\r\nSECTION\r\n", "error: line 3: a CR inside the line, which ends no line here: a line must end with CR LF or LF"},
       {"a letter in the group code", head + "1O\nx\n" + tail, "error: line 7: a group code was expected, found \"1O\""},
       {"a blank in the group code", head + "1 0\nx\n" + tail, "error: line 7: a group code was expected, found \"1 0\""},
       {"a plus before the group code", head + "+10\nx\n" + tail, "error: line 7: a group code was expected, found \"+10\""},
@@ -743,7 +751,7 @@ TEST_F(DxfTest, PairsReadAlikeWhereverTheirLinesFall) {
       {"the file ends behind a group code", head + line + "0\nLINE\n10\n5\n20",
        "error: the file ends after the group code 20 of line 21"},
       {"the file ends behind a group code and its CR", head + line + "0\nLINE\n10\n5\n20\r",
-       "error: the file ends after the group code 20 of line 21"},
+       "error: line 21: a CR inside the line, which ends no line here: a line must end with CR LF or LF"},
       {"the file ends inside the entities", head + line, "error: the file ends inside the ENTITIES section"},
       {"long lines", head + "999\n" + std::string(300000, 'x') + "\n" + line + "0\nLINE\n8\n" +
                          std::string(255, '1') + "\n10\n0." + std::string(62, '5') + "\n20\n0\n11\n0\n21\n0\n" + tail,

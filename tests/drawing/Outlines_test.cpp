@@ -137,8 +137,9 @@ TEST(Outlines, AnOutlineThatDoesNotBeginAndEndOnTheAxisIsLeftOut) {
   }
 }
 
-// A file that is no outline file says so, and gives no outline; one with
-// CR line ends alone reads as any other.
+// A file that is no outline file says so, and gives no outline. A CR alone
+// ends no line: a file of CR line ends, or one CR among LFs that would cut
+// a point in two, is refused with the line rather than guessed at.
 TEST(Outlines, FilesThatAreNoOutlineFilesAreTold) {
   const std::string sound = "BeginDriver\r\nName A\r\n0|0\r\n0|5\r\n5|0\r\nEndDriver\r\n";
   std::string utf16;
@@ -151,6 +152,15 @@ TEST(Outlines, FilesThatAreNoOutlineFilesAreTold) {
       {"binary junk", std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10), u"no text file holds"},
       {"UTF-16", "\xFF\xFE" + utf16, u"no text file holds"},
       {"larger than the bound", std::string(size_t(MaxOutlineFileSize) + 1, ';'), u"larger than 4 MB"},
+      {"CR line ends alone", [&] {
+         std::string cr = sound;
+         std::erase(cr, '\n');
+         return cr;
+       }(),
+       u"its lines end with CR alone"},
+      {"a CR inside a point line", "BeginDriver\r\nName A\r\n0|0\r\n0|5\r5|0\r\nEndDriver\r\n",
+       u"line 4: a CR inside the line"},
+      {"a CR behind the last line", sound + "\r", u"line 7: a CR inside the line"},
   };
   for (const auto& c : cases) {
     std::vector<String> faults;
@@ -166,9 +176,7 @@ TEST(Outlines, FilesThatAreNoOutlineFilesAreTold) {
     EXPECT_TRUE(set.Fault.empty()) << c.what;
   }
   std::vector<String> faults;
-  std::string cr = sound;
-  std::erase(cr, '\n');
-  const oSpindle set = LoadText(cr, &faults);
+  const oSpindle set = LoadText(sound, &faults);
   EXPECT_TRUE(faults.empty());
   ASSERT_EQ(set.Objects.size(), 1u);
   EXPECT_EQ(set.Objects[0].vertices.size(), 4u);
