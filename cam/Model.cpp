@@ -112,14 +112,12 @@ Extended Model::LayersHighest(Extended lo, Extended hi, Extended none) const {
 
 Extended Model::HighestBetween(Extended a, Extended b) const {
   if (!FStock) return 0;
-  CatchUp();
   const double h = FStock->Highest(double(a), double(b));
   return h == kNone ? 0 : h;
 }
 
 bool Model::PassesWithin(const UH& pa, const UH& pb, double near) const {
   if (!FStock) return false;
-  CatchUp();
   const ZX a = Machine(pa), b = Machine(pb);
   for (const Fixture& f : FFixtures)
     if (f.Solid.Clearance(a, b) < near) return true;
@@ -145,7 +143,6 @@ bool Model::PassesWithin(const UH& pa, const UH& pb, double near) const {
 
 double Model::DepthAlong(const UH& a, const UH& b) const {
   if (!FStock) return 0;
-  CatchUp();
   const double ua = a.U, ub = b.U, ha = a.H, hb = b.H;
   const Stock& stock = *FStock;
   const size_t count = stock.Count();
@@ -202,7 +199,6 @@ double Model::DepthAlong(const UH& a, const UH& b) const {
 
 bool Model::InsideABore(double a, double b, double radius) const {
   if (!FStock || !HeightsAreRadii()) return false;
-  CatchUp();
   const Stock& stock = *FStock;
   const size_t count = stock.Count();
   if (count == 0) return false;
@@ -218,7 +214,6 @@ bool Model::InsideABore(double a, double b, double radius) const {
 
 double Model::OpenFrom(const UH& a, const UH& b) const {
   if (!FStock) return a.U;
-  CatchUp();
   const double ua = a.U, ub = b.U, ha = a.H, hb = b.H;
   const Stock& stock = *FStock;
   // From b back towards a, position by position, to the first in the stock.
@@ -266,7 +261,6 @@ ZX Model::ToolChangeClear(ZX p, double& d) const {
 double Model::ToolChangeHeight(const UH& at) const {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   if (!FStock || !(FToolChangeClearance > FDigit)) return nan;
-  CatchUp();
   const Fixture* met = nullptr;
   double d = ToolChangeRoom(Machine(at), met);
   const ZX p = ToolChangeClear(Machine(at), d);

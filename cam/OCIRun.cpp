@@ -829,8 +829,10 @@ void TNCGenerator::CheckOciLead(const oLCObjectR& lead, bool after, bool backwar
   const Extended room = OciStepLength(FMode.Inch) * cPlaceSlack;
   if (!(b > room && a < stockAlong - room && stockAway > 0)) return;
   Extended top = stockAway;
-  if (FModel && FModel->Active())
+  if (FModel && FModel->Active()) {
+    ReadBeforeAsking();
     top = FModel->HighestBetween(std::max<Extended>(a, room), std::min(b, stockAlong - room));
+  }
   if (!(h < top - room)) return;
   const bool face = FMode.FaceTurning;
   auto point = [face](Extended x, Extended y) {
