@@ -18,6 +18,7 @@
 // The generator reads every listing back through this model before it
 // hands it out, and the tests read theirs through it too.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -136,6 +137,22 @@ public:
   // the profile): the part is a band there, between the bores below and
   // the outside profiles above.
   double Penetration(double u, double lo, double hi) const;
+  // The highest the profile reaches over a span (an arc's top where its
+  // circle has one): kNone where none of it lies there. A bound, not the
+  // height.
+  double BoundOver(double lo, double hi) const;
+  // Whether a straight path keeps within `clear` of the profile's wall all
+  // along [from, to] on the side away from the part (above an outside
+  // profile, below a bore's), the profile spanning every point of it: no
+  // point of the path then lies deeper than `clear` in what the profile
+  // finishes. The path runs from (u0, h0) to (u1, h1), heights on one side of
+  // the axis. Each element's side of the gap between wall and path is
+  // bounded where it can be largest: at the ends of the element's part of
+  // the span and, along an arc, where the arc runs parallel to the path; or,
+  // along an arc, by the path's distance from it (see CloseToArc). A bound
+  // within the arithmetic's error of `clear`, and a path or element too
+  // steep for that error to be small, prove nothing.
+  bool KeepsClearOf(double u0, double h0, double u1, double h1, double from, double to, double clear) const;
   // ---- the layer's heights in the drawing's own numbers ----
   // The runs step along a layer and write the heights these give, and a
   // way keeps clear of each layer's: they are worked in the drawing's
@@ -268,6 +285,61 @@ private:
   mutable std::vector<Run> FRuns;
   mutable bool FRunsMade = false;
   void MakeRuns() const;
+};
+
+// A profile's wall along one path, as the profile's Height gives it: the
+// elements that reach into the path's span are gathered once, and each
+// point's search steps from the last point's. A span over more elements
+// than are held asks the profile at each point.
+class WallAlong {
+public:
+  void Start(const Part& profile, double lo, double hi) {
+    FProfile = &profile;
+    FCount = FAt = 0;
+    FHeld = true;
+    double reach = kNone;
+    profile.ForEachOver(lo, hi, [&](double, double, const Part::Element& e) {
+      if (FCount == cHeld) {
+        FHeld = false;
+        return;
+      }
+      FElements[FCount] = &e;
+      FHiSoFar[FCount++] = reach = std::max(reach, e.Hi);
+    });
+  }
+  // u lies in the span Start was given.
+  double Height(double u) {
+    if (!FHeld) return FProfile->Height(u);
+    // Every element that spans u lies at or after the first whose running
+    // largest Hi reaches u, and before the first that begins past u.
+    FAt = StepTo(std::span<const double>(FHiSoFar.data(), FCount), FAt, u);
+    const bool inside = FProfile->Inside();
+    double best = kNone;
+    for (size_t k = FAt; k < FCount && FElements[k]->Lo <= u; ++k) {
+      const Part::Element& e = *FElements[k];
+      if (u < e.Lo || u > e.Hi) continue;
+      const double h = e.HeightAt(u);
+      if (best == kNone || (inside ? h < best : h > best)) best = h;
+    }
+    return best;
+  }
+
+private:
+  // The first entry of a rising sequence at or above u (where a search would
+  // land), stepped to from an earlier answer: a path's points come a grid
+  // step apart, so the answer moves by a step or two.
+  static size_t StepTo(std::span<const double> rising, size_t k, double u) {
+    k = std::min(k, rising.size());
+    while (k > 0 && rising[k - 1] >= u) --k;
+    while (k < rising.size() && rising[k] < u) ++k;
+    return k;
+  }
+  static constexpr size_t cHeld = 16;
+  const Part* FProfile = nullptr;
+  std::array<const Part::Element*, cHeld> FElements;
+  std::array<double, cHeld> FHiSoFar;
+  size_t FCount = 0, FAt = 0;
+  bool FHeld = true;
 };
 
 // A solid no tool may enter, feed or rapid: the chuck, the tailstock, the
