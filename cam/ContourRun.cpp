@@ -58,7 +58,7 @@ const String& TNCGenerator::MoveTemplate(const PosMacro& macro, const oLCObjectR
   // where X grows downwards.
   const bool ccw = forward ? ArcWalksCounterClockwise(e, e.StartPoint, e.EndPoint)
                            : ArcWalksCounterClockwise(e, e.EndPoint, e.StartPoint);
-  return ccw != FMode.FaceTurning ? macro.CwStr : macro.CcwStr;
+  return ccw != FDoor.TurnsArcsOver() ? macro.CwStr : macro.CcwStr;
 }
 
 void TNCGenerator::EmitElementMove(const PosMacro& macro, const oLCObjectR& e, bool forward) {

@@ -228,7 +228,7 @@ private:
   // Whether a leg along the profile (or away from it) moves along X, the
   // word and the rapid macro it is written with: the profile runs along Z,
   // or along X in face turning.
-  bool LegAlongX(bool alongProfile) const { return alongProfile == FDoor.FaceTurning(); }
+  bool LegAlongX(bool alongProfile) const { return FDoor.AlongX(alongProfile); }
 
   // ---- contour, 3-D and screw runs -------------------------------------
   void ReadDefaultFeedAndSpeed();

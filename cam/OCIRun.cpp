@@ -835,8 +835,12 @@ void TNCGenerator::CheckOciLead(const oLCObjectR& lead, bool after, bool backwar
   }
   if (!(h < top - room)) return;
   const bool face = FMode.FaceTurning;
-  auto point = [face](Extended x, Extended y) {
-    return face ? u"Z" + ShortNumber(y) + u" X" + ShortNumber(2 * x) : u"Z" + ShortNumber(x) + u" X" + ShortNumber(2 * y);
+  // A drawing's point (along the profile, its height) as the machine's Z
+  // and X, X as a diameter.
+  auto point = [door = FDoor](Extended u, Extended h) {
+    Extended z = 0, x = 0;
+    door.Machine(u, h, z, x);
+    return u"Z" + ShortNumber(z) + u" X" + ShortNumber(2 * x);
   };
   const String walkedTool = backward ? u"A" : u"X", sampledTool = backward ? u"X" : u"A";
   // The end at the walked layer, and the far end.
