@@ -287,6 +287,76 @@ private:
   void MakeRuns() const;
 };
 
+// Part::KeepsClearOf's measure of an arc: whether a straight path over [a, b] (within an arc's span) keeps within
+// `clear` of the arc, measured across it rather than straight up: a chord
+// near an end where the arc runs steeply across the profile lies far below
+// the arc there but close to it, and no point lies deeper in what the arc
+// finishes than its distance from the arc.
+inline bool CloseToArc(const Part::Element& e, double a, double b, double u0, double h0, double slope,
+                double scale, double clear) {
+  constexpr double cRelative = 1e-9;
+  const double farthest = e.FarthestAlong(a, h0 + (a - u0) * slope, b, h0 + (b - u0) * slope);
+  return farthest + cRelative * (scale + std::fabs(e.Cu) + std::fabs(e.Ch) + 4 * e.R) <= clear;
+}
+
+// Asked of most moves a later run is judged against: kept where the check
+// can inline it.
+inline bool Part::KeepsClearOf(double u0, double h0, double u1, double h1, double from, double to, double clear) const {
+  constexpr double cSteepest = 1e4, cRelative = 1e-9, cAlongArc = 1e-7;
+  const double side = Inside() ? -1 : 1;
+  const bool across = u0 == u1;
+  const double slope = across ? 0 : (h1 - h0) / (u1 - u0);
+  if (!across && !(std::fabs(slope) <= cSteepest)) return false;
+  const double scale = 1 + std::fabs(u0) + std::fabs(u1) + std::fabs(h0) + std::fabs(h1);
+  // Across the profile the path stands at one u, from its lowest to its
+  // highest point.
+  const double flat = side > 0 ? std::min(h0, h1) : std::max(h0, h1);
+  double covered = from;
+  bool clearAll = true, spans = true;
+  ForEachOver(from, to, [&](double, double, const Element& e) {
+    if (!clearAll || !spans) return;
+    if (e.Lo > covered) spans = false;
+    covered = std::max(covered, e.Hi);
+    const double a = std::max(e.Lo, from), b = std::min(e.Hi, to);
+    double slack = cRelative * (scale + std::fabs(e.Sh) + std::fabs(e.Eh));
+    if (e.Arc)
+      slack += cAlongArc * e.R + cRelative * (std::fabs(e.Cu) + std::fabs(e.Ch));
+    else if (e.Lo != e.Hi && !(std::fabs(e.Eh - e.Sh) <= cSteepest * std::fabs(e.Eu - e.Su))) {
+      clearAll = false;
+      return;
+    }
+    // Most paths stand well clear of most elements: the element's extreme
+    // on the part's side (an arc's crest, a line's higher end) against the
+    // path's nearest end over [a, b] bounds every gap measured below. Only
+    // where that bound, with the slack taken twice (far more than the
+    // measuring's rounding), proves the element clear is the measuring
+    // skipped: it could only agree.
+    const double pa = across ? flat : h0 + (a - u0) * slope, pb = across ? flat : h0 + (b - u0) * slope;
+    const double crest = side > 0 ? (e.Arc ? (e.Upper ? e.Ch + e.R : e.Ch) : std::max(e.Sh, e.Eh))
+                                  : (e.Arc ? (e.Upper ? e.Ch : e.Ch - e.R) : std::min(e.Sh, e.Eh));
+    if (side * (crest - (side > 0 ? std::min(pa, pb) : std::max(pa, pb))) + 2 * slack <= clear) return;
+    // The places the gap is measured at, gathered first and measured in one
+    // loop (each its own call was dearer than the measuring).
+    double at[5] = {a, b};
+    size_t places = 2;
+    if (e.Arc) {
+      const double a1 = std::max(a, e.Cu - e.R), b1 = std::min(b, e.Cu + e.R);
+      if (a1 <= b1) {
+        // The circle's slope matches the path's here.
+        const double shift = slope * e.R / std::sqrt(1 + slope * slope);
+        at[places++] = std::clamp(e.Upper ? e.Cu - shift : e.Cu + shift, a1, b1);
+        if (a1 != a) at[places++] = a1;
+        if (b1 != b) at[places++] = b1;
+      }
+    }
+    double most = -std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < places; ++i)
+      most = std::max(most, side * (e.HeightAt(at[i]) - (across ? flat : h0 + (at[i] - u0) * slope)));
+    clearAll = clearAll && (most + slack <= clear || (e.Arc && !across && CloseToArc(e, a, b, u0, h0, slope, scale, clear)));
+  });
+  return clearAll && spans && covered >= to;
+}
+
 // A profile's wall along one path, as the profile's Height gives it: the
 // elements that reach into the path's span are gathered once, and each
 // point's search steps from the last point's. A span over more elements
