@@ -58,7 +58,7 @@ const String& TNCGenerator::MoveTemplate(const PosMacro& macro, const oLCObjectR
   // where X grows downwards.
   const bool ccw = forward ? ArcWalksCounterClockwise(e, e.StartPoint, e.EndPoint)
                            : ArcWalksCounterClockwise(e, e.EndPoint, e.StartPoint);
-  return ccw != FDoor.FaceTurning() ? macro.CwStr : macro.CcwStr;
+  return ccw != FDoor.TurnsArcsOver() ? macro.CwStr : macro.CcwStr;
 }
 
 void TNCGenerator::EmitElementMove(const PosMacro& macro, const oLCObjectR& e, bool forward) {
@@ -120,6 +120,7 @@ bool TNCGenerator::EndsOnAFace(oMyPoint& end, oMyPoint& off) {
   if (!FModel || !FModel->Active()) return false;
   const TWayPoint at = ToolInProfile();
   TWayPoint to;
+  ReadBeforeAsking();
   if (!FPlanner.StepOffSurface(at, to)) return false;
   end = {at.U, at.H};
   off = {to.U, to.H};
@@ -153,6 +154,7 @@ bool TNCGenerator::LeadsOutOfACorner(const oMyPoint& end, const oMyPoint& out) {
   if (!FModel || !FModel->Active() || !FPlanner.AcrossTheProfile(from, to)) return false;
   // Against the material as the run has just left it: the bar behind the
   // stock's face, a hub left standing, the face of uncut stock.
+  ReadBeforeAsking();
   return FPlanner.LeavesCornerOfTheMaterial(from, to);
 }
 
@@ -174,12 +176,13 @@ void TNCGenerator::LeaveCornerAlongLeadOut(const PosMacro& macro, const oLCObjec
   EmitElementMove(macro, lead, forward);
 }
 
-bool TNCGenerator::EndsAtABoresFoot(const oLCObject& layer) const {
+bool TNCGenerator::EndsAtABoresFoot(const oLCObject& layer) {
   if (layer.size() < 3) return false;
   // The drawn lead-out leaves the wall's foot straight towards the axis.
   const oLCObjectR& lead = layer.front();
   const oMyPoint& end = lead.EndPoint;
   if (lead.ObjType != 0 || !(lead.StartPoint.y < end.y)) return false;
+  ReadBeforeAsking();
   return FPlanner.AtBoresFoot(layer, {end.x, end.y});
 }
 

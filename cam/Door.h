@@ -124,6 +124,12 @@ public:
   T StockDiameter(T width, T height) const {
     return FFace ? 2 * width : height;
   }
+  // Whether a leg along the profile (or away from it) runs along the
+  // machine's X: the profile runs along Z, or along X in face turning.
+  bool AlongX(bool alongProfile) const { return alongProfile == FFace; }
+  // Whether turning the profile's terms into the machine's swaps the axes,
+  // and so turns the sense of an arc over.
+  bool TurnsArcsOver() const { return FFace; }
   // Whether the profile runs out from the axis: in face turning a
   // position along it is a radius, and no tool walks it past the axis.
   bool ProfileFromTheAxis() const { return FFace; }

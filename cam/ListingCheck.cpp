@@ -717,157 +717,6 @@ String TListingCheck::ItemNotice() const {
   return machining::Word(none, FWording);
 }
 
-namespace {
-
-// The highest a profile reaches over a span (an arc's top where its circle
-// has one): kNone where none of it lies there. A bound, not the height.
-double ProfileBoundOver(const machining::Part& p, double lo, double hi) {
-  double best = machining::kNone;
-  p.ForEachOver(lo, hi, [&](double, double, const machining::Part::Element& e) {
-    best = std::max({best, e.Sh, e.Eh});
-    if (e.Arc && e.Upper) best = std::max(best, e.Ch + e.R);
-  });
-  return best;
-}
-
-// The first entry of a rising sequence at or above u (where a search would
-// land), stepped to from an earlier answer: a path's points come a grid
-// step apart, so the answer moves by a step or two.
-size_t StepTo(std::span<const double> rising, size_t k, double u) {
-  k = std::min(k, rising.size());
-  while (k > 0 && rising[k - 1] >= u) --k;
-  while (k < rising.size() && rising[k] < u) ++k;
-  return k;
-}
-
-// A profile's wall along one path, as the profile's Height gives it: the
-// elements that reach into the path's span are gathered once, and each
-// point's search steps from the last point's. A span over more elements
-// than are held asks the profile at each point.
-class TWallAlong {
-public:
-  void Start(const machining::Part& profile, double lo, double hi) {
-    FProfile = &profile;
-    FCount = FAt = 0;
-    FHeld = true;
-    double reach = machining::kNone;
-    profile.ForEachOver(lo, hi, [&](double, double, const machining::Part::Element& e) {
-      if (FCount == cHeld) {
-        FHeld = false;
-        return;
-      }
-      FElements[FCount] = &e;
-      FHiSoFar[FCount++] = reach = std::max(reach, e.Hi);
-    });
-  }
-  // u lies in the span Start was given.
-  double Height(double u) {
-    if (!FHeld) return FProfile->Height(u);
-    // Every element that spans u lies at or after the first whose running
-    // largest Hi reaches u, and before the first that begins past u.
-    FAt = StepTo(std::span<const double>(FHiSoFar.data(), FCount), FAt, u);
-    const bool inside = FProfile->Inside();
-    double best = machining::kNone;
-    for (size_t k = FAt; k < FCount && FElements[k]->Lo <= u; ++k) {
-      const machining::Part::Element& e = *FElements[k];
-      if (u < e.Lo || u > e.Hi) continue;
-      const double h = e.HeightAt(u);
-      if (best == machining::kNone || (inside ? h < best : h > best)) best = h;
-    }
-    return best;
-  }
-
-private:
-  static constexpr size_t cHeld = 16;
-  const machining::Part* FProfile = nullptr;
-  std::array<const machining::Part::Element*, cHeld> FElements;
-  std::array<double, cHeld> FHiSoFar;
-  size_t FCount = 0, FAt = 0;
-  bool FHeld = true;
-};
-
-// Whether a straight path over [a, b] (within an arc's span) keeps within
-// `clear` of the arc, measured across it rather than straight up: a chord
-// near an end where the arc runs steeply across the profile lies far below
-// the arc there but close to it, and no point lies deeper in what the arc
-// finishes than its distance from the arc.
-bool CloseToArc(const machining::Part::Element& e, double a, double b, double u0, double h0, double slope,
-                double scale, double clear) {
-  constexpr double cRelative = 1e-9;
-  const double farthest = e.FarthestAlong(a, h0 + (a - u0) * slope, b, h0 + (b - u0) * slope);
-  return farthest + cRelative * (scale + std::fabs(e.Cu) + std::fabs(e.Ch) + 4 * e.R) <= clear;
-}
-
-// Whether a straight path keeps within `clear` of a profile's wall all
-// along [from, to] on the side away from the part (above an outside
-// profile, below a bore's), the profile spanning every point of it: no
-// point of the path then lies deeper than `clear` in what the profile
-// finishes. The path runs from (u0, h0) to (u1, h1), heights on one side of
-// the axis. Each element's side of the gap between wall and path is
-// bounded where it can be largest: at the ends of the element's part of
-// the span and, along an arc, where the arc runs parallel to the path; or,
-// along an arc, by the path's distance from it (see CloseToArc). A bound
-// within the arithmetic's error of `clear`, and a path or element too
-// steep for that error to be small, prove nothing.
-bool KeepsClearOf(const machining::Part& profile, double u0, double h0, double u1, double h1, double from, double to,
-                  double clear) {
-  constexpr double cSteepest = 1e4, cRelative = 1e-9, cAlongArc = 1e-7;
-  const double side = profile.Inside() ? -1 : 1;
-  const bool across = u0 == u1;
-  const double slope = across ? 0 : (h1 - h0) / (u1 - u0);
-  if (!across && !(std::fabs(slope) <= cSteepest)) return false;
-  const double scale = 1 + std::fabs(u0) + std::fabs(u1) + std::fabs(h0) + std::fabs(h1);
-  // Across the profile the path stands at one u, from its lowest to its
-  // highest point.
-  const double flat = side > 0 ? std::min(h0, h1) : std::max(h0, h1);
-  double covered = from;
-  bool clearAll = true, spans = true;
-  profile.ForEachOver(from, to, [&](double, double, const machining::Part::Element& e) {
-    if (!clearAll || !spans) return;
-    if (e.Lo > covered) spans = false;
-    covered = std::max(covered, e.Hi);
-    const double a = std::max(e.Lo, from), b = std::min(e.Hi, to);
-    double slack = cRelative * (scale + std::fabs(e.Sh) + std::fabs(e.Eh));
-    if (e.Arc)
-      slack += cAlongArc * e.R + cRelative * (std::fabs(e.Cu) + std::fabs(e.Ch));
-    else if (e.Lo != e.Hi && !(std::fabs(e.Eh - e.Sh) <= cSteepest * std::fabs(e.Eu - e.Su))) {
-      clearAll = false;
-      return;
-    }
-    // Most paths stand well clear of most elements: the element's extreme
-    // on the part's side (an arc's crest, a line's higher end) against the
-    // path's nearest end over [a, b] bounds every gap measured below. Only
-    // where that bound, with the slack taken twice (far more than the
-    // measuring's rounding), proves the element clear is the measuring
-    // skipped: it could only agree.
-    const double pa = across ? flat : h0 + (a - u0) * slope, pb = across ? flat : h0 + (b - u0) * slope;
-    const double crest = side > 0 ? (e.Arc ? (e.Upper ? e.Ch + e.R : e.Ch) : std::max(e.Sh, e.Eh))
-                                  : (e.Arc ? (e.Upper ? e.Ch : e.Ch - e.R) : std::min(e.Sh, e.Eh));
-    if (side * (crest - (side > 0 ? std::min(pa, pb) : std::max(pa, pb))) + 2 * slack <= clear) return;
-    // The places the gap is measured at, gathered first and measured in one
-    // loop (each its own call was dearer than the measuring).
-    double at[5] = {a, b};
-    size_t places = 2;
-    if (e.Arc) {
-      const double a1 = std::max(a, e.Cu - e.R), b1 = std::min(b, e.Cu + e.R);
-      if (a1 <= b1) {
-        // The circle's slope matches the path's here.
-        const double shift = slope * e.R / std::sqrt(1 + slope * slope);
-        at[places++] = std::clamp(e.Upper ? e.Cu - shift : e.Cu + shift, a1, b1);
-        if (a1 != a) at[places++] = a1;
-        if (b1 != b) at[places++] = b1;
-      }
-    }
-    double most = -std::numeric_limits<double>::infinity();
-    for (size_t i = 0; i < places; ++i)
-      most = std::max(most, side * (e.HeightAt(at[i]) - (across ? flat : h0 + (at[i] - u0) * slope)));
-    clearAll = clearAll && (most + slack <= clear || (e.Arc && !across && CloseToArc(e, a, b, u0, h0, slope, scale, clear)));
-  });
-  return clearAll && spans && covered >= to;
-}
-
-}  // namespace
-
 const std::vector<TListingCheck::LaterRun>& TListingCheck::FindLaterRuns() const {
   FLater.Item = FItem;
   FLater.Runs = FRuns.size();
@@ -962,14 +811,14 @@ bool TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool t
     // A straight path that keeps close above one of the layers (below a
     // bore's wall) wherever it passes cuts nothing another finishes there.
     if (straight && std::any_of(run.Profiles.begin(), run.Profiles.end(), [&](const auto& p) {
-          return KeepsClearOf(*p, u0, h0, u1, h1, from, to, clear);
+          return p->KeepsClearOf(u0, h0, u1, h1, from, to, clear);
         }))
       continue;
     // A path that keeps above every outside profile the run finishes is
     // clear of them; a bore's wall is looked for point by point.
     bool inside = false;
     for (const auto& p : run.Profiles) {
-      bound = std::max(bound, ProfileBoundOver(*p, from, to));
+      bound = std::max(bound, p->BoundOver(from, to));
       inside = inside || p->Inside();
     }
     if (bound == machining::kNone || (!inside && lowest >= bound - clear)) continue;
@@ -1000,7 +849,7 @@ bool TListingCheck::CutsBelowRun(const machining::Move& m, const ArcPath& path, 
   };
   const bool bands = FPart.AnyInside();
   const size_t profiles = run.Profiles.size();
-  std::array<TWallAlong, 10> along;
+  std::array<machining::WallAlong, 10> along;
   for (size_t j = 0; j < std::min(profiles, along.size()); ++j) along[j].Start(*run.Profiles[j], from, to);
   auto wallAt = [&](size_t j, double pu) {
     return j < along.size() ? along[j].Height(pu) : run.Profiles[j]->Height(pu);

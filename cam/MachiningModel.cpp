@@ -1826,4 +1826,13 @@ void Stock::PassArc(const Move& m, Pass& pass) {
   FPlunge = plunge;
 }
 
+double Part::BoundOver(double lo, double hi) const {
+  double best = kNone;
+  ForEachOver(lo, hi, [&](double, double, const Element& e) {
+    best = std::max({best, e.Sh, e.Eh});
+    if (e.Arc && e.Upper) best = std::max(best, e.Ch + e.R);
+  });
+  return best;
+}
+
 }  // namespace machining

@@ -18,6 +18,7 @@
 // The generator reads every listing back through this model before it
 // hands it out, and the tests read theirs through it too.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -136,6 +137,22 @@ public:
   // the profile): the part is a band there, between the bores below and
   // the outside profiles above.
   double Penetration(double u, double lo, double hi) const;
+  // The highest the profile reaches over a span (an arc's top where its
+  // circle has one): kNone where none of it lies there. A bound, not the
+  // height.
+  double BoundOver(double lo, double hi) const;
+  // Whether a straight path keeps within `clear` of the profile's wall all
+  // along [from, to] on the side away from the part (above an outside
+  // profile, below a bore's), the profile spanning every point of it: no
+  // point of the path then lies deeper than `clear` in what the profile
+  // finishes. The path runs from (u0, h0) to (u1, h1), heights on one side of
+  // the axis. Each element's side of the gap between wall and path is
+  // bounded where it can be largest: at the ends of the element's part of
+  // the span and, along an arc, where the arc runs parallel to the path; or,
+  // along an arc, by the path's distance from it (see CloseToArc). A bound
+  // within the arithmetic's error of `clear`, and a path or element too
+  // steep for that error to be small, prove nothing.
+  bool KeepsClearOf(double u0, double h0, double u1, double h1, double from, double to, double clear) const;
   // ---- the layer's heights in the drawing's own numbers ----
   // The runs step along a layer and write the heights these give, and a
   // way keeps clear of each layer's: they are worked in the drawing's
@@ -268,6 +285,131 @@ private:
   mutable std::vector<Run> FRuns;
   mutable bool FRunsMade = false;
   void MakeRuns() const;
+};
+
+// Part::KeepsClearOf's measure of an arc: whether a straight path over [a, b] (within an arc's span) keeps within
+// `clear` of the arc, measured across it rather than straight up: a chord
+// near an end where the arc runs steeply across the profile lies far below
+// the arc there but close to it, and no point lies deeper in what the arc
+// finishes than its distance from the arc.
+inline bool CloseToArc(const Part::Element& e, double a, double b, double u0, double h0, double slope,
+                double scale, double clear) {
+  constexpr double cRelative = 1e-9;
+  const double farthest = e.FarthestAlong(a, h0 + (a - u0) * slope, b, h0 + (b - u0) * slope);
+  return farthest + cRelative * (scale + std::fabs(e.Cu) + std::fabs(e.Ch) + 4 * e.R) <= clear;
+}
+
+// Asked of most moves a later run is judged against: kept where the check
+// can inline it.
+inline bool Part::KeepsClearOf(double u0, double h0, double u1, double h1, double from, double to, double clear) const {
+  constexpr double cSteepest = 1e4, cRelative = 1e-9, cAlongArc = 1e-7;
+  const double side = Inside() ? -1 : 1;
+  const bool across = u0 == u1;
+  const double slope = across ? 0 : (h1 - h0) / (u1 - u0);
+  if (!across && !(std::fabs(slope) <= cSteepest)) return false;
+  const double scale = 1 + std::fabs(u0) + std::fabs(u1) + std::fabs(h0) + std::fabs(h1);
+  // Across the profile the path stands at one u, from its lowest to its
+  // highest point.
+  const double flat = side > 0 ? std::min(h0, h1) : std::max(h0, h1);
+  double covered = from;
+  bool clearAll = true, spans = true;
+  ForEachOver(from, to, [&](double, double, const Element& e) {
+    if (!clearAll || !spans) return;
+    if (e.Lo > covered) spans = false;
+    covered = std::max(covered, e.Hi);
+    const double a = std::max(e.Lo, from), b = std::min(e.Hi, to);
+    double slack = cRelative * (scale + std::fabs(e.Sh) + std::fabs(e.Eh));
+    if (e.Arc)
+      slack += cAlongArc * e.R + cRelative * (std::fabs(e.Cu) + std::fabs(e.Ch));
+    else if (e.Lo != e.Hi && !(std::fabs(e.Eh - e.Sh) <= cSteepest * std::fabs(e.Eu - e.Su))) {
+      clearAll = false;
+      return;
+    }
+    // Most paths stand well clear of most elements: the element's extreme
+    // on the part's side (an arc's crest, a line's higher end) against the
+    // path's nearest end over [a, b] bounds every gap measured below. Only
+    // where that bound, with the slack taken twice (far more than the
+    // measuring's rounding), proves the element clear is the measuring
+    // skipped: it could only agree.
+    const double pa = across ? flat : h0 + (a - u0) * slope, pb = across ? flat : h0 + (b - u0) * slope;
+    const double crest = side > 0 ? (e.Arc ? (e.Upper ? e.Ch + e.R : e.Ch) : std::max(e.Sh, e.Eh))
+                                  : (e.Arc ? (e.Upper ? e.Ch : e.Ch - e.R) : std::min(e.Sh, e.Eh));
+    if (side * (crest - (side > 0 ? std::min(pa, pb) : std::max(pa, pb))) + 2 * slack <= clear) return;
+    // The places the gap is measured at, gathered first and measured in one
+    // loop (each its own call was dearer than the measuring).
+    double at[5] = {a, b};
+    size_t places = 2;
+    if (e.Arc) {
+      const double a1 = std::max(a, e.Cu - e.R), b1 = std::min(b, e.Cu + e.R);
+      if (a1 <= b1) {
+        // The circle's slope matches the path's here.
+        const double shift = slope * e.R / std::sqrt(1 + slope * slope);
+        at[places++] = std::clamp(e.Upper ? e.Cu - shift : e.Cu + shift, a1, b1);
+        if (a1 != a) at[places++] = a1;
+        if (b1 != b) at[places++] = b1;
+      }
+    }
+    double most = -std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < places; ++i)
+      most = std::max(most, side * (e.HeightAt(at[i]) - (across ? flat : h0 + (at[i] - u0) * slope)));
+    clearAll = clearAll && (most + slack <= clear || (e.Arc && !across && CloseToArc(e, a, b, u0, h0, slope, scale, clear)));
+  });
+  return clearAll && spans && covered >= to;
+}
+
+// A profile's wall along one path, as the profile's Height gives it: the
+// elements that reach into the path's span are gathered once, and each
+// point's search steps from the last point's. A span over more elements
+// than are held asks the profile at each point.
+class WallAlong {
+public:
+  void Start(const Part& profile, double lo, double hi) {
+    FProfile = &profile;
+    FCount = FAt = 0;
+    FHeld = true;
+    double reach = kNone;
+    profile.ForEachOver(lo, hi, [&](double, double, const Part::Element& e) {
+      if (FCount == cHeld) {
+        FHeld = false;
+        return;
+      }
+      FElements[FCount] = &e;
+      FHiSoFar[FCount++] = reach = std::max(reach, e.Hi);
+    });
+  }
+  // u lies in the span Start was given.
+  double Height(double u) {
+    if (!FHeld) return FProfile->Height(u);
+    // Every element that spans u lies at or after the first whose running
+    // largest Hi reaches u, and before the first that begins past u.
+    FAt = StepTo(std::span<const double>(FHiSoFar.data(), FCount), FAt, u);
+    const bool inside = FProfile->Inside();
+    double best = kNone;
+    for (size_t k = FAt; k < FCount && FElements[k]->Lo <= u; ++k) {
+      const Part::Element& e = *FElements[k];
+      if (u < e.Lo || u > e.Hi) continue;
+      const double h = e.HeightAt(u);
+      if (best == kNone || (inside ? h < best : h > best)) best = h;
+    }
+    return best;
+  }
+
+private:
+  // The first entry of a rising sequence at or above u (where a search would
+  // land), stepped to from an earlier answer: a path's points come a grid
+  // step apart, so the answer moves by a step or two.
+  static size_t StepTo(std::span<const double> rising, size_t k, double u) {
+    k = std::min(k, rising.size());
+    while (k > 0 && rising[k - 1] >= u) --k;
+    while (k < rising.size() && rising[k] < u) ++k;
+    return k;
+  }
+  static constexpr size_t cHeld = 16;
+  const Part* FProfile = nullptr;
+  std::array<const Part::Element*, cHeld> FElements;
+  std::array<double, cHeld> FHiSoFar;
+  size_t FCount = 0, FAt = 0;
+  bool FHeld = true;
 };
 
 // A solid no tool may enter, feed or rapid: the chuck, the tailstock, the

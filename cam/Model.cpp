@@ -73,14 +73,12 @@ Extended Model::LayersHighest(Extended lo, Extended hi, Extended none) const {
 
 Extended Model::HighestBetween(Extended a, Extended b) const {
   if (!FStock) return 0;
-  CatchUp();
   const double h = FStock->Highest(double(a), double(b));
   return h == kNone ? 0 : h;
 }
 
 bool Model::PassesWithin(const UH& pa, const UH& pb, double near) const {
   if (!FStock) return false;
-  CatchUp();
   const ZX a = Machine(pa), b = Machine(pb);
   for (const Fixture& f : FFixtures)
     if (f.Solid.Clearance(a, b) < near) return true;
@@ -106,7 +104,6 @@ bool Model::PassesWithin(const UH& pa, const UH& pb, double near) const {
 
 double Model::DepthAlong(const UH& a, const UH& b) const {
   if (!FStock) return 0;
-  CatchUp();
   const double ua = a.U, ub = b.U, ha = a.H, hb = b.H;
   const Stock& stock = *FStock;
   const size_t count = stock.Count();
@@ -163,7 +160,6 @@ double Model::DepthAlong(const UH& a, const UH& b) const {
 
 bool Model::InsideABore(double a, double b, double radius) const {
   if (!FStock || !HeightsAreRadii()) return false;
-  CatchUp();
   const Stock& stock = *FStock;
   const size_t count = stock.Count();
   if (count == 0) return false;
@@ -179,7 +175,6 @@ bool Model::InsideABore(double a, double b, double radius) const {
 
 double Model::OpenFrom(const UH& a, const UH& b) const {
   if (!FStock) return a.U;
-  CatchUp();
   const double ua = a.U, ub = b.U, ha = a.H, hb = b.H;
   const Stock& stock = *FStock;
   // From b back towards a, position by position, to the first in the stock.
@@ -227,7 +222,6 @@ ZX Model::ToolChangeClear(ZX p, double& d) const {
 double Model::ToolChangeHeight(const UH& at) const {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   if (!FStock || !(FSetup.ToolChangeClearance > FSetup.Digit)) return nan;
-  CatchUp();
   const Fixture* met = nullptr;
   double d = ToolChangeRoom(Machine(at), met);
   const ZX p = ToolChangeClear(Machine(at), d);

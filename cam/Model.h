@@ -13,10 +13,10 @@
 // outlines are given in) are turned into those terms here, at its door,
 // and nowhere else.
 //
-// An answer about the stock is always the stock as the lines written so
-// far leave it: the model asks its source (the generator, which holds the
-// lines read but not yet applied) to bring it up to date first, so no
-// caller has a call to make before it asks.
+// An answer about the stock is the stock as the moves applied to it so far
+// leave it: the generator has the check read the lines it has written into
+// the model before it (or its planner) asks. No question changes the model
+// or judges a line.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -41,17 +41,6 @@ public:
   Model(const Model&) = delete;
   Model& operator=(const Model&) = delete;
   bool Active() const { return FStock != nullptr; }
-
-  // What holds lines read that the model has not taken yet: asked to
-  // apply them before any answer about the stock.
-  class Source {
-  public:
-    virtual void CatchUp() = 0;
-
-  protected:
-    ~Source() = default;
-  };
-  void SetSource(Source* source) { FSource = source; }
 
   // ---- the drawing and the post ----
   const machining::Setup& Setup() const { return FSetup; }
@@ -136,9 +125,6 @@ public:
   double ToolChangeHeight(const UH& at) const;
 
 private:
-  void CatchUp() const {
-    if (FSource) FSource->CatchUp();
-  }
   std::shared_ptr<const Part> Profile(const oLCObject& layer);
   const machining::Setup& FSetup;
   double FGrid = 0;
@@ -150,7 +136,6 @@ private:
   // are read from, and the one of a layer, built when first asked.
   std::vector<std::pair<const oLCObject*, std::shared_ptr<const Part>>> FLayerProfiles;
   std::vector<std::shared_ptr<const Part>> FLayers;   // SetLayers'
-  Source* FSource = nullptr;
 };
 
 }  // namespace machining

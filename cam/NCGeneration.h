@@ -24,10 +24,10 @@ public:
   String Text;
 };
 
-// The generator owns its compilation's model and is the model's source:
-// the lines it has read and the check has not taken yet are applied when
-// the model is asked.
-class TNCGenerator : private machining::Model::Source {
+// The generator owns its compilation's model: the lines it writes are read
+// into it, and judged, by the generator itself before it (or its planner)
+// asks the model about the stock.
+class TNCGenerator {
 public:
   // A compilation of `setup`, which must outlive the generator.
   TNCGenerator(TStrings& output, const TCompileFeedback& feedback, const machining::Setup& setup)
@@ -230,7 +230,7 @@ private:
   // Whether a leg along the profile (or away from it) moves along X, the
   // word and the rapid macro it is written with: the profile runs along Z,
   // or along X in face turning.
-  bool LegAlongX(bool alongProfile) const { return alongProfile == FDoor.FaceTurning(); }
+  bool LegAlongX(bool alongProfile) const { return FDoor.AlongX(alongProfile); }
 
   // ---- contour, 3-D and screw runs -------------------------------------
   void ReadDefaultFeedAndSpeed();
@@ -261,7 +261,7 @@ private:
   // Whether a run walking an inside layer from its mouth in ends at the
   // foot of the bore's wall with material beside it, deeper along the
   // axis, out of which the drawn lead-out leaves towards the axis.
-  bool EndsAtABoresFoot(const oLCObject& layer) const;
+  bool EndsAtABoresFoot(const oLCObject& layer);
   // A pass (of a 3-D or screw run) that ends in such a corner leaves it
   // along the drawn lead-out, turning the angle it carries on by the
   // lead-out's own: the move to the next pass and the way home then start
@@ -330,9 +330,18 @@ private:
   void SetToolADistance(Extended distance);
   // Where the listing so far leaves the tool, in the profile's terms.
   TWayPoint ToolInProfile() const { return FPlanner.Door().InProfile<TWayPoint>(FTool.Z, FTool.X); }
-  // Reads the item's lines so far into the model (see Model::Source):
-  // where none wait and no refusal stands for the item, nothing is read.
-  void CatchUp() override;
+  // Reads the item's lines written since the check last took them into
+  // the model, judging them; a faulty one ends the generation here, as
+  // CheckListing does. Where none wait and no refusal stands for the
+  // item, nothing is read.
+  void ReadWaitingLines();
+  // The same before the generator or its planner asks the model about the
+  // stock, so that its answer is the stock as the listing so far leaves
+  // it. Without a stock the model has nothing to take them into: they are
+  // judged with the item's end.
+  void ReadBeforeAsking() {
+    if (FModel && FModel->Active()) ReadWaitingLines();
+  }
 
   TStrings& FOutput;
   const TCompileFeedback& FFeedback;

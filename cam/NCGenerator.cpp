@@ -495,6 +495,7 @@ void TNCGenerator::PublishToolPosition() {
   // The way home leaves the material first: it never comes nearer to it
   // than the tool stands, and runs at the level of the tool, of the
   // reference point or of an approach point.
+  ReadBeforeAsking();
   const TWayPlan way = FPlanner.Clearest(ToolInProfile(), FPlanner.Home(), HomeLevels());
   PublishVariable(u"ToolZ", 4, 3, FTool.Z);
   PublishVariable(u"ToolX", 4, 3, FTool.X);
@@ -562,6 +563,7 @@ Extended TNCGenerator::ClearAbove(const TWayPoint& over, Extended low) const {
 }
 
 void TNCGenerator::PublishApproach(const PosMacro& macro) {
+  ReadBeforeAsking();
   TWayPoint target;
   std::vector<Extended> levels;
   PlanApproach(macro, FPlanner.Home(), target, levels);
@@ -688,7 +690,7 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   } else {
     // From here on the run's tools come and go together: the lines before
     // are read as tool X's alone first.
-    CatchUp();
+    ReadWaitingLines();
     FPlanner.SetTools(FItemTwoTools);
     if (!FRunMacro)
       Fail(u" - " + FormatMessageOr(363, u"The macro \"%s\" has an approach, which only a run can have.", {FCurrentMacro}));
@@ -699,6 +701,7 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   }
   // The run's own approach point: its lead-in is the user's too.
   const bool toApproachPoint = way == TWayLine::Approach && !FRunMacro->ApproachesFirstStep();
+  ReadBeforeAsking();
   TWayPlan plan = FPlanner.Clearest(from, to, levels);
   // Tool A leading comes down with tool X, both to the clearance above
   // the material, before their first feed.
@@ -1304,7 +1307,6 @@ std::vector<const oLCObject*> TNCGenerator::StartTheCheck(const oITMItems& items
   FCheck = std::make_unique<TListingCheck>(*FModel);
   // A way keeps clear of every layer, whether a run follows it or not.
   FModel->SetLayers(std::vector<const oLCObject*>(FLayerOf.begin(), FLayerOf.end()));
-  FModel->SetSource(this);
   FPlanner.SetModel(FModel.get());
   // The post's tool change is written at the reference point.
   const Integer change = FindPosMacro(u"ToolChange");
@@ -1431,6 +1433,7 @@ void TNCGenerator::RefuseInsideCycle(const oITMItem& item) {
   // which a run along a layer drawn in the bore makes. A disc has no bore
   // the model knows of (see InsideABore).
   if (!FModel->Active()) return;
+  ReadBeforeAsking();
   const String caption = Trim(item.Caption);
   if (HasOwnValue(item, u"GrZ") && HasOwnValue(item, u"GrClearD")) {
     const double z = double(GetVariable(u"GrZ")), clear = double(GetVariable(u"GrClearD"));
@@ -1452,6 +1455,7 @@ void TNCGenerator::PublishMaterialLeft(const oITMItem& item, const TMaterialExte
   const TMaterialExtent& material = FMaterial;
   TMaterialExtent extent = material;
   if (FModel->Active()) {
+    ReadBeforeAsking();
     const Extended left = FModel->HighestBetween(0, FModel->Length());
     FModel->Height(extent.MaxZ, extent.MaxX) = std::max(FModel->Height(profiles.MaxZ, profiles.MaxX), left);
   }
@@ -1535,7 +1539,7 @@ void TNCGenerator::SetToolADistance(Extended distance) {
   if (FBodyReader) FBodyReader->SetToolADistance(double(distance));
 }
 
-void TNCGenerator::CatchUp() {
+void TNCGenerator::ReadWaitingLines() {
   if (!FCheck) return;
   const machining::Program& read = FLinesRead;
   if (read.moves.empty() && read.refused.empty() && read.toolWords.empty() && !FCheck->Refusing()) return;

@@ -829,12 +829,18 @@ void TNCGenerator::CheckOciLead(const oLCObjectR& lead, bool after, bool backwar
   const Extended room = OciStepLength(FSetup.Inch) * cPlaceSlack;
   if (!(b > room && a < stockAlong - room && stockAway > 0)) return;
   Extended top = stockAway;
-  if (FModel && FModel->Active())
+  if (FModel && FModel->Active()) {
+    ReadBeforeAsking();
     top = FModel->HighestBetween(std::max<Extended>(a, room), std::min(b, stockAlong - room));
+  }
   if (!(h < top - room)) return;
   const bool face = FDoor.FaceTurning();
-  auto point = [face](Extended x, Extended y) {
-    return face ? u"Z" + ShortNumber(y) + u" X" + ShortNumber(2 * x) : u"Z" + ShortNumber(x) + u" X" + ShortNumber(2 * y);
+  // A drawing's point (along the profile, its height) as the machine's Z
+  // and X, X as a diameter.
+  auto point = [door = FDoor](Extended u, Extended h) {
+    Extended z = 0, x = 0;
+    door.Machine(u, h, z, x);
+    return u"Z" + ShortNumber(z) + u" X" + ShortNumber(2 * x);
   };
   const String walkedTool = backward ? u"A" : u"X", sampledTool = backward ? u"X" : u"A";
   // The end at the walked layer, and the far end.

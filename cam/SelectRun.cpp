@@ -114,6 +114,7 @@ void TNCGenerator::RunSelection(const PosMacro& macro, Extended s, Extended e) {
   const bool inside = FPlanner.InsideLayer(layer);
   // Where the way stopped below the bore's wall, the run feeds out to it.
   TWayPoint entry;
+  ReadBeforeAsking();
   const bool below = inside && FPlanner.BoreEntry({start.x, start.y}, entry) && !(entry == TWayPoint{start.x, start.y});
   PublishSelectionMove(working, !forward);
   ExpandAndEmitMove(macro, macro.LineStr, u"<line>", inside && !below ? &start : nullptr);
@@ -150,6 +151,7 @@ void TNCGenerator::LeadOutOfSelection(const PosMacro& macro, const oLCObjectR& l
   oLCObjectR lead = last;
   lead.ObjType = 0;
   lead.StartPoint = end;
+  ReadBeforeAsking();
   if (FPlanner.LeadOut({end.x, end.y}, forward ? -1 : 1, inside ? -1 : 1, out))
     lead.EndPoint = {out.U, out.H};
   // Elsewhere a selection that ends on a face feeds off it, as any run

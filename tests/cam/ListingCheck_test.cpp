@@ -3390,47 +3390,40 @@ TEST(ListingCheck, ATwoToolRunOnLayersDrawnRightToLeftCutsAsDrawnLeftToRight) {
 }
 
 // machining::Model is asked in the profile's terms, the same question in
-// either turning mode, and answers about the stock as the lines read so
-// far leave it with no call made before: it asks its source to apply the
-// moves that wait, once. The bar Ø40 × 100 turned to Ø36 from Z50 on; the
-// disc Ø200 × 20 faced to Z18 outside Ø100 (as above).
-TEST(Model, TheStockIsAnsweredAsTheLinesReadSoFarLeaveIt) {
-  struct Waiting final : machining::Model::Source {
-    TListingCheck* Check = nullptr;
-    TStringList Listing;
-    machining::Program Read;
-    int Applied = 0;
-    void CatchUp() override {
-      if (Read.moves.empty()) return;
-      ++Applied;
-      EXPECT_EQ(ToUtf8(Check->Read(Listing, Read, false)), "");
-    }
-  };
+// either turning mode, and answers about the stock as the moves the check
+// has read into it leave it: lines written and not read yet change no
+// answer, and asking reads nothing (the generator reads them before it
+// asks). The bar Ø40 × 100 turned to Ø36 from Z50 on; the disc Ø200 × 20
+// faced to Z18 outside Ø100 (as above).
+TEST(Model, TheStockIsAnsweredAsTheMovesReadIntoItLeaveIt) {
   LoadPos(kPost);
   for (bool face : {false, true}) {
     const TDrawingMode mode(false, face, face ? oWHCad{100, 20} : oWHCad{100, 40});
     const machining::Setup setup = machining::BuildSetup(mode, {});
     machining::Model model(setup, {});
     TListingCheck check(model);
-    Waiting waiting;
-    waiting.Check = &check;
+    TStringList listing;
     std::vector<String> lines;
     for (const char* line : face ? std::vector<const char*>{"G18 G90 G95 G21 G08", "S500 M03", "G00 X110 Z18", "G01 X50 F0.2", "G01 Z30"}
                                  : std::vector<const char*>{"G18 G90 G95 G21 G08", "S500 M03", "G00 X18 Z105", "G01 Z50 F0.2", "G01 X25"}) {
-      waiting.Listing.Add(FromUtf8(line));
+      listing.Add(FromUtf8(line));
       lines.push_back(FromUtf8(line));
     }
     const char* mode_ = face ? "face turning" : "longitudinal turning";
-    // Before anything is read the stock stands as given.
-    EXPECT_EQ(model.HighestBetween(60, 90), 20) << mode_;
-    waiting.Read = machining::ReadListing(lines, face ? ZX{30, 110} : ZX{110, 30}, face);
-    model.SetSource(&waiting);
+    machining::Program read = machining::ReadListing(lines, face ? ZX{30, 110} : ZX{110, 30}, face);
+    // Written, not read into the model: the stock stands as given, however
+    // often it is asked. A path at height 19 runs a millimetre deep in it.
+    for (int asked = 0; asked < 2; ++asked) {
+      EXPECT_EQ(model.HighestBetween(60, 90), 20) << mode_;
+      EXPECT_NEAR(model.DepthAlong({60, 19}, {90, 19}), 1, 1e-9) << mode_;
+    }
+    EXPECT_EQ(read.moves.size(), 3u) << mode_;
+    EXPECT_EQ(ToUtf8(check.Read(listing, read, false)), "") << mode_;
+    EXPECT_TRUE(read.moves.empty()) << mode_;
+    // Read: over the cut part clear, over the uncut part a millimetre deep.
     EXPECT_EQ(model.HighestBetween(60, 90), 18) << mode_;
-    // A path at height 19 along the profile: over the cut part clear, over
-    // the uncut part a millimetre deep.
     EXPECT_EQ(model.DepthAlong({60, 19}, {90, 19}), 0) << mode_;
     EXPECT_NEAR(model.DepthAlong({30, 19}, {45, 19}), 1, 1e-9) << mode_;
-    EXPECT_EQ(waiting.Applied, 1) << mode_;
   }
 }
 

@@ -694,6 +694,77 @@ TEST(Machining, ThePartsHeightIsTheHighestElementOverEachPosition) {
   }
 }
 
+// Part::BoundOver, Part::KeepsClearOf, WallAlong:
+// What the check asks of a later run's profile along one move: the wall
+// read point by point along a span is the part's own height there,
+// whether the span holds few elements or more than are gathered; the bound
+// over a span is the highest any element reaching into it stands; and a
+// straight path said to keep within `clear` of the wall lies no deeper than
+// that in the part anywhere along it. Random profiles of many short lines
+// (the wall), and of a few gentle ones a path below them may keep close to.
+TEST(Machining, AProfilesWallAlongAPathIsItsHeightAndAPathKeptCloseLiesNoDeeper) {
+  std::mt19937_64 random(5209);
+  auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * double(random() >> 11) / double(1ull << 53); };
+  int kept = 0, notKept = 0;
+  for (int shape = 0; shape < 60; ++shape) {
+    const bool gentle = shape % 2 == 1;
+    oLCObject layer(1);   // the approach elements at both ends are left out
+    std::vector<std::array<double, 4>> lines;
+    const int count = gentle ? 1 + int(random() % 4) : 1 + int(random() % 200);
+    double u = 0, h = uniform(10, 20);
+    for (int k = 0; k < count; ++k) {
+      std::array<double, 4> l;
+      if (gentle) {
+        const double next = k + 1 == count ? 100 : u + uniform(5, 40);
+        l = {u, h, std::min(next, 100.0), h + uniform(-3, 3)};
+        u = l[2];
+        h = l[3];
+      } else {
+        const double su = uniform(0, 100), eu = su + (random() % 2 ? 1 : -1) * uniform(0, 3);
+        l = {su, uniform(1, 30), eu, uniform(1, 30)};
+      }
+      lines.push_back(l);
+      oLCObjectR e;
+      e.StartPoint = {l[0], l[1]};
+      e.EndPoint = {l[2], l[3]};
+      layer.push_back(e);
+    }
+    layer.emplace_back();
+    const machining::Part part(layer);
+    for (int path = 0; path < 30; ++path) {
+      const double lo = uniform(-5, 100), hi = lo + (path % 5 == 0 ? 0 : uniform(0, 60));
+      machining::WallAlong wall;
+      wall.Start(part, lo, hi);
+      const bool down = path % 2 == 1;
+      for (int k = 0; k <= 40; ++k) {
+        const double at = down ? hi - (hi - lo) * k / 40 : lo + (hi - lo) * k / 40;
+        ASSERT_EQ(wall.Height(at), part.Height(at)) << "shape " << shape << " at " << at;
+      }
+      double bound = machining::kNone;
+      for (const auto& [su, sh, eu, eh] : lines)
+        if (std::max(su, eu) >= lo && std::min(su, eu) <= hi) bound = std::max({bound, sh, eh});
+      ASSERT_EQ(part.BoundOver(lo, hi), bound) << "shape " << shape << " over " << lo << ".." << hi;
+      // A path a little below the wall at its ends.
+      const double h0 = part.Height(lo), h1 = part.Height(hi);
+      if (h0 == machining::kNone || h1 == machining::kNone) continue;
+      const double a = h0 - uniform(0, 1), b = h1 - uniform(0, 1), clear = uniform(0.2, 1.5);
+      if (!part.KeepsClearOf(lo, a, hi, b, lo, hi, clear)) {
+        ++notKept;
+        continue;
+      }
+      ++kept;
+      for (int k = 0; k <= 200; ++k) {
+        const double t = k / 200.0;
+        ASSERT_LE(part.Penetration(lo + (hi - lo) * t, a + (b - a) * t), clear + 1e-9)
+            << "shape " << shape << " over " << lo << ".." << hi << " at " << t;
+      }
+    }
+  }
+  // Both answers were given often enough to mean something.
+  EXPECT_GT(kept, 50);
+  EXPECT_GT(notKept, 50);
+}
+
 // Part::Element::RaiseTo:
 // A row of positions raised to an element's heights at once takes at each
 // the height the element gives there alone, to the last bit: lines, flat
