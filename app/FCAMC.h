@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "cam/Backplot.h"
-#include "cam/NCGenerator.h"
+#include "cam/Compilation.h"
 #include "classlib/Dialogs.h"
 #include "classlib/ExtCtrls.h"
 #include "classlib/Forms.h"

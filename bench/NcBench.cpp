@@ -15,7 +15,7 @@
 
 #include "cam/CamData.h"
 #include "cam/ItmCatalogue.h"
-#include "cam/NCGenerator.h"
+#include "cam/Compilation.h"
 #include "cam/PosFile.h"
 #include "classlib/Lists.h"
 #include "classlib/SysUtils.h"

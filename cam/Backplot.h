@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "cam/NCGenerator.h"
+#include "cam/Compilation.h"
 #include "classlib/Types.h"
 #include "drawing/DrawTypes.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "cam/CamData.h"
-#include "cam/NCGeneration.h"
+#include "cam/NCGenerator.h"
 #include "cam/Variables.h"
 #include "core/Language.h"
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <type_traits>
 
-#include "cam/NCGenerator.h"
+#include "cam/Compilation.h"
 #include "classlib/Lists.h"
 
 namespace {

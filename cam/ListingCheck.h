@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "cam/DrawingMode.h"
-#include "cam/MachiningModel.h"
+#include "cam/ModelParts.h"
 #include "cam/Model.h"
 #include "cam/Refusals.h"
 

@@ -26,7 +26,7 @@
 
 #include "cam/Door.h"
 #include "cam/DrawingMode.h"
-#include "cam/MachiningModel.h"
+#include "cam/ModelParts.h"
 #include "cam/Setup.h"
 
 namespace machining {

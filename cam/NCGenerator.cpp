@@ -1,4 +1,4 @@
-#include "cam/NCGenerator.h"
+#include "cam/Compilation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cam/CamData.h"
-#include "cam/NCGeneration.h"
+#include "cam/NCGenerator.h"
 #include "cam/Template.h"
 #include "cam/Variables.h"
 #include "classlib/Lists.h"

@@ -1,129 +1,480 @@
 #pragma once
-// The NC generator: a drawing's user program becomes the numbered text of an
-// NC program. Start code, every macro of the program and end code are
-// expanded through the template language; run macros walk a layer's contour
-// (contour, 3-D and screw runs), step two layers together for two tools (OCI
-// runs) or machine the part of a contour between two Z limits (selection
-// runs). Generation works on copies of the drawing's ten layers and on the
-// module tables of the loaded post-processor.
-#include <functional>
-#include <utility>
-#include <vector>
+// The state of one NC generation, shared by the frame and its runs. Only the
+// generator's own units include this.
+#include <array>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <set>
 
-#include "cam/DrawingMode.h"
-#include "cam/ItmCatalogue.h"
-#include "cam/PosFile.h"
-#include "cam/Setup.h"
-#include "drawing/DrawTypes.h"
+#include "cam/CamData.h"
+#include "cam/ListingCheck.h"
+#include "cam/Model.h"
+#include "cam/Compilation.h"
+#include "cam/Template.h"
+#include "cam/WayPlanner.h"
+#include "classlib/SysUtils.h"
 
 class TStrings;
 
-// A listing longer than this is not shown by the programming centre.
-constexpr Integer cMaxListingLines = 32700;
-// No generation expands more template lines than this, whatever the
-// post-processor and the program ask for; the OCI step count is checked
-// against it before stepping starts.
-constexpr Integer cMaxGeneratedLines = 1000000;
-
-// What the generator reports back while it works. Every member may be empty.
-struct TCompileFeedback {
-  // The progress label's text and the bar's position and maximum (its
-  // minimum is 0).
-  std::function<void(const String& caption, Integer position, Integer maximum)> OnProgress;
-  // Lets pending window messages through during long runs.
-  std::function<void()> OnProcessMessages;
-  // The numbered user message n; an empty answer takes the built-in text.
-  std::function<String(Integer n)> MessageText;
+// Ends a generation after its error line has been emitted.
+class EGenerationStop {
+public:
+  explicit EGenerationStop(String text) : Text(std::move(text)) {}
+  String Text;
 };
 
-// How a generation ended. Only a complete program may be sent to a machine:
-// an incomplete one stopped half-way and its last line says why.
-// Tool A's distance from tool X along the profile for the lines of a
-// two-tool run from FirstLine on (the listing's unit).
-struct TToolDistance {
-  Integer FirstLine = 0;
-  Extended Distance = 0;
+// The generator owns its compilation's model: the lines it writes are read
+// into it, and judged, by the generator itself before it (or its planner)
+// asks the model about the stock.
+class TNCGenerator {
+public:
+  // A compilation of `setup`, which must outlive the generator.
+  TNCGenerator(TStrings& output, const TCompileFeedback& feedback, const machining::Setup& setup)
+      : FOutput(output), FFeedback(feedback), FSetup(setup), FDoor(setup.Turning), FPlanner(setup) {}
+
+  TCompileResult Compile(const oLCObjects& layers, const String& drawingPath, const String& programNumber);
+  // What a reader of the listing needs beside its words (see TCompileResult).
+  bool AssumesDiameters() const { return FAssumeDiameters; }
+  const std::vector<TToolDistance>& ToolDistances() const { return FToolDistances; }
+  // What the check tells of items that were written: feed moves that met
+  // no material, each naming its item.
+  const std::vector<String>& Notices() const { return FNotices; }
+
+private:
+  // ---- the frame -------------------------------------------------------
+  String Message(Integer n) const;
+  void ShowProgress();
+  // The next sequence number with its letter and blank ("N30 "); the
+  // counter moves on by a step.
+  const String& NextSequenceNumber();
+  // Adds the line to the listing.
+  void EmitProgramLine(std::u16string_view line);
+  // The expanded line into `out`; a variable nothing publishes fails the
+  // generation.
+  void Expand(const String& line, String& out);
+  // The same unless the line may refuse the program (false, nothing
+  // expanded); `expanded` views the line until the next expansion (see
+  // ExpandTemplateLineUnlessRefuses).
+  bool ExpandUnlessRefuses(const String& line, String& out, std::u16string_view& expanded);
+  [[noreturn]] void FailUnknownVariable(const String& line, const EUnknownVariable& e);
+  void ExpandAndEmit(const String& line);
+  // Expands a line and emits it; a line that expands to a refusal ('!')
+  // ends the generation instead.
+  void EmitExpanded(const String& line);
+  // A refusal's reason (the expanded text after its '!', stored in
+  // capitals, its parameter names marked) as a sentence in the user's
+  // words, each parameter named by its caption.
+  String RefusalInUserWords(const String& text) const;
+  // The caption of the parameter of that variable name: of the item being
+  // expanded, else of the program's or the catalogue's first that has it.
+  String ParameterCaption(const String& name) const;
+  void ExpandAndEmitLines(const TPosLines& lines);
+  // Emits message 100 followed by the refusal, then ends the generation.
+  // The error line carries no sequence number: it can never pass for an NC
+  // line. `text` is the reason alone (a leading " - " is dropped): the
+  // refusal names the item being written by its place and caption, "Item
+  // 4, Roughing pass: ...", or the start or end code.
+  [[noreturn]] void Fail(const String& text);
+  // Fails where the planner finds no way for the item's lines: the
+  // item's lines written so far go first, as the check's refusal leaves
+  // them out.
+  [[noreturn]] void RefuseWay(const String& why);
+  // Takes back the lines the current item (or the end code) wrote so far.
+  void DropItemLines();
+  // The reason with the item (or the start or end code) it belongs to in
+  // front, as the user reads it.
+  String Refusal(const String& text) const;
+  // Publishes a drawing point under the names of the machine's Z and X: in
+  // face turning the drawing's x is the machine's X and its y the Z.
+  void PublishPoint(const String& zName, const String& xName, const oMyPoint& p);
+  // The same through references a run keeps for every line it writes.
+  void PublishPoint(TVariableRef& z, TVariableRef& x, const oMyPoint& p);
+  // The reference point, as HomeZ and HomeX.
+  void PublishHome();
+  // Expands a move template of a run after checking that it exists and that
+  // the feed and speed it writes are real ones.
+  // `from` is the point the move starts from (a drawing point), when the
+  // run knows it.
+  void ExpandAndEmitMove(const PosMacro& macro, const String& moveTemplate, const char16_t* kind,
+                         const oMyPoint* from = nullptr);
+  // Where a move leaves the tool: EndZ, EndX and EndA as the variables held
+  // them when it was written, which tells how their words wrote them.
+  using TWrittenPosition = std::array<THeldValue, 3>;
+  // The variable's value, or `value` in its format, as the listing writes
+  // it, into `written`; no word when it has none.
+  void WrittenValue(TVariableRef& variable, const Extended* value, TWrittenNumber& written) const;
+  TWrittenNumber WrittenValue(TVariableRef& variable, const Extended* value = nullptr) const {
+    TWrittenNumber written;
+    WrittenValue(variable, value, written);
+    return written;
+  }
+  // The variable's value, or `value` in its format, as it stands for its
+  // word.
+  THeldValue HeldValue(TVariableRef& variable, const Extended* value = nullptr) const {
+    const Integer i = variable.Index();
+    if (i < 0) return {};
+    const oVariable& entry = CamData.Variables[static_cast<size_t>(i)];
+    return {true, value ? static_cast<double>(*value) : entry.Value, entry.SizeZa};
+  }
+  void PublishedMoveEnd(TWrittenPosition& end) const {
+    end[0] = HeldValue(FVars.EndZ);
+    end[1] = HeldValue(FVars.EndX);
+    end[2] = HeldValue(FVars.EndA);
+  }
+  // Emits the move of the published move variables, unless it ends where
+  // the tool stands: at the last move's end, or (after any other line) at
+  // `from` when given.
+  void EmitMove(const String& moveTemplate, const oMyPoint* from);
+  void CheckMoveValues(const PosMacro& macro, const String& moveTemplate);
+  void BuildLayerCopies(const oLCObjects& layers);
+  // Gives the check the layers the program's runs follow, item by item.
+  void TellTheCheckTheRuns(const oITMItems& items);
+  // Layer n (1..10) of the copies; a number outside or an empty layer fails.
+  const oLCObject& UsableLayer(Integer n, const String& variable);
+  // Counts expanded lines; more than cMaxGeneratedLines fails.
+  void CountLine();
+  void RunMacro(const PosMacro& macro);
+  // Takes the items' parameters (`parameterNames`, in capitals) out of the
+  // variable table: back to their value in `beforeItems` (the table before
+  // any item was loaded), or gone where it had none.
+  void ForgetParameters(const std::set<String>& parameterNames, const oVariables& beforeItems);
+
+  // ---- the compilation's steps, in their order ---------------------------
+  // Resets what a compilation keeps: the tool at the reference point, the
+  // reader of the listing, the material's extent, the progress.
+  void BeginCompilation(const oLCObjects& layers);
+  // A definition file or catalogue that had malformed lines fails.
+  void RefuseFaultyDefinitions();
+  // Sequence numbers that would not grow fail; the counter starts.
+  void StartSequenceNumbers();
+  // A program item in the other unit, or a value outside its range or a
+  // mandatory one left empty, fails naming the item.
+  void CheckParameterValues(const oITMItems& items);
+  // The drawing's unit and mode as the post reads them: Inch and Facing,
+  // each 1 or 0.
+  void PublishDrawingMode();
+  // The drawing's mode, the thread infeed, the program number and file name.
+  void PublishProgramValues(const String& drawingPath, const String& programNumber);
+  // False where the post-processor has no start code.
+  bool EmitStartCode();
+  // The check over the part the runs follow, told the runs and the start
+  // code's lines; answers the layers of that part.
+  std::vector<const oLCObject*> StartTheCheck(const oITMItems& items);
+  // The listing replaced by the refusal of an item whose macro is missing.
+  TCompileResult RefuseMissingMacro(const oITMItem& item);
+  // Writes one item with its macro and checks its lines.
+  void CompileItem(const oITMItem& item, const PosMacro& macro, const TMaterialExtent& profiles);
+  // What an item learns of the material the listing has left: its height,
+  // between a thread's ends too, and the stock's size.
+  void PublishMaterialLeft(const oITMItem& item, const TMaterialExtent& profiles);
+  // Refuses a groove or a thread of the catalogue (which cut from outside)
+  // given a diameter inside a bore, saying which run cuts it inside.
+  void RefuseInsideCycle(const oITMItem& item);
+  // Nothing where the post-processor has no end code.
+  void EmitEndCode();
+
+  // ---- where the tool stands -------------------------------------------
+  // A machine point: Z and the distance from the axis (a radius).
+  struct TMachinePoint {
+    Extended Z = 0, X = 0;
+  };
+  // Reads the line being emitted (FNumbered, and without its number):
+  // its moves wait for the check, and it follows the X and Z words (X a
+  // diameter after G07, a radius after G08); a canned cycle's Z word is
+  // where it drills or threads to, not where it leaves the tool.
+  void TrackToolPosition();
+  // Where the approach point of the run's layer, or the lead-in from it
+  // to the part, meets the bar held in the spindle or comes closer to the
+  // chuck or the tailstock than the post's clearance: the refusal, naming
+  // the point as the Points window does and a value that keeps clear;
+  // else empty.
+  String LeadInFault() const;
+  // The levels of the approach points of the macro's layer.
+  std::vector<Extended> ApproachLevels() const;
+  // Which approach point of the run's layer a cycle start at `start` takes
+  // its height from (the one of the two at that height, not the reference
+  // point's): which of them it is; else Nothing.
+  machining::Named StartHeightFrom(const TWayPoint& start) const;
+  // The levels the way home from where the tool stands may run at: the
+  // tool's, the reference point's, an approach point's and tool A's, none
+  // nearer to the material than the tool.
+  std::vector<Extended> HomeLevels() const;
+  // Publishes ToolZ and ToolX, where the tool stands, AwayZ and AwayX, the
+  // point its way to the reference point leaves the material to, and
+  // HomeClear, that way's clearance.
+  void PublishToolPosition();
+  // Publishes ApproachZ and ApproachX, the point a run's way from the
+  // reference point to the point it approaches first leaves to, and
+  // ApproachClear, that way's clearance.
+  void PublishApproach(const PosMacro& macro);
+  // The point a run comes to first and the levels its way may run at.
+  void PlanApproach(const PosMacro& macro, const TWayPoint& from, TWayPoint& target,
+                    std::vector<Extended>& levels) const;
+  // The height over `over` a run's first feed starts from: the post's
+  // clearance above the material there and above `low`, where the feed
+  // goes; no higher than `over` stands.
+  Extended ClearAbove(const TWayPoint& over, Extended low) const;
+  // Expands a way line of a macro into the legs the planner plans, or
+  // refuses the item when no way keeps clear of the material.
+  void EmitWay(TWayLine way, const String& line);
+  // The point a "<WayTo>" line names, in the profile's terms: its Z and X
+  // words (X a diameter) as the line expands; a line without both fails.
+  TWayPoint WayToPoint(const String& line);
+  // The way's legs, each through a rapid macro; a leg to where the listing
+  // already has the tool is left out.
+  void EmitWayLegs(const TWayPlan& way);
+  // One leg to the point given, along the profile or away from it, tool A
+  // with it when asked.
+  void EmitRapidLeg(const TWayPoint& to, bool alongProfile, bool withA);
+  // Whether a leg along the profile (or away from it) moves along X, the
+  // word and the rapid macro it is written with: the profile runs along Z,
+  // or along X in face turning.
+  bool LegAlongX(bool alongProfile) const { return FDoor.AlongX(alongProfile); }
+
+  // ---- contour, 3-D and screw runs -------------------------------------
+  void ReadDefaultFeedAndSpeed();
+  Extended ElementFeed(const oLCObjectR& e) const { return e.Feed == -1 ? FDefaultFeed : e.Feed; }
+  Extended ElementSpeed(const oLCObjectR& e) const { return e.Speed == -1 ? FDefaultSpeed : e.Speed; }
+  const String& MoveTemplate(const PosMacro& macro, const oLCObjectR& e, bool forward) const;
+  // Expands the template of e walked forward or backward.
+  void EmitElementMove(const PosMacro& macro, const oLCObjectR& e, bool forward);
+  // Publishes the move variables of e (target its end point when forward)
+  // with the C angle, feed and speed given.
+  void PublishMove(const oLCObjectR& e, bool forward, Extended cAngle, Extended feed, Extended speed);
+  void SetMoveVarsForward(const oLCObjectR& e);
+  void SetMoveVarsReverse(const oLCObjectR& e);
+  void RunContour(const PosMacro& macro, bool forward);
+  // Whether a run walking the layer that way ends in an inner corner of
+  // the finished part, out of which the drawn lead-out (the approach
+  // element at its far end, straight and clear of the part) leaves.
+  bool EndsInACorner(const oLCObject& layer, bool forward) const;
+  // The same in a corner of the material as the run leaves it (a face of
+  // the stock or the bar beside the profile's end): no rapid leaves it
+  // keeping the post's clearance, the drawn lead-out, straight and cutting
+  // nothing, does.
+  bool EndsInACornerOfTheMaterial(const oLCObject& layer, bool forward);
+  // Whether the tool, standing at `end` in a corner of the material as the
+  // listing has left it, leaves it along the straight lead-out to `out`,
+  // which cuts nothing (drawing points, in the profile's terms).
+  bool LeadsOutOfACorner(const oMyPoint& end, const oMyPoint& out);
+  // Whether a run walking an inside layer from its mouth in ends at the
+  // foot of the bore's wall with material beside it, deeper along the
+  // axis, out of which the drawn lead-out leaves towards the axis.
+  bool EndsAtABoresFoot(const oLCObject& layer);
+  // A pass (of a 3-D or screw run) that ends in such a corner leaves it
+  // along the drawn lead-out, turning the angle it carries on by the
+  // lead-out's own: the move to the next pass and the way home then start
+  // clear of the faces.
+  void LeaveCornerAlongLeadOut(const PosMacro& macro, const oLCObject& layer, bool forward, Extended& angle);
+  // Where the run ends on a face that a way climbing off it would run
+  // along: where it stands (`end`) and the point a feed off it reaches,
+  // clear by the post's clearance (drawing points, in the profile's terms).
+  bool EndsOnAFace(oMyPoint& end, oMyPoint& off);
+  // A run's pass ends so: it feeds off that face before any rapid, at the
+  // feed and speed of its last element `last`, the angle it carries kept.
+  void StepOffEnd(const PosMacro& macro, const oLCObjectR& last, Extended angle);
+  Integer ScrewCount();
+  void Run3D(const PosMacro& macro, bool left);
+  void RunScrew(const PosMacro& macro, bool left);
+
+  // ---- OCI runs ----------------------------------------------------------
+  void RunOci(const PosMacro& macro, bool backward);
+  // Publishes StartZ and StartX, where tool X stands at the run's first
+  // step, before the start section that brings the tools there.
+  void PublishOciStart(bool backward);
+  struct TOciRun;
+  // What sampling a layer at one Z found: a height of its own there (Fresh),
+  // the last one kept (Has alone), or none.
+  struct TOciSample {
+    bool Has = false;
+    bool Fresh = false;
+    Extended Height = 0;
+  };
+  void StepOciSegment(TOciRun& run, const oLCObjectR& segment, bool backward);
+  // Refuses a run whose walked tool would have to run on beyond its layer's
+  // end (`lead`, in drawing terms, walked before the contour or `after` it)
+  // through the stock for the other tool to finish its layer.
+  void CheckOciLead(const oLCObjectR& lead, bool after, bool backward, Integer walkedLayer, Integer sampledLayer);
+  void EmitOciStep(TOciRun& run, const oMyPoint& p);
+  // The walked tool up the last line of its layer where that runs across
+  // the profile (no lead-out of the run follows it).
+  void FollowOciLeadOut(TOciRun& run, const oLCObject& walked, bool backward);
+  void SampleOci(TOciRun& run, Extended sampleZ, TOciSample& sample);
+  // Emits one line: the walked tool at p, the other layer as sampled at Z.
+  void EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ, const TOciSample& sample);
+
+  // ---- selection runs ----------------------------------------------------
+  void CheckSelection(Extended s, Extended e);
+  Integer FindSelectionElement(Extended limit, bool isStart, bool forward) const;
+  void RunSelection(const PosMacro& macro, Extended s, Extended e);
+  // Publishes StartZ and StartX, the contour point at the selection's start.
+  void PublishSelectionStart(Extended s, Extended e);
+  void PublishSelectionMove(const oLCObjectR& working, bool toEnd);
+  // Feeds off the selection's end where the material beside it would
+  // hem in the way home.
+  void LeadOutOfSelection(const PosMacro& macro, const oLCObjectR& last, bool forward, bool inside);
+  // Where an inside selection's start can be come to along the axis by
+  // no way at all (the stock is closed in front of it), what to do first:
+  // empty where a way exists or the selection is no inside one.
+  String SelectionBoreFault() const;
+
+  // Reads what the output gained since the last check into the material
+  // model; a faulty move takes the current item's lines (from firstLine)
+  // out of the listing and fails the generation, naming the item.
+  // `twoTools`: the lines are a two-tool run's from its approach on, where
+  // tool A cuts beside tool X (at any distance, 0 too); the way home and
+  // the tool change before it are tool X's alone.
+  void CheckListing(bool run, Integer firstLine, bool twoTools = false);
+  // Tool A's distance along the profile in the lines read from now on.
+  void SetToolADistance(Extended distance);
+  // Where the listing so far leaves the tool, in the profile's terms.
+  TWayPoint ToolInProfile() const { return FPlanner.Door().InProfile<TWayPoint>(FTool.Z, FTool.X); }
+  // Reads the item's lines written since the check last took them into
+  // the model, judging them; a faulty one ends the generation here, as
+  // CheckListing does. Where none wait and no refusal stands for the
+  // item, nothing is read.
+  void ReadWaitingLines();
+  // The same before the generator or its planner asks the model about the
+  // stock, so that its answer is the stock as the listing so far leaves
+  // it. Without a stock the model has nothing to take them into: they are
+  // judged with the item's end.
+  void ReadBeforeAsking() {
+    if (FModel && FModel->Active()) ReadWaitingLines();
+  }
+
+  TStrings& FOutput;
+  const TCompileFeedback& FFeedback;
+
+  bool FNumbering = false;          // the next emitted line is numbered
+  // Where the last line left the tool, when it was a run's move
+  // (FWrittenAtKnown): FEnds[FWrittenAt]. The move being written is written
+  // into the other one and compared with it in place.
+  bool FWrittenAtKnown = false;
+  size_t FWrittenAt = 0;
+  std::array<TWrittenPosition, 2> FEnds;
+  // The variables every move publishes or reads, and the sequence counter.
+  struct TMoveVariables {
+    TVariableRef EndZ{u"EndZ"}, EndX{u"EndX"}, EndA{u"EndA"}, EndC{u"EndC"};
+    TVariableRef CtrI{u"CtrI"}, CtrJ{u"CtrJ"}, Rad{u"Rad"};
+    TVariableRef Feed{u"Feed"}, Speed{u"Speed"};
+    TVariableRef ActLineNo{u"ActLineNo"};
+  };
+  mutable TMoveVariables FVars;
+  // Buffers of the line being written, kept from line to line.
+  String FExpanded;                 // the template line expanded
+  String FBody;                     // the line without its number, where read apart
+  String FNumbered;                 // the last line as the listing holds it
+  size_t FLastNumberLength = 0;     // length of the last line's number, 0 when none
+  String FActedOn;                  // the last line before a comment, while only comments follow it
+  bool FAfterComment = false;       // the last line written is a comment
+  // The last sequence number's text, and the counter's value after it:
+  // while the counter holds that value, the next number is this one plus
+  // the step, counted on in its digits.
+  struct {
+    String Text;                    // letter, digits, blank
+    bool CountsOn = false;          // the digits are a whole number's, the counter exact
+    double Next = 0;
+    Integer Step = 0;
+    // The step as its digits add: the zeros it ends with leave those of
+    // the number as they are; the rest is added in front of them.
+    size_t StepZeros = 0;
+    UInt64 StepRest = 0;
+  } FSequence;
+  Extended FCAccumulator = 0;
+  Extended FDefaultFeed = -1;
+  Extended FDefaultSpeed = -1;
+  // The layers the runs follow (from 0): the caller's, or where one has
+  // gaps between its elements, a copy with the gaps closed. The caller's
+  // layers outlive the compilation.
+  const oLCObject& LayerAt(size_t index) const { return *FLayerOf[index]; }
+  std::array<const oLCObject*, 10> FLayerOf{};
+  oLCObjects FClosedLayers;
+  // A two-tool run's layers drawn from right to left, turned round for the
+  // run's item, and the layers they stand in for.
+  oLCObjects FTurnedLayers;
+  std::array<const oLCObject*, 10> FTurnedFrom{};
+  void TurnLayersLeftToRight();
+  // The layer as the user drew it, turned or not.
+  const oLCObject& DrawnLayer(size_t index) const {
+    return FLayerOf[index] == &FTurnedLayers[index] ? *FTurnedFrom[index] : *FLayerOf[index];
+  }
+  // Whether the move template checked last writes the feed and the speed.
+  struct {
+    const String* Template = nullptr;
+    size_t Size = 0;
+    bool Feed = false, Speed = false;
+  } FTokensOf;
+  Integer FMacroLayer = 1;
+  // The compilation's model, and the listing read back against it from
+  // the start code on (the check refers to the model: it goes first).
+  std::unique_ptr<machining::Model> FModel;
+  std::unique_ptr<TListingCheck> FCheck;
+  bool FAssumeDiameters = false;
+  std::vector<TToolDistance> FToolDistances;
+  std::vector<String> FNotices;
+  String FCurrentMacro;             // the definition file's macro being expanded
+  const oITMItem* FCurrentItem = nullptr;   // its program item; none in start and end code
+  // Outside the items, the message that names the start or the end code
+  // (0: neither); read only when a refusal names it.
+  static constexpr Integer kStartCodePart = 724, kEndCodePart = 725;
+  Integer FCurrentPart = 0;
+  // The compilation's setup, and its door between the drawing's points
+  // (the profile's terms) and the machine's.
+  const machining::Setup& FSetup;
+  const machining::Door& FDoor;
+  TMachinePoint FTool;              // where the listing so far leaves the tool
+  machining::ListingReader FTracker{{}, false};   // reads the listing for FTool and the check
+  machining::Program FLinesRead;                   // what it read since the check last took it
+  // The most moves held for the check before it takes them: a long run is
+  // judged in batches while it is written.
+  static constexpr size_t kMostHeldMoves = 1024;
+  // The lines without their sequence numbers, where those are read
+  // otherwise than with them (see TrackToolPosition).
+  bool FNumberLetterN = true;
+  std::optional<machining::ListingReader> FBodyReader;
+  machining::ListingReader FBeforeLine{{}, false};
+  machining::Program FBodyMoves;
+  TMaterialExtent FMaterial;
+  // The item being expanded: whether its lines are a run's, where they
+  // begin.
+  bool FItemRun = false;
+  Integer FItemFirstLine = 0;
+  const PosMacro* FRunMacro = nullptr;      // the run macro being expanded
+  // A two-tool run: its ways move tool A with tool X (from its approach
+  // on, see FPlanner), where the listing's reader places it.
+  bool FItemTwoTools = false;               // the item is a two-tool run
+  // Plans every way against the model.
+  TWayPlanner FPlanner;
+  Integer FProgressPosition = 0;
+  Integer FProgressMax = 0;
+  Integer FExpandedLines = 0;
+  // The first element feed and speed of a selection run.
+  Extended FFirstFeed = -1;
+  Extended FFirstSpeed = -1;
 };
 
-struct TCompileResult {
-  TCompileResult() = default;
-  // A finished or refused compilation; its warnings and what a reader of
-  // the listing must know are added afterwards.
-  TCompileResult(bool complete, String errorText) : Complete(complete), ErrorText(std::move(errorText)) {}
+// A layer number read from a variable, rounded; values far outside any
+// layer give -1 without passing through an integer conversion.
+Integer LayerNumberOf(Extended value);
 
-  bool Complete = false;
-  String ErrorText;   // empty for a complete program
-  // What the user should know about a listing that was written: parameters
-  // a unit change could not convert, say.
-  std::vector<String> Warnings;
-  // What a reader of the listing must know that its words do not say: the
-  // control reads X words as diameters without a G07 (the diameter word 0),
-  // and where each two-tool run puts tool A.
-  bool AssumeDiameters = false;
-  std::vector<TToolDistance> ToolDistances;
-};
+// Publishes a numeric value: sets the variable when it exists, else adds it
+// with the format given.
+void PublishVariable(const String& name, Byte sizePred, Byte sizeZa, Extended value);
+// The same through a reference that keeps where the variable stands: a
+// run publishes several values for every line it writes.
+void AddPublishedVariable(const TVariableRef& variable, Byte sizePred, Byte sizeZa, Extended value);
+inline void PublishVariable(TVariableRef& variable, Byte sizePred, Byte sizeZa, Extended value) {
+  const Integer i = variable.Index();
+  if (i >= 0)
+    CamData.Variables[static_cast<size_t>(i)].Value = static_cast<double>(value);
+  else
+    AddPublishedVariable(variable, sizePred, sizeZa, value);
+}
 
-// Generates the NC program for the module's user program into `output`
-// (emptied first). `layers` are the drawing's ten layers, which must stay as
-// they are while it runs (while it hands `feedback` the events to process,
-// too): the generator reads them where they are, and copies only a layer
-// whose elements leave gaps, to close them. Exceptions other than the
-// generation's own faults (which end in an error line and an incomplete
-// result) reach the caller.
-// Before every item, before a run's finalize section and before the end
-// code it publishes where the listing so far leaves the tool (ToolZ, ToolX,
-// read back from the X and Z words it wrote, the tool starting at the
-// reference point) and the way from there to the reference point that keeps
-// clear of the stock and the part (AwayZ, AwayX, HomeClear); before a run's
-// start section the way from the reference point to the run's approach
-// point (ApproachZ, ApproachX, ApproachClear). A way line of a macro
-// ("<WayHome>", "<Approach>") is expanded into the legs of a way it plans
-// against the material as the listing so far leaves it, each written
-// through a rapid macro of the definition file with WayZ and WayX set to
-// where the leg ends; where no way is clear the item is refused.
-TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const String& drawingPath,
-                              const String& programNumber, const TCompileFeedback& feedback,
-                              const oMyPoint& referencePoint, const TDrawingMode& mode);
-// The same of a setup built by machining::BuildSetup (the programming
-// centre builds it once for the compilation and the backplot alike).
-TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const String& drawingPath,
-                              const String& programNumber, const TCompileFeedback& feedback,
-                              const machining::Setup& setup);
-
-// The index of the first macro whose whole header equals `name` without
-// regard to case; -1 when none.
-Integer FindPosMacro(const String& name);
-// Publishes the parameters of one program item: an empty parameter deletes
-// its variable, the others are set (or added as 4.0 for "N", else 4.4).
-void LoadItemVariables(const oCLines& parameters);
-// Makes target a copy of source (caption, name, index, lists, parameters).
-void CopyItmItem(oITMItem& target, const oITMItem& source);
-
-// The material extent of the drawing's stock and layers (see TMaterialExtent).
-TMaterialExtent MaterialExtent(const oLCObjects& layers, const TDrawingMode& mode);
-
-// ---- Geometry of the runs -------------------------------------------------
-
-// An arc turns clockwise (in the run's sense) for a radius of 0 or less.
-bool IsClockwise(Extended radius);
-// Whether the arc element, walked from `from` to `to` (its two ends in either
-// order), turns counter-clockwise with the drawing's x to the right and y up.
-// The radius sign names the side of the centre the arc lies on.
-bool ArcWalksCounterClockwise(const oLCObjectR& arc, const oMyPoint& from, const oMyPoint& to);
-Extended PointDistance(const oMyPoint& a, const oMyPoint& b);
-void CopyContourElement(oLCObjectR& target, const oLCObjectR& source);
-// x (in double precision) rounded to a whole number, halves away from zero:
-// the number a text with no decimals writes.
-Extended RoundHalfAway(Extended x);
-// The point at Z on the straight line through start and end.
-oMyPoint PointOnLineAtZ(const oMyPoint& start, const oMyPoint& end, Extended z);
-// The arc's central angle in degrees, at most 180.
-Extended ArcCentralAngle(const oMyPoint& start, const oMyPoint& end, const oMyPoint& centre);
-// The point turned about the centre by the angle in degrees: clockwise for a
-// radius of 0 or more, counter-clockwise for a negative one (Z right, X up).
-oMyPoint RotatePointAboutCentre(const oMyPoint& point, const oMyPoint& centre, Extended angle, Extended radius);
-
-enum TClipPoint : Byte { cpStartPoint, cpEndPoint };
-// The element with one of its points moved to the point of the element at Z.
-oLCObjectR ClipLineAtZ(const oLCObjectR& element, TClipPoint which, Extended z);
-oLCObjectR ClipArcAtZ(const oLCObjectR& element, TClipPoint which, Extended z);
+inline void TNCGenerator::PublishPoint(TVariableRef& z, TVariableRef& x, const oMyPoint& p) {
+  Extended machineZ = 0, machineX = 0;
+  FDoor.Machine(p.x, p.y, machineZ, machineX);
+  PublishVariable(z, 4, 3, machineZ);
+  PublishVariable(x, 4, 3, machineX);
+}

@@ -11,7 +11,7 @@
 #include "cam/CamData.h"
 #include "cam/ItmCatalogue.h"
 #include "cam/OciSampling.h"
-#include "cam/NCGeneration.h"
+#include "cam/NCGenerator.h"
 #include "cam/Template.h"
 #include "cam/Variables.h"
 #include "core/Language.h"

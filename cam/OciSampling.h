@@ -12,8 +12,8 @@
 #include <numbers>
 #include <vector>
 
-#include "cam/MachiningModel.h"
-#include "cam/NCGenerator.h"
+#include "cam/ModelParts.h"
+#include "cam/Compilation.h"
 
 // Whether a straight element runs along Z at all; an arc always does.
 inline bool HasZExtent(const oLCObjectR& e, Extended slack) {

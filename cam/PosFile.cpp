@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "cam/CamData.h"
-#include "cam/NCGenerator.h"
+#include "cam/Compilation.h"
 #include "cam/Template.h"
 #include "classlib/SysUtils.h"
 #include "core/Language.h"

@@ -5,7 +5,7 @@
 
 #include "cam/CamData.h"
 #include "cam/ItmCatalogue.h"
-#include "cam/NCGeneration.h"
+#include "cam/NCGenerator.h"
 #include "cam/Variables.h"
 #include "core/Language.h"
 #include "core/TextNum.h"

@@ -2,7 +2,7 @@
 // Saving a generated NC program and sending it to the machine through the
 // post-processor's run file. Only a complete listing leaves the programming
 // centre: one that stopped half-way would machine half a part.
-#include "cam/NCGenerator.h"
+#include "cam/Compilation.h"
 #include "classlib/SysUtils.h"
 
 class TStrings;

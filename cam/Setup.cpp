@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "cam/CamData.h"
-#include "cam/NCGenerator.h"
+#include "cam/Compilation.h"
 #include "cam/Variables.h"
 
 namespace machining {

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MachiningModel.h"
+#include "ModelParts.h"
 
 namespace interpreter {
 

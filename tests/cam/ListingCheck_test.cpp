@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "Interpreter.h"
-#include "MachiningModel.h"
+#include "ModelParts.h"
 #include "NCTestSupport.h"
 #include "cam/Backplot.h"
 #include "cam/ListingCheck.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Interpreter.h"
-#include "MachiningModel.h"
+#include "ModelParts.h"
 #include "NCTestSupport.h"
 #include "cam/ListingReader.h"
 

@@ -20,7 +20,7 @@
 
 #include "BackplotInterpreter.h"
 #include "Interpreter.h"
-#include "MachiningModel.h"
+#include "ModelParts.h"
 #include "NCTestSupport.h"
 #include "SampleDrawings.h"
 

@@ -1,11 +1,11 @@
 // Listings a machinist can trust: face turning, units, the sense of arcs,
 // diameters, the C axis, failures that must not pass for programs, and the
 // cycles of the default post-processor. The listings are read back as a
-// lathe reads them (MachiningModel.h) and compared with the drawing.
+// lathe reads them (ModelParts.h) and compared with the drawing.
 #include <algorithm>
 #include <cmath>
 
-#include "MachiningModel.h"
+#include "ModelParts.h"
 #include "NCTestSupport.h"
 #include "core/TextNum.h"
 

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "NCTestSupport.h"
-#include "cam/MachiningModel.h"
+#include "cam/ModelParts.h"
 
 #include "cam/Variables.h"
 #include "core/TextNum.h"

@@ -11,7 +11,7 @@
 
 #include "CamTestFiles.h"
 #include "cam/CamData.h"
-#include "cam/NCGenerator.h"
+#include "cam/Compilation.h"
 #include "classlib/Lists.h"
 
 namespace nc_test {

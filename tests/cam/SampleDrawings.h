@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "MachiningModel.h"
+#include "ModelParts.h"
 #include "NCTestSupport.h"
 #include "drawing/DrawCurve.h"
 

@@ -17,7 +17,7 @@
 
 #include "BackplotInterpreter.h"
 #include "Interpreter.h"
-#include "MachiningModel.h"
+#include "ModelParts.h"
 #include "NCTestSupport.h"
 #include "SampleDrawings.h"
 #include "core/Language.h"

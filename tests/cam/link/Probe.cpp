@@ -2,7 +2,7 @@
 // file, the catalogue, the generator and its check. Built to be looked at,
 // not run: the test beside it reads which shared libraries it loads.
 #include "cam/ItmCatalogue.h"
-#include "cam/NCGenerator.h"
+#include "cam/Compilation.h"
 #include "cam/PosFile.h"
 #include "cam/SendListing.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cam/MachiningModel.h"
+#include "cam/ModelParts.h"
 
 namespace machining {
 

@@ -1,4 +1,4 @@
-#include "cam/MachiningModel.h"
+#include "cam/ModelParts.h"
 
 #include <algorithm>
 #include <bit>
