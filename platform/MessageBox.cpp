@@ -187,6 +187,46 @@ POINT platform::BoxBesideWindow(const RECT& owner, int boxWidth, int boxHeight, 
 
 namespace {
 
+// Keeps a box beside the window of `parent` (none: where it stands), placed
+// for its size whenever that changes.
+class BesideParent : public QObject {
+public:
+  BesideParent(QWidget& box, QWidget* parent) : FBox(box), FParent(parent) {
+    if (!FParent) return;
+    FBox.adjustSize();
+    Place(FBox.sizeHint().expandedTo(FBox.size()));
+    FBox.installEventFilter(this);
+  }
+  ~BesideParent() override {
+    if (FParent) FBox.removeEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &FBox && event->type() == QEvent::Resize && FBox.size() != FPlaced) Place(FBox.size());
+    return false;
+  }
+
+private:
+  void Place(const QSize& size) {
+    FPlaced = size;
+    // The frame as the window system last told it, but never smaller than
+    // the window it frames: told while a window is being configured, it
+    // can hold the frame's edges around no window at all.
+    const QWidget* owner = FParent->window();
+    QRect frame = owner->frameGeometry();
+    frame.setSize(frame.size().expandedTo(owner->size()));
+    const QScreen* screen = FParent->window()->screen();
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    const POINT at = platform::BoxBesideWindow(
+        RECT{{frame.left() - area.left()}, {frame.top() - area.top()}, {frame.right() + 1 - area.left()},
+             {frame.bottom() + 1 - area.top()}},
+        size.width(), size.height(), area.width(), area.height());
+    FBox.move(area.left() + at.x, area.top() + at.y);
+  }
+  QWidget& FBox;
+  QWidget* FParent;
+  QSize FPlaced;
+};
+
 int ShowBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type, bool beside) {
   UINT buttons = type & 0xF;
   if (platform::QuietMessageBoxesAccess::Counted()) return QuietAnswer(buttons);
@@ -253,19 +293,11 @@ int ShowBox(HWND owner, const std::u16string& text, const std::u16string& captio
     box.setEscapeButton(list.back().qt == QMessageBox::Ignore ? QMessageBox::Abort : list.back().qt);
   }
   platform::internal::LeaveRoomForTheCaption(box);
-  if (beside && parent) {
-    // Placed before it shows, so the box is never drawn over the fields.
-    box.adjustSize();
-    const QRect frame = parent->window()->frameGeometry();
-    const QScreen* screen = parent->window()->screen();
-    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    const QSize size = box.sizeHint().expandedTo(box.size());
-    const POINT at = platform::BoxBesideWindow(
-        RECT{{frame.left() - area.left()}, {frame.top() - area.top()}, {frame.right() + 1 - area.left()},
-             {frame.bottom() + 1 - area.top()}},
-        size.width(), size.height(), area.width(), area.height());
-    box.move(area.left() + at.x, area.top() + at.y);
-  }
+  // Placed beside the parent's window, never over its fields, for the size
+  // the box shows at: the box lays its text out again as it shows, and may
+  // then be wider and lower than it measured before, so it is placed again
+  // whenever its size changes, before it is drawn.
+  BesideParent placed(box, beside ? parent : nullptr);
   // The windows that stay on top (the tool windows) would hide the box and
   // its buttons.
   TopmostWindowsGiveWay giveWay;
