@@ -54,27 +54,43 @@ bool MayHoldControl(const String& line) {
 
 }  // namespace
 
-String NoTextFileError(const String& file, const std::vector<String>& lines) {
+namespace {
+
+// What one pass over a file's lines finds: its characters, its control
+// characters, the first line with a NUL and the first with a CR (from 1,
+// 0 where there is none).
+struct TTextScan {
+  size_t All = 0, Control = 0, NulLine = 0, CrLine = 0;
+};
+
+TTextScan ScanText(const std::vector<String>& lines) {
+  TTextScan scan;
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const String& line = lines[n];
+    scan.All += line.size() + 1;
+    // Most lines hold no character below a blank and no DEL: screened four
+    // characters at a time, looked at one by one only when they may. A NUL
+    // and a CR lie below a blank, so the screen passes no line that holds
+    // either.
+    if (!MayHoldControl(line)) continue;
+    for (Char c : line) {
+      if (c == 0 && scan.NulLine == 0) scan.NulLine = n + 1;
+      if (c == u'\r' && scan.CrLine == 0) scan.CrLine = n + 1;
+      scan.Control += IsControlCharacter(c) ? 1 : 0;
+    }
+  }
+  return scan;
+}
+
+// NoTextFileError of the scanned lines.
+String NoTextOf(const String& file, const std::vector<String>& lines, const TTextScan& scan) {
   // A NUL, or more control characters than a slip of the keyboard leaves,
   // tell a program or a picture; a stray one in a text file is an error of
   // its line.
-  size_t all = 0, control = 0;
-  size_t nulLine = 0;  // the first line with a NUL, from 1
-  for (size_t n = 0; n < lines.size(); ++n) {
-    const String& line = lines[n];
-    all += line.size() + 1;
-    // Most lines hold no character below a blank and no DEL: screened four
-    // characters at a time, looked at one by one only when they may.
-    if (!MayHoldControl(line)) continue;
-    for (Char c : line) {
-      if (c == 0 && nulLine == 0) nulLine = n + 1;
-      control += IsControlCharacter(c) ? 1 : 0;
-    }
-  }
-  if (nulLine == 0 && control * 32 <= all) return String();
+  if (scan.NulLine == 0 && scan.Control * 32 <= scan.All) return String();
   // Text but for a NUL: the file is refused all the same, for what it is.
-  if (control * 32 <= all)
-    return CamLineError(file, static_cast<Integer>(nulLine), LineFaultText(TLineFault::Nul));
+  if (scan.Control * 32 <= scan.All)
+    return CamLineError(file, static_cast<Integer>(scan.NulLine), LineFaultText(TLineFault::Nul));
   // One error, not one per garbled line; what the file begins with tells a
   // user which file this is.
   constexpr size_t kMost = 24;
@@ -90,13 +106,34 @@ String NoTextFileError(const String& file, const std::vector<String>& lines) {
   return file + u": " + FormatMessageOr(788, u"the file holds no text; it begins \"%s\"", {excerpt});
 }
 
-String LineEndError(const String& file, const std::vector<String>& lines) {
-  // The rule every text file is read by; a NUL was told before.
-  size_t n = 0;
-  const TLineFault fault = FirstLineFault(lines, n);
-  if (fault == TLineFault::None) return String();
-  if (fault == TLineFault::CrAlone) return file + u": " + LineFaultText(fault);
-  return CamLineError(file, static_cast<Integer>(n), LineFaultText(fault));
+}  // namespace
+
+String NoTextFileError(const String& file, const std::vector<String>& lines) {
+  return NoTextOf(file, lines, ScanText(lines));
+}
+
+String TextFileError(const String& file, const std::vector<String>& lines) {
+  // Both read in the pass that counts the control characters: every line
+  // of a post passes here at each load.
+  const TTextScan scan = ScanText(lines);
+  String fault = NoTextOf(file, lines, scan);
+  if (!fault.empty() || scan.CrLine == 0) return fault;
+  // The rule every text file is read by (a NUL was told above): a CR that
+  // ended a line has gone with its LF, so one left in a line ends none, and
+  // a file with no LF at all is one line that ends its lines with CR alone.
+  if (lines.size() == 1) return file + u": " + LineFaultText(TLineFault::CrAlone);
+  return CamLineError(file, static_cast<Integer>(scan.CrLine), LineFaultText(TLineFault::CrInside));
+}
+
+size_t TFirstGiven::THashUpper::operator()(std::u16string_view name) const {
+  // FNV-1a of the name as UpperCase writes it: names that SameText takes for
+  // one hash alike.
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (Char c : name) {
+    if (c >= u'a' && c <= u'z') c = static_cast<Char>(c - 32);
+    h = (h ^ c) * 0x100000001b3ull;
+  }
+  return static_cast<size_t>(h);
 }
 
 String CamFileName(const String& path) {

@@ -6,6 +6,7 @@
 // post-processor refills them.
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "cam/ItmCatalogue.h"
@@ -80,11 +81,35 @@ std::vector<String> ReadCamTextFile(const String& path);
 // character...". Empty for a text file.
 String NoTextFileError(const String& file, const std::vector<String>& lines);
 
-// Lines read hold a CR only where a line ended in CR alone: the file's
-// lines end so ("<file>: its lines end with CR alone...") or a CR stands
-// inside a line ("<file>, line n: a CR inside the line..."). Such files are
-// refused, not guessed at. Empty when every line ended with CR LF or LF.
-String LineEndError(const String& file, const std::vector<String>& lines);
+// What NoTextFileError tells of the lines, and where it tells nothing, the
+// line ends: lines read hold a CR only where a line ended in CR alone, so
+// the file's lines end so ("<file>: its lines end with CR alone...") or a
+// CR stands inside a line ("<file>, line n: a CR inside the line..."). Such
+// files are refused, not guessed at. Empty for a text file whose every line
+// ended with CR LF or LF. One pass over the lines for both.
+String TextFileError(const String& file, const std::vector<String>& lines);
+
+// The names a file gives, compared as the program looks them up (without
+// regard to case), each with the line that gave it first. A name is a view
+// of the file's line, which must outlive the table: the lines are read
+// once at load and nothing is copied for them.
+class TFirstGiven {
+public:
+  // 0 the first time a name is given; after that the line of the first.
+  Integer Give(std::u16string_view name, Integer lineNo) {
+    const auto [at, added] = FLines.try_emplace(name, lineNo);
+    return added ? 0 : at->second;
+  }
+
+private:
+  struct THashUpper {
+    size_t operator()(std::u16string_view name) const;
+  };
+  struct TSameText {
+    bool operator()(std::u16string_view a, std::u16string_view b) const { return SameText(a, b); }
+  };
+  std::unordered_map<std::u16string_view, Integer, THashUpper, TSameText> FLines;
+};
 
 // The file's name without its folder, as a load error names it.
 String CamFileName(const String& path);

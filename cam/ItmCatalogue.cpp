@@ -199,7 +199,7 @@ Integer CheckItemLines(const std::vector<String>& lines, const std::vector<Integ
   // The variables of the parameters so far (compared as they are looked
   // up), with their lines: two parameters of one variable would publish one
   // value over the other.
-  std::unordered_map<String, Integer> variables;
+  TFirstGiven variables;
   for (size_t i = 0; i < lines.size(); ++i) {
     const TextView line = Trimmed(lines[i]);
     const Integer n = numbered ? numbers[i] : 0;
@@ -228,9 +228,8 @@ Integer CheckItemLines(const std::vector<String>& lines, const std::vector<Integ
       }
       // The variable: between the '<' and '>' behind the '@'.
       const size_t at = line.find(u'@'), lt = line.find(u'<', at), gt = line.find(u'>', at);
-      const String name(Trimmed(line.substr(lt + 1, gt - lt - 1)));
-      const auto [first, added] = variables.try_emplace(UpperCase(name), n);
-      if (!added) GivenTwice(n, u"<" + name + u">", first->second);
+      const TextView name = Trimmed(line.substr(lt + 1, gt - lt - 1));
+      if (const Integer first = variables.Give(name, n)) GivenTwice(n, u"<" + String(name) + u">", first);
     } else if (Is(line, u"BeginItem")) {
       ItmError(n, FormatMessageOr(325, u"\"%s\" inside the block begun at line %d: its \"End\" is missing",
                          {ShownInput(String(line)), startLine}));
@@ -331,8 +330,7 @@ void ParseItmFile(oITMItems& items) {
   CamData.ItmErrors.clear();
   // A program or a picture chosen by mistake is one error, not one for
   // every garbled line.
-  String notText = NoTextFileError(CamData.ItmFileName, CamData.ItmLines);
-  if (notText.empty()) notText = LineEndError(CamData.ItmFileName, CamData.ItmLines);
+  const String notText = TextFileError(CamData.ItmFileName, CamData.ItmLines);
   if (!notText.empty()) {
     CamData.ItmErrors.push_back(notText);
     return;

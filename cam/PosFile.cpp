@@ -46,20 +46,6 @@ struct TPosParse {
   std::vector<TNumberTermLine> NumberTerms;
 };
 
-// The names a file gives, compared as the program looks them up (without
-// regard to case), each with the line that gave it first.
-class TFirstGiven {
-public:
-  // 0 the first time a name is given; after that the line of the first.
-  Integer Give(const String& name, Integer lineNo) {
-    const auto [at, added] = FLines.try_emplace(UpperCase(name), lineNo);
-    return added ? 0 : at->second;
-  }
-
-private:
-  std::unordered_map<String, Integer> FLines;
-};
-
 void AddError(std::vector<String>* errors, Integer lineNo, const String& what) {
   if (errors) errors->push_back(CamLineError(CamData.PosFileName, lineNo, what));
 }
@@ -560,8 +546,7 @@ void ParsePostProcessor() {
   std::vector<Integer> blockLines;
   Integer blockStart = 0;
   const std::vector<String>& lines = *CamData.PosLines;
-  String notText = NoTextFileError(CamData.PosFileName, lines);
-  if (notText.empty()) notText = LineEndError(CamData.PosFileName, lines);
+  const String notText = TextFileError(CamData.PosFileName, lines);
   if (!notText.empty()) {
     CamData.PosErrors.push_back(notText);
     return;
@@ -598,7 +583,7 @@ void ParsePostProcessor() {
         const String fault = VariableFormatFault(line);
         if (!fault.empty()) AddError(&p.Errors, lineNo, fault);
         const size_t gt = line.find(u'>');
-        if (const Integer first = fault.empty() ? variables.Give(line.substr(0, gt), lineNo) : 0)
+        if (const Integer first = fault.empty() ? variables.Give(std::u16string_view(line).substr(0, gt), lineNo) : 0)
           AddError(&p.Errors, lineNo,
                    FormatMessageOr(950, u"the variable \"%s\" is declared a second time: line %d declares it already",
                                    {ShownInput(line.substr(0, gt)), first}));
@@ -624,7 +609,7 @@ void ParsePostProcessor() {
         if (!ApplyHeaderKey(read, line, lineNo))
           AddError(&p.Errors, lineNo,
                    FormatMessageOr(326, u"\"%s\" is no keyword of the definition file", {ShownInput(line)}));
-        else if (const Integer first = keys.Give(String(FirstWordOf(line)), lineNo))
+        else if (const Integer first = keys.Give(FirstWordOf(line), lineNo))
           AddError(&p.Errors, lineNo,
                    FormatMessageOr(949, u"\"%s\" is given a second time: line %d gives it already",
                                    {ShownInput(String(FirstWordOf(line))), first}));
