@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 #include "cam/Template.h"
 #include "classlib/FileSys.h"
@@ -31,21 +34,45 @@ std::vector<String> ReadCamTextFile(const String& path) {
 
 namespace {
 
-// False when no character of the line lies below a blank or is a DEL,
-// read four characters at a time. A lane below n borrows into its top bit,
-// which ~x keeps only for lanes below 0x8000; a lane above a borrowing one
-// may show a borrow too, but then a lower lane has already answered, so the
-// answer for the word is exact.
+// Whether any of the four characters of x lies below a blank or is a DEL.
+// A lane below n borrows into its top bit, which ~x keeps only for lanes
+// below 0x8000; a lane above a borrowing one may show a borrow too, but
+// then a lower lane has already answered, so the answer for the word is
+// exact.
+constexpr std::uint64_t kLanes = 0x0001000100010001ull, kTops = 0x8000800080008000ull;
+inline std::uint64_t ControlLanes(std::uint64_t x) {
+  const std::uint64_t del = x ^ (kLanes * 0x7F);
+  return ((x - kLanes * 0x20) & ~x) | ((del - kLanes) & ~del);
+}
+
+// False when no character of the line lies below a blank or is a DEL.
+// Every line of a post and its catalogue is read so at each load: eight
+// characters at a time where the processor compares eight at once (the
+// last eight may go back over characters already read), four at a time
+// otherwise and for short lines, and the rest one by one.
 bool MayHoldControl(const String& line) {
-  constexpr std::uint64_t kLanes = 0x0001000100010001ull, kTops = 0x8000800080008000ull;
   const Char* p = line.data();
   const size_t n = line.size();
+#if defined(__SSE2__) || defined(_M_X64)
+  if (n >= 8) {
+    // A character at most 0x1F is what subtracting 0x1F without going below
+    // zero leaves at zero.
+    const __m128i top = _mm_set1_epi16(0x1F), del = _mm_set1_epi16(0x7F), zero = _mm_setzero_si128();
+    const auto any = [&](size_t i) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(x, top), zero), _mm_cmpeq_epi16(x, del));
+      return _mm_movemask_epi8(hit) != 0;
+    };
+    for (size_t i = 0; i + 8 <= n; i += 8)
+      if (any(i)) return true;
+    return any(n - 8);
+  }
+#endif
   size_t i = 0;
   for (; i + 4 <= n; i += 4) {
     std::uint64_t x;
     std::memcpy(&x, p + i, 8);
-    const std::uint64_t del = x ^ (kLanes * 0x7F);
-    if ((((x - kLanes * 0x20) & ~x) | ((del - kLanes) & ~del)) & kTops) return true;
+    if (ControlLanes(x) & kTops) return true;
   }
   for (; i < n; ++i)
     if (p[i] < 0x20 || p[i] == 0x7F) return true;

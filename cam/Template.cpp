@@ -1829,38 +1829,47 @@ String TemplateNumberTermFault(const String& line, const std::function<bool(std:
 namespace {
 
 // The spans the tokens of a template line take, found as the expander finds
-// them ([begin, end), in order), and for each character whether it is the
-// template's own: the tokens' values stand in their spans, and no character
-// of a value shapes a condition.
+// them ([begin, end), in order): the tokens' values stand in their spans,
+// and no character of a value shapes a condition. Every line of a post that
+// holds a '#' is read so at load, so whether a character is the template's
+// own is asked of the few spans, not kept for every character.
 struct TTokenSpans {
   std::vector<std::pair<size_t, size_t>> Spans;
-  std::vector<bool> Own;
 
-  explicit TTokenSpans(const String& line) : Own(line.size(), true) {
+  explicit TTokenSpans(const String& line) {
+    Spans.reserve(8);
     for (size_t pos = 0; pos < line.size();) {
       const size_t lt = line.find(u'<', pos);
       if (lt == String::npos) break;
       const size_t end = TokenEnd(line, lt);
       if (end == String::npos) break;
       Spans.emplace_back(lt, end + 1);
-      std::fill(Own.begin() + static_cast<std::ptrdiff_t>(lt), Own.begin() + static_cast<std::ptrdiff_t>(end + 1),
-                false);
       pos = end + 1;
     }
+  }
+  // Whether character i is the template's own.
+  bool Own(size_t i) const { return IsTemplateCharacter(Spans, i); }
+  // Whether a token's span reaches into [from, to).
+  bool AnyToken(size_t from, size_t to) const {
+    if (from >= to) return false;
+    for (const auto& [first, last] : Spans) {
+      if (first >= to) return false;
+      if (last > from) return true;
+    }
+    return false;
   }
   // Whether text[from, to) holds only blanks of the template's own.
   bool OnlyBlanks(std::u16string_view text, size_t from, size_t to) const {
     for (size_t i = from; i < to; ++i)
-      if (text[i] != kBlank || !Own[i]) return false;
-    return true;
+      if (text[i] != kBlank) return false;
+    return !AnyToken(from, to);
   }
   // A side of a condition, [from, to) of the line without the blanks
   // around it: one token whole, or a plain number written without any.
   bool IsConditionSide(std::u16string_view text, size_t from, size_t to) const {
     while (from < to && text[from] == kBlank) ++from;
     while (to > from && text[to - 1] == kBlank) --to;
-    for (size_t i = from; i < to; ++i) {
-      if (Own[i]) continue;
+    if (AnyToken(from, to)) {
       const auto token = std::lower_bound(Spans.begin(), Spans.end(), std::pair{from, size_t(0)});
       return token != Spans.end() && token->first == from && token->second == to;
     }
@@ -1886,7 +1895,7 @@ String TemplateConditionFault(const String& line) {
                            {rest()});
   };
   const size_t conditionEnd = hash + parts.Condition.size();
-  if (!parts.Closed || parts.Condition.size() < 3 || parts.Condition[1] != u'(' || !tokens.Own[hash + 1])
+  if (!parts.Closed || parts.Condition.size() < 3 || parts.Condition[1] != u'(' || !tokens.Own(hash + 1))
     return notWhole();
   // The branches: text between the condition and its '{', or between ELSE
   // and its '{', would be dropped from the line.
@@ -1909,7 +1918,7 @@ String TemplateConditionFault(const String& line) {
   // The condition's three parts between its own ';'.
   size_t cuts[2], count = 0;
   for (size_t i = hash + 2; i + 1 < conditionEnd; ++i)
-    if (text[i] == u';' && tokens.Own[i]) {
+    if (text[i] == u';' && tokens.Own(i)) {
       if (count == 2) return notWhole();
       cuts[count++] = i;
     }
@@ -1919,7 +1928,7 @@ String TemplateConditionFault(const String& line) {
   // is refused as such.
   const std::u16string_view op = text.substr(cuts[0] + 1, cuts[1] - cuts[0] - 1);
   bool comparison = op == u"=" || op == u">" || op == u">=";
-  for (size_t i = cuts[0] + 1; i < cuts[1]; ++i) comparison = comparison && tokens.Own[i];
+  for (size_t i = cuts[0] + 1; i < cuts[1]; ++i) comparison = comparison && tokens.Own(i);
   if (!comparison)
     return FormatMessageOr(947, u"in the condition \"%s\", \"%s\" is no comparison: write =, > or >= alone between "
                                 u"its two ';' (a '<' would begin a term: swap the sides)",
