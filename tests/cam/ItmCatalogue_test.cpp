@@ -161,7 +161,7 @@ TEST_F(ItmFileTest, AFileThatHoldsNoTextGivesOneErrorNamingIt) {
 TEST(NoTextFileErrorTest, FindsAControlCharacterAtEveryPositionAndNothingElse) {
   const Char fillers[] = {u'a', Char(0x0120), Char(0x8000), Char(0xFFFF), Char(0x7F7F)};
   for (Char filler : fillers)
-    for (size_t length = 1; length <= 9; ++length)
+    for (size_t length = 1; length <= 19; ++length)
       for (size_t at = 0; at < length; ++at)
         for (Char bad : {Char(0), Char(1), Char(0x1F), Char(0x7F)}) {
           String line(length, filler);
@@ -173,6 +173,35 @@ TEST(NoTextFileErrorTest, FindsAControlCharacterAtEveryPositionAndNothingElse) {
                        Char(0x8000), Char(0xFFFF), u'\t', u'\r', u'z'};
   for (size_t from = 0; from < text.size(); ++from)
     EXPECT_EQ(NoTextFileError(u"f", {text.substr(from), text.substr(0, from)}), u"") << from;
+}
+
+// The line ends are read in the pass that looks for control characters: a
+// CR is told at its line wherever it stands and however long the line, a
+// stray tab before it notwithstanding; a NUL and a file that is no text
+// are told before it.
+TEST(TextFileErrorTest, TellsTheFirstCrAtItsLineWhereverItStands) {
+  const String inside = u"f, line 3: a CR inside the line, which ends no line here: a line must end with CR LF or LF";
+  const String alone = u"f: its lines end with CR alone; a line must end with CR LF or LF";
+  for (size_t length = 1; length <= 19; ++length)
+    for (size_t at = 0; at < length; ++at) {
+      String line(length, u'x');
+      line[at] = u'\r';
+      EXPECT_EQ(TextFileError(u"f", {u"G00\tX1", String(length, u'y'), line, u"M\r30"}), inside)
+          << length << " " << at;
+      EXPECT_EQ(TextFileError(u"f", {line}), alone) << length << " " << at;
+    }
+  const struct {
+    const char* what;
+    std::vector<String> lines;
+    String told;
+  } cases[] = {
+      {"text with a tab", {u"G00 X1", u"\tM08 (coolant on for the long pass)", u""}, u""},
+      {"a NUL after a CR", {u"a\rb", String(40, u'c'), String{u'd', u'\0'}},
+       u"f, line 3: a NUL character, which no text file holds: the file is damaged"},
+      {"no text", {String(40, Char(1)), u"G00\rX1"},
+       u"f: the file holds no text; it begins \"" + String(24, u'?') + u"...\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TextFileError(u"f", c.lines), c.told) << c.what;
 }
 
 TEST_F(ItmFileTest, ValuesBeyondTheParameterRangeAreErrorsThatLoadNothing) {

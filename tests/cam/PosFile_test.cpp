@@ -506,6 +506,14 @@ TEST_F(PosFileTest, AConditionIsWholeAndComparesWithPlainNumbersOrTerms) {
       {"#(<Inch>;=;1){G20}ELSE G21", "is no whole condition"},
       {"#(<Inch>;=;1) X{G20}", "\" X\" stands between the parts of the condition"},
       {"#(<Inch>;=;1){G20}ELSE M{G21}", "\" M\" stands between the parts of the condition"},
+      // Only the template's own characters shape a condition: a ';' of a
+      // term's text is the term's, and a term is a side whole.
+      {"#( <Inch>*<2> ;>=; <WayZ> ){G20}", ""},
+      {"#(<Inch>;=;1) <WayZ>{G20}", "\" <WayZ>\" stands between the parts of the condition"},
+      {"#(<Inch>;=;1){G20}ELSE <WayZ> {G21}", "\" <WayZ> \" stands between the parts of the condition"},
+      {"#(<Inch;>;=;1){G20}", ""},
+      {"#(<Inch>;=;1<WayZ>){G20}", "\"1<WayZ>\" is no number"},
+      {"#( <Inch> <WayZ> ;=;1){G20}", "\" <Inch> <WayZ> \" is no number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
