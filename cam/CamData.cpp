@@ -172,6 +172,47 @@ String CamLineError(const String& file, Integer lineNo, const String& what) {
   return FormatMessageOr(310, u"%s, line %d: %s", {file, lineNo, what});
 }
 
+namespace {
+
+// Whether a template line holds a brace (or a '|', which lies between '{'
+// and '}') and whether it holds a '#'. Every template line of a post is
+// read so at each load, and most hold neither: eight characters at a time
+// where the processor compares eight at once, the last eight going back
+// over characters already read.
+struct TShapeMarks {
+  bool Braces = false, Hash = false;
+};
+
+TShapeMarks ShapeMarks(const String& line) {
+  const Char* p = line.data();
+  const size_t n = line.size();
+#if defined(__SSE2__) || defined(_M_X64)
+  if (n >= 8) {
+    // '{', '|' and '}' are what lies at most two above '{': subtracting
+    // '{' and then two without going below zero leaves them at zero.
+    const __m128i open = _mm_set1_epi16(u'{'), two = _mm_set1_epi16(2), hash = _mm_set1_epi16(u'#'),
+                  zero = _mm_setzero_si128();
+    int braces = 0, hashes = 0;
+    const auto read = [&](size_t i) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      braces |= _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(x, open), two), zero));
+      hashes |= _mm_movemask_epi8(_mm_cmpeq_epi16(x, hash));
+    };
+    for (size_t i = 0; i + 8 <= n; i += 8) read(i);
+    if (n % 8 != 0) read(n - 8);
+    return {braces != 0, hashes != 0};
+  }
+#endif
+  TShapeMarks marks;
+  for (size_t i = 0; i < n; ++i) {
+    marks.Braces = marks.Braces || static_cast<Char>(p[i] - u'{') <= 2;
+    marks.Hash = marks.Hash || p[i] == u'#';
+  }
+  return marks;
+}
+
+}  // namespace
+
 String TemplateLineFault(const String& line) {
   // A '<' is closed when a '>' stands anywhere behind it: before the last
   // one. So the first unclosed '<' is the first one behind the last '>',
@@ -180,8 +221,9 @@ String TemplateLineFault(const String& line) {
   const size_t lastClose = line.rfind(u'>');
   const size_t open = line.find(u'<', lastClose == String::npos ? 0 : lastClose + 1);
   const size_t scanned = open == String::npos ? line.size() : open;
+  const TShapeMarks marks = ShapeMarks(line);
   Integer depth = 0;
-  for (size_t i = 0; i < scanned; ++i) {
+  for (size_t i = 0; marks.Braces && i < scanned; ++i) {
     // '{', '|' and '}' lie together: most characters are none of them.
     const Char c = line[i];
     if (static_cast<Char>(c - u'{') > 2) continue;
@@ -191,7 +233,8 @@ String TemplateLineFault(const String& line) {
   if (open != String::npos) return MessageOr(790, u"a '<' that no '>' closes");
   if (depth != 0) return MessageOr(791, u"a '{' that no '}' closes");
   const String fault = TemplateExpressionFault(line);
-  return fault.empty() ? TemplateConditionFault(line) : fault;
+  // Only a '#' begins a condition.
+  return fault.empty() && marks.Hash ? TemplateConditionFault(line) : fault;
 }
 
 bool IsPlainNumber(std::u16string_view text) {

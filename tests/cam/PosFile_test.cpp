@@ -1018,6 +1018,21 @@ TEST(TemplateLineFaultTest, TellsTheFirstFaultOfAnglesAndBraces) {
   }
 }
 
+// A brace or a '#' is found wherever it stands in a line of any length.
+TEST(TemplateLineFaultTest, FindsABraceOrAConditionWhereverItStands) {
+  const struct {
+    Char mark;
+    const char16_t* told;
+  } marks[] = {{u'{', u"a '{' that no '}' closes"}, {u'}', u"a '}' that no '{' opens"}, {u'#', u"is no whole condition"}};
+  for (const auto& m : marks)
+    for (size_t length = 1; length <= 19; ++length)
+      for (size_t at = 0; at < length; ++at) {
+        String line(length, u'z');
+        line[at] = m.mark;
+        EXPECT_NE(TemplateLineFault(line).find(m.told), String::npos) << ToUtf8(line);
+      }
+}
+
 
 // The English words of the readers' own load errors: none of them may be
 // left in a load error once the messages file is translated.
