@@ -95,7 +95,8 @@ String TextFileError(const String& file, const std::vector<String>& lines);
 // once at load and nothing is copied for them.
 class TFirstGiven {
 public:
-  // 0 the first time a name is given; after that the line of the first.
+  // 0 the first time a name is given; after that the line of the first
+  // (lines count from 1).
   Integer Give(std::u16string_view name, Integer lineNo) {
     const auto [at, added] = FLines.try_emplace(name, lineNo);
     return added ? 0 : at->second;

@@ -1023,7 +1023,9 @@ TEST(TemplateLineFaultTest, FindsABraceOrAConditionWhereverItStands) {
   const struct {
     Char mark;
     const char16_t* told;
-  } marks[] = {{u'{', u"a '{' that no '}' closes"}, {u'}', u"a '}' that no '{' opens"}, {u'#', u"is no whole condition"}};
+  } marks[] = {{u'{', u"a '{' that no '}' closes"},
+               {u'}', u"a '}' that no '{' opens"},
+               {u'#', u"is no whole condition"}};
   for (const auto& m : marks)
     for (size_t length = 1; length <= 19; ++length)
       for (size_t at = 0; at < length; ++at) {
