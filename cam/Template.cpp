@@ -1900,8 +1900,20 @@ String TemplateConditionFault(const String& line) {
   if (!tokens.OnlyBlanks(text, conditionEnd, thenOpen)) return lost(conditionEnd, thenOpen);
   const size_t thenShut = thenOpen + 1 + parts.Then.size();
   const size_t elseWord = thenShut + 1;
-  // Without ELSE, what follows the '}' is the text behind the condition.
-  if (static_cast<size_t>(parts.After.data() - text.data()) != elseWord) {
+  // Without ELSE, what follows the '}' is the text behind the condition. An
+  // ELSE only blanks part from the '}' is none: the line would write it,
+  // and its branch, into the listing as text.
+  if (static_cast<size_t>(parts.After.data() - text.data()) == elseWord) {
+    size_t at = elseWord;
+    while (at < text.size() && (text[at] == kBlank || text[at] == u'\t') && tokens.Own[at]) ++at;
+    bool strayElse = at > elseWord && at + 4 <= text.size();
+    for (size_t i = at; strayElse && i < at + 4; ++i)
+      strayElse = (text[i] | 0x20) == u"else"[i - at] && tokens.Own[i];
+    if (strayElse && (at + 4 == text.size() || text[at + 4] == u'{' || text[at + 4] == kBlank || text[at + 4] == u'\t'))
+      return FormatMessageOr(983, u"in \"%s\", blanks part the ELSE from the '}' before it, and the line would write "
+                                  u"the ELSE and its branch into the listing: an ELSE follows its '}' right behind",
+                             {rest()});
+  } else {
     const size_t elseOpen = FindTemplateCharacter(text, tokens.Spans, u'{', elseWord + 4);
     if (elseOpen == String::npos) return notWhole();
     if (!tokens.OnlyBlanks(text, elseWord + 4, elseOpen)) return lost(elseWord + 4, elseOpen);

@@ -88,7 +88,8 @@ String TemplateNumberTermFault(const String& line, const std::function<bool(std:
 // What is wrong with a definition file line's condition, as a fault of the
 // line; empty when it holds none or a sound one. A '#' of the template's
 // own begins one, which must be whole, '#(a;op;b){then}' with an optional
-// 'ELSE{else}' right behind, losing no text between its parts; a and b
+// 'ELSE{else}' right behind (an ELSE that blanks part from the '}' would be
+// written as text), losing no text between its parts; a and b
 // each one token ('<Feed>', '<StockD>/<2>') or a plain number ('1',
 // '-0.5'); op one of the comparisons. A constant read loosely would
 // compare with another number than the one written ('1O' as 1, '1 0' as

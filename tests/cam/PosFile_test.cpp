@@ -506,6 +506,12 @@ TEST_F(PosFileTest, AConditionIsWholeAndComparesWithPlainNumbersOrTerms) {
       {"#(<Inch>;=;1){G20}ELSE G21", "is no whole condition"},
       {"#(<Inch>;=;1) X{G20}", "\" X\" stands between the parts of the condition"},
       {"#(<Inch>;=;1){G20}ELSE M{G21}", "\" M\" stands between the parts of the condition"},
+      // An ELSE parted from its '}' would reach the listing as text.
+      {"#(<Inch>;=;1){G20} ELSE{G21}", "in \"#(<Inch>;=;1){G20} ELSE{G21}\", blanks part the ELSE from the '}' "
+                                       "before it, and the line would write the ELSE and its branch into the listing"},
+      {"#(<Inch>;=;1){G20}\t else {G21}", "blanks part the ELSE from the '}'"},
+      {"#(<Inch>;=;1){G20} Else", "blanks part the ELSE from the '}'"},
+      {"#(<Inch>;=;1){G20} ELSEWHERE", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
