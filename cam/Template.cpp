@@ -1595,6 +1595,26 @@ bool RunDirect(TCompiledTemplate& t, TExpansionBuffers& buffers, std::u16string_
   return true;
 }
 
+// An undefined value in a line that holds a condition. A side of the
+// condition has no address word: it stands as the undefined value's text,
+// the number the condition compares. Elsewhere its address word goes, as in
+// any line, but never over a branch's own brace: cut there, the rest of
+// the condition would reach the listing as text.
+void PutUndefinedValue(TValueMarkedText& marked) {
+  const std::u16string_view text(marked.Text);
+  const size_t hash = FindTemplateCharacter(text, marked.Values, u'#', 0);
+  if (hash != String::npos && FindTemplateCharacter(text, marked.Values, u')', hash + 1) == String::npos) {
+    marked.AppendValue(cUndefinedResult);
+    return;
+  }
+  size_t kept = text.size();
+  for (; kept > 0; --kept) {
+    const Char c = text[kept - 1];
+    if (c == kBlank || ((c == u'{' || c == u'}') && IsTemplateCharacter(marked.Values, kept - 1))) break;
+  }
+  marked.Truncate(kept);
+}
+
 // The line written the general way into `out`: every token evaluated.
 void RunGeneral(TCompiledTemplate& t, TExpansionBuffers& buffers, String& out) {
   const String& line = t.Line;
@@ -1695,7 +1715,7 @@ void RunGeneral(TCompiledTemplate& t, TExpansionBuffers& buffers, String& out) {
     if (values[k] != cUndefinedResult)
       marked.AppendValue(values[k]);
     else
-      marked.Truncate(KeptBeforeUndefined(marked.Text));
+      PutUndefinedValue(marked);
   }
   marked.AppendTemplate(View(line, t.Pieces.back()));
   if (t.HasAngle) marked.TrimBlanks();
