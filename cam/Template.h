@@ -2,7 +2,9 @@
 // The template language of the definition file: a template line is literal
 // text with substitution tokens such as 'X<EndX>' or '<BeginZ>-<FinishZ>' and
 // at most one condition '#(a;op;b){then}ELSE{else}'. Tokens take their values
-// from the variable table; the address word of an undefined value is dropped.
+// from the variable table; the address word of an undefined value is dropped
+// (in a line with a condition, never over a branch's brace; a side of the
+// condition compares the undefined value as its number).
 //
 // The line is scanned once, left to right: text that a token puts into the
 // line (a program number, a file name) is never read again as a token or a
