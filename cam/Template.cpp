@@ -1938,6 +1938,13 @@ String TemplateConditionFault(const String& line) {
     if (elseOpen == String::npos) return notWhole();
     if (!tokens.OnlyBlanks(text, elseWord + 4, elseOpen)) return lost(elseWord + 4, elseOpen);
   }
+  // One condition a line: the expander reads the first, and a second, in a
+  // branch or behind, would reach the listing as text.
+  for (size_t i = hash + 2; i + 1 < text.size(); ++i)
+    if (text[i] == u'#' && text[i + 1] == u'(' && tokens.Own[i] && tokens.Own[i + 1])
+      return FormatMessageOr(984, u"in \"%s\", a second condition begins at \"%s\": a line holds one condition, "
+                                  u"and the line would write the second into the listing as text",
+                             {rest(), ShownInput(String(text.substr(i)))});
   // The condition's three parts between its own ';'.
   size_t cuts[2], count = 0;
   for (size_t i = hash + 2; i + 1 < conditionEnd; ++i)
