@@ -1595,6 +1595,26 @@ bool RunDirect(TCompiledTemplate& t, TExpansionBuffers& buffers, std::u16string_
   return true;
 }
 
+// An undefined value in a line that holds a condition. A side of the
+// condition has no address word: it stands as the undefined value's text,
+// the number the condition compares. Elsewhere its address word goes, as in
+// any line, but never over a branch's own brace: cut there, the rest of
+// the condition would reach the listing as text.
+void PutUndefinedValue(TValueMarkedText& marked) {
+  const std::u16string_view text(marked.Text);
+  const size_t hash = FindTemplateCharacter(text, marked.Values, u'#', 0);
+  if (hash != String::npos && FindTemplateCharacter(text, marked.Values, u')', hash + 1) == String::npos) {
+    marked.AppendValue(cUndefinedResult);
+    return;
+  }
+  size_t kept = text.size();
+  for (; kept > 0; --kept) {
+    const Char c = text[kept - 1];
+    if (c == kBlank || ((c == u'{' || c == u'}') && IsTemplateCharacter(marked.Values, kept - 1))) break;
+  }
+  marked.Truncate(kept);
+}
+
 // The line written the general way into `out`: every token evaluated.
 void RunGeneral(TCompiledTemplate& t, TExpansionBuffers& buffers, String& out) {
   const String& line = t.Line;
@@ -1695,7 +1715,7 @@ void RunGeneral(TCompiledTemplate& t, TExpansionBuffers& buffers, String& out) {
     if (values[k] != cUndefinedResult)
       marked.AppendValue(values[k]);
     else
-      marked.Truncate(KeptBeforeUndefined(marked.Text));
+      PutUndefinedValue(marked);
   }
   marked.AppendTemplate(View(line, t.Pieces.back()));
   if (t.HasAngle) marked.TrimBlanks();
@@ -1909,12 +1929,31 @@ String TemplateConditionFault(const String& line) {
   if (!tokens.OnlyBlanks(text, conditionEnd, thenOpen)) return lost(conditionEnd, thenOpen);
   const size_t thenShut = thenOpen + 1 + parts.Then.size();
   const size_t elseWord = thenShut + 1;
-  // Without ELSE, what follows the '}' is the text behind the condition.
-  if (static_cast<size_t>(parts.After.data() - text.data()) != elseWord) {
+  // Without ELSE, what follows the '}' is the text behind the condition. An
+  // ELSE only blanks part from the '}' is none: the line would write it,
+  // and its branch, into the listing as text.
+  if (static_cast<size_t>(parts.After.data() - text.data()) == elseWord) {
+    size_t at = elseWord;
+    while (at < text.size() && (text[at] == kBlank || text[at] == u'\t') && tokens.Own[at]) ++at;
+    bool strayElse = at > elseWord && at + 4 <= text.size();
+    for (size_t i = at; strayElse && i < at + 4; ++i)
+      strayElse = (text[i] | 0x20) == u"else"[i - at] && tokens.Own[i];
+    if (strayElse && (at + 4 == text.size() || text[at + 4] == u'{' || text[at + 4] == kBlank || text[at + 4] == u'\t'))
+      return FormatMessageOr(983, u"in \"%s\", blanks part the ELSE from the '}' before it, and the line would write "
+                                  u"the ELSE and its branch into the listing: an ELSE follows its '}' right behind",
+                             {rest()});
+  } else {
     const size_t elseOpen = FindTemplateCharacter(text, tokens.Spans, u'{', elseWord + 4);
     if (elseOpen == String::npos) return notWhole();
     if (!tokens.OnlyBlanks(text, elseWord + 4, elseOpen)) return lost(elseWord + 4, elseOpen);
   }
+  // One condition a line: the expander reads the first, and a second, in a
+  // branch or behind, would reach the listing as text.
+  for (size_t i = hash + 2; i + 1 < text.size(); ++i)
+    if (text[i] == u'#' && text[i + 1] == u'(' && tokens.Own[i] && tokens.Own[i + 1])
+      return FormatMessageOr(984, u"in \"%s\", a second condition begins at \"%s\": a line holds one condition, "
+                                  u"and the line would write the second into the listing as text",
+                             {rest(), ShownInput(String(text.substr(i)))});
   // The condition's three parts between its own ';'.
   size_t cuts[2], count = 0;
   for (size_t i = hash + 2; i + 1 < conditionEnd; ++i)

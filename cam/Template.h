@@ -2,7 +2,9 @@
 // The template language of the definition file: a template line is literal
 // text with substitution tokens such as 'X<EndX>' or '<BeginZ>-<FinishZ>' and
 // at most one condition '#(a;op;b){then}ELSE{else}'. Tokens take their values
-// from the variable table; the address word of an undefined value is dropped.
+// from the variable table; the address word of an undefined value is dropped
+// (in a line with a condition, never over a branch's brace; a side of the
+// condition compares the undefined value as its number).
 //
 // The line is scanned once, left to right: text that a token puts into the
 // line (a program number, a file name) is never read again as a token or a
@@ -88,7 +90,8 @@ String TemplateNumberTermFault(const String& line, const std::function<bool(std:
 // What is wrong with a definition file line's condition, as a fault of the
 // line; empty when it holds none or a sound one. A '#' of the template's
 // own begins one, which must be whole, '#(a;op;b){then}' with an optional
-// 'ELSE{else}' right behind, losing no text between its parts; a and b
+// 'ELSE{else}' right behind (an ELSE that blanks part from the '}' would be
+// written as text), losing no text between its parts; a and b
 // each one token ('<Feed>', '<StockD>/<2>') or a plain number ('1',
 // '-0.5'); op one of the comparisons. A constant read loosely would
 // compare with another number than the one written ('1O' as 1, '1 0' as

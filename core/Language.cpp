@@ -19,6 +19,7 @@
 #include "classlib/Lists.h"
 #include "classlib/SysUtils.h"
 #include "core/Enviroment.h"
+#include "core/FileCheck.h"
 #include "core/TextNum.h"
 #include "platform/AtomicFile.h"
 #include "platform/ProfileFile.h"
@@ -90,13 +91,10 @@ TMessagesRead gMessages;
 
 String CountText(size_t n) { return IntToStr(static_cast<Int64>(n)); }
 
-// The line (from 1) of the byte at `at`, the lines split at CR LF, LF or
-// CR as the profile splits them.
+// The line (from 1) of the byte at `at`: one more than the LFs before it,
+// as every text file's lines are counted (a CR alone ends no line).
 size_t LineOfByte(const std::string& bytes, size_t at) {
-  size_t line = 1;
-  for (size_t i = 0; i < at; ++i)
-    if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) ++line;
-  return line;
+  return static_cast<size_t>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 1;
 }
 
 // Whether the bytes are text in UTF-16 without its mark: the first
@@ -124,6 +122,20 @@ String MessagesTextFault(const std::string& bytes) {
     if (!IsControlCharacter(c)) continue;
     return Format(u"line %s holds %s, a character no text holds",
                   {CountText(LineOfByte(bytes, i)), c == 0 ? String(u"a NUL") : u"the control character 0x" + IntToHex(c, 2)});
+  }
+  // Lines end as in every text file the program reads. A CR alone is no
+  // line end to guess at: taken for one it would cut a message in two, or
+  // join the file's lines into one. Said in these words, not the shared
+  // messages': the file that would translate them is the one refused.
+  size_t crLine = 0;
+  switch (FirstLineFault(bytes, crLine)) {
+    case TLineFault::CrAlone:
+      return u"its lines end with CR alone; a line must end with CR LF or LF";
+    case TLineFault::CrInside:
+      return Format(u"line %s holds a CR that ends no line: a line must end with CR LF or LF", {CountText(crLine)});
+    case TLineFault::None:
+    case TLineFault::Nul:  // told above, with the other control characters
+      break;
   }
   return String();
 }

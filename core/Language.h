@@ -169,8 +169,8 @@ constexpr size_t MostMessages = 10000;
 constexpr size_t MostMessageLength = 4096;
 // Why the messages file was refused whole, naming the bound it broke, what
 // cannot be read as its format says (a text in UTF-16, a NUL or another
-// control character, with its line; a message given twice, with both
-// lines) or the system's reason; empty when it was read (or is missing: the
+// control character, or a CR that ends no line, with its line; a message
+// given twice, with both lines) or the system's reason; empty when it was read (or is missing: the
 // built-in texts stand in, as for an old file). Messages are then the
 // built-in ones.
 String MessagesFileFault();

@@ -31,6 +31,7 @@
 #include "classlib/Streams.h"
 #include "classlib/TextFiles.h"
 #include "core/FileCheck.h"
+#include "core/Language.h"
 #include "core/TextNum.h"
 #include "drawing/DxfBytes.h"
 
@@ -250,18 +251,19 @@ private:
     return p + 2;
   }
 
-  // The bytes at or below CR among the 16 from `p`, one bit each: the line
-  // ends, and the rare control byte that has to be looked at.
-  static unsigned LowBytes(const TDxfBytes16& bytes) { return bytes.AtMost('\r'); }
+  // The control bytes among the 16 from `p`, one bit each: the line ends,
+  // the tab and the rare byte no text holds, which has to be looked at.
+  static unsigned LowBytes(const TDxfBytes16& bytes) { return bytes.AtMost(0x1F) | bytes.Equal('\x7F'); }
 
-  // The first CR or LF from `p` on; the LF kept behind the last byte read
-  // ends the search.
+  // The first control byte from `p` on other than a tab: a line end, or a
+  // byte no text holds, which NextChecked refuses. The LF kept behind the
+  // last byte read ends the search.
   static const char* LineEndFrom(const char* p) {
     for (;;) {
       if (const unsigned low = LowBytes(TDxfBytes16::Load(p))) {
         p += std::countr_zero(low);
-        if (*p == '\n' || *p == '\r') return p;
-        ++p;  // another control byte: part of the line
+        if (*p != '\t') return p;
+        ++p;  // a tab: part of the line
       } else {
         p += 16;
       }
@@ -309,15 +311,17 @@ private:
     }
     const char* const value = PastLineEnd(p, last);
     if (!value) return false;
-    // The value's line end: the next low byte among the 16 when there is
-    // one and it is a line end, else a search on.
+    // The value's line end: the next control byte among the 16 when there
+    // is one and it is no tab, else a search on.
     const char* end;
     const size_t skip = static_cast<size_t>(value - start);
     const unsigned rest = skip < 16 ? low >> skip : 0;
-    if (rest && (value[std::countr_zero(rest)] == '\n' || value[std::countr_zero(rest)] == '\r'))
+    if (rest && value[std::countr_zero(rest)] != '\t')
       end = value + std::countr_zero(rest);
     else
       end = LineEndFrom(value);
+    // Behind a control byte that ends no line, NextChecked reads the pair
+    // again and refuses it.
     const char* const next = PastLineEnd(end, last);
     if (!next) return false;
     pair.Code = static_cast<Integer>(code);
@@ -353,7 +357,9 @@ private:
 
   // Lines end with CR LF or LF. A CR alone ends no line: taken for one it
   // would cut a value in two, or join a file's lines into one, so the file
-  // is refused with the line that holds it.
+  // is refused with the line that holds it. So is a line with a NUL or
+  // another byte no text holds: trimmed off a value or kept inside it, it
+  // would be read as something the file does not say.
   bool NextLine(std::string_view& line) {
     for (;;) {
       const char* const begin = FBuffer.data() + FPos;
@@ -366,6 +372,7 @@ private:
         if (*p == '\r') ++p;
         FPos = static_cast<size_t>(p + 1 - FBuffer.data());
         ++FLineNo;
+        CheckText(line);
         return true;
       }
       if (FAtEnd) {
@@ -373,9 +380,23 @@ private:
         line = std::string_view(begin, static_cast<size_t>(last - begin));
         FPos = FEnd;
         ++FLineNo;
+        CheckText(line);
         return true;
       }
       Refill();
+    }
+  }
+
+  // Refuses the line just read when it holds a byte no text holds.
+  void CheckText(std::string_view line) const {
+    for (const char c : line) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (!IsControlCharacter(byte)) continue;
+      const String why = byte == 0 ? LineFaultText(TLineFault::Nul)
+                                   : FormatMessageOr(982, u"the control character 0x%s, which no text file holds: "
+                                                          u"the file is damaged",
+                                                     {IntToHex(byte, 2)});
+      throw TStructureFault{Format(u"line %d: %s", {FLineNo, why})};
     }
   }
 

@@ -403,19 +403,20 @@ private:
   void DragLinePoint(const TDragStep& s, Integer point);
   void DragArcPoint(const TDragStep& s, Integer point);
   void DragArcBetweenLinesPoint(const TDragStep& s, Integer point);
-  void DragTwoTangentArcsPoint(const TDragStep& s, Integer point);
-  void DragThreeTangentArcsPoint(const TDragStep& s, Integer point);
+  // A chain of `arcs` tangent arcs (two or three) and its guide.
+  void DragTangentArcsPoint(const TDragStep& s, Integer point, int arcs);
   void DragArcsAboutLinePoint(const TDragStep& s, Integer point);
   // The steps they share, on the construction points a -> b (centre c,
   // middle m) with radius r: the arc re-solved for a moved end
   // (BorderPointOfCurve at the pointer's column and `row`), its centre or
   // its middle slid along the chord's bisector to the pointer's height,
-  // and the tangent guide of the first of `arcs` moved to the pointer.
+  // and the tangent guide of the first of a chain of `arcs` tangent arcs
+  // moved to the pointer.
   void ResolveDraggedArc(const TDragStep& s, int a, int b, int c, int m, bool levy, bool same, bool line,
                          bool left, int move, const oMyPoint& guide, Extended& r, Integer row);
   void SlideArcCentre(const TDragStep& s, int a, int b, int c, int m, Extended& r);
   void SlideArcMiddle(const TDragStep& s, int a, int b, int c, int m, Extended& r);
-  void DragTangentGuide(const TDragStep& s, std::initializer_list<std::array<int, 4>> arcs, int guideIndex);
+  void DragTangentGuide(const TDragStep& s, int arcs);
   // The pixel of construction point k from its place in the drawing.
   void PlacePointPixel(int k);
   void DragMoveBuffer(Integer which, Extended yReal);

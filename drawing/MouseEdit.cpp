@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <initializer_list>
 
 #include "drawing/DrawCurve.h"
 
@@ -209,33 +208,46 @@ void TDrawCurve::SlideArcMiddle(const TDragStep& s, int a, int b, int c, int m, 
   PlacePointPixel(m);
 }
 
+namespace {
+
+// The construction points of arc k of a chain of tangent arcs: its start,
+// end, centre and middle. The first runs from point 0 to point 1, each
+// following one from the end of the one before; the guide comes behind the
+// last arc's points.
+std::array<int, 4> TangentArcPoints(int k) {
+  if (k == 0) return {0, 1, 2, 3};
+  return {3 * k - 2, 3 * k + 1, 3 * k + 2, 3 * k + 3};
+}
+int TangentGuidePoint(int arcs) { return 3 * arcs + 1; }
+
+}  // namespace
+
 // The tangent guide of the tangent-arc tools: the first arc touches the
 // line from the guide, each following arc the circle of the one before.
-void TDrawCurve::DragTangentGuide(const TDragStep& s, std::initializer_list<std::array<int, 4>> arcs,
-                                  int guideIndex) {
+void TDrawCurve::DragTangentGuide(const TDragStep& s, int arcs) {
   if (!(s.xInt <= Left.x)) return;
+  const int guideIndex = TangentGuidePoint(arcs);
   const oMyPoint G{s.xReal, s.yReal};
   // Solved on copies: a step without an answer leaves every point as it was.
   oMousePointsReal Q = MPointsReal;
   oPolomery R = Polomery;
-  int n = 0;
-  const std::array<int, 4>* prev = nullptr;
-  for (const std::array<int, 4>& k : arcs) {
-    Q[k[2]] = prev == nullptr ? Center_TangentFromTwoPoints(G, Q[k[0]], Q[k[1]])
-                              : Center_TangentFromCircuit(Q[(*prev)[2]], Q[k[0]], Q[k[1]]);
+  for (int n = 0; n < arcs; ++n) {
+    const std::array<int, 4> k = TangentArcPoints(n);
+    Q[k[2]] = n == 0 ? Center_TangentFromTwoPoints(G, Q[k[0]], Q[k[1]])
+                     : Center_TangentFromCircuit(Q[TangentArcPoints(n - 1)[2]], Q[k[0]], Q[k[1]]);
     SpocitejPolomer(Q[k[0]], Q[k[1]], Q[k[2]], R[n]);
     if (CenterErrorBorder(Q[k[0]], Q[k[1]], Q[k[2]], R[n])) throw EStop();
-    prev = &k;
-    ++n;
   }
-  n = 0;
-  for (const std::array<int, 4>& k : arcs) Q[k[3]] = CenterOfCurve(Q[k[0]], Q[k[1]], Q[k[2]], R[n++]);
+  for (int n = 0; n < arcs; ++n) {
+    const std::array<int, 4> k = TangentArcPoints(n);
+    Q[k[3]] = CenterOfCurve(Q[k[0]], Q[k[1]], Q[k[2]], R[n]);
+  }
   Q[guideIndex] = G;
   MPointsReal = Q;
   Polomery = R;
-  for (const std::array<int, 4>& k : arcs) {
-    PlacePointPixel(k[2]);
-    PlacePointPixel(k[3]);
+  for (int n = 0; n < arcs; ++n) {
+    PlacePointPixel(TangentArcPoints(n)[2]);
+    PlacePointPixel(TangentArcPoints(n)[3]);
   }
   PlacePointPixel(guideIndex);
 }
@@ -300,75 +312,47 @@ void TDrawCurve::DragArcBetweenLinesPoint(const TDragStep& s, Integer point) {
   }
 }
 
-void TDrawCurve::DragTwoTangentArcsPoint(const TDragStep& s, Integer point) {
+void TDrawCurve::DragTangentArcsPoint(const TDragStep& s, Integer point, int arcs) {
   oMousePointsReal& P = MPointsReal;
   oMousePoints& Px = MPoints;
   oPolomery& Rd = Polomery;
-  switch (point) {
-    case 0: {
-      // The guide moves up and down with the first point.
-      const Extended before = P[0].y;
-      const oMyPoint G{P[7].x, P[7].y + (s.yReal - P[0].y)};
-      ResolveDraggedArc(s, 0, 1, 2, 3, true, false, true, true, 1, G, Rd[0], s.yInt);
-      ResolveDraggedArc(s, 1, 4, 5, 6, false, false, false, true, 0, P[2], Rd[1], s.yInt);
-      if (P[0].y != before) {
-        P[7] = G;
-        PlacePointPixel(7);
-      }
-      LeftPointReal = P[0];
-      break;
+  const int guide = TangentGuidePoint(arcs);
+  const int last = TangentArcPoints(arcs - 1)[1];
+  // Arc k re-solved for its moved end; the first follows the line from the
+  // guide, each other the circle of the arc before.
+  const auto resolve = [&](int k, bool levy, int move, const oMyPoint& g) {
+    const std::array<int, 4> a = TangentArcPoints(k);
+    ResolveDraggedArc(s, a[0], a[1], a[2], a[3], levy, false, k == 0, true, move, g, Rd[k], s.yInt);
+  };
+  // The arcs from `from` on keep touching the one before.
+  const auto follow = [&](int from) {
+    for (int k = from; k < arcs; ++k) resolve(k, false, 0, P[TangentArcPoints(k - 1)[2]]);
+  };
+  if (point == 0) {
+    // The guide moves up and down with the first point.
+    const Extended before = P[0].y;
+    const oMyPoint G{P[guide].x, P[guide].y + (s.yReal - P[0].y)};
+    resolve(0, true, 1, G);
+    follow(1);
+    if (P[0].y != before) {
+      P[guide] = G;
+      PlacePointPixel(guide);
     }
-    case 1:
-      if (Px[0].x < s.xInt && s.xInt < Px[4].x) {
-        ResolveDraggedArc(s, 0, 1, 2, 3, false, false, true, true, 2, P[7], Rd[0], s.yInt);
-        ResolveDraggedArc(s, 1, 4, 5, 6, false, false, false, true, 0, P[2], Rd[1], s.yInt);
+    LeftPointReal = P[0];
+  } else if (point == guide) {
+    DragTangentGuide(s, arcs);
+  } else if (point == last) {
+    resolve(arcs - 1, false, 1, P[TangentArcPoints(arcs - 2)[2]]);
+    RightPointReal = P[last];
+  } else {
+    // A point where two arcs meet moves between the ends of both.
+    for (int k = 0; k + 1 < arcs; ++k) {
+      if (point != TangentArcPoints(k)[1]) continue;
+      if (Px[TangentArcPoints(k)[0]].x < s.xInt && s.xInt < Px[TangentArcPoints(k + 1)[1]].x) {
+        resolve(k, false, 2, k == 0 ? P[guide] : P[TangentArcPoints(k - 1)[2]]);
+        follow(k + 1);
       }
-      break;
-    case 4:
-      ResolveDraggedArc(s, 1, 4, 5, 6, false, false, false, true, 1, P[2], Rd[1], s.yInt);
-      RightPointReal = P[4];
-      break;
-    case 7: DragTangentGuide(s, {{0, 1, 2, 3}, {1, 4, 5, 6}}, 7); break;
-  }
-}
-
-void TDrawCurve::DragThreeTangentArcsPoint(const TDragStep& s, Integer point) {
-  oMousePointsReal& P = MPointsReal;
-  oMousePoints& Px = MPoints;
-  oPolomery& Rd = Polomery;
-  switch (point) {
-    case 0: {
-      // The guide moves up and down with the first point.
-      const Extended before = P[0].y;
-      const oMyPoint G{P[10].x, P[10].y + (s.yReal - P[0].y)};
-      ResolveDraggedArc(s, 0, 1, 2, 3, true, false, true, true, 1, G, Rd[0], s.yInt);
-      ResolveDraggedArc(s, 1, 4, 5, 6, false, false, false, true, 0, P[2], Rd[1], s.yInt);
-      ResolveDraggedArc(s, 4, 7, 8, 9, false, false, false, true, 0, P[5], Rd[2], s.yInt);
-      if (P[0].y != before) {
-        P[10] = G;
-        PlacePointPixel(10);
-      }
-      LeftPointReal = P[0];
-      break;
     }
-    case 1:
-      if (Px[0].x < s.xInt && s.xInt < Px[4].x) {
-        ResolveDraggedArc(s, 0, 1, 2, 3, false, false, true, true, 2, P[10], Rd[0], s.yInt);
-        ResolveDraggedArc(s, 1, 4, 5, 6, false, false, false, true, 0, P[2], Rd[1], s.yInt);
-        ResolveDraggedArc(s, 4, 7, 8, 9, false, false, false, true, 0, P[5], Rd[2], s.yInt);
-      }
-      break;
-    case 4:
-      if (Px[1].x < s.xInt && s.xInt < Px[7].x) {
-        ResolveDraggedArc(s, 1, 4, 5, 6, false, false, false, true, 2, P[2], Rd[1], s.yInt);
-        ResolveDraggedArc(s, 4, 7, 8, 9, false, false, false, true, 0, P[5], Rd[2], s.yInt);
-      }
-      break;
-    case 7:
-      ResolveDraggedArc(s, 4, 7, 8, 9, false, false, false, true, 1, P[5], Rd[2], s.yInt);
-      RightPointReal = P[7];
-      break;
-    case 10: DragTangentGuide(s, {{0, 1, 2, 3}, {1, 4, 5, 6}, {4, 7, 8, 9}}, 10); break;
   }
 }
 
@@ -410,8 +394,8 @@ void TDrawCurve::DragConstructionPoint(Integer xInt, Integer yInt, Extended xRea
     case 1: DragLinePoint(s, point); break;
     case 2: DragArcPoint(s, point); break;
     case 3: DragArcBetweenLinesPoint(s, point); break;
-    case 4: DragTwoTangentArcsPoint(s, point); break;
-    case 5: DragThreeTangentArcsPoint(s, point); break;
+    case 4: DragTangentArcsPoint(s, point, 2); break;
+    case 5: DragTangentArcsPoint(s, point, 3); break;
     case 6: DragArcsAboutLinePoint(s, point); break;
     case 7:
       if ((point == 0 || point == 1) && s.above) DragMoveBuffer(point, yReal);

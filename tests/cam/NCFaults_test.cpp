@@ -158,6 +158,9 @@ TEST(NCFaults, TheListingIsWrittenInTheDrawingsUnit) {
       EXPECT_EQ(std::count_if(g.Lines.begin(), g.Lines.end(),
                               [](const String& l) { return l.ends_with(u"G20") || l.ends_with(u"G21"); }),
                 1);
+      // The setup item leaves DiaWord undefined: its condition holds not,
+      // and nothing of it reaches the listing.
+      for (const String& l : g.Lines) EXPECT_EQ(l.find_first_of(u"#;{}"), String::npos) << ToUtf8(l);
     } else {
       EXPECT_FALSE(g.Result.Complete);
       EXPECT_NE(g.Result.ErrorText.find(u"the drawing is in"), String::npos) << ToUtf8(g.Result.ErrorText);

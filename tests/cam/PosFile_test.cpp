@@ -514,6 +514,18 @@ TEST_F(PosFileTest, AConditionIsWholeAndComparesWithPlainNumbersOrTerms) {
       {"#(<Inch;>;=;1){G20}", ""},
       {"#(<Inch>;=;1<WayZ>){G20}", "\"1<WayZ>\" is no number"},
       {"#( <Inch> <WayZ> ;=;1){G20}", "\" <Inch> <WayZ> \" is no number"},
+      // An ELSE parted from its '}' would reach the listing as text.
+      {"#(<Inch>;=;1){G20} ELSE{G21}", "in \"#(<Inch>;=;1){G20} ELSE{G21}\", blanks part the ELSE from the '}' "
+                                       "before it, and the line would write the ELSE and its branch into the listing"},
+      {"#(<Inch>;=;1){G20}\t else {G21}", "blanks part the ELSE from the '}'"},
+      {"#(<Inch>;=;1){G20} Else", "blanks part the ELSE from the '}'"},
+      {"#(<Inch>;=;1){G20} ELSEWHERE", ""},
+      // One condition a line: a second would reach the listing as text.
+      {"#(<Inch>;=;1){G20} #(<Inch>;=;0){G21}",
+       "in \"#(<Inch>;=;1){G20} #(<Inch>;=;0){G21}\", a second condition begins at \"#(<Inch>;=;0){G21}\": a line "
+       "holds one condition"},
+      {"#(<Inch>;=;1){#(<WayZ>;>;1){G20}}ELSE{G21}", "a second condition begins at \"#(<WayZ>;>;1){G20}}ELSE{G21}\""},
+      {"#(<Inch>;=;1){G20} X#1", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -247,6 +247,16 @@ inline String InterpretTemplateLine(const String& line) {
   using namespace oracle;
   const bool hasToken = line.find(u'<') != npos;
   if (!hasToken && line.find(u'#') == npos) return line;
+  // Whether the template's own text holds a '#', outside every token.
+  bool condition = false;
+  for (size_t pos = 0; pos < line.size();) {
+    const size_t lt = line.find(u'<', pos);
+    const size_t last = lt == npos ? npos : TokenLast(line, lt);
+    const size_t end = last == npos ? line.size() : lt;
+    condition = condition || line.substr(pos, end - pos).find(u'#') != npos;
+    if (last == npos) break;
+    pos = last + 1;
+  }
   TMarked m;
   size_t pos = 0;
   while (pos < line.size()) {
@@ -261,7 +271,21 @@ inline String InterpretTemplateLine(const String& line) {
     } catch (const EExpressionError& e) {
       throw EExpressionError(e.Message() + u" in the line \"" + ShownInput(line) + u"\"");
     }
-    if (value == kUndefined) {
+    if (value == kUndefined && condition) {
+      // In a line with a condition: a side of the condition is the
+      // undefined number itself; elsewhere the address word goes, back to
+      // the last blank or the last brace of the template's own.
+      const size_t hash = m.Find(u'#', 0);
+      if (hash != npos && m.Find(u')', hash + 1) == npos) {
+        m.Append(value, false);
+      } else {
+        size_t kept = m.text.size();
+        while (kept > 0 && m.text[kept - 1] != u' ' &&
+               !(m.own[kept - 1] && (m.text[kept - 1] == u'{' || m.text[kept - 1] == u'}')))
+          --kept;
+        m.Cut(0, kept);
+      }
+    } else if (value == kUndefined) {
       // The address word in front of an undefined value goes with it:
       // everything behind the last blank.
       const size_t blank = m.text.rfind(u' ');

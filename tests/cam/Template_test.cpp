@@ -148,8 +148,10 @@ TEST_F(TemplateTest, ConditionsChooseThenOrElse) {
       {u"#(<Speed>;!=;1200){A}ELSE{B}", u"B"},     // unknown operator: false
       {u"#(1;=;1){ M08 }", u" M08 "},              // blanks inside the braces stay
       {u"(#1 TOOL)", u"("},                        // a '#' consumes the rest
-      // A '<' that a later '>' follows opens a term, which names no variable.
-      {u"#(<EndX>;<;<EndX>){A}", u"){A}"},
+      // A '<' that a later '>' follows opens a term, which names no variable:
+      // undefined, it stands in the condition as its number, and "12.5" and
+      // that number with no comparison between them hold not.
+      {u"#(<EndX>;<;<EndX>){A}", u""},
       {u"X1 #(2;=;2){Y} #(3;=;3){Z}", u"X1 Y #(3;=;3){Z}"},   // only the first '#'
   });
   // The '<' comparison works where no '>' follows it.
@@ -158,6 +160,25 @@ TEST_F(TemplateTest, ConditionsChooseThenOrElse) {
   ExpectAll({
       {u"M03 #(<Speed>;>;0){S<Speed>}", u"M03 "},  // not trimmed after the condition
       {u"#(<Speed>;=;1200){M08} ELSE{M09}", u" ELSE{M09}"},
+  });
+}
+
+// An undefined value drops its address word, but never the condition's own
+// braces: the rest of the condition would reach the listing as text. A side
+// of the condition has no address word; it compares as the undefined number.
+TEST_F(TemplateTest, AnUndefinedValueLeavesTheConditionWhole) {
+  AddVariable(u"Cut", 4, 3, cUndefinedValue);
+  ExpectAll({
+      {u"#(<Speed>;=;1200){X<Cut>}ELSE{M09}", u""},
+      {u"#(<Speed>;=;1201){X<Cut>}ELSE{M09}", u"M09"},
+      {u"#(<Speed>;=;1201){M08}ELSE{X<Cut>} M05", u" M05"},
+      {u"#(<Speed>;=;1200){G00 X<Cut> Z<EndZ>}", u"G00  Z-3"},
+      {u"#(<Cut>;=;1200){M08}ELSE{M09}", u"M09"},
+      {u"#(<Speed>;=;<Cut>){M08}ELSE{M09}", u"M09"},
+      {u"#(0;>;<Cut>){M08}ELSE{M09}", u"M08"},
+      {u"#(<Cut>;>=;-9999999){M08}ELSE{M09}", u"M08"},
+      // A line without a condition keeps the word up to its last blank.
+      {u"G01 {X<Cut>}", u"G01 }"},
   });
 }
 

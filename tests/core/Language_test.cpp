@@ -566,8 +566,15 @@ TEST_F(LanguageTest, AMessagesFileNotWrittenAsItsFormatSaysIsRefusedWithItsReaso
       {"UTF-16, big end first", utf16be, u"it is written in UTF-16"},
       {"UTF-16 without its mark", bare, u"it is written in UTF-16"},
       {"a NUL in a message", std::string("[Messages]\r\nMessage2=Re\0ady\r\n", 29), u"line 2 holds a NUL, a character no text holds"},
-      {"a NUL after lines ended by LF and CR", std::string("[Messages]\nMessage2=Ready\rMessage3=Sa\0ve\r\n", 42),
-       u"line 3 holds a NUL"},
+      // Lines are counted at LF alone: a CR ends none.
+      {"a NUL behind a CR alone", std::string("[Messages]\nMessage2=Ready\rMessage3=Sa\0ve\r\n", 42),
+       u"line 2 holds a NUL"},
+      // A CR alone would cut a message in two, or join the lines into one.
+      {"lines ended by LF and CR", "[Messages]\nMessage2=Ready\rMessage3=Save changes?\r\n",
+       u"line 2 holds a CR that ends no line: a line must end with CR LF or LF"},
+      {"a CR alone at the end", sound + "Message4=Open\r", u"line 4 holds a CR that ends no line"},
+      {"lines ended by CR alone", "[Messages]\rMessage2=Ready\rMessage3=Save changes?\r",
+       u"its lines end with CR alone; a line must end with CR LF or LF"},
       {"an escape", "[Messages]\r\n\r\nMessage2=\x1b[1mReady\r\n",
        u"line 3 holds the control character 0x1B, a character no text holds"},
       {"a message given twice", sound + "Message4=Open\r\nMessage3=Save the changes?\r\n",

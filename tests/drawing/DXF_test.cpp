@@ -713,6 +713,7 @@ TEST_F(DxfTest, PairsReadAlikeWhereverTheirLinesFall) {
   const std::string head = "0\nSECTION\n2\nENTITIES\n";
   const std::string line = "0\nLINE\n10\n1\n20\n2\n11\n3\n21\n4\n";
   const std::string tail = "0\nENDSEC\n0\nEOF\n";
+  const std::string far = "999\n" + std::string(64, 'c') + "\n";
   struct Case {
     const char* what;
     std::string bytes;   // read behind a comment pair (lines 1 and 2)
@@ -728,10 +729,23 @@ TEST_F(DxfTest, PairsReadAlikeWhereverTheirLinesFall) {
       {"group codes with blanks and zeros",
        "  0\r\nSECTION\n2  \nENTITIES\n\t0\t\nLINE\n 8 \n6\n010\n1\n  20\n2\n11 \n3\n0021\n4\n-5\nx\n" + tail,
        "LINE 6 1 2 0 3 4 0\n"},
-      {"values with blanks and control bytes around them",
-       head + "0\n  LINE \n8\n\t4\t\n10\n 1.5 \n20\n\x01-2\x02\n11\n3\r\n21\n 4" + std::string(1, '\0') +
-           "\n0\nENDSEC\n0\nEOF\n",
+      {"values with blanks and tabs around them",
+       head + "0\n  LINE \n8\n\t4\t\n10\n 1.5 \n20\n\t-2 \n11\n3\r\n21\n 4\t\n0\nENDSEC\n0\nEOF\n",
        "LINE 4 1.5 -2 0 3 4 0\n"},
+      // A byte no text holds is damage, around a value or inside it, never
+      // trimmed off or kept: the file is refused with its line.
+      {"a control byte around a value", head + "0\nLINE\n8\n4\n10\n1.5\n20\n\x01-2\n11\n3\n21\n4\n" + tail,
+       "error: line 14: the control character 0x01, which no text file holds: the file is damaged"},
+      // Past the first bytes, where a NUL tells a binary file.
+      {"a NUL behind a value", head + far + "0\nLINE\n10\n1\n20\n2\n11\n3\n21\n4" + std::string(1, '\0') + "\n" + tail,
+       "error: line 18: a NUL character, which no text file holds: the file is damaged"},
+      {"a NUL inside a layer name", head + far + "0\nLINE\n8\nA" + std::string(1, '\0') + "B\n" + line.substr(7) + tail,
+       "error: line 12: a NUL character, which no text file holds: the file is damaged"},
+      {"an escape inside a comment", head + "999\nsee \x1b[1mthis\n" + line + tail,
+       "error: line 8: the control character 0x1B, which no text file holds: the file is damaged"},
+      {"a delete behind a group code", head + "0\nLINE\n10\x7f\n1\n" + tail,
+       "error: line 9: the control character 0x7F, which no text file holds: the file is damaged"},
+      {"a control byte behind the entities", entities + "999\n\x02\n0\nEOF\n", both},
       {"bytes beyond ASCII are no blanks",
        head + "0\nLINE\xA0\n0\n\xC2\xA0LINE\n0\nLINE\n8\n5\xA0\n10\n1\n20\n2\n11\n3\n21\n4\n" + tail,
        "LINE 0 1 2 0 3 4 0\nleft out LINE? 1\nleft out ??LINE 1\n"},

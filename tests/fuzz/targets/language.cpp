@@ -11,6 +11,7 @@ void fuzz::CheckLanguage(const std::uint8_t* data, std::size_t size) {
   for (Integer n : {0, 1, 7, 100, 1000}) {
     const String text = GetMessageText(n);
     fuzz::Check(!read || text.find(u'\0') == String::npos, "a message read with a NUL in it");
+    fuzz::Check(!read || text.find(u'\r') == String::npos, "a message read with a CR in it");
     fuzz::Check(read || text.empty(), "a message read from a file refused");
   }
   SetMessagesFile(String());
