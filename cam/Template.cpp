@@ -1934,10 +1934,10 @@ String TemplateConditionFault(const String& line) {
   // and its branch, into the listing as text.
   if (static_cast<size_t>(parts.After.data() - text.data()) == elseWord) {
     size_t at = elseWord;
-    while (at < text.size() && (text[at] == kBlank || text[at] == u'\t') && tokens.Own[at]) ++at;
+    while (at < text.size() && (text[at] == kBlank || text[at] == u'\t') && tokens.Own(at)) ++at;
     bool strayElse = at > elseWord && at + 4 <= text.size();
     for (size_t i = at; strayElse && i < at + 4; ++i)
-      strayElse = (text[i] | 0x20) == u"else"[i - at] && tokens.Own[i];
+      strayElse = (text[i] | 0x20) == u"else"[i - at] && tokens.Own(i);
     if (strayElse && (at + 4 == text.size() || text[at + 4] == u'{' || text[at + 4] == kBlank || text[at + 4] == u'\t'))
       return FormatMessageOr(983, u"in \"%s\", blanks part the ELSE from the '}' before it, and the line would write "
                                   u"the ELSE and its branch into the listing: an ELSE follows its '}' right behind",
@@ -1950,7 +1950,7 @@ String TemplateConditionFault(const String& line) {
   // One condition a line: the expander reads the first, and a second, in a
   // branch or behind, would reach the listing as text.
   for (size_t i = hash + 2; i + 1 < text.size(); ++i)
-    if (text[i] == u'#' && text[i + 1] == u'(' && tokens.Own[i] && tokens.Own[i + 1])
+    if (text[i] == u'#' && text[i + 1] == u'(' && tokens.Own(i) && tokens.Own(i + 1))
       return FormatMessageOr(984, u"in \"%s\", a second condition begins at \"%s\": a line holds one condition, "
                                   u"and the line would write the second into the listing as text",
                              {rest(), ShownInput(String(text.substr(i)))});
