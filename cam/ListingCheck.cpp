@@ -337,8 +337,8 @@ bool TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, Fau
 Fault TListingCheck::Check(const machining::Move* first, const machining::Move* last, bool run, Judging& j,
                            const std::vector<machining::Program::ToolWord>& tools, size_t upTo) {
   auto tool = tools.begin();
-  const machining::Door door = FModel;
-  auto along = [door](const machining::ZX& p) { return door.InProfile(p).U; };
+  const machining::Door& door = FDoor;
+  auto along = [&door](const machining::ZX& p) { return door.InProfile(p).U; };
   const TStrings& output = j.Output;
   const double digits = j.Digits;
   const bool twoTools = j.TwoTools;
@@ -525,7 +525,7 @@ bool TListingCheck::RunsAlong(const machining::Move& m, Mover who, double exempt
         near[fixtures++] = &f;
   // The material, where the move comes within the clearance of its top
   // over its span (a bore lies below its top).
-  const machining::Door::Span span = FModel.SpanOf(m.from, m.to);
+  const machining::Door::Span span = FDoor.SpanOf(m.from, m.to);
   const double low = span.Low;
   // No cut raises the material above the stock's own top: a move that
   // keeps higher than that needs no walk over the span to know.
@@ -545,7 +545,7 @@ bool TListingCheck::RunsAlong(const machining::Move& m, Mover who, double exempt
   // top than the clearance (and a hair for the points' rounding): the walk
   // ends there.
   double until = length;
-  const double hFrom = FModel.OnHalf(m.from).H, hTo = FModel.OnHalf(m.to).H;
+  const double hFrom = FDoor.OnHalf(m.from).H, hTo = FDoor.OnHalf(m.to).H;
   if (fixtures == 0 && span.Even && hTo > hFrom) {
     const double level = top + clear + 1e-9 * (1 + std::fabs(top));
     if (level < hTo) until = std::max(0.0, length * (level - hFrom) / (hTo - hFrom));
@@ -567,7 +567,7 @@ bool TListingCheck::RunsAlong(const machining::Move& m, Mover who, double exempt
       continue;
     }
     if (what == 1 && !FPart.Empty()) {
-      const machining::UH q = FModel.OnHalf(p);
+      const machining::UH q = FDoor.OnHalf(p);
       if (FPart.Distance(q.U, q.H, clear) < clear) what = 0;
     }
     if (run[what] == 0) first[what] = p;
@@ -773,9 +773,9 @@ bool TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool t
   if (count == 0) return false;
   // The move's points turned about the axis onto the stock's half: a feed
   // on the other side of the axis cuts what the runs finish there too.
-  const machining::Door door = FModel;
-  auto u = [door](const machining::ZX& p) { return door.OnHalf(p).U; };
-  auto h = [door](const machining::ZX& p) { return door.OnHalf(p).H; };
+  const machining::Door& door = FDoor;
+  auto u = [&door](const machining::ZX& p) { return door.OnHalf(p).U; };
+  auto h = [&door](const machining::ZX& p) { return door.OnHalf(p).H; };
   // The move's span along the profile and the lowest it may reach.
   const bool arc = m.motion > 1;
   ArcPath path;
@@ -831,9 +831,9 @@ bool TListingCheck::CutsBelowRun(const machining::Move& m, const ArcPath& path, 
                                  double clear, bool toolA, Fault& fault) const {
   const machining::Stock& stock = *FStock;
   const size_t count = stock.Count();
-  const machining::Door door = FModel;
-  auto u = [door](const machining::ZX& p) { return door.OnHalf(p).U; };
-  auto h = [door](const machining::ZX& p) { return door.OnHalf(p).H; };
+  const machining::Door& door = FDoor;
+  auto u = [&door](const machining::ZX& p) { return door.OnHalf(p).U; };
+  auto h = [&door](const machining::ZX& p) { return door.OnHalf(p).H; };
   const bool arc = m.motion > 1;
   const machining::ZX& c = path.C;
   const double r = path.R, a0 = path.A0, sweep = path.Sweep;

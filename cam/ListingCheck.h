@@ -419,7 +419,7 @@ private:
   // pass it, and need not be asked (most of a two-tool run's moves of the
   // tool that follows the higher layer).
   bool AboveLaterRuns(const machining::Move& m) const {
-    return m.motion <= 1 && FModel.LowestOf(m.from, m.to) >= (LaterRuns(), FLater.Above);
+    return m.motion <= 1 && FDoor.LowestOf(m.from, m.to) >= (LaterRuns(), FLater.Above);
   }
   bool FCentre = false;                    // a tailstock holds the part's end
   const double& FLength;                   // the stock's, along the profile

@@ -31,7 +31,7 @@
 
 namespace machining {
 
-class Model : public Door {
+class Model {
 public:
   // The finished part is the deepest profile of `partLayers`; without a
   // stock in the setup nothing is modelled but the part and the layers
@@ -41,6 +41,12 @@ public:
   Model(const Model&) = delete;
   Model& operator=(const Model&) = delete;
   bool Active() const { return FStock != nullptr; }
+
+  // ---- the door between machine coordinates and the profile's terms ----
+  // The setup's: the model holds it, it is not one.
+  const machining::Door& Door() const { return FSetup.Turning; }
+  UH InProfile(const ZX& p) const { return FSetup.Turning.InProfile(p); }
+  ZX Machine(const UH& p) const { return FSetup.Turning.Machine(p); }
 
   // ---- the drawing and the post ----
   const machining::Setup& Setup() const { return FSetup; }

@@ -3446,7 +3446,7 @@ TEST(Model, MachinePointsAreTurnedIntoTheProfilesTerms) {
   for (const Case& c : cases) {
     const machining::Setup setup = machining::BuildSetup(TDrawingMode(false, c.face, oWHCad{100, 40}), {});
     machining::Model model(setup, {});
-    const machining::Door::Span span = model.SpanOf(c.a, c.b);
+    const machining::Door::Span span = model.Door().SpanOf(c.a, c.b);
     const std::string what = std::string(c.face ? "face" : "longitudinal") + " from Z" + std::to_string(c.a.z) +
                              " X" + std::to_string(c.a.x);
     EXPECT_EQ(span.Lo, c.lo) << what;
@@ -3457,7 +3457,7 @@ TEST(Model, MachinePointsAreTurnedIntoTheProfilesTerms) {
     EXPECT_EQ(p.U, c.face ? c.a.x : c.a.z) << what;
     EXPECT_EQ(model.Machine(p).z, c.a.z) << what;
     EXPECT_EQ(model.Machine(p).x, c.a.x) << what;
-    EXPECT_EQ(model.OnHalf(c.b).H, c.face ? c.b.z : std::fabs(c.b.x)) << what;
+    EXPECT_EQ(model.Door().OnHalf(c.b).H, c.face ? c.b.z : std::fabs(c.b.x)) << what;
   }
 }
 
