@@ -47,7 +47,7 @@ public:
   // the same; no rule of the material applies.
   // The setup is the model's.
   explicit TListingCheck(machining::Model& model);
-  bool Active() const { return FStock != nullptr; }
+  bool Active() const { return FModel.Active(); }
   // Whether the next read refuses whatever it reads: the chuck cannot hold
   // the stock, or the item's drill is too wide for it.
   bool Refusing() const { return !FNotHeld.Empty() || !FDrillTooWide.Empty(); }
@@ -340,12 +340,9 @@ private:
   // fixtures, and which that is.
   double ToolChangeRoom(const machining::ZX& p, machining::Surface& what) const;
   machining::Move FToolAMove;              // tool A's move beside the first tool's
-  // The model the moves are applied to, and what of it the rules read:
-  // the stock (null without one), the finished part and what no move may
-  // enter.
+  // The model the moves are applied to and the rules ask, and what no
+  // move may enter.
   machining::Model& FModel;
-  machining::Stock* const FStock;
-  const machining::Part& FPart;
   using FixtureKind = machining::FixtureKind;
   using Fixture = machining::Fixture;
   const machining::Fixtures& FFixtures;

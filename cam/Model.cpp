@@ -194,7 +194,8 @@ double Model::OpenFrom(const UH& a, const UH& b) const {
   return a.U;
 }
 
-double Model::ToolChangeRoom(const ZX& p, const Fixture*& nearest) const {
+double Model::ToolChangeRoom(const UH& at, const Fixture*& nearest) const {
+  const ZX p = Machine(at);
   double best = FStock->Clearance(p, FSetup.ToolChangeClearance);
   nearest = nullptr;
   for (const Fixture& f : FFixtures) {
@@ -207,13 +208,11 @@ double Model::ToolChangeRoom(const ZX& p, const Fixture*& nearest) const {
   return best;
 }
 
-ZX Model::ToolChangeClear(ZX p, double& d) const {
+UH Model::ToolChangeClear(UH p, double& d) const {
   const Fixture* met = nullptr;
   for (int k = 0; k < 200 && d < FSetup.ToolChangeClearance - FSetup.Digit / 10; ++k) {
     const double step = FSetup.ToolChangeClearance - d;
-    UH q = InProfile(p);
-    q.H = Door().AwayFromTheAxis(q.H, step);
-    p = Machine(q);
+    p.H = Door().AwayFromTheAxis(p.H, step);
     d = ToolChangeRoom(p, met);
   }
   return p;
@@ -223,10 +222,10 @@ double Model::ToolChangeHeight(const UH& at) const {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   if (!FStock || !(FSetup.ToolChangeClearance > FSetup.Digit)) return nan;
   const Fixture* met = nullptr;
-  double d = ToolChangeRoom(Machine(at), met);
-  const ZX p = ToolChangeClear(Machine(at), d);
+  double d = ToolChangeRoom(at, met);
+  const UH p = ToolChangeClear(at, d);
   if (d < FSetup.ToolChangeClearance - FSetup.Digit / 10) return nan;
-  return Door().OnHalf(p).H;
+  return Door().OnHalf(Machine(p)).H;
 }
 
 }  // namespace machining
