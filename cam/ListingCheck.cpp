@@ -336,8 +336,9 @@ bool TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, Fau
 Fault TListingCheck::Check(const machining::Move* first, const machining::Move* last, bool run, Judging& j,
                            const std::vector<machining::Program::ToolWord>& tools, size_t upTo) {
   auto tool = tools.begin();
-  const machining::Door& door = FDoor;
-  auto along = [&door](const machining::ZX& p) { return door.InProfile(p).U; };
+  // The door a value at hand through the loop, not read through the setup.
+  const machining::Door door = FDoor;
+  auto along = [door](const machining::ZX& p) { return door.InProfile(p).U; };
   const TStrings& output = j.Output;
   const double digits = j.Digits;
   const bool twoTools = j.TwoTools;

@@ -12,7 +12,7 @@ Model::Model(const machining::Setup& setup, const std::vector<const oLCObject*>&
   if (!(top > 0)) return;
   const double grid = GridStep(setup.Unit, length);
   FGrid = grid;
-  FStock = std::make_unique<Stock>(setup.FaceTurning(), 0.0, length, top, grid);
+  FStock.emplace(setup.FaceTurning(), 0.0, length, top, grid);
   FStock->SetFaceTouch(setup.Digit);
   // A facing feed takes what stands in front of it no deeper than a cut
   // may be; what stands deeper the move after it meets, and is judged.

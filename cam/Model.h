@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -40,7 +41,7 @@ public:
   Model(machining::Setup&&, const std::vector<const oLCObject*>&) = delete;
   Model(const Model&) = delete;
   Model& operator=(const Model&) = delete;
-  bool Active() const { return FStock != nullptr; }
+  bool Active() const { return FStock.has_value(); }
 
   // ---- the door between machine coordinates and the profile's terms ----
   // The setup's: the model holds it, it is not one.
@@ -183,9 +184,12 @@ public:
 
 private:
   std::shared_ptr<const Part> Profile(const oLCObject& layer);
+  // Held in place, not behind a pointer, and first: the check applies
+  // every move of the listing to it through the model, which then stands
+  // where the stock does.
+  std::optional<Stock> FStock;
   const machining::Setup& FSetup;
   double FGrid = 0;
-  std::unique_ptr<Stock> FStock;
   Part FPart;
   Fixtures FFixtures;
   std::vector<Run> FRuns;                  // in the program's order
