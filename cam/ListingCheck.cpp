@@ -498,8 +498,7 @@ double TListingCheck::Retraced(const LastMove& last, const machining::Move& m) c
   // off that way before a rapid leaves. A part-off's plunge at the Z the
   // item parts off at cut a slit too, though the part has fallen away
   // from one side of it since.
-  if (!FDoor.FaceTurning() && !std::isnan(FPartOffZ) && std::fabs(last.From.z - FPartOffZ) <= FDigit &&
-      std::fabs(last.To.z - FPartOffZ) <= FDigit)
+  if (AtPartOffZ(last.From, last.To, FDigit))
     return feed;
   const double uz = fz / feed, ux = fx / feed, beside = 2 * FRubClearance;
   const double back = std::min(feed / 2, beside);

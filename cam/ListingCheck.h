@@ -363,8 +363,13 @@ private:
   // plunges across the profile at the Z the item parts off at, down to the
   // axis or to a pip left to break.
   bool PartsOff(const machining::Move& m, double digits) const {
-    return CutsThrough(m, digits) || (!FDoor.FaceTurning() && !std::isnan(FPartOffZ) && std::fabs(m.from.z - FPartOffZ) <= digits &&
-                                      std::fabs(m.to.z - FPartOffZ) <= digits);
+    return CutsThrough(m, digits) || AtPartOffZ(m.from, m.to, digits);
+  }
+  // Whether a path from a to b runs across the profile within `slack` of
+  // the Z the item parts a bar off at (a disc is parted off nowhere).
+  bool AtPartOffZ(const machining::ZX& a, const machining::ZX& b, double slack) const {
+    return !FDoor.FaceTurning() && !std::isnan(FPartOffZ) && std::fabs(a.z - FPartOffZ) <= slack &&
+           std::fabs(b.z - FPartOffZ) <= slack;
   }
   double FPartOffZ = std::numeric_limits<double>::quiet_NaN();
   // A feed of the item being read (of tool A, or of the first tool) that

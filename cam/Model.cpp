@@ -33,7 +33,7 @@ Model::Model(const machining::Setup& setup, const std::vector<const oLCObject*>&
     return corners;
   };
   FFixtures = Fixtures(setup.FaceTurning(), length, top, place(setup.Drawing.Spindle, 0),
-                       place(setup.Drawing.Tailstock, setup.FaceTurning() ? top : length), 1e6 / setup.Unit);
+                       place(setup.Drawing.Tailstock, Door().MachineZ(UH{length, top})), 1e6 / setup.Unit);
 }
 
 void Model::AddRun(size_t item, const oLCObject& layer, Integer layerNumber, double from, double to,
