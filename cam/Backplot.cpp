@@ -114,7 +114,7 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const machining::Se
   oMyPoint start = !inputs.UseRefPoint ? oMyPoint{inputs.StartZ, inputs.StartX} : oMyPoint{setup.HomeZ, setup.HomeX};
   // Tool A waits at the start until its first A word moves it: at the
   // start's cross position, or its Z in face turning.
-  const double aHeight = double(face ? start.x : start.y);
+  const double aHeight = double(setup.Turning.Height(start.x, start.y));
   if (!inputs.UseRefPoint) {
     // Where the tool stands before the program is not known, and a move
     // from the start fields to the listing's first point is one the control
@@ -199,8 +199,8 @@ void SetBackplotStock(TBackplot& bp, const machining::Setup& setup) {
 }
 
 void SetBackplotStock(TBackplot& bp, const oWHCad& stock, bool faceTurning, bool inch) {
-  bp.rangeZ = faceTurning ? stock.height : stock.width;
-  bp.rangeX = faceTurning ? stock.width : stock.height;
+  // The drawing's stock: its width along the profile, its height across.
+  machining::Door(faceTurning).Machine(stock.width, stock.height, bp.rangeZ, bp.rangeX);
   bp.UnitFactor = inch ? MillimetresPerInch : 1.0L;
 }
 

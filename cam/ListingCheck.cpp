@@ -47,11 +47,10 @@ TListingCheck::TListingCheck(machining::Model& model)
       FDigit(FSetup.Digit),
       FWording{FSetup.Inch, FSetup.Unit, FSetup.Drawing.SpindleName, FSetup.Drawing.TailstockName},
       FStockDiameter(FSetup.StockDiameter), FStockTop(FSetup.StockTop), FRubClearance(FSetup.RubClearance),
-      FRubLength(FSetup.RubLength), FModel(model), FStock(model.Cut()), FPart(model.FinishedPart()),
-      FFixtures(model.HeldBy()), FRuns(model.Runs()), FFreeLo(model.HeldBy().FreeLo()),
+      FRubLength(FSetup.RubLength), FModel(model), FFixtures(model.HeldBy()), FRuns(model.Runs()), FFreeLo(model.HeldBy().FreeLo()),
       FFreeHi(model.HeldBy().FreeHi()), FLength(FSetup.StockLength),
       FToolChangeClearance(FSetup.ToolChangeClearance) {
-  if (!FStock) return;
+  if (!FModel.Active()) return;
   if (!FFixtures.Holds()) {
     FNotHeld.What = Says::NotHeld;
     FNotHeld.N = {FStockDiameter, FFixtures.ColletFace()};
@@ -62,7 +61,7 @@ TListingCheck::TListingCheck(machining::Model& model)
 void TListingCheck::SetDrillDiameter(double diameter) {
   FDrillRadius = diameter > 0 ? diameter / 2 : 0;
   FDrillTooWide = Fault();
-  if (FStock && diameter > 0 && diameter >= FStockDiameter - FDigit) {
+  if (FModel.Active() && diameter > 0 && diameter >= FStockDiameter - FDigit) {
     FDrillTooWide.What = Says::DrillTooWide;
     FDrillTooWide.N = {diameter, FStockDiameter};
   }
@@ -148,7 +147,7 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
   const size_t unknown = refused ? refused->index : std::numeric_limits<size_t>::max();
   Judging j{output, tolerance, digits, FRubClearance, FMaxDepth, twoTools};
   Fault fault;
-  if (!FStock) {
+  if (!FModel.Active()) {
     FollowToolA(read);
   } else {
     const machining::Move* first = read.moves.data();
@@ -255,7 +254,7 @@ bool TListingCheck::PastCrest(const machining::Move& m, double reach, Fault& fau
   // taken by the first pass. An outside thread cuts from above its crest,
   // an inside one from below, in either turning mode.
   const bool outside = m.from.x <= m.crest;
-  const double past = FStock->PastRadius(m.from.z, m.to.z, m.crest, outside, reach);
+  const double past = FModel.PastCrest(FModel.InProfile(m.from), FModel.InProfile(m.to), m.crest, outside, reach);
   if (!(past > reach)) return false;
   fault.What = outside ? Says::AboveCrest : Says::InsideCrest;
   fault.N[0] = past;
@@ -297,7 +296,7 @@ bool TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, Fau
   const double digits = j.Digits;
   double into = 0;
   const double v =
-      FStock->Apply(move, t.Part || t.Tell ? tolerance : std::numeric_limits<double>::infinity(), into);
+      FModel.Apply(move, t.Part || t.Tell ? tolerance : std::numeric_limits<double>::infinity(), into);
   if (move.motion != 0) {
     FItemFeeds = true;
     FItemCuts = FItemCuts || v > digits;
@@ -314,7 +313,7 @@ bool TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, Fau
     fault.N[0] = into;
   } else if (t.Bound && std::isfinite(j.MaxDepth)) {
     // Across its path, and where it plunges along it into solid material.
-    const double across = FStock->CutAcross(), along = FStock->CutAlong(j.MaxDepth);
+    const double across = FModel.CutAcross(), along = FModel.CutAlong(j.MaxDepth);
     double depth = std::max(across, along);
     if (depth > j.MaxDepth + digits) {
       DeepCutAdvice(along > across, depth, digits, j.CutLevel, j.CutInBore, fault);
@@ -337,7 +336,8 @@ bool TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, Fau
 Fault TListingCheck::Check(const machining::Move* first, const machining::Move* last, bool run, Judging& j,
                            const std::vector<machining::Program::ToolWord>& tools, size_t upTo) {
   auto tool = tools.begin();
-  const machining::Door door = FModel;
+  // The door a value at hand through the loop, not read through the setup.
+  const machining::Door door = FDoor;
   auto along = [door](const machining::ZX& p) { return door.InProfile(p).U; };
   const TStrings& output = j.Output;
   const double digits = j.Digits;
@@ -374,7 +374,7 @@ Fault TListingCheck::Check(const machining::Move* first, const machining::Move* 
     if (fault.Empty())
       Judge<ToolX>({&m, m.motion == 0 ? Mover::Rapid : Mover::Feed, checkPart, bound, tell, &FLastX}, j, fault);
     // A drilling cycle's feed leaves the drill's hole.
-    if (fault.Empty() && m.cycle && !m.thread && FDrillRadius > 0 && FStock->Drill(m, FDrillRadius) > digits)
+    if (fault.Empty() && m.cycle && !m.thread && FDrillRadius > 0 && FModel.ApplyDrill(m, FDrillRadius) > digits)
       FItemCuts = true;
     const bool aMoves = m.second || along(m.from) != along(m.to);
     if (fault.Empty() && aMoves) AskAll<Scope::CarriesA, ToolX>(m, j, fault);
@@ -417,7 +417,8 @@ Fault TListingCheck::Check(const machining::Move* first, const machining::Move* 
 
 void TListingCheck::DeepCutAdvice(bool plunge, double& depth, double digits, double& level, bool& bore,
                                   Fault& fault) const {
-  const machining::Stock::CutPlace& at = FStock->DeepestCut();
+  const machining::Model::CutPlace& at = FModel.DeepestCut();
+  const machining::Part& part = FModel.FinishedPart();
   level = machining::kNone;
   bore = false;
   // A move whose deepest cut lies at or beyond the part's far end (a
@@ -426,35 +427,35 @@ void TListingCheck::DeepCutAdvice(bool plunge, double& depth, double digits, dou
   // the tool leaves the part down that face instead.
   // (The deepest cut is found at the stock's positions: a grid step from
   // the part's end is at it.)
-  if (!plunge && !at.Bore && !FPart.Empty() && at.U >= FPart.Last() - std::max(digits, FModel.Grid()) &&
-      at.U > FPart.First()) {
+  if (!plunge && !at.Bore && !part.Empty() && at.U >= part.Last() - std::max(digits, FModel.Grid()) &&
+      at.U > part.First()) {
     depth = at.Full;
     // The part's end is named as a diameter where it faces.
     fault.Across = FDoor.FaceTurning();
-    fault.A[0] = FPart.Last();
+    fault.A[0] = part.Last();
     fault.A[1] = at.Full;
     // Where the stock ends with the part there is no stub: what stands
     // there is the corner the part's end leaves (a chamfer, a step) that
     // nothing has roughed, whichever end the item starts from.
-    fault.Advice = FLength <= FPart.Last() + digits ? Says::RoughEndCorner : Says::FromOtherEnd;
+    fault.Advice = FLength <= part.Last() + digits ? Says::RoughEndCorner : Says::FromOtherEnd;
     return;
   }
   // A bore of the part cut from the solid bar: a roughing pass outside
   // cannot help; a drill's hole can.
-  if (!plunge && !at.Bore && !FDoor.FaceTurning() && FPart.AnyInside()) {
+  if (!plunge && !at.Bore && !FDoor.FaceTurning() && part.AnyInside()) {
     double floor = machining::kNone, ceiling = 0, top = 0, inner = 0;
     // The listing's last digit may put the cut's place just beyond the
     // bore's end.
     for (double u : {at.U, at.U + digits, at.U - digits})
-      if (floor == machining::kNone) FPart.Band(u, floor, ceiling);
-    FStock->Bounds(at.U, top, inner);
+      if (floor == machining::kNone) part.Band(u, floor, ceiling);
+    FModel.MaterialAt(at.U, top, inner);
     if (floor != machining::kNone && inner == machining::kNone && at.H <= floor + digits) {
       // The drill goes as deep as the bore reaches below the cut, so that
       // the rest of the run finds the hole too.
       const double step = 0.01 / FUnit;
       double deepest = at.U;
-      for (double f = floor, c = 0; deepest - step >= FPart.First(); deepest -= step) {
-        FPart.Band(deepest - step, f, c);
+      for (double f = floor, c = 0; deepest - step >= part.First(); deepest -= step) {
+        part.Band(deepest - step, f, c);
         if (f == machining::kNone) break;
       }
       fault.Advice = Says::DrillBoreFirst;
@@ -464,7 +465,7 @@ void TListingCheck::DeepCutAdvice(bool plunge, double& depth, double digits, dou
   }
   // What would leave no more than the bound for this move: the material
   // turned (faced, bored) to within it of the path first.
-  level = plunge ? FStock->PlungeBottom() : at.H;
+  level = plunge ? FModel.PlungeBottom() : at.H;
   bore = at.Bore && !plunge;
   LevelAdvice(level, bore, fault);
 }
@@ -489,7 +490,7 @@ double TListingCheck::Retraced(const LastMove& last, const machining::Move& m) c
   const double dz = m.to.z - m.from.z, dx = m.to.x - m.from.x, length = std::hypot(dz, dx);
   if (!(feed > 0) || !(length > 0) || std::hypot(m.from.z - last.To.z, m.from.x - last.To.x) > FDigit) return 0;
   const double off = std::fabs(dz * (last.From.x - m.from.x) - dx * (last.From.z - m.from.z)) / length;
-  if (!(off <= FDigit && dz * fz + dx * fx < 0) || !FStock) return 0;
+  if (!(off <= FDigit && dz * fz + dx * fx < 0) || !FModel.Active()) return 0;
   // Only out of a slit the feed cut into the material (a groove's or a
   // part-off's plunge): the material stands on both sides of it where it
   // ended, and no other way leads out. A feed along a surface it finished,
@@ -497,14 +498,13 @@ double TListingCheck::Retraced(const LastMove& last, const machining::Move& m) c
   // off that way before a rapid leaves. A part-off's plunge at the Z the
   // item parts off at cut a slit too, though the part has fallen away
   // from one side of it since.
-  if (!FDoor.FaceTurning() && !std::isnan(FPartOffZ) && std::fabs(last.From.z - FPartOffZ) <= FDigit &&
-      std::fabs(last.To.z - FPartOffZ) <= FDigit)
+  if (AtPartOffZ(last.From, last.To, FDigit))
     return feed;
   const double uz = fz / feed, ux = fx / feed, beside = 2 * FRubClearance;
   const double back = std::min(feed / 2, beside);
   const machining::ZX at{last.To.z - uz * back, last.To.x - ux * back};
   for (const double side : {-1.0, 1.0})
-    if (FStock->Clearance({at.z - side * ux * beside, at.x + side * uz * beside}, FRubClearance) > FRubClearance / 2)
+    if (FModel.Clearance(FDoor.InProfile({at.z - side * ux * beside, at.x + side * uz * beside}), FRubClearance) > FRubClearance / 2)
       return 0;
   return feed;
 }
@@ -525,13 +525,13 @@ bool TListingCheck::RunsAlong(const machining::Move& m, Mover who, double exempt
         near[fixtures++] = &f;
   // The material, where the move comes within the clearance of its top
   // over its span (a bore lies below its top).
-  const machining::Door::Span span = FModel.SpanOf(m.from, m.to);
+  const machining::Door::Span span = FDoor.SpanOf(m.from, m.to);
   const double low = span.Low;
   // No cut raises the material above the stock's own top: a move that
   // keeps higher than that needs no walk over the span to know.
   const double top = low > FStockTop + clear + 1e-9 * (1 + FStockTop)
                          ? machining::kNone
-                         : FStock->Highest(span.Lo - clear, span.Hi + clear);
+                         : FModel.Highest(span.Lo - clear, span.Hi + clear);
   const bool material = top != machining::kNone && low <= top + clear;
   if (!material && fixtures == 0) return false;
   // Along the path a quarter of the clearance at a time, measuring how
@@ -545,18 +545,19 @@ bool TListingCheck::RunsAlong(const machining::Move& m, Mover who, double exempt
   // top than the clearance (and a hair for the points' rounding): the walk
   // ends there.
   double until = length;
-  const double hFrom = FModel.OnHalf(m.from).H, hTo = FModel.OnHalf(m.to).H;
+  const double hFrom = FDoor.OnHalf(m.from).H, hTo = FDoor.OnHalf(m.to).H;
   if (fixtures == 0 && span.Even && hTo > hFrom) {
     const double level = top + clear + 1e-9 * (1 + std::fabs(top));
     if (level < hTo) until = std::max(0.0, length * (level - hFrom) / (hTo - hFrom));
   }
   std::array<double, 6> run{};
   std::array<machining::ZX, 6> first{};
+  const machining::Part& part = FModel.FinishedPart();
   for (double s = exempt + step / 2; s < until;) {
     const machining::ZX p{m.from.z + dz * s / length, m.from.x + dx * s / length};
     double nearest = reach;
     size_t what = 1;
-    if (material) nearest = FStock->Clearance(p, reach);
+    if (material) nearest = FModel.Clearance(FDoor.InProfile(p), reach);
     for (size_t j = 0; j < fixtures; ++j)
       if (const double d = near[j]->Solid.Clearance(p); d < nearest) {
         nearest = d;
@@ -566,9 +567,9 @@ bool TListingCheck::RunsAlong(const machining::Move& m, Mover who, double exempt
       s += std::max(step, nearest - clear);
       continue;
     }
-    if (what == 1 && !FPart.Empty()) {
-      const machining::UH q = FModel.OnHalf(p);
-      if (FPart.Distance(q.U, q.H, clear) < clear) what = 0;
+    if (what == 1 && !part.Empty()) {
+      const machining::UH q = FDoor.OnHalf(p);
+      if (part.Distance(q.U, q.H, clear) < clear) what = 0;
     }
     if (run[what] == 0) first[what] = p;
     run[what] += step;
@@ -595,7 +596,7 @@ bool TListingCheck::RunsAlong(const machining::Move& m, Mover who, double exempt
 void TListingCheck::ClearOfRapid(const machining::Move& m, Fault& fault) const {
   // The material's highest over the rapid's span: both its ends must lie
   // beyond it for the straight move between them to clear it.
-  const double top = FStock->Highest(FModel.InProfile(m.from).U, FModel.InProfile(m.to).U);
+  const double top = FModel.Highest(FModel.InProfile(m.from).U, FModel.InProfile(m.to).U);
   if (top == machining::kNone) return;
   // Moved as told the rapid keeps the post's clearance: one that skims the
   // material is refused as well.
@@ -628,12 +629,12 @@ bool TListingCheck::PartsThroughBetweenCentres(const machining::Move& m, Mover w
   bool through = false;
   if (FDoor.FaceTurning()) {
     // A disc: at the axis, below the material the centre stands on.
-    FStock->Bounds(0, top, inner);
+    FModel.MaterialAt(0, top, inner);
     through = std::fabs(p.x) <= tolerance && top != machining::kNone && top > p.z + tolerance;
   } else {
     // A shaft: down to the axis, or to the bore, where the wall stood; its
     // right end face is where the centre stands, no place to cut through.
-    FStock->Bounds(p.z, top, inner);
+    FModel.MaterialAt(FModel.InProfile(p).U, top, inner);
     const double floor = inner == machining::kNone ? 0 : std::max(inner, 0.0);
     through = top != machining::kNone && top > floor + tolerance && std::fabs(p.x) <= floor + tolerance &&
               p.z < FLength - tolerance;
@@ -647,7 +648,7 @@ bool TListingCheck::PartsThroughBetweenCentres(const machining::Move& m, Mover w
 
 double TListingCheck::ToolChangeRoom(const machining::ZX& p, Surface& what) const {
   const Fixture* nearest = nullptr;
-  const double room = FModel.ToolChangeRoom(p, nearest);
+  const double room = FModel.ToolChangeRoom(FModel.InProfile(p), nearest);
   what = nearest ? SurfaceOf(nearest->Kind) : Surface::Material;
   return room;
 }
@@ -667,7 +668,7 @@ bool TListingCheck::ToolChangeTooClose(const TStrings& output, const machining::
     // Already at the reference point: that point, or the clearance, must
     // change.
     double d = first;
-    const machining::ZX p = FModel.ToolChangeClear(tool.at, d);
+    const machining::ZX p = FModel.Machine(FModel.ToolChangeClear(FModel.InProfile(tool.at), d));
     fault.N[4] = p.z;
     fault.N[5] = p.x;
     fault.What = d < FToolChangeClearance - FDigit / 10 ? Says::ToolChangeAtHome
@@ -704,14 +705,14 @@ bool TListingCheck::CutsThrough(const machining::Move& m, double digits) const {
   machining::ZX p = std::fabs(m.to.x) <= std::fabs(m.from.x) ? m.to : m.from;
   if ((m.from.x < 0) != (m.to.x < 0) && m.from.x != 0 && m.to.x != 0) return true;
   double top = 0, inner = 0;
-  FStock->Bounds(p.z, top, inner);
+  FModel.MaterialAt(FModel.InProfile(p).U, top, inner);
   const double floor = inner == machining::kNone ? 0 : std::max(inner, 0.0);
   return top != machining::kNone && std::fabs(p.x) <= floor + digits;
 }
 
 String TListingCheck::ItemNotice() const {
   if (!FItemBelowPartNotice.Empty()) return machining::Word(FItemBelowPartNotice, FWording);
-  if (!FStock || !FItemFeeds || FItemCuts) return String();
+  if (!FModel.Active() || !FItemFeeds || FItemCuts) return String();
   Fault none;
   none.What = Says::NoMaterial;
   return machining::Word(none, FWording);
@@ -768,14 +769,11 @@ const std::vector<TListingCheck::LaterRun>& TListingCheck::FindLaterRuns() const
 
 bool TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool toolA, Fault& fault) const {
   if (!LaterRunsRemain()) return false;
-  const machining::Stock& stock = *FStock;
-  const size_t count = stock.Count();
-  if (count == 0) return false;
   // The move's points turned about the axis onto the stock's half: a feed
   // on the other side of the axis cuts what the runs finish there too.
-  const machining::Door door = FModel;
-  auto u = [door](const machining::ZX& p) { return door.OnHalf(p).U; };
-  auto h = [door](const machining::ZX& p) { return door.OnHalf(p).H; };
+  const machining::Door& door = FDoor;
+  auto u = [&door](const machining::ZX& p) { return door.OnHalf(p).U; };
+  auto h = [&door](const machining::ZX& p) { return door.OnHalf(p).H; };
   // The move's span along the profile and the lowest it may reach.
   const bool arc = m.motion > 1;
   ArcPath path;
@@ -829,15 +827,12 @@ bool TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool t
 
 bool TListingCheck::CutsBelowRun(const machining::Move& m, const ArcPath& path, const Run& run, double from, double to,
                                  double clear, bool toolA, Fault& fault) const {
-  const machining::Stock& stock = *FStock;
-  const size_t count = stock.Count();
-  const machining::Door door = FModel;
-  auto u = [door](const machining::ZX& p) { return door.OnHalf(p).U; };
-  auto h = [door](const machining::ZX& p) { return door.OnHalf(p).H; };
+  const machining::Door& door = FDoor;
+  auto u = [&door](const machining::ZX& p) { return door.OnHalf(p).U; };
+  auto h = [&door](const machining::ZX& p) { return door.OnHalf(p).H; };
   const bool arc = m.motion > 1;
   const machining::ZX& c = path.C;
   const double r = path.R, a0 = path.A0, sweep = path.Sweep;
-  const double firstPosition = stock.Position(0), lastPosition = stock.Position(count - 1);
   // The path's points a grid step apart, and at its ends.
   const double length = arc ? r * sweep : std::hypot(m.to.z - m.from.z, m.to.x - m.from.x);
   const size_t steps = static_cast<size_t>(std::min(std::ceil(length / FModel.Grid()), machining::kMostPositions));
@@ -847,7 +842,8 @@ bool TListingCheck::CutsBelowRun(const machining::Move& m, const ArcPath& path, 
     const double a = a0 + (m.motion == 3 ? 1 : -1) * sweep * t;
     return machining::ZX{c.z + r * std::cos(a), c.x + r * std::sin(a)};
   };
-  const bool bands = FPart.AnyInside();
+  const machining::Part& part = FModel.FinishedPart();
+  const bool bands = part.AnyInside();
   const size_t profiles = run.Profiles.size();
   std::array<machining::WallAlong, 10> along;
   for (size_t j = 0; j < std::min(profiles, along.size()); ++j) along[j].Start(*run.Profiles[j], from, to);
@@ -862,17 +858,15 @@ bool TListingCheck::CutsBelowRun(const machining::Move& m, const ArcPath& path, 
   for (size_t i = 0; i <= steps; ++i) {
     const machining::ZX p = point(i);
     const double pu = u(p), ph = h(p);
-    if (pu < from || pu > to || pu < firstPosition || pu > lastPosition) continue;
-    size_t n = stock.FirstFrom(pu);
-    if (n == count || (n > 0 && pu - stock.Position(n - 1) < stock.Position(n) - pu)) --n;
-    const double top = stock.Top(n), inner = stock.Inner(n);
+    double top = 0, inner = 0;
+    if (pu < from || pu > to || !FModel.NearestMaterial(pu, top, inner)) continue;
     if (top == machining::kNone || ph >= top || (inner != machining::kNone && ph <= inner)) continue;
     // Where the finished part has a bore, the material below an outside
     // profile ends at the bore's wall, and the material above a bore's
     // wall at the outside profile: beyond them lies what the other side
     // finishes, not this run.
     double floor = machining::kNone, ceiling = std::numeric_limits<double>::infinity();
-    if (bands) FPart.Band(pu, floor, ceiling);
+    if (bands) part.Band(pu, floor, ceiling);
     // A point lies no deeper in a layer than the layer's wall stands from
     // it (above it, or below it for a bore), nor than the layer's ends lie
     // beside it: one that cannot lie deeper in every layer there than the

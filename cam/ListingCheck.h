@@ -47,7 +47,7 @@ public:
   // the same; no rule of the material applies.
   // The setup is the model's.
   explicit TListingCheck(machining::Model& model);
-  bool Active() const { return FStock != nullptr; }
+  bool Active() const { return FModel.Active(); }
   // Whether the next read refuses whatever it reads: the chuck cannot hold
   // the stock, or the item's drill is too wide for it.
   bool Refusing() const { return !FNotHeld.Empty() || !FDrillTooWide.Empty(); }
@@ -340,12 +340,9 @@ private:
   // fixtures, and which that is.
   double ToolChangeRoom(const machining::ZX& p, machining::Surface& what) const;
   machining::Move FToolAMove;              // tool A's move beside the first tool's
-  // The model the moves are applied to, and what of it the rules read:
-  // the stock (null without one), the finished part and what no move may
-  // enter.
+  // The model the moves are applied to and the rules ask, and what no
+  // move may enter.
   machining::Model& FModel;
-  machining::Stock* const FStock;
-  const machining::Part& FPart;
   using FixtureKind = machining::FixtureKind;
   using Fixture = machining::Fixture;
   const machining::Fixtures& FFixtures;
@@ -366,8 +363,13 @@ private:
   // plunges across the profile at the Z the item parts off at, down to the
   // axis or to a pip left to break.
   bool PartsOff(const machining::Move& m, double digits) const {
-    return CutsThrough(m, digits) || (!FDoor.FaceTurning() && !std::isnan(FPartOffZ) && std::fabs(m.from.z - FPartOffZ) <= digits &&
-                                      std::fabs(m.to.z - FPartOffZ) <= digits);
+    return CutsThrough(m, digits) || AtPartOffZ(m.from, m.to, digits);
+  }
+  // Whether a path from a to b runs across the profile within `slack` of
+  // the Z the item parts a bar off at (a disc is parted off nowhere).
+  bool AtPartOffZ(const machining::ZX& a, const machining::ZX& b, double slack) const {
+    return !FDoor.FaceTurning() && !std::isnan(FPartOffZ) && std::fabs(a.z - FPartOffZ) <= slack &&
+           std::fabs(b.z - FPartOffZ) <= slack;
   }
   double FPartOffZ = std::numeric_limits<double>::quiet_NaN();
   // A feed of the item being read (of tool A, or of the first tool) that
@@ -419,7 +421,7 @@ private:
   // pass it, and need not be asked (most of a two-tool run's moves of the
   // tool that follows the higher layer).
   bool AboveLaterRuns(const machining::Move& m) const {
-    return m.motion <= 1 && FModel.LowestOf(m.from, m.to) >= (LaterRuns(), FLater.Above);
+    return m.motion <= 1 && FDoor.LowestOf(m.from, m.to) >= (LaterRuns(), FLater.Above);
   }
   bool FCentre = false;                    // a tailstock holds the part's end
   const double& FLength;                   // the stock's, along the profile

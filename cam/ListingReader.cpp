@@ -469,6 +469,8 @@ void ListingReader::ReadNumbered(const String& line, size_t numberLength, size_t
   ReadLine(line, digits ? numberLength : 0, index, p);
 }
 
+ListingReader::ListingReader(ZX start, bool face) : FCur(start), FFace(face), FAHeight(Door(face).InProfile(start).H) {}
+
 inline ZX ListingReader::ToolAAt(const ZX& p, double h) const { return Door(FFace).ToolAAt(p, FADistance, h); }
 
 void ListingReader::ReadLine(const String& l16, size_t numberLength, size_t index, Program& p) {

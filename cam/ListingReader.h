@@ -141,7 +141,7 @@ class ListingReader {
 public:
   // Tool A starts at the start's height (its Z in face turning), the tool
   // distance 0.
-  ListingReader(ZX start, bool face) : FCur(start), FFace(face), FAHeight(face ? start.z : start.x) {}
+  ListingReader(ZX start, bool face);
   // Tool A stands `distance` further along the profile than the first tool
   // in the moves of the lines read from now on (each two-tool run has its
   // own). Along Z, or along X as a radius in face turning.

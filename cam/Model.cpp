@@ -7,12 +7,12 @@
 namespace machining {
 
 Model::Model(const machining::Setup& setup, const std::vector<const oLCObject*>& partLayers)
-    : Door(setup.Turning), FSetup(setup) {
+    : FSetup(setup) {
   const double length = setup.StockLength, top = setup.StockTop;
   if (!(top > 0)) return;
   const double grid = GridStep(setup.Unit, length);
   FGrid = grid;
-  FStock = std::make_unique<Stock>(FFace, 0.0, length, top, grid);
+  FStock.emplace(setup.FaceTurning(), 0.0, length, top, grid);
   FStock->SetFaceTouch(setup.Digit);
   // A facing feed takes what stands in front of it no deeper than a cut
   // may be; what stands deeper the move after it meets, and is judged.
@@ -32,8 +32,8 @@ Model::Model(const machining::Setup& setup, const std::vector<const oLCObject*>&
     for (const TPoint& v : outline) corners.push_back({double(v.x) / setup.Unit + shift, double(v.y) / setup.Unit});
     return corners;
   };
-  FFixtures = Fixtures(FFace, length, top, place(setup.Drawing.Spindle, 0),
-                       place(setup.Drawing.Tailstock, FFace ? top : length), 1e6 / setup.Unit);
+  FFixtures = Fixtures(setup.FaceTurning(), length, top, place(setup.Drawing.Spindle, 0),
+                       place(setup.Drawing.Tailstock, Door().MachineZ(UH{length, top})), 1e6 / setup.Unit);
 }
 
 void Model::AddRun(size_t item, const oLCObject& layer, Integer layerNumber, double from, double to,
@@ -55,7 +55,7 @@ std::shared_ptr<const Part> Model::Profile(const oLCObject& layer) {
   if (known != FLayerProfiles.end()) return known->second;
   // A profile has bores where heights are radii; in face turning every
   // tool comes from in front.
-  FLayerProfiles.emplace_back(&layer, std::make_shared<const Part>(layer, HeightsAreRadii()));
+  FLayerProfiles.emplace_back(&layer, std::make_shared<const Part>(layer, Door().HeightsAreRadii()));
   return FLayerProfiles.back().second;
 }
 
@@ -86,7 +86,7 @@ bool Model::PassesWithin(const UH& pa, const UH& pb, double near) const {
   // the leg's span lies farther below the leg's lowest point than `near`
   // (with a hair to spare for the points' rounding), no point of the path
   // comes that close to it.
-  const Span span = SpanOf(a, b);
+  const machining::Door::Span span = Door().SpanOf(a, b);
   if (span.Low - FSetup.StockTop > near + 1e-9 * (1 + FSetup.StockTop)) return false;
   const double top = FStock->Highest(span.Lo - 2 * near, span.Hi + 2 * near);
   if (top == kNone || span.Low - top > near * (1 + 1e-9)) return false;
@@ -114,7 +114,7 @@ double Model::DepthAlong(const UH& a, const UH& b) const {
     const double top = stock.Top(k), inner = stock.Inner(k);
     if (top == kNone) return 0.0;
     double lo = 0, hi = 0;
-    BandOnHalf(h0, h1, lo, hi);
+    Door().BandOnHalf(h0, h1, lo, hi);
     const double bottom = inner == kNone ? -std::numeric_limits<double>::infinity() : inner;
     const double mid = std::clamp(bottom == -std::numeric_limits<double>::infinity() ? hi : (bottom + top) / 2, lo, hi);
     double d = 0;
@@ -145,7 +145,7 @@ double Model::DepthAlong(const UH& a, const UH& b) const {
       double top = 0, inner = 0;
       stock.BlockBounds(k / block, top, inner);
       double low = 0, high = 0;
-      BandOnHalf(height(at(k)), height(at(k + block)), low, high);
+      Door().BandOnHalf(height(at(k)), height(at(k + block)), low, high);
       if (top == kNone || std::min(top - low, high - inner) <= deepest) {
         k += block - 1;
         continue;
@@ -159,7 +159,7 @@ double Model::DepthAlong(const UH& a, const UH& b) const {
 }
 
 bool Model::InsideABore(double a, double b, double radius) const {
-  if (!FStock || !HeightsAreRadii()) return false;
+  if (!FStock || !Door().HeightsAreRadii()) return false;
   const Stock& stock = *FStock;
   const size_t count = stock.Count();
   if (count == 0) return false;
@@ -186,7 +186,7 @@ double Model::OpenFrom(const UH& a, const UH& b) const {
     const double u = stock.Position(k);
     const double h = ua == ub ? ha : ha + (u - ua) * (hb - ha) / (ub - ua);
     const double top = stock.Top(k), inner = stock.Inner(k);
-    const double r = HeightOnHalf(h);
+    const double r = Door().HeightOnHalf(h);
     const bool solid = top != kNone && top - r > kMaterialTouch && (inner == kNone || r - inner > kMaterialTouch);
     // The material reaches this position: the path is open behind it.
     if (solid) return u;
@@ -194,7 +194,8 @@ double Model::OpenFrom(const UH& a, const UH& b) const {
   return a.U;
 }
 
-double Model::ToolChangeRoom(const ZX& p, const Fixture*& nearest) const {
+double Model::ToolChangeRoom(const UH& at, const Fixture*& nearest) const {
+  const ZX p = Machine(at);
   double best = FStock->Clearance(p, FSetup.ToolChangeClearance);
   nearest = nullptr;
   for (const Fixture& f : FFixtures) {
@@ -207,13 +208,11 @@ double Model::ToolChangeRoom(const ZX& p, const Fixture*& nearest) const {
   return best;
 }
 
-ZX Model::ToolChangeClear(ZX p, double& d) const {
+UH Model::ToolChangeClear(UH p, double& d) const {
   const Fixture* met = nullptr;
   for (int k = 0; k < 200 && d < FSetup.ToolChangeClearance - FSetup.Digit / 10; ++k) {
     const double step = FSetup.ToolChangeClearance - d;
-    UH q = InProfile(p);
-    q.H = AwayFromTheAxis(q.H, step);
-    p = Machine(q);
+    p.H = Door().AwayFromTheAxis(p.H, step);
     d = ToolChangeRoom(p, met);
   }
   return p;
@@ -223,10 +222,10 @@ double Model::ToolChangeHeight(const UH& at) const {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   if (!FStock || !(FSetup.ToolChangeClearance > FSetup.Digit)) return nan;
   const Fixture* met = nullptr;
-  double d = ToolChangeRoom(Machine(at), met);
-  const ZX p = ToolChangeClear(Machine(at), d);
+  double d = ToolChangeRoom(at, met);
+  const UH p = ToolChangeClear(at, d);
   if (d < FSetup.ToolChangeClearance - FSetup.Digit / 10) return nan;
-  return OnHalf(p).H;
+  return Door().OnHalf(Machine(p)).H;
 }
 
 }  // namespace machining

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -31,7 +32,7 @@
 
 namespace machining {
 
-class Model : public Door {
+class Model {
 public:
   // The finished part is the deepest profile of `partLayers`; without a
   // stock in the setup nothing is modelled but the part and the layers
@@ -40,7 +41,13 @@ public:
   Model(machining::Setup&&, const std::vector<const oLCObject*>&) = delete;
   Model(const Model&) = delete;
   Model& operator=(const Model&) = delete;
-  bool Active() const { return FStock != nullptr; }
+  bool Active() const { return FStock.has_value(); }
+
+  // ---- the door between machine coordinates and the profile's terms ----
+  // The setup's: the model holds it, it is not one.
+  const machining::Door& Door() const { return FSetup.Turning; }
+  UH InProfile(const ZX& p) const { return FSetup.Turning.InProfile(p); }
+  ZX Machine(const UH& p) const { return FSetup.Turning.Machine(p); }
 
   // ---- the drawing and the post ----
   const machining::Setup& Setup() const { return FSetup; }
@@ -88,12 +95,63 @@ public:
   void AddRun(size_t item, const oLCObject& layer, Integer layerNumber, double from, double to, const String& caption);
   const std::vector<Run>& Runs() const { return FRuns; }
 
+  // ---- the moves applied: the only entries that change the model ----
+  // The listing check's, move by move as it reads the listing back; the
+  // stock must be there (Active). Applies one move of the listing (in
+  // machine coordinates, turned at the stock's door): answers the
+  // thickness a feed cut, or how deep a rapid ran into the material (0:
+  // clear); `into` how deep it entered the finished part, measured where
+  // it comes within `tolerance` of it (infinite: not measured).
+  double Apply(const Move& m, double tolerance, double& into) { return FStock->Apply(m, tolerance, into); }
+  // A drilling cycle's feed of a drill of `radius` along the axis: its hole
+  // is as wide as the drill. Answers the thickness the drill's widening
+  // took (0: it ran in its hole, or in air).
+  double ApplyDrill(const Move& m, double radius) { return FStock->Drill(m, radius); }
+
+  // ---- the last feed applied, in the profile's terms ----
+  // How thick a layer it took across its path, and where that was
+  // thickest; how far it ran through material standing on both sides of
+  // its plunge for `width` along the profile, and the plunge's lower end.
+  using CutPlace = Stock::CutPlace;
+  double CutAcross() const { return FStock->CutAcross(); }
+  const CutPlace& DeepestCut() const { return FStock->DeepestCut(); }
+  double CutAlong(double width) const { return FStock->CutAlong(width); }
+  double PlungeBottom() const { return FStock->PlungeBottom(); }
+
   // ---- the stock as the lines written so far leave it ----
-  // The stock the check applies its moves to (null without a stock).
-  Stock* Cut() { return FStock.get(); }
   // The highest the material reaches between two positions along the
   // profile; 0 where there is none.
   Extended HighestBetween(Extended a, Extended b) const;
+  // The same, kNone where there is none (the check's, asked of every
+  // rapid that comes near the material).
+  double Highest(double a, double b) const { return FStock->Highest(a, b); }
+  // The material's top at a position along the profile and the bore below
+  // it (kNone: none).
+  void MaterialAt(double u, double& top, double& inner) const { FStock->Bounds(u, top, inner); }
+  // The same at the stock's position nearest u (the nearer of the two it
+  // lies between): false where u lies beyond the stock's ends.
+  bool NearestMaterial(double u, double& top, double& inner) const {
+    const Stock& stock = *FStock;
+    const size_t count = stock.Count();
+    if (count == 0 || u < stock.Position(0) || u > stock.Position(count - 1)) return false;
+    size_t n = stock.FirstFrom(u);
+    if (n == count || (n > 0 && u - stock.Position(n - 1) < stock.Position(n) - u)) --n;
+    top = stock.Top(n);
+    inner = stock.Inner(n);
+    return true;
+  }
+  // How far a point stands from the material, as far as `within`: that
+  // where none lies nearer.
+  double Clearance(const UH& p, double within) const { return FStock->Clearance(Machine(p), within); }
+  // How far the material along a threading pass from a to b reaches past
+  // the thread's crest, a radius (a height in longitudinal turning, a
+  // position along the profile in face turning): beyond it (`outward`) or
+  // inside it towards the axis; 0 where none does. In face turning a
+  // position counts where its material rises above `clear` past the
+  // pass's lower end.
+  double PastCrest(const UH& a, const UH& b, double crest, bool outward, double clear) const {
+    return FStock->PastRadius(Door().MachineZ(a), Door().MachineZ(b), crest, outward, clear);
+  }
   // How deep the straight path from a to b runs through the stock (0:
   // clear; a bore's wall it runs along does not count).
   double DepthAlong(const UH& a, const UH& b) const;
@@ -108,16 +166,16 @@ public:
   // Z (longitudinal turning only): below its top, nearer the bore's wall
   // than the outside.
   bool InsideABore(double a, double b, double radius) const;
-  // How far a machine point stands from the nearest of the material, as
-  // the moves applied so far leave it, and the fixtures (as far as the
-  // tool-change clearance), and which that is: the fixture, or none for
-  // the material. The check asks it while it applies the moves.
-  double ToolChangeRoom(const ZX& p, const Fixture*& nearest) const;
+  // How far a point stands from the nearest of the material, as the moves
+  // applied so far leave it, and the fixtures (as far as the tool-change
+  // clearance), and which that is: the fixture, or none for the material.
+  // The check asks it while it applies the moves.
+  double ToolChangeRoom(const UH& p, const Fixture*& nearest) const;
   // The point straight away from the material (up, or in front of a disc)
   // from p, `d` from the nearest, until it keeps the tool-change
   // clearance: its distance grows no faster than it moves, so no step goes
   // farther than needed. `d` comes back as the distance there.
-  ZX ToolChangeClear(ZX p, double& d) const;
+  UH ToolChangeClear(UH p, double& d) const;
   // How far from the axis (in face turning, how far in front) a point at
   // `at`'s place along the profile must stand for a tool changed there to
   // keep the post's tool-change clearance; NaN where the post asks for no
@@ -126,9 +184,12 @@ public:
 
 private:
   std::shared_ptr<const Part> Profile(const oLCObject& layer);
+  // Held in place, not behind a pointer, and first: the check applies
+  // every move of the listing to it through the model, which then stands
+  // where the stock does.
+  std::optional<Stock> FStock;
   const machining::Setup& FSetup;
   double FGrid = 0;
-  std::unique_ptr<Stock> FStock;
   Part FPart;
   Fixtures FFixtures;
   std::vector<Run> FRuns;                  // in the program's order

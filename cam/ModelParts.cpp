@@ -661,8 +661,8 @@ std::vector<ZX> Gripping(const std::vector<ZX>& outline, double radius, bool& ho
 
 Fixtures::Fixtures(bool face, double length, double top, const std::vector<ZX>& chuck,
                    const std::vector<ZX>& tailstock, double behind)
-    : FFace(face), FMiddle((face ? top : length) / 2) {
-  const double radius = face ? length : top;
+    : FFace(face), FMiddle(Door(face).MachineZ(UH{length, top}) / 2) {
+  const double radius = Door(face).MachineX(UH{length, top});
   if (!Solid(chuck).Empty()) {
     // The jaws stand where they grip, on the stock's diameter, not where
     // the outline draws them: what the outline draws beside that lies in

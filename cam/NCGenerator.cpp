@@ -1457,7 +1457,7 @@ void TNCGenerator::PublishMaterialLeft(const oITMItem& item, const TMaterialExte
   if (FModel->Active()) {
     ReadBeforeAsking();
     const Extended left = FModel->HighestBetween(0, FModel->Length());
-    FModel->Height(extent.MaxZ, extent.MaxX) = std::max(FModel->Height(profiles.MaxZ, profiles.MaxX), left);
+    FModel->Door().Height(extent.MaxZ, extent.MaxX) = std::max(FModel->Door().Height(profiles.MaxZ, profiles.MaxX), left);
   }
   PublishVariable(u"StockMaxZ", 4, 3, extent.MaxZ);
   PublishVariable(u"StockMaxX", 4, 3, extent.MaxX);

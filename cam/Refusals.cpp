@@ -319,6 +319,10 @@ public:
         return FormatMessageOr(806, u"the %s Z%s X%s (X as a diameter) lies in a bore the stock is not yet open to along the axis: drill it first (the Drill item, to Z%s or deeper, its drill diameter DrD at least Ø%s)",
                                {Name(F.To), RefusalCoordinate(n[0]), RefusalCoordinate(2 * n[1]), RefusalCoordinate(n[0], -1),
                                 RefusalCoordinate(2 * (n[1] + F.Clearance), 1)});
+      case Says::SelectionNotDrilled:
+        return FormatMessageOr(806, u"the %s Z%s X%s (X as a diameter) lies in a bore the stock is not yet open to along the axis: drill it first (the Drill item, to Z%s or deeper, its drill diameter DrD at least Ø%s)",
+                               {Name(F.To), RefusalCoordinate(F.At[0]), RefusalCoordinate(2 * F.At[1]), RefusalCoordinate(n[0], -1),
+                                RefusalCoordinate(n[1], 1)});
       case Says::InsideLeadIn:
         return FormatMessageOr(361, u"the %s %s (X as a diameter) lies inside the stock or the part: for an inside contour let the lead-in start in the bore, beyond Z%s, and come in along the axis",
                                {Name(F.To), at, RefusalCoordinate(n[0], 1)});

@@ -78,6 +78,7 @@ enum class Says : unsigned char {
   StartOnSurface,     // To, At, Clearance, Where
   StartInside,        // To, At, Where
   BoreNotOpen,        // To; N: the point along the profile and its height
+  SelectionNotDrilled, // To, At; N: the Z to drill to, the drill's least diameter
   InsideLeadIn,       // To, At; N: where the bore is open along the axis
   LeadInOnSurface,    // To, At, Clearance, Where, Past
   LeadInInside,       // To, At, Where, Past

@@ -171,10 +171,11 @@ String TNCGenerator::SelectionBoreFault() const {
   // hole that is not there yet. A drill as deep as the selection reaches,
   // wide enough that the feed out to the wall cuts no deeper than the
   // post allows.
-  const Extended unit = FSetup.Inch ? 25.4L : 1;
+  machining::WayFault fault;
+  fault.What = machining::Says::SelectionNotDrilled;
+  fault.To = machining::Named::SelectionStart;
+  fault.At = {start.U, start.H};
   const Extended deepest = std::min(GetVariable(u"Start"), GetVariable(u"End"));
-  const Extended narrowest = CamData.Setup.MaxDepth > 0 ? std::max<Extended>(2 * (start.H - CamData.Setup.MaxDepth / unit), 0) : 0;
-  return FormatMessageOr(806, u"the %s Z%s X%s (X as a diameter) lies in a bore the stock is not yet open to along the axis: drill it first (the Drill item, to Z%s or deeper, its drill diameter DrD at least Ø%s)",
-                         {MessageOr(387, u"start of the selection"), RefusalCoordinate(start.U), RefusalCoordinate(2 * start.H),
-                          RefusalCoordinate(deepest, -1), RefusalCoordinate(narrowest, 1)});
+  fault.N = {deepest, std::isfinite(FSetup.MaxDepth) ? std::max<Extended>(2 * (start.H - FSetup.MaxDepth), 0) : 0};
+  return machining::Word(fault, machining::Wording{FSetup.Inch, FSetup.Unit, String(), String()});
 }

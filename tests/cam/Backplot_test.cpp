@@ -690,6 +690,19 @@ TEST(BackplotRaster, TheFitShowsEveryMoveAndItsMirror) {
   }
 }
 
+// The picture spans the drawing's stock along the machine's axes: a bar's
+// length along Z and its radius across; a disc's thickness along Z and its
+// radius across.
+TEST(BackplotRaster, TheStockSpansTheMachinesAxesInEitherMode) {
+  for (const bool face : {false, true}) {
+    SCOPED_TRACE(face ? "face turning" : "longitudinal turning");
+    TBackplot bp;
+    SetBackplotStock(bp, oWHCad{60, 20}, face, false);
+    EXPECT_EQ(double(bp.rangeZ), face ? 20 : 60);
+    EXPECT_EQ(double(bp.rangeX), face ? 60 : 20);
+  }
+}
+
 // Only the tools drawn count for the fitted view: tool A standing far along
 // Z, not drawn, leaves the stock's own fit; drawn, the view takes it in.
 TEST(BackplotRaster, TheFitLeavesOutAToolThatIsNotDrawn) {

@@ -3424,6 +3424,24 @@ TEST(Model, TheStockIsAnsweredAsTheMovesReadIntoItLeaveIt) {
     EXPECT_EQ(model.HighestBetween(60, 90), 18) << mode_;
     EXPECT_EQ(model.DepthAlong({60, 19}, {90, 19}), 0) << mode_;
     EXPECT_NEAR(model.DepthAlong({30, 19}, {45, 19}), 1, 1e-9) << mode_;
+    // The check's questions, in the same terms in either mode: the material
+    // at a position and at the one nearest, its highest, how far a point
+    // stands from it.
+    double top = 0, inner = 0;
+    model.MaterialAt(70, top, inner);
+    EXPECT_EQ(top, 18) << mode_;
+    EXPECT_EQ(inner, machining::kNone) << mode_;
+    EXPECT_TRUE(model.NearestMaterial(30.2, top, inner)) << mode_;
+    EXPECT_EQ(top, 20) << mode_;
+    EXPECT_FALSE(model.NearestMaterial(101, top, inner)) << mode_;
+    EXPECT_EQ(model.Highest(60, 90), 18) << mode_;
+    EXPECT_EQ(model.Highest(30, 90), 20) << mode_;
+    EXPECT_NEAR(model.Clearance({70, 25}, 100), 7, 1e-9) << mode_;
+    EXPECT_NEAR(model.Clearance({30, 25}, 100), 5, 1e-9) << mode_;
+    EXPECT_NEAR(model.Clearance({30, 25}, 2), 2, 1e-9) << mode_;
+    // A thread's crest below the turned top: the pass meets a millimetre
+    // of material past it.
+    if (!face) EXPECT_NEAR(model.PastCrest({60, 17}, {90, 17}, 17, true, 0), 1, 1e-9);
   }
 }
 
@@ -3446,7 +3464,7 @@ TEST(Model, MachinePointsAreTurnedIntoTheProfilesTerms) {
   for (const Case& c : cases) {
     const machining::Setup setup = machining::BuildSetup(TDrawingMode(false, c.face, oWHCad{100, 40}), {});
     machining::Model model(setup, {});
-    const machining::Door::Span span = model.SpanOf(c.a, c.b);
+    const machining::Door::Span span = model.Door().SpanOf(c.a, c.b);
     const std::string what = std::string(c.face ? "face" : "longitudinal") + " from Z" + std::to_string(c.a.z) +
                              " X" + std::to_string(c.a.x);
     EXPECT_EQ(span.Lo, c.lo) << what;
@@ -3457,7 +3475,7 @@ TEST(Model, MachinePointsAreTurnedIntoTheProfilesTerms) {
     EXPECT_EQ(p.U, c.face ? c.a.x : c.a.z) << what;
     EXPECT_EQ(model.Machine(p).z, c.a.z) << what;
     EXPECT_EQ(model.Machine(p).x, c.a.x) << what;
-    EXPECT_EQ(model.OnHalf(c.b).H, c.face ? c.b.z : std::fabs(c.b.x)) << what;
+    EXPECT_EQ(model.Door().OnHalf(c.b).H, c.face ? c.b.z : std::fabs(c.b.x)) << what;
   }
 }
 
@@ -3533,11 +3551,11 @@ TEST(ListingCheck, ARunIsJudgedByTheMaterialItMeets) {
       machining::Model model(setup, {&layers[static_cast<size_t>(layer - 1)]});
       for (const Move& m : p.moves) {
         double into = 0;
-        model.Cut()->Apply(m, std::numeric_limits<double>::infinity(), into);
-        if (m.cycle && m.motion == 1) model.Cut()->Drill(m, c.drillD / 2 * k);
+        model.Apply(m, std::numeric_limits<double>::infinity(), into);
+        if (m.cycle && m.motion == 1) model.ApplyDrill(m, c.drillD / 2 * k);
       }
       double top = 0, inner = 0;
-      model.Cut()->Bounds(c.ringU * k, top, inner);
+      model.MaterialAt(c.ringU * k, top, inner);
       EXPECT_NEAR(top, c.ringTop * k, 1e-5) << Listing(g.Lines);   // the listing's last digit
     }
 }

@@ -132,6 +132,11 @@ TEST(Refusals, AWaySFaultsAreRoundedTheWayThatKeepsClear) {
   bore.To = Named::ApproachPoint;
   bore.N = {-10.00004L, 3};
   bore.Clearance = 0.5;
+  WayFault selection;
+  selection.What = Says::SelectionNotDrilled;
+  selection.To = Named::SelectionStart;
+  selection.At = {55, 8};
+  selection.N = {40.00006L, 9.99994L};
   const Case cases[] = {
       {"at most a Z: down",
        lead(true, Toward::AtMostZ, 12.34567L),
@@ -151,6 +156,11 @@ TEST(Refusals, AWaySFaultsAreRoundedTheWayThatKeepsClear) {
       {"a bore not yet open", bore,
        "the approach point Z-10 X6 (X as a diameter) lies in a bore the stock is not yet open to along the axis: "
        "drill it first (the Drill item, to Z-10.0001 or deeper, its drill diameter DrD at least Ø7)"},
+      // A selection's start: the drill's depth and diameter as the
+      // selection reaches and the post's depth of cut allows.
+      {"a selection's bore not yet drilled", selection,
+       "the start of the selection Z55 X16 (X as a diameter) lies in a bore the stock is not yet open to along the "
+       "axis: drill it first (the Drill item, to Z40 or deeper, its drill diameter DrD at least Ø10)"},
   };
   for (const Case& c : cases) EXPECT_EQ(ToUtf8(machining::Word(c.fault, kMillimetres)), c.text) << c.name;
 }
