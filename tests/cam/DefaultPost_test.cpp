@@ -672,7 +672,8 @@ TEST(DefaultPost, NoFeedOfNoLengthNorASecondSpindleStart) {
       const interpreter::Result r = interpreter::Run(g.Lines, {200 * k, 45 * k});
       ASSERT_TRUE(r.ok) << r.error;
       for (const machining::Move& m : r.moves)
-        if (m.motion != 0)
+        if (m.motion != 0) {
           EXPECT_GT(std::hypot(m.to.z - m.from.z, m.to.x - m.from.x), 1e-6) << m.line << "\n" << Listing(g.Lines);
+        }
     }
 }

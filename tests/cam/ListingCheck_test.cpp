@@ -1794,7 +1794,7 @@ TEST(ListingCheck, AToolChangedAtTheReferencePointNamesThatPointAndTheClearance)
       // as the Points window takes it; in face turning the drawing's y is Z.
       oMyPoint moved = home;
       moved.y = point;
-      if (!c.face) EXPECT_NE(why.find(" or above, a radius (diameter "), std::string::npos) << why;
+      if (!c.face) { EXPECT_NE(why.find(" or above, a radius (diameter "), std::string::npos) << why; }
       LoadDefaultPost();
       const Generated there = compile(moved);
       EXPECT_TRUE(there.Result.Complete) << ToUtf8(there.Result.ErrorText);
@@ -3441,7 +3441,7 @@ TEST(Model, TheStockIsAnsweredAsTheMovesReadIntoItLeaveIt) {
     EXPECT_NEAR(model.Clearance({30, 25}, 2), 2, 1e-9) << mode_;
     // A thread's crest below the turned top: the pass meets a millimetre
     // of material past it.
-    if (!face) EXPECT_NEAR(model.PastCrest({60, 17}, {90, 17}, 17, true, 0), 1, 1e-9);
+    if (!face) { EXPECT_NEAR(model.PastCrest({60, 17}, {90, 17}, 17, true, 0), 1, 1e-9); }
   }
 }
 

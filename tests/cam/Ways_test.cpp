@@ -3400,7 +3400,7 @@ TEST(Ways, ARunsFirstFeedStartsAtTheClearanceAboveTheMaterial) {
       // kept from where the feed goes.
       const double top = row.top >= 0 ? row.top : (row.face ? feed.to.z : std::fabs(feed.to.x)) * d.unit;
       EXPECT_NEAR(h - top, 1, 2e-3) << feed.line << "\n" << Listing(g.Lines);
-      if (row.toolA) EXPECT_NEAR((row.face ? a : a / 2) * d.unit - top, 1, 2e-3) << Listing(g.Lines);
+      if (row.toolA) { EXPECT_NEAR((row.face ? a : a / 2) * d.unit - top, 1, 2e-3) << Listing(g.Lines); }
     }
 }
 
