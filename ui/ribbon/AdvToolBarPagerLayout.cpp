@@ -576,9 +576,8 @@ void TAdvToolBarPager::PaintTonesCaption() {
   TFont font;
   font.Assign(FCurrentToolBarStyler->PagerCaption()->Font());
   font.SetColor(FTonesCaptionTextColor != clNone ? FTonesCaptionTextColor : FTabAppearance->TextColor());
-  TRect box{};
   Canvas()->Brush()->SetStyle(bsClear);
-  DrawRibbonText(Canvas(), 0, tr, text, String(), &font, true, true, FAntiAlias, false, clNone, false, box);
+  DrawRibbonTextLine(Canvas(), 0, tr, text, &font, FAntiAlias, false);
 }
 
 void TAdvToolBarPager::PaintCaption() {
@@ -608,7 +607,8 @@ void TAdvToolBarPager::PaintCaption() {
   TFont font;
   font.Assign(pc->Font());
   font.SetColor(pc->TextColor());
-  TRect box{};
+  // The band holds one line: a caption too long for a narrow window is cut
+  // with an ellipsis, never wrapped onto a second line the band would clip.
   const size_t dash = text.find(u" - ");
   if (dash != String::npos) {
     // "Document - Program": the document's part in the extended colour, the
@@ -630,15 +630,15 @@ void TAdvToolBarPager::PaintCaption() {
     TRect fr = tr;
     fr.Right = std::min(tr.Left + firstWidth, tr.Right - reserve);
     Canvas()->Brush()->SetStyle(bsClear);
-    DrawRibbonText(Canvas(), 0, fr, first, String(), &ext, true, true, FAntiAlias, false, clNone, false, box);
+    DrawRibbonTextLine(Canvas(), 0, fr, first, &ext, FAntiAlias, true);
     TRect rr = tr;
     rr.Left = fr.Right;
-    DrawRibbonText(Canvas(), 0, rr, rest, String(), &font, true, true, FAntiAlias, false, clNone, false, box);
+    DrawRibbonTextLine(Canvas(), 0, rr, rest, &font, FAntiAlias, false);
     return;
   }
   if (groupsRight >= 0) {
     Canvas()->Brush()->SetStyle(bsClear);
-    DrawRibbonText(Canvas(), 2, tr, text, String(), &font, true, true, FAntiAlias, false, clNone, false, box);
+    DrawRibbonTextLine(Canvas(), 2, tr, text, &font, FAntiAlias, false);
     return;
   }
   if (!FHideState) {
@@ -646,7 +646,7 @@ void TAdvToolBarPager::PaintCaption() {
     if (tr.Left < (r.Width() - w) / 2) tr.Left = (r.Width() - w) / 2;
   }
   Canvas()->Brush()->SetStyle(bsClear);
-  DrawRibbonText(Canvas(), 0, tr, text, String(), &font, true, true, FAntiAlias, false, clNone, false, box);
+  DrawRibbonTextLine(Canvas(), 0, tr, text, &font, FAntiAlias, false);
 }
 
 void TAdvToolBarPager::PaintTabRow() {
