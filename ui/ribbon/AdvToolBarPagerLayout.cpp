@@ -570,6 +570,7 @@ void TAdvToolBarPager::PaintTonesCaption() {
   TRect tr = r;
   tr.Left += FHideState ? 5 : FCaption->Indent();
   if (!FHideState) tr.Right -= FCaption->RightIndent();
+  else tr.Right = std::min(tr.Right, CaptionButtonsLeft());
   if (!FHideState && FQuickAccessToolBar && FQuickAccessToolBar->Visible() && !ShowQATBelow())
     tr.Left = GetQATRect().Left + FQuickAccessToolBar->Width() + 8;
   tr.Top += 3;
@@ -578,6 +579,15 @@ void TAdvToolBarPager::PaintTonesCaption() {
   font.SetColor(FTonesCaptionTextColor != clNone ? FTonesCaptionTextColor : FTabAppearance->TextColor());
   Canvas()->Brush()->SetStyle(bsClear);
   DrawRibbonTextLine(Canvas(), 0, tr, text, &font, FAntiAlias, false);
+}
+
+// Hidden, the ribbon keeps its caption buttons in the band, though not the
+// caption's indent kept for them: the text stops short of them all the same.
+Integer TAdvToolBarPager::CaptionButtonsLeft() const {
+  Integer left = ClientWidth();
+  for (TAdvGlowButton* b : {FCaptionMinBtn, FCaptionMaxBtn, FCaptionCloseBtn})
+    if (b && b->Visible()) left = std::min(left, b->Left());
+  return left;
 }
 
 void TAdvToolBarPager::PaintCaption() {
@@ -596,6 +606,7 @@ void TAdvToolBarPager::PaintCaption() {
   TRect tr = r;
   tr.Left += FHideState ? 5 : FCaption->Indent();
   if (!FHideState) tr.Right -= FCaption->RightIndent();
+  else tr.Right = std::min(tr.Right, CaptionButtonsLeft());
   // The text starts right of the quick access toolbar and of the tab group
   // headers in the caption band.
   if (!FHideState && FQuickAccessToolBar && FQuickAccessToolBar->Visible() && !ShowQATBelow())

@@ -105,4 +105,23 @@ TEST_F(CaptionBand, ALongCaptionStaysOnOneLineCutWithAnEllipsis) {
   }
 }
 
+// Below its narrowest the ribbon keeps only its caption band, caption
+// buttons and all: the caption, written from the band's left, still stops
+// short of the buttons rather than running on under them.
+TEST_F(CaptionBand, HiddenTabsLeaveTheCaptionButtonsClearOfTheCaption) {
+  Pager->SetHideState(true);
+  const QImage bare = Shot(String());
+  const TRect band = Pager->GetCaptionRect();
+  ASSERT_NE(Pager->CaptionMinButton(), nullptr);
+  const int buttons = Pager->CaptionMinButton()->Left();
+  for (TAntiAlias mode : {aaClearType, aaNone}) {
+    SCOPED_TRACE(int(mode));
+    Pager->SetAntiAlias(mode);
+    const Ink ink(bare, Shot(kLong), TRect{band.Left, band.Top, buttons, band.Bottom});
+    ASSERT_GE(ink.bottom, 0) << "nothing written";
+    EXPECT_LT(ink.right, buttons - 1) << "the caption runs under the buttons";
+    EXPECT_TRUE(ink.EndsInDots());
+  }
+}
+
 }  // namespace
