@@ -185,47 +185,40 @@ POINT platform::BoxBesideWindow(const RECT& owner, int boxWidth, int boxHeight, 
   return POINT{{static_cast<LONG>(x)}, {static_cast<LONG>(clamp(y, screenHeight - boxHeight))}};
 }
 
+QPoint platform::internal::BoxBesideFrame(QRect frame, const QSize& window, const QSize& box, const QRect& screen) {
+  frame.setSize(frame.size().expandedTo(window));
+  const POINT at = platform::BoxBesideWindow(
+      RECT{{frame.left() - screen.left()}, {frame.top() - screen.top()}, {frame.right() + 1 - screen.left()},
+           {frame.bottom() + 1 - screen.top()}},
+      box.width(), box.height(), screen.width(), screen.height());
+  return QPoint(screen.left() + at.x, screen.top() + at.y);
+}
+
+platform::internal::BesideParent::BesideParent(QWidget& box, QWidget* parent) : FBox(box), FParent(parent) {
+  if (!FParent) return;
+  FBox.adjustSize();
+  Place(FBox.sizeHint().expandedTo(FBox.size()));
+  FBox.installEventFilter(this);
+}
+
+platform::internal::BesideParent::~BesideParent() {
+  if (FParent) FBox.removeEventFilter(this);
+}
+
+bool platform::internal::BesideParent::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &FBox && event->type() == QEvent::Resize && FBox.size() != FPlaced) Place(FBox.size());
+  return false;
+}
+
+void platform::internal::BesideParent::Place(const QSize& size) {
+  FPlaced = size;
+  const QWidget* owner = FParent->window();
+  const QScreen* screen = owner->screen();
+  FBox.move(BoxBesideFrame(owner->frameGeometry(), owner->size(), size,
+                           screen ? screen->geometry() : QRect(0, 0, 1024, 768)));
+}
+
 namespace {
-
-// Keeps a box beside the window of `parent` (none: where it stands), placed
-// for its size whenever that changes.
-class BesideParent : public QObject {
-public:
-  BesideParent(QWidget& box, QWidget* parent) : FBox(box), FParent(parent) {
-    if (!FParent) return;
-    FBox.adjustSize();
-    Place(FBox.sizeHint().expandedTo(FBox.size()));
-    FBox.installEventFilter(this);
-  }
-  ~BesideParent() override {
-    if (FParent) FBox.removeEventFilter(this);
-  }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == &FBox && event->type() == QEvent::Resize && FBox.size() != FPlaced) Place(FBox.size());
-    return false;
-  }
-
-private:
-  void Place(const QSize& size) {
-    FPlaced = size;
-    // The frame as the window system last told it, but never smaller than
-    // the window it frames: told while a window is being configured, it
-    // can hold the frame's edges around no window at all.
-    const QWidget* owner = FParent->window();
-    QRect frame = owner->frameGeometry();
-    frame.setSize(frame.size().expandedTo(owner->size()));
-    const QScreen* screen = FParent->window()->screen();
-    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    const POINT at = platform::BoxBesideWindow(
-        RECT{{frame.left() - area.left()}, {frame.top() - area.top()}, {frame.right() + 1 - area.left()},
-             {frame.bottom() + 1 - area.top()}},
-        size.width(), size.height(), area.width(), area.height());
-    FBox.move(area.left() + at.x, area.top() + at.y);
-  }
-  QWidget& FBox;
-  QWidget* FParent;
-  QSize FPlaced;
-};
 
 int ShowBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type, bool beside) {
   UINT buttons = type & 0xF;
@@ -297,7 +290,7 @@ int ShowBox(HWND owner, const std::u16string& text, const std::u16string& captio
   // the box shows at: the box lays its text out again as it shows, and may
   // then be wider and lower than it measured before, so it is placed again
   // whenever its size changes, before it is drawn.
-  BesideParent placed(box, beside ? parent : nullptr);
+  platform::internal::BesideParent placed(box, beside ? parent : nullptr);
   // The windows that stay on top (the tool windows) would hide the box and
   // its buttons.
   TopmostWindowsGiveWay giveWay;

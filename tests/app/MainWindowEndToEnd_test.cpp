@@ -300,13 +300,17 @@ TEST(MainWindowEndToEnd, AMaximisedDrawingShowsItsButtonsInTheRibbonAndRestoresB
   drv.Run("mousemove 300 400");
   EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(538, 52, 575, 70) > 4; })) << "minimise and restore at the tab row's end";
   EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(575, 52, 592, 70) > 2; })) << "close";
-  // The path's letters depend on the temporary folder's name and on where
-  // the narrow caption breaks it, so no fixed count of a few of them holds.
-  // Its tail is looked for right of where the program's name alone would
-  // end, centred: a path of any name darkens some 90 to 110 pixels there, a
-  // caption without it none.
-  EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(400, 18, 540, 50) > 40; }))
+  // The path's letters and length depend on the temporary folder, so no
+  // count of its dark pixels holds. Where the caption ends does: the
+  // program's name alone stands centred and ends near x = 375; joined by
+  // any path the caption runs right of x = 440, up to the caption buttons
+  // where a long one is cut. It stays on its one line, vertically centred
+  // in the band (y 18 to 46): nothing of it above or below that line.
+  int right = -1;
+  EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(100, 18, 540, 46, &right) > 0 && right > 440; }))
       << "the drawing's path in the caption";
+  EXPECT_EQ(drv.Dark(100, 18, 540, 27), 0) << "a line above the caption's";
+  EXPECT_EQ(drv.Dark(100, 43, 540, 46), 0) << "a line below the caption's";
   EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Pixel(150, 176) != title; })) << "the drawing fills the frame";
   drv.Shot("maximised-drawing-narrowed-and-widened");
   drv.Click(564, 60);  // restore

@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMessageBox>
+#include <QScreen>
+#include <QWidget>
 
+#include <cstdlib>
 #include <vector>
 
 #include "platform/Dialogs.h"
@@ -128,4 +131,64 @@ TEST(MessageBoxBeside, TheBoxStandsClearOfItsOwnerWhereTheScreenHasRoom) {
     EXPECT_EQ(at.x, c.x) << c.what;
     EXPECT_EQ(at.y, c.y) << c.what;
   }
+}
+
+// The frame the window system reports for a window being configured can be
+// its edges around no window at all: the box still stands clear of the
+// whole window, on whichever screen the window is.
+TEST(MessageBoxBeside, AFrameReportedSmallerThanItsWindowIsTakenAsTheWindow) {
+  const struct {
+    const char* what;
+    QRect frame;
+    QSize window;
+    QRect screen;
+    QPoint at;
+  } cases[] = {
+      {"a frame around its window", QRect(430, 300, 420, 270), QSize(400, 240), QRect(0, 0, 1280, 900), {490, 570}},
+      {"the frame's edges around no window", QRect(430, 300, 8, 30), QSize(420, 270), QRect(0, 0, 1280, 900),
+       {490, 570}},
+      {"a window narrower than told, on a second screen", QRect(1710, 300, 420, 2), QSize(300, 270),
+       QRect(1280, 0, 1280, 900), {1770, 570}},
+  };
+  for (const auto& c : cases) {
+    const QPoint at = platform::internal::BoxBesideFrame(c.frame, c.window, QSize(300, 100), c.screen);
+    EXPECT_EQ(at.x(), c.at.x()) << c.what;
+    EXPECT_EQ(at.y(), c.at.y()) << c.what;
+  }
+}
+
+// A box that lays its text out again as it shows, or is given a longer text,
+// changes its size after it was placed: it is placed again for the size it
+// shows at, still clear of its parent's window.
+TEST(MessageBoxBeside, ABoxIsPlacedAgainWhenItsSizeChanges) {
+  platform::internal::EnsureApplication();
+  QWidget owner;
+  const QRect screen = owner.screen() ? owner.screen()->geometry() : QRect(0, 0, 1024, 768);
+  // Near the screen's bottom: the box stands above the window, so its
+  // height decides where it stands, and its width where it is centred.
+  owner.setGeometry(screen.left() + 200, screen.bottom() - 200, 400, 150);
+  owner.show();
+  QApplication::processEvents();
+  QMessageBox box(&owner);
+  box.setText(QStringLiteral("A short text."));
+  box.setStandardButtons(QMessageBox::Ok);
+  platform::internal::BesideParent placed(box, &owner);
+  const auto clearAbove = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const QRect frame = owner.frameGeometry();
+    const QRect shown(box.pos(), box.size());
+    EXPECT_EQ(shown.bottom() + 1, frame.top()) << "right above the window";
+    EXPECT_LE(std::abs(shown.center().x() - frame.center().x()), 1) << "centred on it";
+  };
+  box.show();
+  QApplication::processEvents();
+  clearAbove("shown");
+  const QSize before = box.size();
+  box.setText(QStringLiteral("A much longer text, of many more words than the first,\nand of a second line,\n"
+                             "and of a third line too."));
+  box.adjustSize();
+  QApplication::processEvents();
+  ASSERT_NE(box.size(), before) << "the box kept its size";
+  clearAbove("grown");
+  box.hide();
 }

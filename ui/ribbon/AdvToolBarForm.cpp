@@ -337,7 +337,10 @@ void TAdvToolBarForm::WMSize(TMessage& Message) {
   if (!ComponentState().Contains(csDesigning)) {
     if (TAdvToolBarPager* pager = RibbonChild()) {
       // Below 300 pixels only the caption of the ribbon stays; exactly 300
-      // keeps the current state.
+      // keeps the current state. Sized by the window system, the form
+      // learns its new width from this message: taken before, the width it
+      // had decided, one resize late.
+      UpdateBounds();
       if (Width() < 300) pager->SetHideState(true);
       else if (Width() > 300) pager->SetHideState(false);
     }

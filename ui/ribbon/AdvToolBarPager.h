@@ -821,6 +821,7 @@ private:
   // Sends Msg to the application button (the child that takes IWinStyle).
   void TellAppButton(Word Msg, WPARAM Value);
   void PaintTonesCaption();
+  Integer CaptionButtonsLeft() const;
   void TonesChanged();
   bool FMenuFrameShown = false;
   Integer FUpdateCount = 0;

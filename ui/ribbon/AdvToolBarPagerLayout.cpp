@@ -570,15 +570,24 @@ void TAdvToolBarPager::PaintTonesCaption() {
   TRect tr = r;
   tr.Left += FHideState ? 5 : FCaption->Indent();
   if (!FHideState) tr.Right -= FCaption->RightIndent();
+  else tr.Right = std::min(tr.Right, CaptionButtonsLeft());
   if (!FHideState && FQuickAccessToolBar && FQuickAccessToolBar->Visible() && !ShowQATBelow())
     tr.Left = GetQATRect().Left + FQuickAccessToolBar->Width() + 8;
   tr.Top += 3;
   TFont font;
   font.Assign(FCurrentToolBarStyler->PagerCaption()->Font());
   font.SetColor(FTonesCaptionTextColor != clNone ? FTonesCaptionTextColor : FTabAppearance->TextColor());
-  TRect box{};
   Canvas()->Brush()->SetStyle(bsClear);
-  DrawRibbonText(Canvas(), 0, tr, text, String(), &font, true, true, FAntiAlias, false, clNone, false, box);
+  DrawRibbonTextLine(Canvas(), 0, tr, text, &font, FAntiAlias, false);
+}
+
+// Hidden, the ribbon keeps its caption buttons in the band, though not the
+// caption's indent kept for them: the text stops short of them all the same.
+Integer TAdvToolBarPager::CaptionButtonsLeft() const {
+  Integer left = ClientWidth();
+  for (TAdvGlowButton* b : {FCaptionMinBtn, FCaptionMaxBtn, FCaptionCloseBtn})
+    if (b && b->Visible()) left = std::min(left, b->Left());
+  return left;
 }
 
 void TAdvToolBarPager::PaintCaption() {
@@ -597,6 +606,7 @@ void TAdvToolBarPager::PaintCaption() {
   TRect tr = r;
   tr.Left += FHideState ? 5 : FCaption->Indent();
   if (!FHideState) tr.Right -= FCaption->RightIndent();
+  else tr.Right = std::min(tr.Right, CaptionButtonsLeft());
   // The text starts right of the quick access toolbar and of the tab group
   // headers in the caption band.
   if (!FHideState && FQuickAccessToolBar && FQuickAccessToolBar->Visible() && !ShowQATBelow())
@@ -608,7 +618,8 @@ void TAdvToolBarPager::PaintCaption() {
   TFont font;
   font.Assign(pc->Font());
   font.SetColor(pc->TextColor());
-  TRect box{};
+  // The band holds one line: a caption too long for a narrow window is cut
+  // with an ellipsis, never wrapped onto a second line the band would clip.
   const size_t dash = text.find(u" - ");
   if (dash != String::npos) {
     // "Document - Program": the document's part in the extended colour, the
@@ -630,15 +641,15 @@ void TAdvToolBarPager::PaintCaption() {
     TRect fr = tr;
     fr.Right = std::min(tr.Left + firstWidth, tr.Right - reserve);
     Canvas()->Brush()->SetStyle(bsClear);
-    DrawRibbonText(Canvas(), 0, fr, first, String(), &ext, true, true, FAntiAlias, false, clNone, false, box);
+    DrawRibbonTextLine(Canvas(), 0, fr, first, &ext, FAntiAlias, true);
     TRect rr = tr;
     rr.Left = fr.Right;
-    DrawRibbonText(Canvas(), 0, rr, rest, String(), &font, true, true, FAntiAlias, false, clNone, false, box);
+    DrawRibbonTextLine(Canvas(), 0, rr, rest, &font, FAntiAlias, false);
     return;
   }
   if (groupsRight >= 0) {
     Canvas()->Brush()->SetStyle(bsClear);
-    DrawRibbonText(Canvas(), 2, tr, text, String(), &font, true, true, FAntiAlias, false, clNone, false, box);
+    DrawRibbonTextLine(Canvas(), 2, tr, text, &font, FAntiAlias, false);
     return;
   }
   if (!FHideState) {
@@ -646,7 +657,7 @@ void TAdvToolBarPager::PaintCaption() {
     if (tr.Left < (r.Width() - w) / 2) tr.Left = (r.Width() - w) / 2;
   }
   Canvas()->Brush()->SetStyle(bsClear);
-  DrawRibbonText(Canvas(), 0, tr, text, String(), &font, true, true, FAntiAlias, false, clNone, false, box);
+  DrawRibbonTextLine(Canvas(), 0, tr, text, &font, FAntiAlias, false);
 }
 
 void TAdvToolBarPager::PaintTabRow() {

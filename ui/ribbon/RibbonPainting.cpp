@@ -939,6 +939,39 @@ void DrawRibbonText(TCanvas* Canvas, Integer Alignment, const TRect& R, const St
              ThroughBitmap, BitmapColor, TextRect);
 }
 
+void DrawRibbonTextLine(TCanvas* Canvas, Integer Alignment, const TRect& R, const String& Caption, TFont* Font,
+                        TAntiAlias AntiAlias, bool PathEllipsis) {
+  if (Caption.empty() || !Canvas || !Font || R.Right <= R.Left) return;
+  // A caption is a window's title, often a file's path: an "&" in it is a
+  // character of the name, not an access key.
+  if (AntiAlias != aaNone) {
+    TGPGraphics g(Canvas->Handle());
+    g.SetSmoothingMode(SmoothingModeAntiAlias);
+    FamilyOf family(Font);
+    TGPFont font(family.family.get(), Single(Font->Size()), GdipStyle(Font, false), UnitPoint);
+    TGPStringFormat format(StringFormatFlagsNoWrap, 0);
+    format.SetAlignment(AlignmentOf(Alignment));
+    format.SetLineAlignment(StringAlignmentCenter);
+    format.SetHotkeyPrefix(HotkeyPrefixNone);
+    format.SetTrimming(PathEllipsis ? StringTrimmingEllipsisPath : StringTrimmingEllipsisCharacter);
+    TGPSolidBrush brush(ColorToOpaqueARGB(Font->Color()));
+    g.SetTextRenderingHint(HintOf(AntiAlias));
+    g.DrawString(Caption, Integer(Caption.size()), &font, LayoutOf(R), &format, &brush);
+    return;
+  }
+  const HDC dc = Canvas->Handle();
+  RECT r = R;
+  const HGDIOBJ old = SelectObject(dc, Font->Handle());
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  const COLORREF oldColour = SetTextColor(dc, ColorToRGB(Font->Color()));
+  DrawTextW(dc, Caption.c_str(), Integer(Caption.size()), &r,
+            GdiAlignmentOf(Alignment) | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX |
+                (PathEllipsis ? DT_PATH_ELLIPSIS : DT_END_ELLIPSIS));
+  SetTextColor(dc, oldColour);
+  SetBkMode(dc, oldMode);
+  SelectObject(dc, old);
+}
+
 void DrawRibbonTextDC(HDC DC, Integer Alignment, const TRect& R, const String& Caption, const String& WideCaption,
                       TFont* Font, bool Enabled, bool Draw, TAntiAlias AntiAlias, TColor ShadowColor, bool Glow,
                       TRect& TextRect) {

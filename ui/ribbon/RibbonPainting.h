@@ -103,6 +103,12 @@ void DrawAntiAliasText(TCanvas* Canvas, Integer Alignment, UINT Format, const TR
 void DrawRibbonText(TCanvas* Canvas, Integer Alignment, const TRect& R, const String& Caption,
                     const String& WideCaption, TFont* Font, bool Enabled, bool Draw, TAntiAlias AntiAlias,
                     bool ThroughBitmap, TColor BitmapColor, bool Glow, TRect& TextRect);
+// One line of a window's caption in the caption band: never wrapped, cut
+// with an ellipsis at its end (in its middle, keeping the last part of a
+// path, with PathEllipsis) when it is wider than R, and every "&" written
+// as it stands. Alignment as for DrawRibbonText; GDI+ unless aaNone.
+void DrawRibbonTextLine(TCanvas* Canvas, Integer Alignment, const TRect& R, const String& Caption, TFont* Font,
+                        TAntiAlias AntiAlias, bool PathEllipsis);
 void DrawRibbonTextDC(HDC DC, Integer Alignment, const TRect& R, const String& Caption, const String& WideCaption,
                       TFont* Font, bool Enabled, bool Draw, TAntiAlias AntiAlias, TColor ShadowColor, bool Glow,
                       TRect& TextRect);

@@ -87,6 +87,11 @@ void TAdvCustomToolBar::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, I
   // A docked toolbar that got shorter or longer hides or brings back controls
   // (the update itself sizes nothing, so this does not come round again).
   if (!BeingLoaded(this) && (Horizontal() ? Width() : Height()) != oldLength) UpdateHiddenControls();
+  // A collapsed group's button fills the group's height: made while the
+  // page had no height (the ribbon hidden in a narrow window), it would
+  // keep none once the page is shown again.
+  if (FCompact && FCompactBtn && Height() != oldHeight && IsRibbonPage(Parent()))
+    FCompactBtn->SetBounds(FCompactBtn->Left(), FCompactBtn->Top(), FCompactBtn->Width(), Height());
   // The shown popup of a collapsed group keeps the size of the clone it
   // holds: the clone's buttons may still measure themselves again once on
   // the screen, and a wider popup would show a bare strip beside it.

@@ -92,6 +92,22 @@ TEST_F(RibbonFormFixture, ANarrowFormKeepsOnlyTheRibbonCaption) {
   EXPECT_TRUE(Pager->ActivePage()->Visible());
 }
 
+// Sized by the window system (a drag of its border, the window manager),
+// the form decides by the width it is given, not by the one it had: each
+// change of side is seen at once.
+TEST_F(RibbonFormFixture, AFormSizedByTheWindowSystemHidesTheRibbonByItsNewWidth) {
+  const struct {
+    int width;
+    bool hidden;
+  } steps[] = {{250, true}, {330, false}, {200, true}, {600, false}};
+  for (const auto& step : steps) {
+    SetWindowPos(Form->Handle(), nullptr, 0, 0, step.width, 400, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Application->ProcessMessages();
+    ASSERT_EQ(Form->Width(), step.width);
+    EXPECT_EQ(Pager->HideState(), step.hidden) << step.width;
+  }
+}
+
 TEST_F(RibbonFormFixture, PagesLieBelowCaptionAndTabs) {
   TRect page = Pager->GetPageRect();
   EXPECT_EQ(page.Top, 27 + 26);

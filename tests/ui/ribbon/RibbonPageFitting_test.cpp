@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "classlib/Forms.h"
+#include "classlib/SysUtils.h"
 #include "ui/controls/AdvGlowButton.h"
 #include "ui/ribbon/AdvCompactWindow.h"
 #include "ui/ribbon/AdvToolBarPager.h"
@@ -304,6 +305,28 @@ TEST_F(PageFitting, AllCompactAndStillTooWideScrollsTheGroupsToTheirTarget) {
   // An index out of range changes nothing.
   Pages[0]->ScrollToToolBar(7);
   EXPECT_EQ(Pages[0]->LeftToolBarIndex(), 0);
+}
+
+// A narrow window hides the ribbon's page: its groups, fitted to a page of
+// no height, turn compact there. Shown again, each compact group's button
+// is as tall as its group, not the height it was made at, which left an
+// empty box where the group's picture and caption belong.
+TEST_F(PageFitting, GroupsTurnedCompactWhileTheRibbonWasHiddenShowTheirButtonsWhenItComesBack) {
+  TAdvToolBar* bars[3] = {Group(Pages[0], u"One", 1), Group(Pages[0], u"Two", 1), Group(Pages[0], u"Three", 1)};
+  Form->SetWidth(600);
+  Pager->SetHideState(true);
+  Form->SetWidth(200);
+  Form->SetWidth(240);
+  Pager->SetHideState(false);
+  int compact = 0;
+  for (TAdvToolBar* t : bars) {
+    EXPECT_EQ(t->Height(), Pages[0]->Height() - 6);
+    if (!t->GetCompactState()) continue;
+    ++compact;
+    ASSERT_NE(t->CompactButton(), nullptr);
+    EXPECT_EQ(t->CompactButton()->Height(), t->Height()) << "the compact button of " << ToUtf8(t->Caption());
+  }
+  EXPECT_GT(compact, 0) << "no group turned compact";
 }
 
 TEST_F(PageFitting, APageWithoutVisibleGroupsFitsNothingAndScrollsNothing) {

@@ -78,6 +78,20 @@ TEST(RibbonTextTest, TooWideCaptionsAreCutOrWrappedAsAsked) {
   EXPECT_GT(p.LowestInk(), 40);
 }
 
+// A window's caption is often a file's path: its "&" is a character of the
+// name, written as it stands, not the mark of an access key.
+TEST(RibbonTextTest, ACaptionLineWritesAnAmpersandAsItStands) {
+  for (TAntiAlias mode : {aaAntiAlias, aaNone}) {
+    SCOPED_TRACE(int(mode));
+    TFont f;
+    Paper withMark(200, 30), without(200, 30);
+    DrawRibbonTextLine(withMark.C(), 0, Rect(0, 0, 200, 30), u"R&D", Tahoma(f), mode, false);
+    DrawRibbonTextLine(without.C(), 0, Rect(0, 0, 200, 30), u"RD", Tahoma(f), mode, false);
+    ASSERT_GT(without.RightmostInk(), 5);
+    EXPECT_GT(withMark.RightmostInk(), without.RightmostInk() + 4);
+  }
+}
+
 TEST(RibbonTextTest, WithoutAntiAliasTheGdiPathMeasuresFromTheOrigin) {
   Paper p(200, 40);
   TFont f;
