@@ -3663,3 +3663,64 @@ TEST(Ways, AnApproachPointACycleStartsAtIsMovedByItsDrawnHeight) {
     EXPECT_TRUE(read.ok) << read.error << "\n" << Listing(g.Lines);
   }
 }
+
+// A Ø30 shaft on a Ø40 bar 101 long, its end face at Z100, roughed in two
+// passes to an outline half a millimetre off it, then finished from the
+// left with a post whose depth of cut is not bounded. The run ends on the
+// end face, drawn as the layer's lead-out down to Ø1 or in the layer down
+// to the axis: the allowance the outline left beyond that face is stock
+// the run takes, and the run feeds off the face, away from it by the
+// post's clearance (1 mm), before its way climbs. Read through the
+// interpreter in both units, no rapid after the run's first cut comes
+// within that clearance of the end face, and none enters the part.
+TEST(Ways, ARunEndingOnItsEndFaceBesideAnAllowanceFeedsOffIt) {
+  const struct {
+    const char* what;
+    oLCObject part;
+    double foot;   // where the face the run ends on ends, a radius
+  } rows[] = {
+      {"the lead-out down the end face to Ø1", {Line(0, 30, 0, 15), Line(0, 15, 100, 15), Line(100, 15, 100, 0.5)}, 0.5},
+      {"the end face down to the axis",
+       {Line(0, 30, 0, 15), Line(0, 15, 100, 15), Line(100, 15, 100, 0), Line(100, 0, 101, 0)}, 0},
+  };
+  const oLCObject rough = {Line(0, 30, 0, 15.5), Line(0, 15.5, 100.5, 15.5), Line(100.5, 15.5, 100.5, 0),
+                           Line(100.5, 0, 101.5, 0)};
+  for (const auto& row : rows)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(row.what) + (inch ? ", inches" : ", millimetres"));
+      Drawing d;
+      d.unit = inch ? 25.4 : 1;
+      const double k = 1 / d.unit;
+      d.stock = oWHCad{101 * k, 40 * k};
+      d.reference = oMyPoint{150 * k, 40 * k};
+      d.layers = Layers(Scaled(row.part, k), Scaled(rough, k));
+      LoadDefaultPost();
+      CamData.Setup.MaxDepth = std::numeric_limits<double>::infinity();
+      std::vector<oITMItem> program;
+      for (int n = 1; n <= 2; ++n)
+        program.push_back(FromCatalogue(u"Roughing pass", {{u"StockD", 40 * k}, {u"Pass", n}, {u"Depth", 10 * k}}));
+      program.push_back(FromCatalogue(u"Contour left to right"));
+      const Generated g = Compile(d, program);
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      if (interpreter::Program().empty()) continue;
+      const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
+      ASSERT_TRUE(r.ok) << r.error;
+      ExpectAFeedOffTheFace(r.moves, false, d.unit, 100, row.foot, 1, 1, Listing(g.Lines));
+      // The run's moves: from its first feed along the finished diameter.
+      size_t run = r.moves.size();
+      for (size_t i = 0; i < r.moves.size() && run == r.moves.size(); ++i)
+        if (r.moves[i].motion != 0 && std::fabs(std::fabs(r.moves[i].to.x) * d.unit - 15) < 5e-3 &&
+            r.moves[i].to.z * d.unit > 50)
+          run = i;
+      ASSERT_LT(run, r.moves.size()) << Listing(g.Lines);
+      for (size_t i = run; i < r.moves.size(); ++i) {
+        if (r.moves[i].motion != 0) continue;
+        for (const ZX& p : Along(r.moves[i], d.unit)) {
+          const double z = p.z * d.unit, x = std::fabs(p.x) * d.unit;
+          ASSERT_FALSE(z < 100 - 5e-3 && x < 15 - 5e-3) << "into the part: " << r.moves[i].line << "\n" << Listing(g.Lines);
+          ASSERT_FALSE(x < 15 && std::fabs(z - 100) < 1 - 5e-3)
+              << "along the end face: " << r.moves[i].line << "\n" << Listing(g.Lines);
+        }
+      }
+    }
+}
