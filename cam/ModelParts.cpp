@@ -112,6 +112,7 @@ Part::Part(const oLCObject& layer, bool bores) : FLayer(&layer) {
   }
   // Where heights are radii: in face turning a face down to the disc's
   // back is the rim or a hole's wall, judged as drawn.
+  FRadii = bores;
   if (bores) FindEndFaces(layer);
 }
 
@@ -231,20 +232,54 @@ Part::Part(const std::vector<std::shared_ptr<const Part>>& profiles) {
     FLast = std::max(FLast, p->FLast);
   }
   // An outside profile whose end face comes down from it ends the part
-  // there, above that face's foot (see CapAt): of two such ends the nearer.
+  // there, above that face's foot (see CapAt); so does one another stands
+  // over all along them both, an outline an allowance off it, which goes
+  // on past its end no farther than that allowance: what the outline draws
+  // there is its allowance beyond the end face, and nothing of the part.
+  // Of two such ends the nearer.
   for (const auto& p : FProfiles) {
-    if (p->FFootLast != kNone && (p->FLast < FClosedAbove || (p->FLast == FClosedAbove && p->FFootLast < FCapAbove))) {
-      FClosedAbove = p->FLast;
-      FCapAbove = std::max(0.0, p->FFootLast);
+    double lastFoot = p->FFootLast, firstFoot = p->FFootFirst;
+    for (const auto& q : FProfiles) {
+      if (q == p || !p->FRadii || !q->FRadii || p->FInside || q->FInside) continue;
+      const double allowance = StandsOver(*q, *p), touch = 1e-9 * (1 + std::fabs(q->FLast) + std::fabs(q->FFirst));
+      if (q->FLast > p->FLast && q->FLast - p->FLast <= allowance + touch) lastFoot = 0;
+      if (q->FFirst < p->FFirst && p->FFirst - q->FFirst <= allowance + touch) firstFoot = 0;
     }
-    if (p->FFootFirst != kNone &&
-        (p->FFirst > FClosedBelow || (p->FFirst == FClosedBelow && p->FFootFirst < FCapBelow))) {
+    if (lastFoot != kNone && (p->FLast < FClosedAbove || (p->FLast == FClosedAbove && lastFoot < FCapAbove))) {
+      FClosedAbove = p->FLast;
+      FCapAbove = std::max(0.0, lastFoot);
+    }
+    if (firstFoot != kNone && (p->FFirst > FClosedBelow || (p->FFirst == FClosedBelow && firstFoot < FCapBelow))) {
       FClosedBelow = p->FFirst;
-      FCapBelow = std::max(0.0, p->FFootFirst);
+      FCapBelow = std::max(0.0, firstFoot);
     }
   }
   FFirst = std::max(FFirst, FClosedBelow);
   FLast = std::min(FLast, FClosedAbove);
+}
+
+double Part::StandsOver(const Part& q, const Part& p) {
+  const double lo = std::max(p.FFirst, q.FFirst), hi = std::min(p.FLast, q.FLast);
+  if (!(hi > lo)) return -1;
+  // At the ends of both profiles' elements over the span they share and
+  // half way between: straight elements between them, and an allowance's
+  // arcs beside arcs, keep their order there.
+  std::vector<double> at = {lo, hi};
+  for (const Part* r : {&p, &q})
+    for (const Element& e : r->FElements)
+      for (const double u : {e.Lo, e.Hi})
+        if (u > lo && u < hi) at.push_back(u);
+  std::sort(at.begin(), at.end());
+  const size_t n = at.size();
+  for (size_t k = 0; k + 1 < n; ++k) at.push_back((at[k] + at[k + 1]) / 2);
+  const double touch = 1e-9 * (1 + std::fabs(hi) + std::fabs(lo));
+  double widest = 0;
+  for (const double u : at) {
+    const double hp = p.Height(u), hq = q.Height(u);
+    if (hp == kNone || hq == kNone || hq < hp - touch) return -1;
+    widest = std::max(widest, hq - hp);
+  }
+  return widest;
 }
 
 void Part::FindEndFaces(const oLCObject& layer) {

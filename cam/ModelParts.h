@@ -251,6 +251,9 @@ public:
 
 private:
   void FindEndFaces(const oLCObject& layer);
+  // How far q stands above p at most where it stands at or above it all
+  // along the span they share; -1 where it does not.
+  static double StandsOver(const Part& q, const Part& p);
   std::vector<Element> FElements;       // sorted by Lo
   std::vector<double> FHiSoFar;         // the largest Hi of the elements up to each
   // The first element whose FHiSoFar reaches u, for u at even steps over
@@ -287,6 +290,7 @@ private:
   // first and its last end (kNone: none). Of several, where the part ends
   // at such a face and how high it stands past it (see CapAt).
   double FFootFirst = kNone, FFootLast = kNone;
+  bool FRadii = false;                  // built with bores: heights are radii
   double FClosedBelow = -std::numeric_limits<double>::infinity();
   double FClosedAbove = std::numeric_limits<double>::infinity();
   double FCapBelow = std::numeric_limits<double>::infinity(), FCapAbove = FCapBelow;

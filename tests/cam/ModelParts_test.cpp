@@ -1098,37 +1098,45 @@ TEST(Machining, APartOfSharedProfilesAnswersAsOneBuiltFromItsLayers) {
 }
 
 // Part::Part, Part::CapAt:
-// A part's layer whose end face comes down from its profile (drawn in it,
-// or as the lead-out down that face) ends the part there: what a roughing
-// outline half a millimetre off it draws beyond that face is stock a run
-// finishing the face takes, not finished part. Past the face the part
-// stands no higher than the face's foot; where the layers both span, and
-// where the part's layer ends without such a face, the part is theirs as
-// before. The roughing outline: Ø45 to its end face at Z118.5, down to the
-// axis.
+// What a roughing outline half a millimetre off the part's layer draws
+// beyond that layer's end face is stock a run finishing the face takes,
+// not finished part, however the face is drawn (in the layer, as its
+// lead-out or lead-in, or not at all). Where the layers both span, and
+// past the end of a layer the outline goes on beyond by more than its
+// allowance, the part is theirs as before. The roughing outline: Ø45 to
+// its end face at Z118.5, down to the axis. Beside a layer that is no
+// such outline (deeper than the part's layer somewhere), the part ends
+// where its layer's end face comes down, above that face's foot.
 TEST(Machining, APartEndsAtItsEndFaceWhateverARoughingOutlineDrawsBeyondIt) {
   const oLCObject rough = {Line(0, 30, 0, 22.5), Line(0, 22.5, 118.5, 22.5), Line(118.5, 22.5, 118.5, 0),
                            Line(118.5, 0, 119.5, 0)};
+  // Ø43 as far as Z40, then as the outline.
+  const oLCObject other = {Line(0, 30, 0, 21.5), Line(0, 21.5, 40, 21.5), Line(40, 21.5, 40, 22.5),
+                           Line(40, 22.5, 118.5, 22.5), Line(118.5, 22.5, 118.5, 0), Line(118.5, 0, 119.5, 0)};
   const struct {
     const char* what;
     oLCObject part;
     double last, cap;   // where the part ends, how high it stands past it
+    const oLCObject* beside = nullptr;   // the roughing outline where none
   } rows[] = {
       {"the end face down to the axis", {Line(0, 30, 0, 22), Line(0, 22, 118, 22), Line(118, 22, 118, 0), Line(118, 0, 119, 0)},
        118, 0},
-      {"the end face the lead-out, down to Ø1", {Line(0, 30, 0, 22), Line(0, 22, 118, 22), Line(118, 22, 118, 0.5)}, 118, 0.5},
+      {"the end face the lead-out, down to Ø1", {Line(0, 30, 0, 22), Line(0, 22, 118, 22), Line(118, 22, 118, 0.5)}, 118, 0},
       // Drawn right to left: the face is the lead-in of the layer.
       {"drawn from the end face's foot", {Line(119, 0, 118, 0), Line(118, 0, 118, 22), Line(118, 22, 0, 22), Line(0, 22, 0, 30)},
        118, 0},
-      // A layer that ends going up or along draws no end face: the
-      // outline's part beyond it stands.
-      {"a lead-out rising off the end", {Line(0, 30, 0, 22), Line(0, 22, 118, 22), Line(118, 22, 121, 30)}, 118.5, 22.5},
+      {"a lead-out rising off the end", {Line(0, 30, 0, 22), Line(0, 22, 118, 22), Line(118, 22, 121, 30)}, 118, 0},
+      // The outline goes on far past a layer of the shaft's first half.
       {"a layer of the first half, its lead-out rising straight off it",
        {Line(0, 30, 0, 22), Line(0, 22, 60, 22), Line(60, 22, 60, 40)}, 118.5, 22.5},
+      {"beside no outline, the lead-out down to Ø1", {Line(0, 30, 0, 22), Line(0, 22, 118, 22), Line(118, 22, 118, 0.5)},
+       118, 0.5, &other},
+      {"beside no outline, a lead-out rising off the end", {Line(0, 30, 0, 22), Line(0, 22, 118, 22), Line(118, 22, 121, 30)},
+       118.5, 22.5, &other},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    const machining::Part part(std::vector<const oLCObject*>{&row.part, &rough});
+    const machining::Part part(std::vector<const oLCObject*>{&row.part, row.beside ? row.beside : &rough});
     EXPECT_EQ(part.Last(), row.last);
     EXPECT_EQ(part.First(), 0);
     // Where both layers span, the deeper one.
