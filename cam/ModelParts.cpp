@@ -241,6 +241,7 @@ Part::Part(const std::vector<std::shared_ptr<const Part>>& profiles) {
     double lastFoot = p->FFootLast, firstFoot = p->FFootFirst;
     for (const auto& q : FProfiles) {
       if (q == p || !p->FRadii || !q->FRadii || p->FInside || q->FInside) continue;
+      if (!(q->FLast > p->FLast) && !(q->FFirst < p->FFirst)) continue;
       const double allowance = StandsOver(*q, *p), touch = 1e-9 * (1 + std::fabs(q->FLast) + std::fabs(q->FFirst));
       if (q->FLast > p->FLast && q->FLast - p->FLast <= allowance + touch) lastFoot = 0;
       if (q->FFirst < p->FFirst && p->FFirst - q->FFirst <= allowance + touch) firstFoot = 0;
@@ -262,23 +263,21 @@ double Part::StandsOver(const Part& q, const Part& p) {
   const double lo = std::max(p.FFirst, q.FFirst), hi = std::min(p.FLast, q.FLast);
   if (!(hi > lo)) return -1;
   // At the ends of both profiles' elements over the span they share and
-  // half way between: straight elements between them, and an allowance's
-  // arcs beside arcs, keep their order there.
-  std::vector<double> at = {lo, hi};
-  for (const Part* r : {&p, &q})
-    for (const Element& e : r->FElements)
-      for (const double u : {e.Lo, e.Hi})
-        if (u > lo && u < hi) at.push_back(u);
-  std::sort(at.begin(), at.end());
-  const size_t n = at.size();
-  for (size_t k = 0; k + 1 < n; ++k) at.push_back((at[k] + at[k + 1]) / 2);
+  // half way along each: straight elements between them, and an
+  // allowance's arcs beside arcs, keep their order there.
   const double touch = 1e-9 * (1 + std::fabs(hi) + std::fabs(lo));
   double widest = 0;
-  for (const double u : at) {
+  auto gap = [&](double u) {
     const double hp = p.Height(u), hq = q.Height(u);
-    if (hp == kNone || hq == kNone || hq < hp - touch) return -1;
+    if (hp == kNone || hq == kNone || hq < hp - touch) return false;
     widest = std::max(widest, hq - hp);
-  }
+    return true;
+  };
+  if (!gap(lo) || !gap(hi)) return -1;
+  for (const Part* r : {&p, &q})
+    for (const Element& e : r->FElements)
+      for (const double u : {e.Lo, (e.Lo + e.Hi) / 2, e.Hi})
+        if (u > lo && u < hi && !gap(u)) return -1;
   return widest;
 }
 
