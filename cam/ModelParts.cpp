@@ -299,7 +299,17 @@ void Part::FindEndFaces(const oLCObject& layer) {
       }
       face = face || (at(su) && at(eu));
     };
-    for (const Element& e : FElements) take(e.Su, e.Sh, e.Eu, e.Eh, false);
+    // Only the elements at that end: from the first on while they begin
+    // there, from the last back while the elements up to them reach it.
+    const size_t n = FElements.size();
+    for (size_t k = 0; !last && k < n && FElements[k].Lo <= u + touch; ++k) {
+      const Element& e = FElements[k];
+      take(e.Su, e.Sh, e.Eu, e.Eh, false);
+    }
+    for (size_t k = n; last && k-- > 0 && FHiSoFar[k] >= u - touch;) {
+      const Element& e = FElements[k];
+      take(e.Su, e.Sh, e.Eu, e.Eh, false);
+    }
     for (const oLCObjectR* e : {&layer.front(), &layer.back()})
       if (e->ObjType == 0)
         take(double(e->StartPoint.x), double(e->StartPoint.y), double(e->EndPoint.x), double(e->EndPoint.y), true);
