@@ -97,7 +97,8 @@ void TNCGenerator::RunContour(const PosMacro& macro, bool forward) {
   // a shoulder): no way along one axis leaves it without rubbing one of
   // its faces, the drawn lead-out does.
   if (forward) {
-    const bool leadOut = count >= 3 && (FPlanner.InsideLayer(layer) || EndsInACorner(layer, true));
+    const bool leadOut =
+        count >= 3 && (FPlanner.InsideLayer(layer) || EndsInACorner(layer, true) || LeadsDownItsEndFace(layer, true));
     for (size_t k = 0; k + (leadOut ? 0 : 1) < count; ++k) {
       SetMoveVarsForward(layer[k]);
       EmitElementMove(macro, layer[k], true);
@@ -108,7 +109,8 @@ void TNCGenerator::RunContour(const PosMacro& macro, bool forward) {
       EmitElementMove(macro, layer[k], false);
     }
     if (count >= 3 &&
-        (EndsInACorner(layer, false) || EndsAtABoresFoot(layer) || EndsInACornerOfTheMaterial(layer, false))) {
+        (EndsInACorner(layer, false) || EndsAtABoresFoot(layer) || LeadsDownItsEndFace(layer, false) ||
+         EndsInACornerOfTheMaterial(layer, false))) {
       SetMoveVarsReverse(layer[0]);
       EmitElementMove(macro, layer[0], false);
     }
@@ -156,6 +158,15 @@ bool TNCGenerator::LeadsOutOfACorner(const oMyPoint& end, const oMyPoint& out) {
   // stock's face, a hub left standing, the face of uncut stock.
   ReadBeforeAsking();
   return FPlanner.LeavesCornerOfTheMaterial(from, to);
+}
+
+bool TNCGenerator::LeadsDownItsEndFace(const oLCObject& layer, bool forward) const {
+  if (layer.size() < 3 || !FModel || FModel->FaceTurning() || FPlanner.InsideLayer(layer)) return false;
+  const oLCObjectR& lead = forward ? layer.back() : layer.front();
+  if (lead.ObjType != 0) return false;
+  const oMyPoint& end = forward ? lead.StartPoint : lead.EndPoint;
+  const oMyPoint& out = forward ? lead.EndPoint : lead.StartPoint;
+  return FPlanner.AcrossTheProfile({end.x, end.y}, {out.x, out.y}) && out.y < end.y;
 }
 
 bool TNCGenerator::EndsInACorner(const oLCObject& layer, bool forward) const {

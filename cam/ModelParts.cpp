@@ -110,6 +110,10 @@ Part::Part(const oLCObject& layer, bool bores) : FLayer(&layer) {
       }
     }
   }
+  // Where heights are radii: in face turning a face down to the disc's
+  // back is the rim or a hole's wall, judged as drawn.
+  FRadii = bores;
+  if (bores) FindEndFaces(layer);
 }
 
 Extended Part::LineHeightAtZ(const oLCObjectR& element, Extended z) {
@@ -227,6 +231,90 @@ Part::Part(const std::vector<std::shared_ptr<const Part>>& profiles) {
     FFirst = std::min(FFirst, p->FFirst);
     FLast = std::max(FLast, p->FLast);
   }
+  // An outside profile whose end face comes down from it ends the part
+  // there, above that face's foot (see CapAt); so does one another stands
+  // over all along them both, an outline an allowance off it, which goes
+  // on past its end no farther than that allowance: what the outline draws
+  // there is its allowance beyond the end face, and nothing of the part.
+  // Of two such ends the nearer.
+  for (const auto& p : FProfiles) {
+    double lastFoot = p->FFootLast, firstFoot = p->FFootFirst;
+    for (const auto& q : FProfiles) {
+      if (q == p || !p->FRadii || !q->FRadii || p->FInside || q->FInside) continue;
+      if (!(q->FLast > p->FLast) && !(q->FFirst < p->FFirst)) continue;
+      const double allowance = StandsOver(*q, *p), touch = 1e-9 * (1 + std::fabs(q->FLast) + std::fabs(q->FFirst));
+      if (q->FLast > p->FLast && q->FLast - p->FLast <= allowance + touch) lastFoot = 0;
+      if (q->FFirst < p->FFirst && p->FFirst - q->FFirst <= allowance + touch) firstFoot = 0;
+    }
+    if (lastFoot != kNone && (p->FLast < FClosedAbove || (p->FLast == FClosedAbove && lastFoot < FCapAbove))) {
+      FClosedAbove = p->FLast;
+      FCapAbove = std::max(0.0, lastFoot);
+    }
+    if (firstFoot != kNone && (p->FFirst > FClosedBelow || (p->FFirst == FClosedBelow && firstFoot < FCapBelow))) {
+      FClosedBelow = p->FFirst;
+      FCapBelow = std::max(0.0, firstFoot);
+    }
+  }
+  FFirst = std::max(FFirst, FClosedBelow);
+  FLast = std::min(FLast, FClosedAbove);
+}
+
+double Part::StandsOver(const Part& q, const Part& p) {
+  const double lo = std::max(p.FFirst, q.FFirst), hi = std::min(p.FLast, q.FLast);
+  if (!(hi > lo)) return -1;
+  // At the ends of both profiles' elements over the span they share and
+  // half way along each: straight elements between them, and an
+  // allowance's arcs beside arcs, keep their order there.
+  const double touch = 1e-9 * (1 + std::fabs(hi) + std::fabs(lo));
+  double widest = 0;
+  auto gap = [&](double u) {
+    const double hp = p.Height(u), hq = q.Height(u);
+    if (hp == kNone || hq == kNone || hq < hp - touch) return false;
+    widest = std::max(widest, hq - hp);
+    return true;
+  };
+  if (!gap(lo) || !gap(hi)) return -1;
+  for (const Part* r : {&p, &q})
+    for (const Element& e : r->FElements)
+      for (const double u : {e.Lo, (e.Lo + e.Hi) / 2, e.Hi})
+        if (u > lo && u < hi && !gap(u)) return -1;
+  return widest;
+}
+
+void Part::FindEndFaces(const oLCObject& layer) {
+  if (FInside || FElements.empty() || !(FLast > FFirst)) return;
+  const double touch = 1e-9 * (1 + std::fabs(FLast) + std::fabs(FFirst));
+  // At each end: the profile's own elements ending there, and the approach
+  // element from or to it where it runs along that end's face.
+  for (const bool last : {false, true}) {
+    const double u = last ? FLast : FFirst;
+    auto at = [&](double v) { return std::fabs(v - u) <= touch; };
+    double top = kNone, foot = kNone;
+    bool face = false;
+    auto take = [&](double su, double sh, double eu, double eh, bool approach) {
+      for (const auto& [v, h] : {std::pair{su, sh}, std::pair{eu, eh}}) {
+        if (!at(v) || !std::isfinite(h)) continue;
+        if (!approach) top = top == kNone ? h : std::max(top, h);
+        foot = foot == kNone ? h : std::min(foot, h);
+      }
+      face = face || (at(su) && at(eu));
+    };
+    // Only the elements at that end: from the first on while they begin
+    // there, from the last back while the elements up to them reach it.
+    const size_t n = FElements.size();
+    for (size_t k = 0; !last && k < n && FElements[k].Lo <= u + touch; ++k) {
+      const Element& e = FElements[k];
+      take(e.Su, e.Sh, e.Eu, e.Eh, false);
+    }
+    for (size_t k = n; last && k-- > 0 && FHiSoFar[k] >= u - touch;) {
+      const Element& e = FElements[k];
+      take(e.Su, e.Sh, e.Eu, e.Eh, false);
+    }
+    for (const oLCObjectR* e : {&layer.front(), &layer.back()})
+      if (e->ObjType == 0)
+        take(double(e->StartPoint.x), double(e->StartPoint.y), double(e->EndPoint.x), double(e->EndPoint.y), true);
+    if (face && top != kNone && foot < top - touch) (last ? FFootLast : FFootFirst) = foot;
+  }
 }
 
 double Part::Height(double u) const {
@@ -236,7 +324,7 @@ double Part::Height(double u) const {
       const double h = profile->Height(u);
       if (h != kNone && (lowest == kNone || h < lowest)) lowest = h;
     }
-    return lowest;
+    return lowest != kNone ? std::min(lowest, CapAt(u)) : lowest;
   }
   double best = kNone;
   if (HeightAlone(u, best)) return best;
@@ -269,7 +357,7 @@ double Part::Ceiling(double u) const {
     if (profile->FInside) h = std::numeric_limits<double>::infinity();
     if (lowest == kNone || h < lowest) lowest = h;
   }
-  return lowest;
+  return lowest != kNone ? std::min(lowest, CapAt(u)) : lowest;
 }
 
 bool Part::AnyInside() const {
@@ -290,6 +378,7 @@ void Part::Band(double u, double& floor, double& ceiling) const {
   };
   if (FProfiles.empty()) take(*this);
   for (const auto& p : FProfiles) take(*p);
+  if (floor != kNone || std::isfinite(ceiling)) ceiling = std::min(ceiling, CapAt(u));
 }
 
 double Part::Penetration(double u, double lo, double hi) const {
@@ -309,7 +398,25 @@ double Part::Penetration(double u, double lo, double hi) const {
 double Part::Distance(double u, double h, double within) const {
   double best = within;
   auto take = [&](const Part& p) {
-    p.ForEachOver(u - within, u + within, [&](double, double, const Element& e) { best = std::min(best, e.DistanceTo(u, h)); });
+    p.ForEachOver(u - within, u + within, [&](double, double, const Element& e) {
+      // Of an element reaching past where the part ends, only what lies
+      // within the part's span is its surface.
+      if (e.Lo >= FFirst && e.Hi <= FLast) {
+        best = std::min(best, e.DistanceTo(u, h));
+        return;
+      }
+      const double lo = std::max(e.Lo, FFirst), hi = std::min(e.Hi, FLast);
+      if (!(lo <= hi) || (e.Lo == e.Hi) != (lo == hi)) return;
+      Element kept = e;
+      const bool rising = e.Su <= e.Eu;
+      kept.Lo = lo;
+      kept.Hi = hi;
+      kept.Su = rising ? lo : hi;
+      kept.Eu = rising ? hi : lo;
+      kept.Sh = e.HeightAt(kept.Su);
+      kept.Eh = e.HeightAt(kept.Eu);
+      best = std::min(best, kept.DistanceTo(u, h));
+    });
   };
   if (FProfiles.empty()) take(*this);
   for (const auto& p : FProfiles) take(*p);
@@ -318,12 +425,15 @@ double Part::Distance(double u, double h, double within) const {
 
 double Part::Penetration(double u, double h) const {
   if (!FProfiles.empty()) {
+    const double cap = CapAt(u);
+    if (h >= cap) return 0;
     double least = std::numeric_limits<double>::infinity();
     for (const auto& p : FProfiles) {
       if (p->Height(u) == kNone) continue;
       least = std::min(least, p->Penetration(u, h));
     }
     if (!std::isfinite(least)) return 0;
+    least = std::min(least, cap - h);
     // A bore's ends bound the part beside them too: a point past a blind
     // bore's bottom by the listing's last digit lies that close to the
     // part's surface, not as deep as the outside stands above it.
@@ -869,6 +979,9 @@ void Stock::FillPartTops(size_t b, const double* positions) {
     for (size_t j = 0; j < n; ++j)
       if (top[j] != kNone && (tops[j] == kNone || top[j] < tops[j])) tops[j] = top[j];
   }
+  if (positions[0] < FPart->First() || positions[n - 1] > FPart->Last())
+    for (size_t j = 0; j < n; ++j)
+      if (tops[j] != kNone) tops[j] = std::min(tops[j], FPart->CapAt(positions[j]));
 }
 
 const std::vector<double>& Stock::Positions() const {
@@ -1315,6 +1428,14 @@ void Stock::TakeFront(double u, double low) {
   });
 }
 
+bool Stock::DownTheEndFace(double u, double low) const {
+  // The finished part ends at u and stands no higher than `low` past it:
+  // what stands in front of a feed down that face (an allowance past the
+  // end face) is the stock it faces, taken as a feed to the axis takes it.
+  if (!FPart || FFace || !(FFaceTouch > 0) || std::fabs(u - FPart->Last()) > FFaceTouch) return false;
+  return FPart->CapAt(FPart->Last() + FFaceTouch) <= low + FFaceTouch;
+}
+
 void Stock::TakeTowardsTheAxis(double u, double low) {
   if (!(FFrontReach > 0) || !(u > FU0)) return;
   // Past the reach nothing may stand above the wall's foot: the summaries
@@ -1642,6 +1763,7 @@ void Stock::PassLine(const Move& m, Pass& pass) {
     FPlunge = plunge;
     Walked(wlo, whi, pass, true);
     if (through && plunge.Valid) TakeFront(ua, plunge.Lo);
+    else if (plunge.Valid && DownTheEndFace(ua, plunge.Lo)) TakeFront(ua, plunge.Lo);
     if (plunge.Valid && plunge.Top != kNone && StartsAtTheAxis()) TakeTowardsTheAxis(ua, plunge.Lo);
     return;
   }

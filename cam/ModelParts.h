@@ -99,9 +99,22 @@ public:
   // The same of a layer, read from its approach elements alone: what a
   // part built of it with bores would answer, without building it.
   static bool InsideLayer(const oLCObject& layer);
-  // The u range the profile spans.
+  // The u range the profile spans (of several profiles, no farther than
+  // where one closes onto the axis: see PastAClosedEnd).
   double First() const { return FFirst; }
   double Last() const { return FLast; }
+  // Of several profiles (where heights are radii), the height the part
+  // stands no higher than at u: past the end of an outside profile whose
+  // end face comes down from it (drawn in it, or as the lead-in or
+  // lead-out down that face) the part stands no higher than that face's
+  // foot, the axis where it reaches it.
+  // A run that finishes that face takes everything beyond it above its
+  // foot: what another profile draws there (a roughing outline's allowance
+  // past the end face) is stock to be taken, not finished part. Infinite
+  // where no such end lies behind u.
+  double CapAt(double u) const {
+    return u > FClosedAbove ? FCapAbove : u < FClosedBelow ? FCapBelow : std::numeric_limits<double>::infinity();
+  }
   // Whether the part lies above any of its profiles.
   bool AnyInside() const;
   // The band the part fills at u: above `floor` (the widest bore's wall;
@@ -237,6 +250,10 @@ public:
   };
 
 private:
+  void FindEndFaces(const oLCObject& layer);
+  // How far q stands above p at most where it stands at or above it all
+  // along the span they share; -1 where it does not.
+  static double StandsOver(const Part& q, const Part& p);
   std::vector<Element> FElements;       // sorted by Lo
   std::vector<double> FHiSoFar;         // the largest Hi of the elements up to each
   // The first element whose FHiSoFar reaches u, for u at even steps over
@@ -269,6 +286,14 @@ private:
   }
   size_t SearchReaching(double u) const;
   double FFirst = 0, FLast = 0;
+  // One profile's end faces: the foot of a face coming down from its
+  // first and its last end (kNone: none). Of several, where the part ends
+  // at such a face and how high it stands past it (see CapAt).
+  double FFootFirst = kNone, FFootLast = kNone;
+  bool FRadii = false;                  // built with bores: heights are radii
+  double FClosedBelow = -std::numeric_limits<double>::infinity();
+  double FClosedAbove = std::numeric_limits<double>::infinity();
+  double FCapBelow = std::numeric_limits<double>::infinity(), FCapAbove = FCapBelow;
   bool FInside = false;
   std::vector<std::shared_ptr<const Part>> FProfiles;
   // The layer itself, for its heights in its own numbers. Its elements are
@@ -849,6 +874,9 @@ private:
   Plunge PlungeOf(double uLo, double uHi, double hLo, double hHi, bool valid, double weight) const;
   // Takes what stands beyond `u` above `low` (see FrontTaken).
   void TakeFront(double u, double low);
+  // Whether a feed at u down to `low` runs down the face the finished part
+  // ends at, nothing of the part standing above `low` past it.
+  bool DownTheEndFace(double u, double low) const;
   // In face turning, a feed down a wall at radius u whose other side, in
   // towards the axis, is open above `low` (a drilled hole, the axis) past
   // no more than the front reach of material: the ring between is what the

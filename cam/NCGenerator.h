@@ -254,6 +254,12 @@ private:
   // keeping the post's clearance, the drawn lead-out, straight and cutting
   // nothing, does.
   bool EndsInACornerOfTheMaterial(const oLCObject& layer, bool forward);
+  // Whether the drawn lead-out (walking the layer that way) runs straight
+  // down the end face the profile ends at, towards the axis (in face
+  // turning, towards the disc's back): the face the drawing asks finished,
+  // whatever stands beside it (a roughing outline's allowance, which the
+  // run takes).
+  bool LeadsDownItsEndFace(const oLCObject& layer, bool forward) const;
   // Whether the tool, standing at `end` in a corner of the material as the
   // listing has left it, leaves it along the straight lead-out to `out`,
   // which cuts nothing (drawing points, in the profile's terms).

@@ -1097,6 +1097,81 @@ TEST(Machining, APartOfSharedProfilesAnswersAsOneBuiltFromItsLayers) {
     }
 }
 
+// Part::Part, Part::CapAt:
+// What a roughing outline half a millimetre off the part's layer draws
+// beyond that layer's end face is stock a run finishing the face takes,
+// not finished part, however the face is drawn (in the layer, as its
+// lead-out or lead-in, or not at all). Where the layers both span, and
+// past the end of a layer the outline goes on beyond by more than its
+// allowance, the part is theirs as before. The roughing outline: Ø45 to
+// its end face at Z118.5, down to the axis. Beside a layer that is no
+// such outline (deeper than the part's layer somewhere), the part ends
+// where its layer's end face comes down, above that face's foot.
+TEST(Machining, APartEndsAtItsEndFaceWhateverARoughingOutlineDrawsBeyondIt) {
+  const oLCObject rough = {Line(0, 30, 0, 22.5), Line(0, 22.5, 118.5, 22.5), Line(118.5, 22.5, 118.5, 0),
+                           Line(118.5, 0, 119.5, 0)};
+  // Ø43 as far as Z40, then as the outline.
+  const oLCObject other = {Line(0, 30, 0, 21.5), Line(0, 21.5, 40, 21.5), Line(40, 21.5, 40, 22.5),
+                           Line(40, 22.5, 118.5, 22.5), Line(118.5, 22.5, 118.5, 0), Line(118.5, 0, 119.5, 0)};
+  const struct {
+    const char* what;
+    oLCObject part;
+    double last, cap;   // where the part ends, how high it stands past it
+    const oLCObject* beside = nullptr;   // the roughing outline where none
+  } rows[] = {
+      {"the end face down to the axis", {Line(0, 30, 0, 22), Line(0, 22, 118, 22), Line(118, 22, 118, 0), Line(118, 0, 119, 0)},
+       118, 0},
+      {"the end face the lead-out, down to Ø1", {Line(0, 30, 0, 22), Line(0, 22, 118, 22), Line(118, 22, 118, 0.5)}, 118, 0},
+      // Drawn right to left: the face is the lead-in of the layer.
+      {"drawn from the end face's foot", {Line(119, 0, 118, 0), Line(118, 0, 118, 22), Line(118, 22, 0, 22), Line(0, 22, 0, 30)},
+       118, 0},
+      {"a lead-out rising off the end", {Line(0, 30, 0, 22), Line(0, 22, 118, 22), Line(118, 22, 121, 30)}, 118, 0},
+      // The outline goes on far past a layer of the shaft's first half.
+      {"a layer of the first half, its lead-out rising straight off it",
+       {Line(0, 30, 0, 22), Line(0, 22, 60, 22), Line(60, 22, 60, 40)}, 118.5, 22.5},
+      {"beside no outline, the lead-out down to Ø1", {Line(0, 30, 0, 22), Line(0, 22, 118, 22), Line(118, 22, 118, 0.5)},
+       118, 0.5, &other},
+      {"beside no outline, a lead-out rising off the end", {Line(0, 30, 0, 22), Line(0, 22, 118, 22), Line(118, 22, 121, 30)},
+       118.5, 22.5, &other},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const machining::Part part(std::vector<const oLCObject*>{&row.part, row.beside ? row.beside : &rough});
+    EXPECT_EQ(part.Last(), row.last);
+    EXPECT_EQ(part.First(), 0);
+    // Where both layers span, the deeper one.
+    EXPECT_EQ(part.Height(50), 22);
+    EXPECT_EQ(part.Ceiling(50), 22);
+    EXPECT_DOUBLE_EQ(part.Penetration(50, 20), 2);
+    // Past the part's end face, within the allowance.
+    for (const double u : {118.1, 118.4}) {
+      EXPECT_DOUBLE_EQ(part.Height(u), row.cap) << u;
+      EXPECT_DOUBLE_EQ(part.Ceiling(u), row.cap) << u;
+      double floor = 0, ceiling = 0;
+      part.Band(u, floor, ceiling);
+      EXPECT_DOUBLE_EQ(ceiling, row.cap) << u;
+      EXPECT_NEAR(part.Penetration(u, 10), row.cap > 10 ? 118.5 - u : 0, 1e-9) << u;
+      EXPECT_NEAR(part.Penetration(u, 0.6, 10), row.cap > 10 ? 118.5 - u : 0, 1e-9) << u;
+    }
+    // The outline's end face is no surface of the part where the part
+    // ends before it.
+    EXPECT_DOUBLE_EQ(part.Distance(118.5, 10, 0.3), row.cap > 10 ? 0 : 0.3);
+    // Beyond both, nothing.
+    EXPECT_EQ(part.Height(119), machining::kNone);
+    // The stock keeps what the part does not hold: a feed down the
+    // allowance beyond the end face cuts stock, not the part.
+    machining::Stock stock(false, 0, 120, 25, 0.01);
+    stock.SetPart(&part);
+    Move m;
+    m.motion = 1;
+    m.from = {118.25, 25};
+    m.to = {118.25, 1};
+    double into = 0;
+    stock.Apply(m, 0.002, into);
+    EXPECT_NEAR(into, row.cap > 10 ? row.cap - 1 : 0, 0.011);
+  }
+}
+
 // Part::LineHeightAtZ, Part::ArcHeightAtZ, Part::LayerHeightAtZ:
 // An element's height at a Z, in the drawing's own numbers: a line through
 // its ends (past them too), a vertical line its end point's whichever way

@@ -3539,7 +3539,10 @@ oLCObject SteppedShaft(const std::vector<std::pair<double, double>>& steps, doub
 // unit from the same rules: a job compiles in inches exactly when it does
 // in millimetres, both listings are read by the interpreter, and the inch
 // listing's moves are the millimetre listing's within their last digits.
-// A refusal's advice, followed as written, compiles.
+// A refusal's advice, followed as written, compiles: from the right, the
+// layer's approach point on the axis lies on the surface of what the
+// roughing left, and either way the refusal offers to move it (up to the
+// height it names, or out past the Z it names) is followed in turn.
 TEST(Ways, SteppedShaftsArePlannedTheSameInEitherUnit) {
   const struct {
     const char* what;
@@ -3557,68 +3560,80 @@ TEST(Ways, SteppedShaftsArePlannedTheSameInEitherUnit) {
   };
   const char16_t* const runs[] = {u"Contour right to left", u"Contour left to right"};
   for (const auto& shaft : shafts)
-    for (const char16_t* run : runs) {
-      std::vector<Move> moves[2];
-      bool compiled[2] = {};
-      std::string why[2];
-      for (bool inch : {false, true}) {
-        SCOPED_TRACE(std::string(shaft.what) + ", " + ToUtf8(run) + (inch ? ", inches" : ", millimetres"));
-        Drawing d;
-        d.unit = inch ? 25.4 : 1;
-        const double k = 1 / d.unit;
-        d.stock = oWHCad{120 * k, 50 * k};
-        d.reference = oMyPoint{150 * k, 40 * k};
-        oLCObject part = SteppedShaft(shaft.steps, 0);
-        if (shaft.endsOnFace) {
-          part.pop_back();
-          part.back().EndPoint.y = 0.5;
-        }
-        d.layers = Layers(Scaled(part, k), Scaled(SteppedShaft(shaft.steps, 0.5), k));
-        LoadDefaultPost();
-        std::vector<oITMItem> program;
-        for (int n = 1; n <= 5; ++n)
-          program.push_back(FromCatalogue(u"Roughing pass", {{u"StockD", 50 * k}, {u"Pass", n}, {u"Depth", 5 * k}}));
-        program.push_back(FromCatalogue(run));
-        Generated g = Compile(d, program);
-        compiled[inch] = g.Result.Complete;
-        // A refusal's advice taken word for word, until the job compiles.
-        for (int advice = 0; !g.Result.Complete; ++advice) {
-          const std::string said = ToUtf8(g.Result.ErrorText);
-          why[inch] += said + "\n";
-          ASSERT_LT(advice, 3) << why[inch];
-          // From the right the run meets the stock left beyond the roughing
-          // outline's end face: refused alike in either unit, it is run
-          // from the other end, as the refusal says where it names one.
-          if (said.find("run the item from the other end (left to right)") != std::string::npos ||
-              program.back().Caption == String(u"Contour right to left")) {
-            program.back() = FromCatalogue(u"Contour left to right");
-          } else {
-            ADD_FAILURE() << "no advice to follow: " << said;
-            break;
+    for (const char16_t* run : runs)
+      for (const bool raised : {true, false}) {
+        if (!raised && run != runs[0]) continue;
+        std::vector<Move> moves[2];
+        bool compiled[2] = {}, moved = false;
+        std::string why[2];
+        for (bool inch : {false, true}) {
+          SCOPED_TRACE(std::string(shaft.what) + ", " + ToUtf8(run) + (inch ? ", inches" : ", millimetres"));
+          Drawing d;
+          d.unit = inch ? 25.4 : 1;
+          const double k = 1 / d.unit;
+          d.stock = oWHCad{120 * k, 50 * k};
+          d.reference = oMyPoint{150 * k, 40 * k};
+          oLCObject part = SteppedShaft(shaft.steps, 0);
+          if (shaft.endsOnFace) {
+            part.pop_back();
+            part.back().EndPoint.y = 0.5;
           }
-          g = Compile(d, program);
+          d.layers = Layers(Scaled(part, k), Scaled(SteppedShaft(shaft.steps, 0.5), k));
+          LoadDefaultPost();
+          std::vector<oITMItem> program;
+          for (int n = 1; n <= 5; ++n)
+            program.push_back(FromCatalogue(u"Roughing pass", {{u"StockD", 50 * k}, {u"Pass", n}, {u"Depth", 5 * k}}));
+          program.push_back(FromCatalogue(run));
+          Generated g = Compile(d, program);
+          compiled[inch] = g.Result.Complete;
+          // A refusal's advice taken word for word, until the job compiles.
+          for (int advice = 0; !g.Result.Complete; ++advice) {
+            const std::string said = ToUtf8(g.Result.ErrorText);
+            why[inch] += said + "\n";
+            ASSERT_LT(advice, 3) << why[inch];
+            const std::string start = "let the lead-in start at or above diameter ";
+            if (said.find(start) != std::string::npos) {
+              // The lead-in's start, typed as the refusal writes it.
+              oMyPoint& from = d.layers[0].back().EndPoint;
+              if (raised) from.y = NumberAfter(said, "(a height of ");
+              else from.x = NumberAfter(said, " or beyond Z");
+              moved = true;
+              ASSERT_FALSE(std::isnan(double(from.x)) || std::isnan(double(from.y))) << said;
+            } else if (said.find("run the item from the other end (left to right)") != std::string::npos) {
+              // From the right the run meets the stock left beyond the
+              // roughing outline's end face: run from the other end, as the
+              // refusal says.
+              program.back() = FromCatalogue(u"Contour left to right");
+            } else {
+              ADD_FAILURE() << "no advice to follow: " << said;
+              break;
+            }
+            g = Compile(d, program);
+          }
+          if (!g.Result.Complete) continue;
+          if (interpreter::Program().empty()) continue;
+          const interpreter::Result read = interpreter::Run(g.Lines, d.Home());
+          ASSERT_TRUE(read.ok) << read.error << "\n" << Listing(g.Lines);
+          for (Move m : read.moves) {
+            m.from = {m.from.z * d.unit, m.from.x * d.unit};
+            m.to = {m.to.z * d.unit, m.to.x * d.unit};
+            moves[inch].push_back(m);
+          }
         }
-        if (!g.Result.Complete) continue;
-        if (interpreter::Program().empty()) continue;
-        const interpreter::Result read = interpreter::Run(g.Lines, d.Home());
-        ASSERT_TRUE(read.ok) << read.error << "\n" << Listing(g.Lines);
-        for (Move m : read.moves) {
-          m.from = {m.from.z * d.unit, m.from.x * d.unit};
-          m.to = {m.to.z * d.unit, m.to.x * d.unit};
-          moves[inch].push_back(m);
+        SCOPED_TRACE(std::string(shaft.what) + ", " + ToUtf8(run) + (raised ? "" : ", the lead-in moved out"));
+        EXPECT_EQ(compiled[0], compiled[1]) << "millimetres: " << why[0] << "\ninches: " << why[1];
+        if (moves[0].empty()) continue;
+        ASSERT_EQ(moves[0].size(), moves[1].size());
+        // A lead-in's start moved as advised stands where each unit's
+        // advice rounds it, up to a ten-thousandth of an inch apart.
+        const double near = 2e-3 + (moved ? 2.54e-3 : 0);
+        for (size_t i = 0; i < moves[0].size(); ++i) {
+          const Move &mm = moves[0][i], &in = moves[1][i];
+          ASSERT_EQ(mm.motion, in.motion) << mm.line << " / " << in.line;
+          ASSERT_NEAR(mm.to.z, in.to.z, near) << mm.line << " / " << in.line;
+          ASSERT_NEAR(mm.to.x, in.to.x, near) << mm.line << " / " << in.line;
         }
       }
-      SCOPED_TRACE(std::string(shaft.what) + ", " + ToUtf8(run));
-      EXPECT_EQ(compiled[0], compiled[1]) << "millimetres: " << why[0] << "\ninches: " << why[1];
-      if (moves[0].empty()) continue;
-      ASSERT_EQ(moves[0].size(), moves[1].size());
-      for (size_t i = 0; i < moves[0].size(); ++i) {
-        const Move &mm = moves[0][i], &in = moves[1][i];
-        ASSERT_EQ(mm.motion, in.motion) << mm.line << " / " << in.line;
-        ASSERT_NEAR(mm.to.z, in.to.z, 2e-3) << mm.line << " / " << in.line;
-        ASSERT_NEAR(mm.to.x, in.to.x, 2e-3) << mm.line << " / " << in.line;
-      }
-    }
 }
 
 // A run of a post of one's own whose cycle starts at the height of the
@@ -3662,4 +3677,65 @@ TEST(Ways, AnApproachPointACycleStartsAtIsMovedByItsDrawnHeight) {
     const interpreter::Result read = interpreter::Run(g.Lines, d.Home());
     EXPECT_TRUE(read.ok) << read.error << "\n" << Listing(g.Lines);
   }
+}
+
+// A Ø30 shaft on a Ø40 bar 101 long, its end face at Z100, roughed in two
+// passes to an outline half a millimetre off it, then finished from the
+// left with a post whose depth of cut is not bounded. The run ends on the
+// end face, drawn as the layer's lead-out down to Ø1 or in the layer down
+// to the axis: the allowance the outline left beyond that face is stock
+// the run takes, and the run feeds off the face, away from it by the
+// post's clearance (1 mm), before its way climbs. Read through the
+// interpreter in both units, no rapid after the run's first cut comes
+// within that clearance of the end face, and none enters the part.
+TEST(Ways, ARunEndingOnItsEndFaceBesideAnAllowanceFeedsOffIt) {
+  const struct {
+    const char* what;
+    oLCObject part;
+    double foot;   // where the face the run ends on ends, a radius
+  } rows[] = {
+      {"the lead-out down the end face to Ø1", {Line(0, 30, 0, 15), Line(0, 15, 100, 15), Line(100, 15, 100, 0.5)}, 0.5},
+      {"the end face down to the axis",
+       {Line(0, 30, 0, 15), Line(0, 15, 100, 15), Line(100, 15, 100, 0), Line(100, 0, 101, 0)}, 0},
+  };
+  const oLCObject rough = {Line(0, 30, 0, 15.5), Line(0, 15.5, 100.5, 15.5), Line(100.5, 15.5, 100.5, 0),
+                           Line(100.5, 0, 101.5, 0)};
+  for (const auto& row : rows)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(row.what) + (inch ? ", inches" : ", millimetres"));
+      Drawing d;
+      d.unit = inch ? 25.4 : 1;
+      const double k = 1 / d.unit;
+      d.stock = oWHCad{101 * k, 40 * k};
+      d.reference = oMyPoint{150 * k, 40 * k};
+      d.layers = Layers(Scaled(row.part, k), Scaled(rough, k));
+      LoadDefaultPost();
+      CamData.Setup.MaxDepth = std::numeric_limits<double>::infinity();
+      std::vector<oITMItem> program;
+      for (int n = 1; n <= 2; ++n)
+        program.push_back(FromCatalogue(u"Roughing pass", {{u"StockD", 40 * k}, {u"Pass", n}, {u"Depth", 10 * k}}));
+      program.push_back(FromCatalogue(u"Contour left to right"));
+      const Generated g = Compile(d, program);
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      if (interpreter::Program().empty()) continue;
+      const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
+      ASSERT_TRUE(r.ok) << r.error;
+      ExpectAFeedOffTheFace(r.moves, false, d.unit, 100, row.foot, 1, 1, Listing(g.Lines));
+      // The run's moves: from its first feed along the finished diameter.
+      size_t run = r.moves.size();
+      for (size_t i = 0; i < r.moves.size() && run == r.moves.size(); ++i)
+        if (r.moves[i].motion != 0 && std::fabs(std::fabs(r.moves[i].to.x) * d.unit - 15) < 5e-3 &&
+            r.moves[i].to.z * d.unit > 50)
+          run = i;
+      ASSERT_LT(run, r.moves.size()) << Listing(g.Lines);
+      for (size_t i = run; i < r.moves.size(); ++i) {
+        if (r.moves[i].motion != 0) continue;
+        for (const ZX& p : Along(r.moves[i], d.unit)) {
+          const double z = p.z * d.unit, x = std::fabs(p.x) * d.unit;
+          ASSERT_FALSE(z < 100 - 5e-3 && x < 15 - 5e-3) << "into the part: " << r.moves[i].line << "\n" << Listing(g.Lines);
+          ASSERT_FALSE(x < 15 && std::fabs(z - 100) < 1 - 5e-3)
+              << "along the end face: " << r.moves[i].line << "\n" << Listing(g.Lines);
+        }
+      }
+    }
 }
