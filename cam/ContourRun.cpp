@@ -161,7 +161,7 @@ bool TNCGenerator::LeadsOutOfACorner(const oMyPoint& end, const oMyPoint& out) {
 }
 
 bool TNCGenerator::LeadsDownItsEndFace(const oLCObject& layer, bool forward) const {
-  if (layer.size() < 3 || !FModel || FModel->FaceTurning() || FPlanner.InsideLayer(layer)) return false;
+  if (layer.size() < 3 || !FModel || FModel->Door().FaceTurning() || FPlanner.InsideLayer(layer)) return false;
   const oLCObjectR& lead = forward ? layer.back() : layer.front();
   if (lead.ObjType != 0) return false;
   const oMyPoint& end = forward ? lead.StartPoint : lead.EndPoint;
