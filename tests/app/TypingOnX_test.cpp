@@ -546,14 +546,21 @@ TEST(TypingOnX, ALineTypedToEndOnAStepKeepsTheStep) {
 
   ASSERT_TRUE(drv.ClickChanging(kDrawingTabX, kTabY, kLineX, kToolY)) << "the Drawing page did not show";
   ASSERT_TRUE(drv.ClientOf("Proportions", x, y)) << "the coordinate window is not shown";
+  // Each click on the main window is waited for until that window holds the
+  // keyboard: under load the window manager may tell it late, and a click
+  // on the coordinate window made meanwhile would find that window still
+  // named active, and the keys meant for its field would go elsewhere.
+  ASSERT_TRUE(drv.WaitActive("Kestrane")) << "the main window did not take the focus";
   const struct {
     const char *from, *to, *height;
   } lines[] = {{"0", "100", "20"}, {"0", "30", "10"}, {"26", "30", "8.5"}};
   for (const auto& l : lines) {
     ASSERT_NO_FATAL_FAILURE(typePair(kMainBorderY, l.from, l.to));
     drv.Click(kLineX, kToolY);
+    ASSERT_TRUE(drv.WaitActive("Kestrane")) << "the main window did not take the focus";
     ASSERT_NO_FATAL_FAILURE(typePair(kLineLeftY, l.height, l.height));
     drv.Click(kConfirmX, kConfirmY);
+    ASSERT_TRUE(drv.WaitActive("Kestrane")) << "the main window did not take the focus";
     drv.Shot(std::string("line-to-") + l.to + "-at-" + l.height);
   }
   EXPECT_EQ(saveAndRead("three lines"),
