@@ -315,6 +315,12 @@ std::shared_ptr<const platform::ProfileFile> LanguageTexts(const String& Path) {
   ++gLanguageReads;
   // A file that cannot be read reads as empty, as the ini files do.
   if (!ReadLanguageFile(fd, st, platform::MostFileBytes, bytes, error)) bytes.clear();
+  // A CR that ends no line is no line end to guess at: taken for one it
+  // would split or join the file's lines into other texts. The windows keep
+  // their own (WindowFileFaults tells it).
+  size_t crLine = 0;
+  if (const TLineFault fault = FirstLineFault(bytes, crLine); fault == TLineFault::CrAlone || fault == TLineFault::CrInside)
+    bytes.clear();
   cached.Look = look;
   cached.Settled = look.Modified < now - SettleNanoseconds && look.Changed < now - SettleNanoseconds;
   if (!cached.Texts || bytes != cached.Bytes) {
@@ -373,6 +379,37 @@ void TLanguageFile::EraseSection(const String&) { ReadOnly(FileName()); }
 void TLanguageFile::DeleteKey(const String&, const String&) { ReadOnly(FileName()); }
 
 namespace language_detail {
+
+String LineEndFault(const String& Path, bool OnlyOfThisVersion) {
+  struct stat st {};
+  const int fd = OpenLanguageFile(Path, st);
+  if (fd < 0) return String();
+  std::string bytes, error;
+  const bool read = ReadLanguageFile(fd, st, platform::MostFileBytes, bytes, error);
+  ::close(fd);
+  if (!read) return String();
+  size_t crLine = 0;
+  const TLineFault fault = FirstLineFault(bytes, crLine);
+  if (fault != TLineFault::CrAlone && fault != TLineFault::CrInside) return String();
+  // Which version a file is for cannot be read from lines that cannot be
+  // told apart: its version line is looked for between any line ends.
+  if (OnlyOfThisVersion) {
+    const std::string version = "VerStr=" + ToUtf8(LanguageVersionText);
+    bool found = false;
+    for (size_t at = bytes.find(version); at != std::string::npos && !found; at = bytes.find(version, at + 1)) {
+      const size_t end = at + version.size();
+      found = (at == 0 || bytes[at - 1] == '\r' || bytes[at - 1] == '\n') &&
+              (end == bytes.size() || bytes[end] == '\r' || bytes[end] == '\n');
+    }
+    if (!found) return String();
+  }
+  const String name = ExtractFileName(Path);
+  if (fault == TLineFault::CrAlone)
+    return FormatMessageOr(985, u"%s: its lines end with CR alone; a line must end with CR LF or LF",
+                           {name});
+  return FormatMessageOr(986, u"%s, line %s: a CR that ends no line; a line must end with CR LF or LF",
+                         {name, CountText(crLine)});
+}
 
 size_t LanguageFileReads() {
   std::lock_guard<std::mutex> lock(gLanguageMutex);

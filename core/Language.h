@@ -79,6 +79,11 @@ private:
 namespace language_detail {
 // How many times a window or menu file was read from disk so far.
 size_t LanguageFileReads();
+// Why the window or menu file at Path is not read: a CR in it that ends no
+// line (the file is then read as empty). Empty when its line ends are
+// sound or it cannot be read; with OnlyOfThisVersion, also when no line of
+// it names this program's version.
+String LineEndFault(const String& Path, bool OnlyOfThisVersion);
 // The real time in nanoseconds, as the language files' cache asks it to
 // tell a file changed a moment ago; tests move it on.
 extern std::function<Int64()> LanguageClock;
@@ -91,7 +96,9 @@ void ImportFormTexts(TComponent* Window, const String& Path);
 // The damaged values of the window files (".frm") of a language folder
 // that apply to this program: a combo box's line count that is no whole
 // number. One text per value, naming the file and its section; empty when
-// there is none. The windows themselves keep what they have where a value
+// there is none. Before them, each window file of this version and each
+// menu file (".mnu") whose line ends hold a CR that ends no line, which is
+// then not read at all. The windows themselves keep what they have where a value
 // is damaged: a language file never breaks the window it dresses.
 std::vector<String> WindowFileFaults(const String& Folder);
 

@@ -221,7 +221,17 @@ std::vector<String> WindowFileFaults(const String& Folder) {
   TSearchRec found;
   for (Integer r = FindFirst(folder + u"*.frm", faArchive, found); r == 0; r = FindNext(found)) names.push_back(found.Name);
   FindClose(found);
+  // The menu file applies whatever its version: its top-level captions do.
+  std::vector<String> menus;
+  for (Integer r = FindFirst(folder + u"*.mnu", faArchive, found); r == 0; r = FindNext(found)) menus.push_back(found.Name);
+  FindClose(found);
+  for (const String& name : menus)
+    if (String fault = language_detail::LineEndFault(folder + name, false); !fault.empty()) faults.push_back(std::move(fault));
   for (const String& name : names) {
+    if (String fault = language_detail::LineEndFault(folder + name, true); !fault.empty()) {
+      faults.push_back(std::move(fault));
+      continue;
+    }
     TLanguageFile ini(folder + name);
     if (ini.ReadString(u"Form", u"VerStr", String()) != LanguageVersionText) continue;
     TStringList sections;

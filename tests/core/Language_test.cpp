@@ -274,6 +274,48 @@ TEST_F(LanguageTest, TheFolderCheckLooksOnlyAtWindowFilesThatApply) {
   EXPECT_TRUE(WindowFileFaults(U(dir_ + "/missing")).empty());
 }
 
+// A CR that ends no line is no line end to guess at: a window or menu file
+// holding one is not read (its window keeps its own texts) and the folder's
+// check tells it, naming the line where one CR stands inside it. A window
+// file of another version is no concern; a menu file is, whatever its
+// version, as its top-level captions apply.
+TEST_F(LanguageTest, AWindowOrMenuFileWithACrThatEndsNoLineIsToldAndNotRead) {
+  const struct Case {
+    const char* name;
+    const char* bytes;
+    const char16_t* caption;  // the window's caption after the import
+    const char* told;         // the start of the one fault told, or none
+  } cases[] = {
+      {"FTest.frm", "[Form]\r\nVerStr=KS0.9.0.1\r\nCaption=Dressed\r\n", u"Dressed", nullptr},
+      {"FTest.frm", "[Form]\rVerStr=KS0.9.0.1\rCaption=Dressed\r", u"Built in",
+       "FTest.frm: its lines end with CR alone; a line must end with CR LF or LF"},
+      {"FTest.frm", "[Form]\nVerStr=KS0.9.0.1\nCaption=Dre\rCaption=ssed\n", u"Built in",
+       "FTest.frm, line 3: a CR that ends no line"},
+      {"FTest.frm", "[Form]\rVerStr=KS0.9.0.2\rCaption=Dressed\r", u"Built in", nullptr},
+      {"menu.mnu", "[Info]\rVerStr=KS0.9.0.0\r[File]\rmnu=File\r", u"Built in",
+       "menu.mnu: its lines end with CR alone"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const std::string sub = dir_ + "/case" + std::to_string(&c - cases);
+    std::filesystem::create_directories(sub);
+    std::ofstream(sub + "/" + c.name, std::ios::binary) << c.bytes;
+    std::unique_ptr<TComponent, void (*)(TComponent*)> window(Make<TTextComponent>(nullptr, u"FTest"),
+                                                              [](TComponent* w) { FreeObject(w); });
+    auto* form = static_cast<TTextComponent*>(window.get());
+    form->SetCaption(u"Built in");
+    ImportFormTexts(window.get(), U(sub + "/FTest.frm"));
+    EXPECT_EQ(ToUtf8(c.caption), ToUtf8(form->Caption()));
+    const std::vector<String> faults = WindowFileFaults(U(sub));
+    if (!c.told) {
+      EXPECT_TRUE(faults.empty()) << ToUtf8(faults.front());
+      continue;
+    }
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(ToUtf8(faults[0]).rfind(c.told, 0), 0u) << ToUtf8(faults[0]);
+  }
+}
+
 TEST_F(LanguageTest, ListViewItemsAndApplicationMenuTexts) {
   std::unique_ptr<TComponent, void (*)(TComponent*)> window(Make<TTextComponent>(nullptr, u"FMain"),
                                                             [](TComponent* c) { FreeObject(c); });
