@@ -403,12 +403,11 @@ String LineEndFault(const String& Path, bool OnlyOfThisVersion) {
     }
     if (!found) return String();
   }
-  const String name = ExtractFileName(Path);
-  if (fault == TLineFault::CrAlone)
-    return FormatMessageOr(985, u"%s: its lines end with CR alone; a line must end with CR LF or LF",
-                           {name});
-  return FormatMessageOr(986, u"%s, line %s: a CR that ends no line; a line must end with CR LF or LF",
-                         {name, CountText(crLine)});
+  // Told as every text file's line ends are, after the file's name.
+  const String why = fault == TLineFault::CrAlone
+                         ? LineFaultText(fault)
+                         : FormatMessageOr(981, u"line %d: %s", {static_cast<Integer>(crLine), LineFaultText(fault)});
+  return ExtractFileName(Path) + u": " + why;
 }
 
 size_t LanguageFileReads() {

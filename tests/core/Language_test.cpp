@@ -290,7 +290,7 @@ TEST_F(LanguageTest, AWindowOrMenuFileWithACrThatEndsNoLineIsToldAndNotRead) {
       {"FTest.frm", "[Form]\rVerStr=KS0.9.0.1\rCaption=Dressed\r", u"Built in",
        "FTest.frm: its lines end with CR alone; a line must end with CR LF or LF"},
       {"FTest.frm", "[Form]\nVerStr=KS0.9.0.1\nCaption=Dre\rCaption=ssed\n", u"Built in",
-       "FTest.frm, line 3: a CR that ends no line"},
+       "FTest.frm: line 3: a CR inside the line"},
       {"FTest.frm", "[Form]\rVerStr=KS0.9.0.2\rCaption=Dressed\r", u"Built in", nullptr},
       {"menu.mnu", "[Info]\rVerStr=KS0.9.0.0\r[File]\rmnu=File\r", u"Built in",
        "menu.mnu: its lines end with CR alone"},
