@@ -96,8 +96,9 @@ void TNCGenerator::RunContour(const PosMacro& macro, bool forward) {
   // So does a run that ends in an inner corner of the part (at the foot of
   // a shoulder): no way along one axis leaves it without rubbing one of
   // its faces, the drawn lead-out does.
+  bool leadOut = false;
   if (forward) {
-    const bool leadOut =
+    leadOut =
         count >= 3 && (FPlanner.InsideLayer(layer) || EndsInACorner(layer, true) || LeadsDownItsEndFace(layer, true));
     for (size_t k = 0; k + (leadOut ? 0 : 1) < count; ++k) {
       SetMoveVarsForward(layer[k]);
@@ -108,14 +109,16 @@ void TNCGenerator::RunContour(const PosMacro& macro, bool forward) {
       SetMoveVarsReverse(layer[k]);
       EmitElementMove(macro, layer[k], false);
     }
-    if (count >= 3 &&
-        (EndsInACorner(layer, false) || EndsAtABoresFoot(layer) || LeadsDownItsEndFace(layer, false) ||
-         EndsInACornerOfTheMaterial(layer, false))) {
+    leadOut = count >= 3 && (EndsInACorner(layer, false) || EndsAtABoresFoot(layer) ||
+                             LeadsDownItsEndFace(layer, false) || EndsInACornerOfTheMaterial(layer, false));
+    if (leadOut) {
       SetMoveVarsReverse(layer[0]);
       EmitElementMove(macro, layer[0], false);
     }
   }
-  if (count >= 2) StepOffEnd(macro, forward ? layer[count - 2] : layer[1], FCAccumulator);
+  if (count >= 2)
+    StepOffEnd(macro, forward ? layer[count - 2] : layer[1], FCAccumulator,
+               leadOut ? nullptr : forward ? &layer.back() : &layer.front());
 }
 
 bool TNCGenerator::EndsOnAFace(oMyPoint& end, oMyPoint& off) {
@@ -129,7 +132,8 @@ bool TNCGenerator::EndsOnAFace(oMyPoint& end, oMyPoint& off) {
   return true;
 }
 
-void TNCGenerator::StepOffEnd(const PosMacro& macro, const oLCObjectR& last, Extended angle) {
+void TNCGenerator::StepOffEnd(const PosMacro& macro, const oLCObjectR& last, Extended angle,
+                              const oLCObjectR* leftOut) {
   oMyPoint end, off;
   if (!EndsOnAFace(end, off)) return;
   oLCObjectR step = last;
@@ -138,6 +142,24 @@ void TNCGenerator::StepOffEnd(const PosMacro& macro, const oLCObjectR& last, Ext
   step.EndPoint = off;
   PublishMove(step, true, angle, ElementFeed(last), ElementSpeed(last));
   EmitElementMove(macro, step, true);
+  if (leftOut) TellLeadOutReplaced(*leftOut, end, off);
+}
+
+void TNCGenerator::TellLeadOutReplaced(const oLCObjectR& leadOut, const oMyPoint& end, const oMyPoint& off) {
+  // The lead-out's end away from the profile: the farther from where the
+  // run ended. Drawing points are in the profile's terms.
+  const oMyPoint& a = leadOut.StartPoint;
+  const oMyPoint& b = leadOut.EndPoint;
+  const oMyPoint& far = PointDistance(a, end) > PointDistance(b, end) ? a : b;
+  const machining::ZX drawn = FDoor.Machine({double(far.x), double(far.y)});
+  const machining::ZX to = FDoor.Machine({double(off.x), double(off.y)});
+  machining::Fault told;
+  told.What = machining::Says::LeadOutReplaced;
+  told.N = {double(FMacroLayer), drawn.z, drawn.x, to.z, to.x};
+  const String notice = Refusal(machining::Word(
+      told, machining::Wording{FSetup.Inch, FSetup.Unit, FSetup.Drawing.SpindleName, FSetup.Drawing.TailstockName}));
+  // A run of several passes is told once.
+  if (std::find(FNotices.begin(), FNotices.end(), notice) == FNotices.end()) FNotices.push_back(notice);
 }
 
 bool TNCGenerator::EndsInACornerOfTheMaterial(const oLCObject& layer, bool forward) {
@@ -178,13 +200,14 @@ bool TNCGenerator::EndsInACorner(const oLCObject& layer, bool forward) const {
   return FPlanner.LeavesCornerOfThePart({end.x, end.y}, {out.x, out.y});
 }
 
-void TNCGenerator::LeaveCornerAlongLeadOut(const PosMacro& macro, const oLCObject& layer, bool forward,
+bool TNCGenerator::LeaveCornerAlongLeadOut(const PosMacro& macro, const oLCObject& layer, bool forward,
                                            Extended& angle) {
-  if (layer.size() < 3 || !(EndsInACorner(layer, forward) || EndsInACornerOfTheMaterial(layer, forward))) return;
+  if (layer.size() < 3 || !(EndsInACorner(layer, forward) || EndsInACornerOfTheMaterial(layer, forward))) return false;
   const oLCObjectR& lead = forward ? layer.back() : layer.front();
   angle += forward ? TurnAngle(lead) : -TurnAngle(lead);
   PublishMove(lead, forward, angle, ElementFeed(lead), ElementSpeed(lead));
   EmitElementMove(macro, lead, forward);
+  return true;
 }
 
 bool TNCGenerator::EndsAtABoresFoot(const oLCObject& layer) {
@@ -239,8 +262,10 @@ void TNCGenerator::Run3D(const PosMacro& macro, bool left) {
     // A pass that ends in a corner leaves it along the drawn lead-out, as
     // a contour run does: the move to the next pass and the way home start
     // clear of the faces.
-    LeaveCornerAlongLeadOut(macro, layer, forward, FCAccumulator);
-    if (count >= 2) StepOffEnd(macro, forward ? layer[count - 2] : layer[1], FCAccumulator);
+    const bool leadOut = LeaveCornerAlongLeadOut(macro, layer, forward, FCAccumulator);
+    if (count >= 2)
+      StepOffEnd(macro, forward ? layer[count - 2] : layer[1], FCAccumulator,
+                 leadOut ? nullptr : forward ? &layer.back() : &layer.front());
   }
 }
 
@@ -277,8 +302,10 @@ void TNCGenerator::RunScrew(const PosMacro& macro, bool left) {
     // bar's face or of a hub: it leaves along the drawn lead-out, as a 3-D
     // pass does, so that the way to the next pass and the way home start
     // clear of the faces.
-    LeaveCornerAlongLeadOut(macro, layer, forward, angle);
-    if (count >= 2) StepOffEnd(macro, forward ? layer[count - 2] : first, angle);
+    const bool leadOut = LeaveCornerAlongLeadOut(macro, layer, forward, angle);
+    if (count >= 2)
+      StepOffEnd(macro, forward ? layer[count - 2] : first, angle,
+                 leadOut ? nullptr : forward ? &layer.back() : &layer.front());
     if (s + 1 < passes) {
       if (s > 0) angle += step;
       PublishVariable(u"EndC", 4, 3, angle);

@@ -328,6 +328,10 @@ bool TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, Fau
     FItemBelowPart = into;
     FItemBelowPartNotice.What = Says::BelowDrawnPart;
     FItemBelowPartNotice.N[0] = into;
+    FItemBelowPartNotice.N[1] = double(FPartLayers.size());
+    FItemBelowPartNotice.Caption.clear();
+    for (const Integer layer : FPartLayers)
+      FItemBelowPartNotice.Caption += (FItemBelowPartNotice.Caption.empty() ? u"" : u", ") + IntToStr(layer);
     Place(j.Output, move, FItemBelowPartNotice);
   }
   return !fault.Empty();
@@ -440,26 +444,40 @@ void TListingCheck::DeepCutAdvice(bool plunge, double& depth, double digits, dou
     fault.Advice = FLength <= part.Last() + digits ? Says::RoughEndCorner : Says::FromOtherEnd;
     return;
   }
-  // A bore of the part cut from the solid bar: a roughing pass outside
-  // cannot help; a drill's hole can.
-  if (!plunge && !at.Bore && !FDoor.FaceTurning() && part.AnyInside()) {
-    double floor = machining::kNone, ceiling = 0, top = 0, inner = 0;
+  // A bore of the part cut from the solid bar (or beyond the end of the
+  // hole drilled for it: up its floor from the axis, say): a roughing pass
+  // outside cannot help; a drill's hole can.
+  if (!at.Bore && !FDoor.FaceTurning() && part.AnyInside()) {
+    double floor = machining::kNone, top = 0, inner = 0;
+    // Where the cut was, and how high it reached: a plunge's place and
+    // its upper end, with the bore the material had before it.
+    double u = at.U, h = at.H;
+    if (plunge) FModel.PlungePlace(u, h, inner);
     // The listing's last digit may put the cut's place just beyond the
-    // bore's end.
-    for (double u : {at.U, at.U + digits, at.U - digits})
-      if (floor == machining::kNone) part.Band(u, floor, ceiling);
-    FModel.MaterialAt(at.U, top, inner);
-    if (floor != machining::kNone && inner == machining::kNone && at.H <= floor + digits) {
+    // bore's end; a plunge up the bore's floor runs along that end, where
+    // the bore's wall is found a step beside it.
+    const double grid = plunge ? FModel.Grid() : digits;
+    for (double beside : {0.0, digits, -digits, grid, -grid}) {
+      if (floor != machining::kNone && !(plunge && floor < h - digits)) break;
+      double f = machining::kNone, c = 0;
+      part.Band(u + beside, f, c);
+      if (f != machining::kNone && (floor == machining::kNone || f > floor)) floor = f;
+    }
+    if (!plunge) FModel.MaterialAt(u, top, inner);
+    // A feed along the axis leaves no hole a tool could come up from.
+    const bool holeless = inner == machining::kNone || inner <= digits;
+    if (floor != machining::kNone && holeless &&
+        (plunge ? FModel.PlungeBottom() <= floor + digits : h <= floor + digits)) {
       // The drill goes as deep as the bore reaches below the cut, so that
       // the rest of the run finds the hole too.
       const double step = 0.01 / FUnit;
-      double deepest = at.U;
+      double deepest = u;
       for (double f = floor, c = 0; deepest - step >= part.First(); deepest -= step) {
         part.Band(deepest - step, f, c);
         if (f == machining::kNone) break;
       }
       fault.Advice = Says::DrillBoreFirst;
-      fault.A = {floor, at.U, deepest, std::max(at.H - FMaxDepth, 0.0), floor};
+      fault.A = {floor, u, deepest, std::max(h - FMaxDepth, 0.0), floor};
       return;
     }
   }
@@ -866,7 +884,19 @@ bool TListingCheck::CutsBelowRun(const machining::Move& m, const ArcPath& path, 
     // wall at the outside profile: beyond them lies what the other side
     // finishes, not this run.
     double floor = machining::kNone, ceiling = std::numeric_limits<double>::infinity();
-    if (bands) part.Band(pu, floor, ceiling);
+    if (bands) {
+      part.Band(pu, floor, ceiling);
+      // The listing's last digit may put the point just beyond where a
+      // profile of the part ends (an inch listing's rounded Z a hair short
+      // of a lead-in's): the part there is the part beside it.
+      for (const double beside : {FDigit, -FDigit}) {
+        if (floor != machining::kNone && std::isfinite(ceiling)) break;
+        double f = machining::kNone, c = std::numeric_limits<double>::infinity();
+        part.Band(pu + beside, f, c);
+        if (floor == machining::kNone) floor = f;
+        if (!std::isfinite(ceiling)) ceiling = c;
+      }
+    }
     // A point lies no deeper in a layer than the layer's wall stands from
     // it (above it, or below it for a bore), nor than the layer's ends lie
     // beside it: one that cannot lie deeper in every layer there than the

@@ -71,6 +71,10 @@ public:
   // in the listing's unit: its plunge there is what the item is for, not a
   // cut into the part, whether it leaves a pip or not.
   void SetPartOffZ(double z) { FPartOffZ = z; }
+  // The numbers of the layers the model's finished part is made of (the
+  // deepest of those the runs follow): a notice of a cut into the part
+  // names them, since the part the user drew may lie on another.
+  void SetPartLayers(std::vector<Integer> layers) { FPartLayers = std::move(layers); }
 
   // The model's runs (machining::Model::AddRun) leave the deepest of their
   // layers finished (of two tools the one that trails finishes): a run's
@@ -356,6 +360,7 @@ private:
   // what the item is told of it (none: none did).
   double FItemBelowPart = 0;
   machining::Fault FItemBelowPartNotice;
+  std::vector<Integer> FPartLayers;
   // Whether a feed reaches the axis, or the bore below it, where it ends:
   // it cuts the bar through.
   bool CutsThrough(const machining::Move& m, double digits) const;

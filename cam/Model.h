@@ -117,6 +117,7 @@ public:
   const CutPlace& DeepestCut() const { return FStock->DeepestCut(); }
   double CutAlong(double width) const { return FStock->CutAlong(width); }
   double PlungeBottom() const { return FStock->PlungeBottom(); }
+  void PlungePlace(double& u, double& top, double& inner) const { FStock->PlungePlace(u, top, inner); }
 
   // ---- the stock as the lines written so far leave it ----
   // The highest the material reaches between two positions along the

@@ -585,6 +585,13 @@ public:
   const CutPlace& DeepestCut() const { return FDeepest; }
   // The lower end of the last feed's plunge (see CutAlong).
   double PlungeBottom() const { return FPlunge.Lo; }
+  // Where it plunged: the middle of the positions it spans, its upper
+  // end, and the bore below the material there before it (kNone: none).
+  void PlungePlace(double& u, double& top, double& inner) const {
+    u = (FPlunge.ULo + FPlunge.UHi) / 2;
+    top = FPlunge.Hi;
+    inner = FPlunge.Inner;
+  }
   // How far the last feed, where it plunged across the profile (straight,
   // or further across than along it, a line or an arc), ran through
   // material that stood on both sides of its path for `width` along the

@@ -1293,18 +1293,26 @@ std::vector<const oLCObject*> TNCGenerator::StartTheCheck(const oITMItems& items
   // The finished part is the deepest of the profiles the runs follow: a
   // run follows a profile because the user wants it cut.
   std::vector<const oLCObject*> partLayers;
+  std::vector<Integer> partNumbers;
   for (const oITMItem& item : items) {
     const Integer m = FindPosMacro(item.Name);
     if (m < 0 || CamData.Macros[m].mtype == 0) continue;
     for (Integer n : ItemLayers(item, FLayerOf.size())) {
       const oLCObject* layer = &LayerAt(static_cast<size_t>(n - 1));
-      if (std::find(partLayers.begin(), partLayers.end(), layer) == partLayers.end()) partLayers.push_back(layer);
+      if (std::find(partLayers.begin(), partLayers.end(), layer) != partLayers.end()) continue;
+      partLayers.push_back(layer);
+      partNumbers.push_back(n);
     }
   }
-  if (partLayers.empty()) partLayers.push_back(&LayerAt(0));
+  if (partLayers.empty()) {
+    partLayers.push_back(&LayerAt(0));
+    partNumbers.push_back(1);
+  }
   FCheck.reset();
   FModel = std::make_unique<machining::Model>(FSetup, partLayers);
   FCheck = std::make_unique<TListingCheck>(*FModel);
+  std::sort(partNumbers.begin(), partNumbers.end());
+  FCheck->SetPartLayers(partNumbers);
   // A way keeps clear of every layer, whether a run follows it or not.
   FModel->SetLayers(std::vector<const oLCObject*>(FLayerOf.begin(), FLayerOf.end()));
   FPlanner.SetModel(FModel.get());
@@ -1317,8 +1325,7 @@ std::vector<const oLCObject*> TNCGenerator::StartTheCheck(const oITMItems& items
     if (m == change) return true;
     const PosMacro& macro = CamData.Macros[static_cast<size_t>(m)];
     if (!macro.StartSection) return false;
-    return std::any_of(macro.StartSection->begin(), macro.StartSection->end(),
-                       [](const String& line) { return UpperCase(line).find(u"M06") != String::npos; });
+    return std::any_of(macro.StartSection->begin(), macro.StartSection->end(), machining::ChangesTool);
   };
   FPlanner.SetToolChanges(std::any_of(items.begin(), items.end(), changesTools));
   TellTheCheckTheRuns(items);

@@ -272,14 +272,19 @@ private:
   // along the drawn lead-out, turning the angle it carries on by the
   // lead-out's own: the move to the next pass and the way home then start
   // clear of the faces.
-  void LeaveCornerAlongLeadOut(const PosMacro& macro, const oLCObject& layer, bool forward, Extended& angle);
+  // Answers whether it did.
+  bool LeaveCornerAlongLeadOut(const PosMacro& macro, const oLCObject& layer, bool forward, Extended& angle);
   // Where the run ends on a face that a way climbing off it would run
   // along: where it stands (`end`) and the point a feed off it reaches,
   // clear by the post's clearance (drawing points, in the profile's terms).
   bool EndsOnAFace(oMyPoint& end, oMyPoint& off);
   // A run's pass ends so: it feeds off that face before any rapid, at the
   // feed and speed of its last element `last`, the angle it carries kept.
-  void StepOffEnd(const PosMacro& macro, const oLCObjectR& last, Extended angle);
+  // `leftOut`: the lead-out drawn at that end, which the run did not
+  // follow (none: it followed it, or there is none); a step off in its
+  // place is told in the item's notices.
+  void StepOffEnd(const PosMacro& macro, const oLCObjectR& last, Extended angle, const oLCObjectR* leftOut = nullptr);
+  void TellLeadOutReplaced(const oLCObjectR& leadOut, const oMyPoint& end, const oMyPoint& off);
   Integer ScrewCount();
   void Run3D(const PosMacro& macro, bool left);
   void RunScrew(const PosMacro& macro, bool left);

@@ -221,9 +221,20 @@ public:
         return FormatMessageOr(431, u"%s cuts %s below layer %s at Z%s X%s, which item %s, %s, finishes later",
                                {Cutter(f.Who), depth, layer, z, x, item, f.Caption});
       }
+      // The part is the layers the runs finish, which need not be the
+      // layer the user drew the part on: the notice names them.
       case Says::BelowDrawnPart:
-        return FormatMessageOr(640, u"a feed move cuts %s into the drawn part%s: the item leaves the part smaller than drawn there; check its positions and diameters against the part",
-                               {Length(n[0]), Where(f)});
+        if (n[1] > 1)
+          return FormatMessageOr(986, u"a feed move cuts %s into the part as layers %s draw it, the deepest of the layers the program's runs finish%s: the item leaves the part smaller than those layers there; check its positions and diameters against them",
+                                 {Length(n[0]), f.Caption, Where(f)});
+        return FormatMessageOr(985, u"a feed move cuts %s into the part as layer %s draws it, the layer the program's runs finish%s: the item leaves the part smaller than that layer there; check its positions and diameters against it",
+                               {Length(n[0]), f.Caption, Where(f)});
+      // The tool ends the run on a face: the program steps off it rather
+      // than follow the lead-out the user drew, which the listing lacks.
+      case Says::LeadOutReplaced:
+        return FormatMessageOr(987, u"the run leaves the end of layer %s by a step off the surface it ends on, to Z%s X%s (X as a diameter), instead of along the lead-out drawn in the layer to Z%s X%s: its way leaves from there",
+                               {IntToStr(static_cast<Integer>(n[0])), Value(n[3]), Value(2 * n[4]), Value(n[1]),
+                                Value(2 * n[2])});
       case Says::NoMaterial:
         return MessageOr(433, u"its feed moves meet no material: it cuts nothing where it stands; check its positions and diameters against the stock");
       default:

@@ -53,8 +53,9 @@ enum class Says : unsigned char {
   BelowLaterRun,      // Who, Caption; N: how deep, the layer, where (Z, X), the item (from 1)
   AboveLaterBore,     // as BelowLaterRun, above a bore's wall
   // What the item is told.
-  BelowDrawnPart,     // N: how deep; the move's place (Placed)
+  BelowDrawnPart,     // Caption: the part's layers; N: how deep, how many layers; the move's place (Placed)
   NoMaterial,
+  LeadOutReplaced,    // N: the layer, the drawn lead-out's far end (Z, X), the step off's end (Z, X)
   // What to change.
   ClearOfChuck,
   ClearOfBar,         // N: the bar's diameter

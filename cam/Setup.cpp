@@ -35,28 +35,39 @@ double LastDigit() {
 }
 
 // Whether the post's tool change writes a T word (a number or a value of
-// its own) and no M06 in any of its lines.
+// its own) and no M6 in any of its lines.
 bool ToolChangeOnTAlone() {
   const Integer change = FindPosMacro(u"ToolChange");
   if (change < 0) return false;
-  bool tWord = false, m6 = false;
+  bool tWord = false;
   for (const String& line : CamData.Macros[static_cast<size_t>(change)].body) {
+    if (ChangesTool(line)) return false;
     const String upper = UpperCase(line);
     for (size_t k = 0; k < upper.size(); ++k) {
       if (k > 0 && upper[k - 1] != u' ') continue;
       const char16_t next = k + 1 < upper.size() ? upper[k + 1] : u' ';
       if (upper[k] == u'T' && (next == u'<' || (next >= u'0' && next <= u'9'))) tWord = true;
-      if (upper[k] == u'M') {
-        size_t j = k + 1;
-        while (j < upper.size() && upper[j] == u'0') ++j;
-        if (j < upper.size() && upper[j] == u'6' && (j + 1 == upper.size() || upper[j + 1] == u' ')) m6 = true;
-      }
     }
   }
-  return tWord && !m6;
+  return tWord;
 }
 
 }  // namespace
+
+bool ChangesTool(const String& line) {
+  const String upper = UpperCase(line);
+  auto letter = [](char16_t c) { return c >= u'A' && c <= u'Z'; };
+  auto digit = [](char16_t c) { return (c >= u'0' && c <= u'9') || c == u'.'; };
+  // An M that begins a word (after a space, or right after the number of
+  // the word before it: T1M6), its number 6 with any leading zeros.
+  for (size_t k = 0; k < upper.size(); ++k) {
+    if (upper[k] != u'M' || (k > 0 && letter(upper[k - 1]))) continue;
+    size_t j = k + 1;
+    while (j < upper.size() && upper[j] == u'0') ++j;
+    if (j < upper.size() && upper[j] == u'6' && (j + 1 == upper.size() || !digit(upper[j + 1]))) return true;
+  }
+  return false;
+}
 
 Setup BuildSetup(const TDrawingMode& drawing, const oMyPoint& referencePoint) {
   Setup s;

@@ -44,6 +44,11 @@ struct Setup {
   bool FaceTurning() const { return Turning.FaceTurning(); }
 };
 
+// Whether a line of the post's macros changes the tool: an M word of 6,
+// written M6, M06 or M006 as the control reads them all. The tool change's
+// clearance and the ways that keep it follow this one reading.
+bool ChangesTool(const String& line);
+
 // The setup of the drawing `drawing` with its reference point (a drawing
 // point: in face turning its x is the machine's X) under the post loaded.
 Setup BuildSetup(const TDrawingMode& drawing, const oMyPoint& referencePoint);

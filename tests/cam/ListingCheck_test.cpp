@@ -2827,8 +2827,47 @@ TEST(ListingCheck, AFeedInOpenAirOrOnAFaceOfThePartCutsNothingOfIt) {
       const double k = inch ? 1 / 25.4 : 1;
       const Generated g = CompileDrilledJob(c.program(k), c.layer1, c.layer2, 60, 40, inch, c.drill, c.drillZ);
       ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
-      EXPECT_TRUE(g.Result.Warnings.empty()) << ToUtf8(g.Result.Warnings.front());
+      // Told at most that the finish steps off its end at the mouth
+      // instead of following the lead-out drawn up the end face.
+      for (const String& told : g.Result.Warnings)
+        EXPECT_NE(ToUtf8(told).find("by a step off the surface it ends on"), std::string::npos) << ToUtf8(told);
     }
+}
+
+// A run that ends on a face of the part steps off it rather than follow
+// the lead-out drawn there: a Ø24 bore finished out to its mouth at Z60
+// (a Ø16 hole drilled to Z28), its lead-out drawn up over the end face to
+// Z62 X50, steps 1 mm out of the mouth instead, and the item is told so,
+// naming both points; the listing holds that step. A shaft finished down
+// its end face along the lead-out drawn there follows it and is told
+// nothing. In both units.
+TEST(ListingCheck, AStepOffInPlaceOfTheDrawnLeadOutIsTold) {
+  const oLCObject bore = {Line(31, 4, 30, 4), Line(30, 4, 30, 12), Line(30, 12, 60, 12), Line(60, 12, 62, 25)};
+  const oLCObject shaft = {Line(0, 25, 0, 18), Line(0, 18, 60, 18), Line(60, 18, 60, 0.5)};
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    const double k = inch ? 1 / 25.4 : 1;
+    LoadDefaultPost();
+    const Generated g =
+        CompileDrilledJob({DrillTo(28, 16, k), FromCatalogue(u"Contour left to right")}, bore, {}, 60, 40, inch, 16, 28);
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    ASSERT_EQ(g.Result.Warnings.size(), 1u) << Listing(g.Lines);
+    EXPECT_EQ(ToUtf8(g.Result.Warnings[0]),
+              std::string("Item 2, Contour left to right: the run leaves the end of layer 1 by a step off the surface "
+                          "it ends on, to ") +
+                  (inch ? "Z2.4016 X0.9449" : "Z61 X24") +
+                  " (X as a diameter), instead of along the lead-out drawn in the layer to " +
+                  (inch ? "Z2.4409 X1.9685" : "Z62 X50") + ": its way leaves from there");
+    const machining::Program read = machining::ReadListing(g.Lines, {130 * k, 30 * k}, false);
+    EXPECT_TRUE(std::any_of(read.moves.begin(), read.moves.end(), [k](const Move& m) {
+      return m.motion == 1 && std::fabs(m.from.z - 60 * k) < 1e-4 && std::fabs(m.to.z - 61 * k) < 1e-4 &&
+             std::fabs(m.to.x - 12 * k) < 1e-4;
+    })) << Listing(g.Lines);
+    LoadDefaultPost();
+    const Generated down = CompileDrilledJob({FromCatalogue(u"Contour left to right")}, shaft, {}, 60, 40, inch);
+    ASSERT_TRUE(down.Result.Complete) << ToUtf8(down.Result.ErrorText);
+    EXPECT_TRUE(down.Result.Warnings.empty()) << ToUtf8(down.Result.Warnings.front());
+  }
 }
 
 // A macro other than a run cuts where its parameters say; where that is
@@ -2852,9 +2891,9 @@ TEST(ListingCheck, AGrooveOrAPlainMacroBelowThePartIsTold) {
   const Case cases[] = {
       {"a groove to Ø10", false,
        [](double k) { return FromCatalogue(u"Groove", {{u"GrZ", 50 * k}, {u"GrD", 10 * k}}); },
-       "Item 2, Groove: a feed move cuts 10.0000 mm into the drawn part (from Z50.0000 X60.0000 to Z50.0000 "
-       "X10.0000, X as a diameter), in the line \"N200 G01 X10 F0.05\": the item leaves the part smaller than drawn "
-       "there; check its positions and diameters against the part"},
+       "Item 2, Groove: a feed move cuts 10.0000 mm into the part as layer 1 draws it, the layer the program's runs "
+       "finish (from Z50.0000 X60.0000 to Z50.0000 X10.0000, X as a diameter), in the line \"N200 G01 X10 F0.05\": "
+       "the item leaves the part smaller than that layer there; check its positions and diameters against it"},
       {"a groove to Ø30 on the bar", false,
        [](double k) { return FromCatalogue(u"Groove", {{u"GrZ", 50 * k}, {u"GrD", 30 * k}}); }, "", false},
       {"a part-off through", false,
@@ -2868,7 +2907,7 @@ TEST(ListingCheck, AGrooveOrAPlainMacroBelowThePartIsTold) {
          cut.Caption = u"Cut";
          return cut;
        },
-       "Item 2, Cut: a feed move cuts 9.0000 mm into the drawn part"},
+       "Item 2, Cut: a feed move cuts 9.0000 mm into the part as layer 1 draws it"},
   };
   for (const Case& c : cases)
     for (bool inch : {false, true}) {
@@ -2891,11 +2930,39 @@ TEST(ListingCheck, AGrooveOrAPlainMacroBelowThePartIsTold) {
       const std::string told = ToUtf8(g.Result.Warnings[0]);
       if (inch) {
         EXPECT_EQ(told.rfind(c.told.substr(0, c.told.find(" mm")).substr(0, c.told.find("cuts ") + 5), 0), 0u) << told;
-        EXPECT_NE(told.find(" in into the drawn part"), std::string::npos) << told;
+        EXPECT_NE(told.find(" in into the part as layer 1 draws it"), std::string::npos) << told;
       } else {
         EXPECT_EQ(told.rfind(c.told, 0), 0u) << told;
       }
     }
+}
+
+// The part the check keeps a groove out of is the layer the runs finish,
+// which need not be the layer the part is drawn on: on a Ø50 bar whose
+// part (layer 1, Ø45 with a groove to Ø20 at Z18..22) is turned along the
+// stock's outline on layer 2 alone, a groove to Ø20 at Z20 lies on the
+// drawn part and 12.5 mm below layer 2. The notice names layer 2, the
+// one it measures against. In both units.
+TEST(ListingCheck, AGrooveIsToldTheLayerItCutsInto) {
+  const oLCObject part = {Line(0, 30, 0, 22.5), Line(0, 22.5, 18, 22.5), Line(18, 22.5, 18, 10), Line(18, 10, 22, 10),
+                          Line(22, 10, 22, 22.5), Line(22, 22.5, 100, 22.5), Line(100, 22.5, 105, 30)};
+  const oLCObject outline = {Line(0, 30, 0, 22.5), Line(0, 22.5, 100, 22.5), Line(100, 22.5, 105, 30)};
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    const double k = inch ? 1 / 25.4 : 1;
+    LoadDefaultPost();
+    const Generated g = CompileDrilledJob({FromCatalogue(u"Contour left to right", {{u"Layer", 2}}),
+                                           FromCatalogue(u"Groove", {{u"GrZ", 20 * k}, {u"GrD", 20 * k}})},
+                                          part, outline, 100, 50, inch);
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
+    ASSERT_EQ(g.Result.Warnings.size(), 1u);
+    const std::string told = ToUtf8(g.Result.Warnings[0]);
+    EXPECT_EQ(told.rfind(std::string("Item 2, Groove: a feed move cuts ") + (inch ? "0.4921 in" : "12.5000 mm") +
+                             " into the part as layer 2 draws it, the layer the program's runs finish (from Z",
+                         0),
+              0u)
+        << told;
+  }
 }
 
 // A threading cycle's passes are held to the post's depth of cut as a
@@ -3035,6 +3102,47 @@ TEST(ListingCheck, ABoreWithoutADrillSaysToDrillFirst) {
     EXPECT_EQ(text.find("roughing pass"), std::string::npos) << text;
     LoadDefaultPost();
     const Generated drilled = CompileDrilledJob({turn, DrillTo(30, 10, k), boring}, outer, bore, 60, 50, inch, 10, 30);
+    ASSERT_TRUE(drilled.Result.Complete) << ToUtf8(drilled.Result.ErrorText) << "\n" << Listing(drilled.Lines);
+  }
+}
+
+// A blind Ø24 bore whose floor (Z37, faced to the axis) lies 8 mm beyond
+// the Ø16 drill's hole (to Z45), finished from the floor out: from the
+// hole along the axis, up the floor and along the wall to the mouth, or
+// from the mouth down to the floor. Either meets solid bar past the hole's
+// end, which no roughing pass outside can open: the refusal says to drill
+// as deep as the floor, and drilled so, as written, the job compiles. In
+// both units.
+TEST(ListingCheck, ABoreBeyondItsDrillsHoleSaysToDrillDeeper) {
+  const oLCObject outer = {Line(0, 30, 0, 24), Line(0, 24, 60, 24), Line(60, 24, 65, 30)};
+  const oLCObject fromFloor = {Line(46, 0, 37, 0), Line(37, 0, 37, 12), Line(37, 12, 60, 12), Line(60, 12, 63, 10)};
+  const oLCObject fromMouth = {Line(63, 6, 60, 12), Line(60, 12, 37, 12), Line(37, 12, 37, 0), Line(37, 0, 40, 1)};
+  for (const auto& [what, bore] : {std::pair{"up the floor", fromFloor}, std::pair{"down to the floor", fromMouth}})
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(std::string(what) + (inch ? ", inches" : ""));
+    const double k = inch ? 1 / 25.4 : 1;
+    LoadDefaultPost();
+    const oITMItem turn = FromCatalogue(u"Contour right to left", {{u"Layer", 1}});
+    const oITMItem boring = FromCatalogue(u"Contour left to right", {{u"Layer", 2}});
+    const Generated refused = CompileDrilledJob({turn, DrillTo(45, 16, k), boring}, outer, bore, 60, 50, inch, 16, 45);
+    ASSERT_FALSE(refused.Result.Complete) << Listing(refused.Lines);
+    const std::string text = ToUtf8(refused.Result.ErrorText);
+    const std::string drill = "drill it first (the Drill item, to Z";
+    ASSERT_NE(text.find(drill), std::string::npos) << text;
+    EXPECT_NE(text.find(drill + (inch ? "1.4566" : "37") + " or deeper"), std::string::npos) << text;
+    EXPECT_EQ(text.find("roughing pass"), std::string::npos) << text;
+    // The drill as the refusal gives it: its depth, and the least diameter
+    // it names.
+    const size_t at = text.find(drill) + drill.size();
+    const double z = std::stod(text.substr(at));
+    const std::string least = "its drill diameter DrD at least \u00d8";
+    ASSERT_NE(text.find(least, at), std::string::npos) << text;
+    const double diameter = std::max(16 * k, std::stod(text.substr(text.find(least, at) + least.size())));
+    LoadDefaultPost();
+    const Generated drilled =
+        CompileDrilledJob({turn, FromCatalogue(u"Drill", {{u"DrR", 62 * k}, {u"DrZ", z}, {u"DrD", diameter}, {u"Peck", 3 * k}}),
+                           boring},
+                          outer, bore, 60, 50, inch, diameter / k, z / k);
     ASSERT_TRUE(drilled.Result.Complete) << ToUtf8(drilled.Result.ErrorText) << "\n" << Listing(drilled.Lines);
   }
 }

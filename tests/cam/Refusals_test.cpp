@@ -82,18 +82,33 @@ TEST(Refusals, TheCheckSFaultsAreWorded) {
        "a diameter), in the line \"G1 Z-5 X20\": behind the stock's face at Z0 the bar runs on into the spindle at "
        "the stock's diameter of 30.0000 mm; keep the item's moves in front of that face or outside that diameter"},
       // The item's notice names the place inside its own words, once.
-      {"the drawn part cut into",
+      // It names the layers the part is taken from: one, or several.
+      {"the part cut into",
        fault(Says::BelowDrawnPart, [](Fault& f) {
-         f.N[0] = 0.25;
+         f.N = {0.25, 1};
+         f.Caption = u"2";
          f.Placed = true;
          f.From = {10, 5};
          f.To = {0, 5};
          f.Line = u"G1 Z0";
        }),
        kMillimetres,
-       "a feed move cuts 0.2500 mm into the drawn part (from Z10.0000 X10.0000 to Z0.0000 X10.0000, X as a "
-       "diameter), in the line \"G1 Z0\": the item leaves the part smaller than drawn there; check its positions "
-       "and diameters against the part"},
+       "a feed move cuts 0.2500 mm into the part as layer 2 draws it, the layer the program's runs finish (from "
+       "Z10.0000 X10.0000 to Z0.0000 X10.0000, X as a diameter), in the line \"G1 Z0\": the item leaves the part "
+       "smaller than that layer there; check its positions and diameters against it"},
+      {"the part of two layers cut into",
+       fault(Says::BelowDrawnPart, [](Fault& f) {
+         f.N = {0.25, 2};
+         f.Caption = u"1, 3";
+         f.Placed = true;
+         f.From = {10, 5};
+         f.To = {0, 5};
+         f.Line = u"G1 Z0";
+       }),
+       kMillimetres,
+       "a feed move cuts 0.2500 mm into the part as layers 1, 3 draw it, the deepest of the layers the program's "
+       "runs finish (from Z10.0000 X10.0000 to Z0.0000 X10.0000, X as a diameter), in the line \"G1 Z0\": the "
+       "item leaves the part smaller than those layers there; check its positions and diameters against them"},
       // An inch listing's clearance is stated in millimetres, as the post's
       // header takes it; the point to go to rounded up.
       {"a tool change at the reference point, in inches",

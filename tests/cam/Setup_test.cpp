@@ -34,6 +34,7 @@ TEST(Setup, ReadsThePostOnceInTheListingsUnit) {
       {"M006 is M6", "", "T2 M006\n", false, false, none, 5, 1, 1e-3, false},
       {"M61 is not M6, a word glued to it is no T word", "", "T2 M61\nXT3\n", false, false, none, 5, 1, 1e-3, true},
       {"a T word glued to its neighbour is none", "", "M05T2\n", false, false, none, 5, 1, 1e-3, false},
+      {"M6 right after the T word's number", "", "T2M06\n", false, false, none, 5, 1, 1e-3, false},
       {"no tool change at all", "", "", true, false, none, 5 / 25.4, 1 / 25.4, 1e-3, false},
   };
   for (const Case& c : cases) {

@@ -91,6 +91,9 @@ Drawing Bar(bool face, bool inch, double refU, double refH) {
   return d;
 }
 
+// The number a refusal names right after `words` (defined below).
+double NumberAfter(const std::string& why, const std::string& words);
+
 Generated Compile(const Drawing& d, const std::vector<oITMItem>& program) {
   return Generate(program, d.layers, u"/parts/bar.dw1", u"1", {}, d.reference, d.Mode());
 }
@@ -341,14 +344,60 @@ TEST(Ways, APostOfOnesOwnNamesWhereACycleStarts) {
               "Item 1, Cut: the line \"<WAYTO> Z<POSZ>\" of the macro \"Cut\" names no point for the way to go to: "
               "it needs a Z word and an X word, each with a number.");
   }
-  // A start inside the stock is refused naming it and where it would be
-  // clear: the post's clearance (1 mm) above the stock.
+  // A start inside the stock, or on its surface (the Ø40 bar's), is
+  // refused naming it and where it would be clear: the post's clearance
+  // (1 mm) above the stock. Moved there as told, the cycle compiles.
   LoadPos(head + "BeginMacro\nCut\nS500 M03\n<WayTo> Z<PosZ> X<PosX>\nG01 X<PosX>-<2> F0.1\nEnd\n");
-  const Generated inside = Compile(Bar(false, false, 130, 40), {Item(u"Cut", {{u"PosZ", 50}, {u"PosX", 30}})});
-  EXPECT_FALSE(inside.Result.Complete);
-  EXPECT_EQ(ToUtf8(inside.Result.ErrorText),
-            "Item 1, Cut: the start of the cycle Z50 X30 (X as a diameter) lies inside the stock or the part: move it "
-            "above diameter 42.");
+  const struct {
+    double x;
+    const char* says;
+  } starts[] = {
+      {30, "Item 1, Cut: the start of the cycle Z50 X30 (X as a diameter) lies inside the stock or the part: move it "
+           "above diameter 42."},
+      {40, "Item 1, Cut: the start of the cycle Z50 X40 (X as a diameter) lies on the surface of the stock or the "
+           "part, closer to it than the post's clearance of 1 mm: move it above diameter 42."},
+  };
+  for (const auto& start : starts) {
+    const Generated refused = Compile(Bar(false, false, 130, 40), {Item(u"Cut", {{u"PosZ", 50}, {u"PosX", start.x}})});
+    EXPECT_FALSE(refused.Result.Complete);
+    const std::string why = ToUtf8(refused.Result.ErrorText);
+    EXPECT_EQ(why, start.says);
+    const Generated moved =
+        Compile(Bar(false, false, 130, 40), {Item(u"Cut", {{u"PosZ", 50}, {u"PosX", NumberAfter(why, "above diameter ")}})});
+    ExpectClearOfTheMaterial(Bar(false, false, 130, 40), moved);
+  }
+}
+
+// A run whose start section changes the tool itself (its T word with M6,
+// M06 or M006, or glued to it) changes it at the reference point: a
+// reference point inside the stock is told to move clear of it by the
+// tool-change clearance (5 mm), not the way's 1 mm, once, and moved there
+// the job compiles with the tool changed clear.
+TEST(Ways, ARunChangingItsToolIsToldTheToolChangeClearanceHowEverItWritesM6) {
+  for (const char* change : {"T1 M06", "T1 M6", "T1 M006", "T1M6"}) {
+    SCOPED_TRACE(change);
+    LoadPos(std::string("name Own\nNumber N\nToolChangeClearance 5\nBeginVar\nWayZ>4.5\nWayX>4.5\nEndX>4.5\n"
+                        "EndZ>4.5\nEnd\n"
+                        "BeginMacro\nStartCode\n%\nG18 G90 G95\n#(<Inch>;=;1){G20}ELSE{G21}\nG07\nEnd\n"
+                        "BeginMacro\nEndCode\n<WayHome>\nM05\nM30\n%\nEnd\n"
+                        "BeginMacro\nRapidX\nG00 X<WayX>*<2>\nEnd\nBeginMacro\nRapidZ\nG00 Z<WayZ>\nEnd\n"
+                        "BeginMacro\nContour RUN\n<StartSection>\nM05\n<WayHome>\n") +
+            change +
+            "\nS500 M03\n<Approach>\n<EndOfStartSection>\n<line>\nG01 X<EndX>*<2> Z<EndZ> F0.1\n"
+            "<FinalizeSection>\n<WayHome>\n<EndOfFinalize>\nEnd\n");
+    ASSERT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
+    Drawing d = Bar(false, false, 50, 10);
+    const Generated refused = Compile(d, {Item(u"Contour RUN")});
+    ASSERT_FALSE(refused.Result.Complete);
+    const std::string why = ToUtf8(refused.Result.ErrorText);
+    EXPECT_NE(why.find("lies inside the stock or the part: move it at or above diameter 50 (X 25 in the Points "
+                       "window, a radius)"),
+              std::string::npos)
+        << why;
+    d.reference.y = NumberAfter(why.substr(why.find("move it")), "(X ");
+    const Generated g = Compile(d, {Item(u"Contour RUN")});
+    ExpectClearOfTheMaterial(d, g);
+  }
 }
 
 // A word of the line that names the start holds one number: a damaged one
@@ -636,6 +685,14 @@ TEST(Ways, ABlockedWaySaysWhereAClearPointWouldBe) {
                          "to the first step of tool X at Z" + Shown(146 * k) +
                              " through the stock or the part: move the reference point " + clearWay});
       }
+      // On the stock's surface (the bar's top, the disc's face) it is as
+      // close to the stock as a point may be: moved as told, the tool is
+      // changed clear of it.
+      const Drawing onSurface = face ? Bar(true, inch, 20, 30) : Bar(false, inch, 50, 20);
+      cases.push_back({"reference point on the stock's surface", onSurface, {FromCatalogue(u"Tool change")},
+                       "the reference point at Z" + Shown((face ? 20 : 50) * k) + " X" + Shown((face ? 60 : 40) * k) +
+                           " (X as a diameter) lies on the surface of the stock or the part, closer to it than the "
+                           "post's clearance of " + Shown(k) + (inch ? " in" : " mm") + ": move it " + clearForAChange});
       for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Generated g = Compile(c.d, c.program);
@@ -644,6 +701,13 @@ TEST(Ways, ABlockedWaySaysWhereAClearPointWouldBe) {
         EXPECT_NE(why.find(c.says), std::string::npos) << why;
         // The refusal names the item by its place and caption.
         EXPECT_EQ(why.rfind("Item " + std::to_string(c.program.size()) + ", " + ToUtf8(Trim(c.program.back().Caption)) + ": ", 0), 0u) << why;
+        if (c.name != "reference point on the stock's surface") continue;
+        // The reference point typed where the advice says: its Z in front
+        // of the disc, its X (a radius) above the bar.
+        Drawing moved = c.d;
+        moved.reference.y = NumberAfter(why.substr(why.find("move it")), face ? "move it beyond Z" : "(X ");
+        const Generated followed = Compile(moved, c.program);
+        ExpectClearOfTheMaterial(moved, followed);
       }
     }
   }
@@ -3738,4 +3802,39 @@ TEST(Ways, ARunEndingOnItsEndFaceBesideAnAllowanceFeedsOffIt) {
         }
       }
     }
+}
+
+// A Ø48 sleeve on a Ø50 bar 60 long held in the Three-jaw chuck 250:
+// drilled Ø10 then Ø20 to Z1, finished outside from the left down its end
+// face to the axis, then bored Ø26 from the back (the bore's layer from
+// Z2 out through the mouth). The outside's lead-in comes down from Ø52 to
+// Ø48 at Z3, 11 mm above the bore's wall: it cuts nothing the later bore
+// finishes. The job compiles in millimetres and in inches alike, and its
+// listing is read clear of the material.
+TEST(Ways, ASleeveBoredAfterItsOutsideCompilesInEitherUnit) {
+  const ShippedOutlines shipped;
+  const oLCObject outside = {Line(3, 26, 3, 24), Line(3, 24, 58, 24), Line(58, 24, 60, 22), Line(60, 22, 60, 0),
+                             Line(60, 0, 63, 1)};
+  const oLCObject bore = {Line(2, 9, 2, 13), Line(2, 13, 59, 13), Line(59, 13, 60, 14), Line(60, 14, 63, 14)};
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    Drawing d;
+    d.unit = inch ? 25.4 : 1;
+    const double k = 1 / d.unit;
+    d.stock = oWHCad{60 * k, 50 * k};
+    d.reference = oMyPoint{100 * k, 40 * k};
+    d.spindle = ShippedOutlines::Named(shipped.chucks, "Three-jaw chuck 250");
+    d.layers[0] = Scaled(outside, k);
+    d.layers[2] = Scaled(bore, k);
+    LoadDefaultPost();
+    auto drill = [k](double diameter) {
+      return FromCatalogue(u"Drill", {{u"DrR", 62 * k}, {u"DrZ", 1 * k}, {u"DrD", diameter * k}, {u"Peck", 3 * k}});
+    };
+    const Generated g = Compile(d, {drill(10), drill(20), FromCatalogue(u"Contour left to right", {{u"Layer", 1}}),
+                                    FromCatalogue(u"Contour left to right", {{u"Layer", 3}})});
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    if (interpreter::Program().empty()) continue;
+    const interpreter::Result run = interpreter::Run(g.Lines, d.Home());
+    ASSERT_TRUE(run.ok) << run.error << "\n" << Listing(g.Lines);
+  }
 }
