@@ -3131,13 +3131,13 @@ TEST(ListingCheck, ABoreBeyondItsDrillsHoleSaysToDrillDeeper) {
     ASSERT_NE(text.find(drill), std::string::npos) << text;
     EXPECT_NE(text.find(drill + (inch ? "1.4566" : "37") + " or deeper"), std::string::npos) << text;
     EXPECT_EQ(text.find("roughing pass"), std::string::npos) << text;
-    // The drill as the refusal gives it: its depth, and the least diameter
-    // it names.
+    // The drill as the refusal gives it, in place of the one too short:
+    // its depth, and the least diameter it names.
     const size_t at = text.find(drill) + drill.size();
     const double z = std::stod(text.substr(at));
     const std::string least = "its drill diameter DrD at least \u00d8";
     ASSERT_NE(text.find(least, at), std::string::npos) << text;
-    const double diameter = std::max(16 * k, std::stod(text.substr(text.find(least, at) + least.size())));
+    const double diameter = std::stod(text.substr(text.find(least, at) + least.size()));
     LoadDefaultPost();
     const Generated drilled =
         CompileDrilledJob({turn, FromCatalogue(u"Drill", {{u"DrR", 62 * k}, {u"DrZ", z}, {u"DrD", diameter}, {u"Peck", 3 * k}}),
