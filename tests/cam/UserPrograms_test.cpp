@@ -404,7 +404,7 @@ TEST_F(UserProgramsTest, DamagedCountsAreToldWithTheirLineAndTheRestKept) {
         LoadUserProgList(Drawing);
       else
         LoadUserProg(0, Drawing);
-      FAIL() << "no error";
+      ADD_FAILURE() << "no error";
     } catch (const ECamFileError& e) {
       const String m = e.Message();
       EXPECT_NE(m.find(u"Drawing file \"" + Drawing + u"\", line "), String::npos) << ToUtf8(m);
@@ -431,7 +431,8 @@ TEST_F(UserProgramsTest, DamagedCountsAreToldWithTheirLineAndTheRestKept) {
     EXPECT_EQ(m.Primary_Index, 0);
     EXPECT_EQ(m.Help, whole[0].Help);
     EXPECT_EQ(m.CLine, whole[0].CLine);
-    ASSERT_EQ(m.CL.size(), whole[0].CL.size());
+    EXPECT_EQ(m.CL.size(), whole[0].CL.size());
+    if (m.CL.size() != whole[0].CL.size()) continue;
     for (size_t n = 0; n < m.CL.size(); ++n) {
       EXPECT_EQ(m.CL[n].Name, whole[0].CL[n].Name);
       EXPECT_EQ(m.CL[n].Value, whole[0].CL[n].Value);
@@ -494,10 +495,13 @@ TEST_F(UserProgramsTest, EveryKeyOfAProgramIsReadAsStrictlyAsTheDrawingsOwnLines
     }
     // The parameter is damaged, never its value read out of the damage;
     // the other parameter and the macro stay as the file holds them.
-    ASSERT_EQ(CamData.UserProgram.size(), 1u);
+    // Each case on its own: one that fails leaves the others to run.
+    if (CamData.UserProgram.size() != 1 || CamData.UserProgram[0].CL.size() != 2) {
+      ADD_FAILURE() << "the program is not kept whole";
+      continue;
+    }
     const oITMItem& m = CamData.UserProgram[0];
     EXPECT_EQ(m.Caption, whole[0].Caption);
-    ASSERT_EQ(m.CL.size(), 2u);
     EXPECT_TRUE(std::isnan(static_cast<double>(m.CL[0].Value)));
     EXPECT_FALSE(m.CL[0].IsEmpty);
     EXPECT_FALSE(ParameterFault(m.CL[0]).empty());
@@ -506,7 +510,8 @@ TEST_F(UserProgramsTest, EveryKeyOfAProgramIsReadAsStrictlyAsTheDrawingsOwnLines
     // Opening the drawing tells it by the program's name; the other
     // program is whole and not named.
     const std::vector<TProgramDamage> told = UserProgFaults(Drawing);
-    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told.size(), 1u);
+    if (told.empty()) continue;
     EXPECT_EQ(told[0].Program, u"Rough");
     EXPECT_NE(told[0].Why.find(c.told), String::npos) << ToUtf8(told[0].Why);
   }
@@ -557,9 +562,11 @@ TEST_F(UserProgramsTest, TheListAndTheHeadSectionsAreReadAsStrictly) {
     }
     EXPECT_EQ(*CamData.ProgNames, c.names);
     const std::vector<TProgramDamage> told = UserProgFaults(Drawing);
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].Program, c.list ? String() : String(u"Rough"));
-    EXPECT_NE(told[0].Why.find(c.told), String::npos) << ToUtf8(told[0].Why);
+    EXPECT_EQ(told.size(), 1u);
+    if (!told.empty()) {
+      EXPECT_EQ(told[0].Program, c.list ? String() : String(u"Rough"));
+      EXPECT_NE(told[0].Why.find(c.told), String::npos) << ToUtf8(told[0].Why);
+    }
     // The program keeps its macro whatever its list or head says.
     try {
       LoadUserProg(0, Drawing);
@@ -567,8 +574,8 @@ TEST_F(UserProgramsTest, TheListAndTheHeadSectionsAreReadAsStrictly) {
     } catch (const ECamFileError& e) {
       EXPECT_NE(e.Message().find(c.told), String::npos) << ToUtf8(e.Message());
     }
-    ASSERT_EQ(CamData.UserProgram.size(), 1u);
-    EXPECT_EQ(CamData.UserProgram[0].CL.size(), 2u);
+    EXPECT_EQ(CamData.UserProgram.size(), 1u);
+    if (!CamData.UserProgram.empty()) EXPECT_EQ(CamData.UserProgram[0].CL.size(), 2u);
   }
 }
 

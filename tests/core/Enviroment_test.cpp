@@ -356,8 +356,8 @@ TEST_F(EnviromentTest, EveryValueThatIsNotAsWrittenIsTold) {
     Write(dir_ + "/bin/Kestrane.ini", {std::string("[") + c.section + "]", c.line});
     oEnviroment env;
     const std::vector<TSettingsFault> faults = LoadEnvironment(env, u"", prog_ + u"kestrane");
-    ASSERT_EQ(faults.size(), c.used ? 1u : 0u);
-    if (!c.used) continue;
+    EXPECT_EQ(faults.size(), c.used ? 1u : 0u);
+    if (!c.used || faults.size() != 1) continue;
     EXPECT_TRUE(faults[0].Corrected);
     EXPECT_EQ(faults[0].File, prog_ + u"Kestrane.ini");
     const std::string why = ToUtf8(faults[0].Why);
