@@ -113,8 +113,13 @@ public:
   // told once, by the line that holds it.
   std::vector<String> SectionFaults(const String& Section) const {
     const TScan& scan = Scanned();
-    const auto at = scan.Faults.find(ScanKey(ToUtf8(Section), std::string()));
-    return at == scan.Faults.end() ? std::vector<String>() : at->second;
+    const std::string section = ScanKey(ToUtf8(Section), std::string());
+    const auto at = scan.Faults.find(section);
+    std::vector<String> faults = at == scan.Faults.end() ? std::vector<String>() : at->second;
+    if (const auto more = scan.More.find(section); more != scan.More.end())
+      faults.push_back(FormatMessageOr(1024, u"Drawing file \"%s\": %d more such lines in the section [%s]",
+                                       {FileName(), more->second, ShownInput(Section)}));
+    return faults;
   }
   // Whether a key's line is one SectionFaults tells: its value is not what
   // was written, whatever it reads as.
@@ -128,7 +133,16 @@ private:
     std::unordered_map<std::string, Integer> First;  // section and key -> the line of the first
     std::unordered_map<std::string, std::vector<String>> Faults;  // section -> what SectionFaults tells
     std::set<std::string> Flawed;                                 // section and key
+    std::unordered_map<std::string, Integer> More;  // section -> faults beyond those worded
   };
+  // A hostile file may give a fault on every line: the first few are
+  // worded, the rest counted.
+  static constexpr size_t kMostWorded = 20;
+  static bool Worded(TScan& scan, const std::string& section) {
+    if (scan.Faults[section].size() < kMostWorded) return true;
+    ++scan.More[section];
+    return false;
+  }
   static std::string ScanKey(const std::string& section, const std::string& key) {
     std::string k = section + '\n' + key;
     for (char& c : k)
@@ -151,7 +165,7 @@ private:
         section = name;
         key.clear();
         const auto [at, added] = scan.First.emplace(ScanKey(name, std::string()), lineNo);
-        if (!added)
+        if (!added && Worded(scan, ScanKey(name, std::string())))
           scan.Faults[ScanKey(name, std::string())].push_back(
               FormatMessageOr(1020, u"Drawing file \"%s\", line %d gives the section [%s] again (first at line %d)",
                               {FileName(), lineNo, ShownInput(std::string_view(name)), at->second}));
@@ -159,16 +173,18 @@ private:
         key.clear();
       } else if (const auto [at, added] = scan.First.emplace(ScanKey(section, key), lineNo); !added) {
         scan.Flawed.insert(ScanKey(section, key));
-        scan.Faults[ScanKey(section, std::string())].push_back(
-            FormatMessageOr(1019, u"Drawing file \"%s\", line %d gives the key %s of the section [%s] again (first "
-                                  u"at line %d)",
-                            {FileName(), lineNo, ShownInput(std::string_view(key)),
-                             ShownInput(std::string_view(section)), at->second}));
+        if (Worded(scan, ScanKey(section, std::string())))
+          scan.Faults[ScanKey(section, std::string())].push_back(
+              FormatMessageOr(1019, u"Drawing file \"%s\", line %d gives the key %s of the section [%s] again "
+                                    u"(first at line %d)",
+                              {FileName(), lineNo, ShownInput(std::string_view(key)),
+                               ShownInput(std::string_view(section)), at->second}));
       }
       for (const char c : line) {
         const auto byte = static_cast<unsigned char>(c);
         if (!IsControlCharacter(byte)) continue;
         if (!key.empty()) scan.Flawed.insert(ScanKey(section, key));
+        if (!Worded(scan, ScanKey(section, std::string()))) break;
         scan.Faults[ScanKey(section, std::string())].push_back(
             FormatMessageOr(1021, u"Drawing file \"%s\", line %d (\"%s\"): %s",
                             {FileName(), lineNo, ShownInput(std::string_view(line)),

@@ -577,6 +577,23 @@ TEST_F(UserProgramsTest, TheListAndTheHeadSectionsAreReadAsStrictly) {
     EXPECT_EQ(CamData.UserProgram.size(), 1u);
     if (!CamData.UserProgram.empty()) EXPECT_EQ(CamData.UserProgram[0].CL.size(), 2u);
   }
+  // A fault on every line is worded for the first lines and counted after.
+  std::string text = fixture;
+  std::string many = "MacroCount=0";
+  for (int i = 0; i < 30; ++i) many += "\r\nX=1";
+  text.replace(text.find("MacroCount=0"), 12, many);
+  Files.Write("shaft.dw1", text);
+  try {
+    LoadUserProg(0, Drawing);
+    ADD_FAILURE() << "no error";
+  } catch (const ECamFileError& e) {
+    const String m = e.Message();
+    EXPECT_NE(m.find(u"line 61 gives the key X of the section [PrgNo0] again (first at line 41)"), String::npos);
+    EXPECT_EQ(m.find(u"line 62 gives"), String::npos);
+    EXPECT_NE(m.find(u"Drawing file \"" + Drawing + u"\": 9 more such lines in the section [PrgNo0]"), String::npos)
+        << ToUtf8(m);
+  }
+  EXPECT_EQ(CamData.UserProgram.size(), 1u);
 }
 
 // A parameter's real is read as strictly as the drawing's numbers. One that
