@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "cam/UserPrograms.h"
 #include "classlib/FileSys.h"
 #include "core/FileCheck.h"
 #include "core/Language.h"
@@ -91,7 +93,21 @@ String ChainBreaksText(const std::vector<TChainBreak>& Breaks, bool Face) {
 
 String DamagedProgramsText(const TDrawCurve& Drawing, const String& Path) {
   String text;
-  for (const TProgramDamage& d : ProgramDamages(Drawing.HeldPrograms)) {
+  std::vector<TProgramDamage> found = ProgramDamages(Drawing.HeldPrograms);
+  // A program whose sections are whole may still hold a value that is not
+  // what was written: the reader of the CAM centre tells it by its line. A
+  // program told damaged above is told once.
+  if (!Drawing.HeldPrograms.empty()) {
+    try {
+      for (TProgramDamage& d : UserProgFaults(Path))
+        if (std::none_of(found.begin(), found.end(), [&](const TProgramDamage& f) { return f.Program == d.Program; }))
+          found.push_back(std::move(d));
+    } catch (const Exception&) {
+      // The file was read a moment ago; one that cannot be read again is
+      // told when the CAM centre reads it.
+    }
+  }
+  for (const TProgramDamage& d : found) {
     text += text.empty() ? String() : String(u"\n");
     text += d.Program.empty()
                 ? FormatMessageOr(956, u"The CAM programs of the drawing \"%s\" are damaged: %s.", {Path, d.Why})

@@ -8,6 +8,7 @@
 #include "app/FProportions.h"
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -306,8 +307,16 @@ void TFMain::ReadOutlineFiles() {
 }
 
 void TFMain::SelectRememberedOutlines() {
-  for (const auto& [set, index] : {std::pair(&SS->Spindle, Enviroment.ActSpindle),
-                                   std::pair(&SS->Tailstock, Enviroment.ActTail)}) {
+  for (const auto& [set, index, unread] : {std::tuple(&SS->Spindle, Enviroment.ActSpindle, &Enviroment.ActSpindleFault),
+                                           std::tuple(&SS->Tailstock, Enviroment.ActTail, &Enviroment.ActTailFault)}) {
+    // A choice the settings file holds damaged is no outline, and not none
+    // either: a fault, told and refusing a compile, until the user chooses.
+    if (!unread->empty()) {
+      ClearSelectedOutline(*set);
+      set->Fault = *unread;
+      FOutlineFaults.push_back(*unread);
+      continue;
+    }
     if (index == -1) {
       ClearSelectedOutline(*set);
       continue;

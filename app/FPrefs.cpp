@@ -405,8 +405,10 @@ void TFPrefs::ShowChosenOutlines() {
   const oEnviroment* e = Env();
   if (!e) return;
   const Integer spindle = e->ActSpindle + 1, tail = e->ActTail + 1;
-  ComboBox9->SetItemIndex(spindle < ComboBox9->Items()->Count() ? spindle : -1);
-  ComboBox10->SetItemIndex(tail < ComboBox10->Items()->Count() ? tail : -1);
+  // A choice the settings file holds damaged shows as none chosen, not as
+  // "(none)", which OK would store.
+  ComboBox9->SetItemIndex(spindle < ComboBox9->Items()->Count() && e->ActSpindleFault.empty() ? spindle : -1);
+  ComboBox10->SetItemIndex(tail < ComboBox10->Items()->Count() && e->ActTailFault.empty() ? tail : -1);
 }
 
 void TFPrefs::FormPaint() {
@@ -546,10 +548,12 @@ bool TFPrefs::SaveEnviroment() {
   // file) leaves the setting as it was rather than storing an index below -1.
   if (ComboBox9->ItemIndex() >= 0) {
     e->ActSpindle = static_cast<SmallInt>(ComboBox9->ItemIndex() - 1);
+    e->ActSpindleFault.clear();
     SelectOutline(FMain->SS->Spindle, e->ActSpindle);
   }
   if (ComboBox10->ItemIndex() >= 0) {
     e->ActTail = static_cast<SmallInt>(ComboBox10->ItemIndex() - 1);
+    e->ActTailFault.clear();
     SelectOutline(FMain->SS->Tailstock, e->ActTail);
   }
   e->SaveStateOnExit = CheckBox3->Checked();

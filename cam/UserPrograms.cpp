@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "cam/CamData.h"
 #include "cam/ItmCatalogue.h"
@@ -38,6 +39,7 @@ public:
   void WriteString(const String& Section, const String& Ident, const String& Value) override {
     FProfile.Write(ToUtf8(Section), ToUtf8(Ident), ToUtf8(Value));
     FDirty = true;
+    FScan.reset();
   }
   void ReadSection(const String& Section, TStrings* Strings) override {
     Strings->Clear();
@@ -47,9 +49,13 @@ public:
     Strings->Clear();
     for (const std::string& k : FProfile.Sections()) Strings->Add(FromUtf8(k));
   }
-  void EraseSection(const String& Section) override { FDirty |= FProfile.EraseSection(ToUtf8(Section)); }
+  void EraseSection(const String& Section) override {
+    FDirty |= FProfile.EraseSection(ToUtf8(Section));
+    FScan.reset();
+  }
   void DeleteKey(const String& Section, const String& Ident) override {
     FDirty |= FProfile.DeleteKey(ToUtf8(Section), ToUtf8(Ident));
+    FScan.reset();
   }
   // Writes the changes, if any, at once; the old file stays on failure.
   void UpdateFile() override {
@@ -76,6 +82,7 @@ public:
     for (const std::string& l : lines) text += l + "\r\n";
     FProfile.SetText(text);
     FDirty = true;
+    FScan.reset();
   }
 
   bool Has(const String& Section, const String& Ident) const {
@@ -96,23 +103,103 @@ public:
 
   // The line (from 1) of the key in the section; 0 when it is not there.
   Integer LineOf(const String& Section, const String& Ident) const {
-    const std::string section = ToUtf8(Section), ident = ToUtf8(Ident);
-    const std::vector<std::string>& lines = FProfile.Lines();
-    std::string name, key, value;
-    bool inside = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      if (platform::ProfileFile::ParseSection(lines[i], name))
-        inside = platform::ProfileFile::SameAscii(name, section);
-      else if (inside && platform::ProfileFile::ParseKey(lines[i], key, value) &&
-               platform::ProfileFile::SameAscii(key, ident))
-        return static_cast<Integer>(i + 1);
-    }
-    return 0;
+    const TScan& scan = Scanned();
+    const auto at = scan.First.find(ScanKey(ToUtf8(Section), ToUtf8(Ident)));
+    return at == scan.First.end() ? 0 : at->second;
+  }
+
+  // What the file holds that no writer writes, in the section: a key or a
+  // section header given again, a control character in a line. Each is
+  // told once, by the line that holds it.
+  std::vector<String> SectionFaults(const String& Section) const {
+    const TScan& scan = Scanned();
+    const std::string section = ScanKey(ToUtf8(Section), std::string());
+    const auto at = scan.Faults.find(section);
+    std::vector<String> faults = at == scan.Faults.end() ? std::vector<String>() : at->second;
+    if (const auto more = scan.More.find(section); more != scan.More.end())
+      faults.push_back(FormatMessageOr(1024, u"Drawing file \"%s\": %d more such lines in the section [%s]",
+                                       {FileName(), more->second, ShownInput(Section)}));
+    return faults;
+  }
+  // Whether a key's line is one SectionFaults tells: its value is not what
+  // was written, whatever it reads as.
+  bool Flawed(const String& Section, const String& Ident) const {
+    const TScan& scan = Scanned();
+    return scan.Flawed.count(ScanKey(ToUtf8(Section), ToUtf8(Ident))) > 0;
   }
 
 private:
+  struct TScan {
+    std::unordered_map<std::string, Integer> First;  // section and key -> the line of the first
+    std::unordered_map<std::string, std::vector<String>> Faults;  // section -> what SectionFaults tells
+    std::set<std::string> Flawed;                                 // section and key
+    std::unordered_map<std::string, Integer> More;  // section -> faults beyond those worded
+  };
+  // A hostile file may give a fault on every line: the first few are
+  // worded, the rest counted.
+  static constexpr size_t kMostWorded = 20;
+  static bool Worded(TScan& scan, const std::string& section) {
+    if (scan.Faults[section].size() < kMostWorded) return true;
+    ++scan.More[section];
+    return false;
+  }
+  static std::string ScanKey(const std::string& section, const std::string& key) {
+    std::string k = section + '\n' + key;
+    for (char& c : k)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return k;
+  }
+  // One pass over the lines, taken again after a change: the profile
+  // itself keeps the first of a key and trims what stands around a value,
+  // control characters too, so neither shows once a value is read.
+  const TScan& Scanned() const {
+    if (FScan) return *FScan;
+    FScan = std::make_unique<TScan>();
+    TScan& scan = *FScan;
+    const std::vector<std::string>& lines = FProfile.Lines();
+    std::string name, section, key, value;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const Integer lineNo = static_cast<Integer>(i + 1);
+      const std::string& line = lines[i];
+      if (platform::ProfileFile::ParseSection(line, name)) {
+        section = name;
+        key.clear();
+        const auto [at, added] = scan.First.emplace(ScanKey(name, std::string()), lineNo);
+        if (!added && Worded(scan, ScanKey(name, std::string())))
+          scan.Faults[ScanKey(name, std::string())].push_back(
+              FormatMessageOr(1020, u"Drawing file \"%s\", line %d gives the section [%s] again (first at line %d)",
+                              {FileName(), lineNo, ShownInput(std::string_view(name)), at->second}));
+      } else if (!platform::ProfileFile::ParseKey(line, key, value)) {
+        key.clear();
+      } else if (const auto [at, added] = scan.First.emplace(ScanKey(section, key), lineNo); !added) {
+        scan.Flawed.insert(ScanKey(section, key));
+        if (Worded(scan, ScanKey(section, std::string())))
+          scan.Faults[ScanKey(section, std::string())].push_back(
+              FormatMessageOr(1019, u"Drawing file \"%s\", line %d gives the key %s of the section [%s] again "
+                                    u"(first at line %d)",
+                              {FileName(), lineNo, ShownInput(std::string_view(key)),
+                               ShownInput(std::string_view(section)), at->second}));
+      }
+      for (const char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (!IsControlCharacter(byte)) continue;
+        if (!key.empty()) scan.Flawed.insert(ScanKey(section, key));
+        if (!Worded(scan, ScanKey(section, std::string()))) break;
+        scan.Faults[ScanKey(section, std::string())].push_back(
+            FormatMessageOr(1021, u"Drawing file \"%s\", line %d (\"%s\"): %s",
+                            {FileName(), lineNo, ShownInput(std::string_view(line)),
+                             FormatMessageOr(982, u"the control character 0x%s, which no text file holds: the file "
+                                                  u"is damaged",
+                                             {IntToHex(byte, 2)})}));
+        break;
+      }
+    }
+    return scan;
+  }
+
   platform::ProfileFile FProfile;
   bool FDirty = false;
+  mutable std::unique_ptr<TScan> FScan;
 };
 
 // No drawing holds more programs, macros, parameters or text lines than this;
@@ -227,12 +314,26 @@ Integer PresentEntries(TBufferedIni& ini, const String& section, const String& p
   return n;
 }
 
+// A count that reads as a sound number and still is not how many entries
+// the file holds (`entries` of them, `present` there): told with its line,
+// and false; the caller then reads what is there, so that a count too small
+// drops nothing and one too large adds nothing.
+bool CountHolds(TBufferedIni& ini, const String& section, const String& key, Integer entries, Integer present,
+                std::vector<String>& faults) {
+  if (entries == present) return true;
+  faults.push_back(KeyFault(ini, section, key, Trim(ini.ReadString(section, key, String())),
+                            FormatMessageOr(1023, u"it counts %d, and the file holds %d", {entries, present})));
+  return false;
+}
+
 std::vector<String> ReadList(TBufferedIni& ini, const String& section, const String& prefix,
                              std::vector<String>& faults) {
   std::vector<String> list;
   Integer count = 0;
-  if (!ReadCountOr(ini, section, prefix + u"count", 0, 0, kMaxCount, 0, true, count, faults))
-    count = PresentEntries(ini, section, prefix);
+  const Integer present = PresentEntries(ini, section, prefix);
+  if (!ReadCountOr(ini, section, prefix + u"count", 0, 0, kMaxCount, 0, true, count, faults) ||
+      !CountHolds(ini, section, prefix + u"count", count, present, faults))
+    count = present;
   for (Integer j = 0; j < count; ++j) {
     String s = ini.ReadString(section, prefix + IntToStr(j), String());
     if (!s.empty()) list.push_back(s);
@@ -255,11 +356,27 @@ void WriteCLine(TCustomIniFile& ini, const oCLine& c, const String& section, con
   if (c.Unconverted) ini.WriteBool(section, prefix + u"Unconverted", true);
 }
 
+// A flag the writer writes as 0 or 1. Anything else ("", "I", "true") says
+// nothing of what was set: why, naming the line, or an empty text.
+String FlagFault(TBufferedIni& ini, const String& section, const String& key, bool& value) {
+  String s;
+  if (String why = ValueText(ini, section, key, s); !why.empty()) return why;
+  if (s != u"0" && s != u"1") return KeyFault(ini, section, key, s, MessageOr(1022, u"not 0 or 1"));
+  value = s == u"1";
+  return String();
+}
+
+// The keys of one parameter line, as the writer writes them.
+constexpr const char16_t* kParameterKeys[] = {u"Caption", u"Name",         u"ValueStr", u"NumberType",
+                                              u"Value",   u"Min",          u"Max",      u"ValueLongint",
+                                              u"MustBe",  u"IsEmpty",      u"Unconverted"};
+
 // Reads one parameter line. A value that is no number, is empty or is
-// missing (Value, Min, Max, ValueLongint, or the flags MustBe and IsEmpty,
-// which the writer always writes) is told in `faults` and leaves the
-// parameter damaged: its value, and the bound that could not be read, no
-// number, which the compilation refuses until a value is typed.
+// missing (Value, Min, Max, ValueLongint), a flag that is not 0 or 1 or is
+// missing (MustBe and IsEmpty, which the writer always writes), and a key
+// given twice or holding a control character (told with its section) leave
+// the parameter damaged: its value, and the bound that could not be read,
+// no number, which the compilation refuses until a value is typed.
 void ReadCLine(TBufferedIni& ini, const String& section, const String& prefix, oCLine& c,
                std::vector<String>& faults) {
   c.Caption = ini.ReadString(section, prefix + u"Caption", String());
@@ -271,10 +388,12 @@ void ReadCLine(TBufferedIni& ini, const String& section, const String& prefix, o
     faults.push_back(why);
     damaged = true;
   };
+  // Told already with the section; what it reads as is no value written.
+  for (const char16_t* key : kParameterKeys) damaged = damaged || ini.Flawed(section, prefix + key);
   for (const auto& [key, real] : {std::pair(u"Value", &c.Value), std::pair(u"Min", &c.Min), std::pair(u"Max", &c.Max)}) {
-    const String why = RealFault(ini, section, prefix + key, *real);
-    if (why.empty()) continue;
-    fault(why);
+    String why = RealFault(ini, section, prefix + key, *real);
+    if (why.empty() && !ini.Flawed(section, prefix + key)) continue;
+    if (!why.empty()) fault(why);
     *real = std::numeric_limits<Extended>::quiet_NaN();
   }
   const String key = prefix + u"ValueLongint";
@@ -289,12 +408,18 @@ void ReadCLine(TBufferedIni& ini, const String& section, const String& prefix, o
     else
       fault(KeyFault(ini, section, key, s, MessageOr(738, u"not a 32-bit integer")));
   }
-  for (const char16_t* flag : {u"MustBe", u"IsEmpty"})
-    if (!ini.Has(section, prefix + flag)) fault(MissingKeyFault(ini, section, prefix + flag));
-  c.MustBe = ini.ReadBool(section, prefix + u"MustBe", false);
-  c.IsEmpty = ini.ReadBool(section, prefix + u"IsEmpty", false) && !damaged;
-  c.Unconverted = ini.ReadBool(section, prefix + u"Unconverted", false);
-  if (damaged) c.Value = std::numeric_limits<Extended>::quiet_NaN();
+  c.MustBe = false;
+  c.IsEmpty = false;
+  for (const auto& [flag, value] : {std::pair(u"MustBe", &c.MustBe), std::pair(u"IsEmpty", &c.IsEmpty)})
+    if (String why = FlagFault(ini, section, prefix + flag, *value); !why.empty()) fault(why);
+  // Written only when set: a program without the key reads as before.
+  c.Unconverted = false;
+  if (ini.Has(section, prefix + u"Unconverted"))
+    if (String why = FlagFault(ini, section, prefix + u"Unconverted", c.Unconverted); !why.empty()) fault(why);
+  if (damaged) {
+    c.IsEmpty = false;
+    c.Value = std::numeric_limits<Extended>::quiet_NaN();
+  }
 }
 
 // The faults of a program's values, each on a line of its own, as one error.
@@ -334,18 +459,40 @@ void ReadCLineFromIni(const String& section, const String& prefix, const String&
   if (!faults.empty()) RaiseFaults(faults);
 }
 
-void LoadUserProgList(const String& path) {
-  CamData.ProgNames.emplace();
-  TBufferedIni ini(path);
-  std::vector<String> faults;
+namespace {
+
+// The names of the list, each in its slot, and the current one.
+std::vector<String> ReadProgList(TBufferedIni& ini, String& current, std::vector<String>& faults) {
   Integer count = 0;
   // A damaged count is told; the names the list holds are kept.
   if (!ReadCountOr(ini, kUserProgs, u"count", 0, 0, kMaxCount, 0, false, count, faults))
     count = PresentEntries(ini, kUserProgs, u"Prog");
+  // A count below the names there is how the list is left when a program
+  // is deleted (the last name's key stays behind); one above them counts
+  // names that are not there.
+  else if (const Integer present = PresentEntries(ini, kUserProgs, u"Prog");
+           count > present && !CountHolds(ini, kUserProgs, u"count", count, present, faults))
+    count = present;
+  for (const String& why : ini.SectionFaults(kUserProgs)) faults.push_back(why);
   std::vector<String> names;
-  // Empty names keep their slot: the position is the program's number.
-  for (Integer i = 0; i < count; ++i) names.push_back(ini.ReadString(kUserProgs, u"Prog" + IntToStr(i), String()));
-  CamData.UserProgBoxText = ini.ReadString(kUserProgs, u"current", String());
+  // Empty names keep their slot: the position is the program's number. A
+  // name given twice or holding a control character is told and names no
+  // program: the slot stays, and the other programs keep theirs.
+  for (Integer i = 0; i < count; ++i) {
+    const String key = u"Prog" + IntToStr(i);
+    names.push_back(ini.Flawed(kUserProgs, key) ? String() : ini.ReadString(kUserProgs, key, String()));
+  }
+  current = ini.ReadString(kUserProgs, u"current", String());
+  return names;
+}
+
+}  // namespace
+
+void LoadUserProgList(const String& path) {
+  CamData.ProgNames.emplace();
+  TBufferedIni ini(path);
+  std::vector<String> faults;
+  std::vector<String> names = ReadProgList(ini, CamData.UserProgBoxText, faults);
   *CamData.ProgNames = std::move(names);
   if (!faults.empty()) RaiseFaults(faults);
 }
@@ -390,6 +537,9 @@ Integer FindUserProg(const String& name) {
 void SaveUserProg(Integer k, const String& path) {
   TBufferedIni ini(path);
   const oITMItems& program = CamData.UserProgram;
+  // Written whole: keys of a longer program saved there before would stay
+  // behind its counts, and read as damage.
+  EraseProgSections(ini, k);
   ini.WriteInteger(ProgSection(k), u"MacroCount", static_cast<Integer>(program.size()) - 1);
   if (CamData.UserProgramUnit >= 0) ini.WriteInteger(ProgSection(k), u"Inch", CamData.UserProgramUnit);
   for (size_t i = 0; i < program.size(); ++i) {
@@ -441,6 +591,7 @@ oITMItem ReadMacro(TBufferedIni& ini, Integer k, Integer i, std::vector<String>&
     item.CL[0].Value = std::numeric_limits<Extended>::quiet_NaN();
     return item;
   }
+  for (const String& why : ini.SectionFaults(section)) faults.push_back(why);
   item.Caption = ini.ReadString(section, u"Caption", String());
   item.Name = ini.ReadString(section, u"Name", String());
   // The macro's place in its program, as the writer writes it.
@@ -451,8 +602,12 @@ oITMItem ReadMacro(TBufferedIni& ini, Integer k, Integer i, std::vector<String>&
   item.Help = ReadList(ini, section, u"Help", faults);
   // Each parameter line is written as ten keys; at least one of them must be there.
   Integer clCount = 0;
-  if (!ReadCountOr(ini, section, u"CLcount", 0, -1, kMaxCount, 1, true, clCount, faults))
-    clCount = PresentParameters(ini, section) - 1;
+  const Integer parameters = PresentParameters(ini, section);
+  // Fewer counted than there are would drop parameters; more are read,
+  // each lacking its keys.
+  if (!ReadCountOr(ini, section, u"CLcount", 0, -1, kMaxCount, 1, true, clCount, faults) ||
+      (clCount + 1 < parameters && !CountHolds(ini, section, u"CLcount", clCount + 1, parameters, faults)))
+    clCount = parameters - 1;
   item.CL.resize(static_cast<size_t>(clCount + 1));
   for (Integer c = 0; c <= clCount; ++c) ReadCLine(ini, section, u"CL" + IntToStr(c), item.CL[c], faults);
   AssignParameterUnits(item);
@@ -461,14 +616,18 @@ oITMItem ReadMacro(TBufferedIni& ini, Integer k, Integer i, std::vector<String>&
 
 }  // namespace
 
-void LoadUserProg(Integer k, const String& path) {
-  CamData.UserProgram.clear();
-  TBufferedIni ini(path);
+namespace {
+
+// Program number k as the file holds it, each fault told in `faults`; the
+// unit of its values only when asked (`unit` not null).
+oITMItems ReadProgram(TBufferedIni& ini, Integer k, Integer* unit, std::vector<String>& faults) {
   oITMItems program;
-  std::vector<String> faults;
   // A program without its head section is none: not one macro of defaults.
-  if (!ini.HasSection(ProgSection(k)))
-    RaiseFaults({FormatMessageOr(960, u"Drawing file \"%s\": the section [%s] is missing", {path, ProgSection(k)})});
+  if (!ini.HasSection(ProgSection(k))) {
+    faults.push_back(
+        FormatMessageOr(960, u"Drawing file \"%s\": the section [%s] is missing", {ini.FileName(), ProgSection(k)}));
+    return program;
+  }
   // Every macro has a section of its own. A count that cannot be read, or
   // that the file's sections cannot hold, is told; the macros the file
   // holds are read.
@@ -484,20 +643,66 @@ void LoadUserProg(Integer k, const String& path) {
       macroCount = PresentMacros(ini, k) - 1;
     }
   }
+  // Fewer counted than there are would drop macros; more are read, each
+  // missing one told.
+  if (const Integer present = PresentMacros(ini, k);
+      macroCount + 1 < present && !CountHolds(ini, ProgSection(k), u"MacroCount", macroCount + 1, present, faults))
+    macroCount = present - 1;
+  for (const String& why : ini.SectionFaults(ProgSection(k))) faults.push_back(why);
   for (Integer i = 0; i <= macroCount; ++i) program.push_back(ReadMacro(ini, k, i, faults));
   // The unit the values were typed in. A program stored before programs
   // recorded it is in the unit its drawing file was saved in (a drawing is
   // converted to the unit setting only after it is read, and saving it marks
   // the programs it carries); unknown for a file that is no drawing.
-  const String unit = Trim(ini.ReadString(ProgSection(k), u"Inch", String()));
-  Integer programUnit = unit == u"1" ? 1 : unit == u"0" ? 0 : -1;
-  bool fileInch = false;
-  if (programUnit < 0 && ReadDrawingFileUnit(path, fileInch)) programUnit = fileInch ? 1 : 0;
+  bool inch = false;
+  String why;
+  if (ini.Has(ProgSection(k), u"Inch") && (why = FlagFault(ini, ProgSection(k), u"Inch", inch)).empty()) {
+    if (unit) *unit = inch ? 1 : 0;
+    return program;
+  }
+  if (!why.empty()) faults.push_back(why);
+  if (unit) {
+    *unit = -1;
+    bool fileInch = false;
+    if (ReadDrawingFileUnit(ini.FileName(), fileInch)) *unit = fileInch ? 1 : 0;
+  }
+  return program;
+}
+
+}  // namespace
+
+void LoadUserProg(Integer k, const String& path) {
+  CamData.UserProgram.clear();
+  TBufferedIni ini(path);
+  std::vector<String> faults;
+  Integer unit = -1;
+  oITMItems program = ReadProgram(ini, k, &unit, faults);
   CamData.UserProgram = std::move(program);
-  CamData.UserProgramUnit = programUnit;
+  CamData.UserProgramUnit = unit;
   // The program is damaged, and what could be read of it is kept: the
   // user is told each value that was not, by its line.
   if (!faults.empty()) RaiseFaults(faults);
+}
+
+std::vector<TProgramDamage> UserProgFaults(const String& path) {
+  TBufferedIni ini(path);
+  std::vector<TProgramDamage> found;
+  std::vector<String> faults;
+  String current;
+  const std::vector<String> names = ReadProgList(ini, current, faults);
+  const auto join = [](const std::vector<String>& list) {
+    String text;
+    for (const String& f : list) text += (text.empty() ? u"" : u"\n") + f;
+    return text;
+  };
+  if (!faults.empty()) found.push_back({String(), join(faults)});
+  for (size_t k = 0; k < names.size(); ++k) {
+    if (names[k].empty()) continue;  // a slot kept free
+    faults.clear();
+    ReadProgram(ini, static_cast<Integer>(k), nullptr, faults);
+    if (!faults.empty()) found.push_back({names[k], join(faults)});
+  }
+  return found;
 }
 
 void EraseUserProgSections(Integer k, const String& path) {

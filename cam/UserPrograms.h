@@ -5,6 +5,7 @@
 // "PrgNo<k>Macro<i>" per macro. The routines work directly on the file on
 // disk, on the module tables CamData.ProgNames and CamData.UserProgram.
 #include "cam/ItmCatalogue.h"
+#include "drawing/DrawFile.h"
 
 class TStrings;
 
@@ -23,8 +24,9 @@ void LoadUserProgList(const String& path);
 void SaveUserProgList(const String& path);
 // The position of the first name equal to `name` (case matters); -1 when none.
 Integer FindUserProg(const String& name);
-// Writes CamData.UserProgram as program number k, with the unit of its
-// values (CamData.UserProgramUnit) when that is known.
+// Writes CamData.UserProgram as program number k, in place of every
+// section program k had, with the unit of its values
+// (CamData.UserProgramUnit) when that is known.
 void SaveUserProg(Integer k, const String& path);
 // Replaces CamData.UserProgram by program number k and sets
 // CamData.UserProgramUnit to the unit stored with it, or for a program
@@ -38,6 +40,11 @@ void SaveUserProg(Integer k, const String& path);
 // read (MacroCount, CLcount, a list's count, Prim_Idx) is told, and what the
 // file holds is read. ECamFileError then names each fault by its line.
 void LoadUserProg(Integer k, const String& path);
+// What LoadUserProgList and LoadUserProg would tell of the file's
+// programs, read without loading any: the list's own faults first (with no
+// program name), then each named program with all its faults, each on a
+// line of its own. The whole programs are not named.
+std::vector<TProgramDamage> UserProgFaults(const String& path);
 // Erases "PrgNo<k>" and every "PrgNo<k>Macro<i>".
 void EraseUserProgSections(Integer k, const String& path);
 // Removes the program of that name and renumbers the programs after it, so

@@ -68,6 +68,60 @@ Extended ReadFloat(TIniFile& ini, const String& section, const String& key, Exte
   return static_cast<Extended>(static_cast<double>(v));
 }
 
+// A value of the file that is not what its key holds, told in the words
+// of a grid step: the key, what it holds, and the default used instead.
+void TellDefault(std::vector<TSettingsFault>& faults, const String& file, const String& key, const String& text,
+                 const String& what, const String& def) {
+  faults.push_back(
+      TSettingsFault{file, key + u"=" + ShownInput(text) + u" is " + what + u"; " + def + u" is used instead", String(),
+                     true});
+}
+
+// The text of a key, trimmed; empty for a missing key.
+String KeyText(TIniFile& ini, const String& section, const String& key) {
+  return Trim(ini.ReadString(section, key, String()));
+}
+
+// A real of the file read as ReadFloat reads it; one that is no number is
+// told and gives the default.
+Extended ReadToldFloat(TIniFile& ini, const String& section, const String& key, Extended def, const String& file,
+                       std::vector<TSettingsFault>& faults) {
+  const String text = KeyText(ini, section, key);
+  if (text.empty()) return def;
+  const Extended v = ReadFloat(ini, section, key, std::numeric_limits<Extended>::quiet_NaN());
+  if (!std::isnan(static_cast<double>(v))) return v;
+  TellDefault(faults, file, key, text, u"no number", FloatToText(250, def));
+  return def;
+}
+
+// A flag the writer writes as 0 or 1; anything else is told and gives the
+// default.
+bool ReadFlag(TIniFile& ini, const String& section, const String& key, bool def, const String& file,
+              std::vector<TSettingsFault>& faults) {
+  const String text = KeyText(ini, section, key);
+  if (text.empty()) return def;
+  if (text == u"0" || text == u"1") return text == u"1";
+  TellDefault(faults, file, key, text, u"not 0 or 1", def ? u"1" : u"0");
+  return def;
+}
+
+// A whole number within least..most, as the writer writes it ("$1F",
+// "10 min" or "1.0" is none); anything else is told and gives the default.
+bool ReadWholeIn(TIniFile& ini, const String& section, const String& key, Integer least, Integer most,
+                 Integer& value, const String& file, std::vector<TSettingsFault>& faults, bool tell = true) {
+  const String text = KeyText(ini, section, key);
+  if (text.empty()) return true;
+  Int64 v = 0;
+  if (ReadFileWhole(ToUtf8(text), least, most, v)) {
+    value = static_cast<Integer>(v);
+    return true;
+  }
+  if (tell)
+    TellDefault(faults, file, key, text,
+                u"no whole number from " + IntToStr(least) + u" to " + IntToStr(most), IntToStr(value));
+  return false;
+}
+
 // A real the settings keep as FloatToText writes it: one number and nothing
 // else, read as written. Damage ("1x5", "1O") is no number and leaves the
 // default, as an unreadable float does, never a value read out of it.
@@ -97,24 +151,34 @@ Extended ReadGridStep(TIniFile& ini, const String& key, Extended def, const Stri
   return def;
 }
 
-TColor ReadColor(TIniFile& ini, const String& section, const String& key, TColor def) {
+TColor ReadColor(TIniFile& ini, const String& section, const String& key, TColor def, const String& file,
+                 std::vector<TSettingsFault>& faults) {
   String s = Trim(ini.ReadString(section, key, String()));
   if (s.empty()) return def;
   try {
     return StringToColor(s);
   } catch (const EConvertError&) {
+    TellDefault(faults, file, key, s, u"no colour", ColorToString(def));
     return def;
   }
 }
 
-TPenStyle ReadStyle(TIniFile& ini, const String& section, const String& key, Integer defIndex) {
-  return PenStyleFromListIndex(ini.ReadInteger(section, key, defIndex) & 0xFF);
+// The place of a pen style in the preferences' list (0 to 6).
+TPenStyle ReadStyle(TIniFile& ini, const String& section, const String& key, Integer defIndex, const String& file,
+                    std::vector<TSettingsFault>& faults) {
+  Integer index = defIndex;
+  ReadWholeIn(ini, section, key, 0, 6, index, file, faults);
+  return PenStyleFromListIndex(index);
 }
 
 // A language is the name of one folder below "Localization".
-String ReadLanguage(TIniFile& ini) {
+String ReadLanguage(TIniFile& ini, const String& file, std::vector<TSettingsFault>& faults) {
   String s = Trim(ini.ReadString(u"General", u"Language", u"English"));
-  if (s.empty() || s == u"." || s == u".." || Pos(u"/", s) > 0 || Pos(u"\\", s) > 0) return u"English";
+  if (s.empty()) return u"English";
+  if (s == u"." || s == u".." || Pos(u"/", s) > 0 || Pos(u"\\", s) > 0) {
+    TellDefault(faults, file, u"Language", s, u"no language's folder name", u"English");
+    return u"English";
+  }
   return s;
 }
 
@@ -256,11 +320,27 @@ bool CheckSettingsFile(const String& file, std::vector<TSettingsFault>& faults) 
   return false;
 }
 
-// A whole-number key within what its dialog offers; a text that holds no
-// whole number gives the default.
+// A whole-number key within what its dialog offers; anything else is told
+// and gives the default.
 Integer ReadIntegerIn(TIniFile& ini, const String& section, const String& key, Integer def, Integer least,
-                      Integer most) {
-  return std::clamp(ini.ReadInteger(section, key, def), least, most);
+                      Integer most, const String& file, std::vector<TSettingsFault>& faults) {
+  Integer value = def;
+  ReadWholeIn(ini, section, key, least, most, value, file, faults);
+  return value;
+}
+
+// The place of the chosen outline in its file, or -1 for none. One that
+// cannot be read is no choice to replace by another, or by none: the
+// answer says why, and the choice stays a fault until the user chooses.
+SmallInt ReadOutlineChoice(TIniFile& ini, const String& key, const String& file, String& fault) {
+  fault.clear();
+  Integer value = -1;
+  std::vector<TSettingsFault> unused;
+  if (ReadWholeIn(ini, u"Editor", key, -1, 32767, value, file, unused, false)) return static_cast<SmallInt>(value);
+  fault = Format(u"The settings file \"%s\" holds %s=%s, which is no outline number (-1 for none, or 0 to "
+                 u"32767); choose one in the preferences",
+                 {file, key, ShownInput(KeyText(ini, u"Editor", key))});
+  return -1;
 }
 
 }  // namespace
@@ -375,49 +455,50 @@ std::vector<TSettingsFault> LoadEnvironment(oEnviroment& Env, const String& IniN
   Env.LastModiFilePath = ReadPath(ini, u"Common", u"LastModiFilePath", String());
   Env.File0 = ReadPath(ini, u"Files", u"File0", String());
   for (Integer i = 1; i <= 10; ++i) Env.Files[i - 1] = ReadPath(ini, u"Files", u"File" + IntToStr(i), String());
-  Env.SaveStateOnExit = ini.ReadBool(u"Common", u"SaveStateOnExit", true);
+  const String& f = settingsName;
+  Env.SaveStateOnExit = ReadFlag(ini, u"Common", u"SaveStateOnExit", true, f, faults);
 
-  Env.Language = ReadLanguage(ini);
-  Env.AskWhenOverwritting = ini.ReadBool(u"General", u"AskWhenOverwritting", false);
-  Env.AutoSaveYesNo = ini.ReadBool(u"General", u"AutoSaveYesNo", false);
-  Env.AutoSaveTime = ini.ReadInteger(u"General", u"AutoSaveTime", 10);
+  Env.Language = ReadLanguage(ini, f, faults);
+  Env.AskWhenOverwritting = ReadFlag(ini, u"General", u"AskWhenOverwritting", false, f, faults);
+  Env.AutoSaveYesNo = ReadFlag(ini, u"General", u"AutoSaveYesNo", false, f, faults);
+  constexpr Integer least = std::numeric_limits<Integer>::min(), most = std::numeric_limits<Integer>::max();
+  Env.AutoSaveTime = ReadIntegerIn(ini, u"General", u"AutoSaveTime", 10, least, most, f, faults);
 
-  Env.ToolW = ini.ReadInteger(u"ToolPanel", u"ToolW", 29);
-  Env.ToolH = ini.ReadInteger(u"ToolPanel", u"ToolH", 452);
-  Env.ToolL = ini.ReadInteger(u"ToolPanel", u"ToolL", 0);
-  Env.ToolT = ini.ReadInteger(u"ToolPanel", u"ToolT", 0);
-  Env.Par = ini.ReadInteger(u"ToolPanel", u"Par", 2);
+  Env.ToolW = ReadIntegerIn(ini, u"ToolPanel", u"ToolW", 29, least, most, f, faults);
+  Env.ToolH = ReadIntegerIn(ini, u"ToolPanel", u"ToolH", 452, least, most, f, faults);
+  Env.ToolL = ReadIntegerIn(ini, u"ToolPanel", u"ToolL", 0, least, most, f, faults);
+  Env.ToolT = ReadIntegerIn(ini, u"ToolPanel", u"ToolT", 0, least, most, f, faults);
+  Env.Par = ReadIntegerIn(ini, u"ToolPanel", u"Par", 2, least, most, f, faults);
 
-  Env.Units = ini.ReadBool(u"Editor", u"Units", false);
-  // Each value within what its dialog offers: a larger snap range is the
-  // largest, and the point sizes are the four of the list (2 to 5 pixels); a
-  // point size of millions would overflow the pixel arithmetic of drawing.
-  Env.snap = static_cast<Byte>(ReadIntegerIn(ini, u"Editor", u"snap", 0, 0, 255));
-  Env.DeliPoint = ReadIntegerIn(ini, u"Editor", u"DeliPoint", 3, 2, 5);
+  Env.Units = ReadFlag(ini, u"Editor", u"Units", false, f, faults);
+  // Each value within what its dialog offers: the snap ranges of its list,
+  // and the point sizes of the list (2 to 5 pixels); a point size of
+  // millions would overflow the pixel arithmetic of drawing.
+  Env.snap = static_cast<Byte>(ReadIntegerIn(ini, u"Editor", u"snap", 0, 0, 255, f, faults));
+  Env.DeliPoint = ReadIntegerIn(ini, u"Editor", u"DeliPoint", 3, 2, 5, f, faults);
   Env.HorizStep = ReadGridStep(ini, u"HorizStep", 0.5, settingsName, faults);
   Env.VertStep = ReadGridStep(ini, u"VertStep", 0.5, settingsName, faults);
   Env.HorizStepIn = ReadGridStep(ini, u"HorizStepIn", 0.03125, settingsName, faults);
   Env.VertStepIn = ReadGridStep(ini, u"VertStepIn", 0.03125, settingsName, faults);
   Env.HorizStepmm = ReadGridStep(ini, u"HorizStepmm", 0.5, settingsName, faults);
   Env.VertStepmm = ReadGridStep(ini, u"VertStepmm", 0.5, settingsName, faults);
-  Env.ActSpindle = static_cast<SmallInt>(ReadIntegerIn(ini, u"Editor", u"ActSpindle", -1, -1, 32767));
-  Env.ActTail = static_cast<SmallInt>(ReadIntegerIn(ini, u"Editor", u"ActTail", -1, -1, 32767));
-  Env.ColorPoint = ReadColor(ini, u"Editor", u"ColorPoint", clBlue);
-  Env.ColorCross = ReadColor(ini, u"Editor", u"ColorCross", clSilver);
-  Env.ColorLine = ReadColor(ini, u"Editor", u"ColorLine", clBlack);
-  Env.ColorBackground = ReadColor(ini, u"Editor", u"ColorBackground", clWhite);
-  Env.ColorLeftBorder = ReadColor(ini, u"Editor", u"ColorLeftBorder", clRed);
-  Env.ColorRightBorder = ReadColor(ini, u"Editor", u"ColorRightBorder", clGreen);
-  Env.ColorCenterLine = ReadColor(ini, u"Editor", u"ColorCenterLine", clRed);
-  Env.ColorKnife = ReadColor(ini, u"Editor", u"ColorKnife", clSilver);
-  Env.ColorPointKnife = ReadColor(ini, u"Editor", u"ColorPointKnife", clRed);
-  Env.ColorSpindlePen = ReadColor(ini, u"Editor", u"ColorSpindlePen", clSilver);
-  Env.StyleCenterLine = ReadStyle(ini, u"Editor", u"StyleCenterLine", 2);
-  Env.StyleKnife = ReadStyle(ini, u"Editor", u"StyleKnife", 6);
-  Env.StyleLine = ReadStyle(ini, u"Editor", u"StyleLine", 6);
+  Env.ActSpindle = ReadOutlineChoice(ini, u"ActSpindle", f, Env.ActSpindleFault);
+  Env.ActTail = ReadOutlineChoice(ini, u"ActTail", f, Env.ActTailFault);
   const oEnviroment defaults;
+  const std::pair<const char16_t*, TColor oEnviroment::*> colours[] = {
+      {u"ColorPoint", &oEnviroment::ColorPoint},         {u"ColorCross", &oEnviroment::ColorCross},
+      {u"ColorLine", &oEnviroment::ColorLine},           {u"ColorBackground", &oEnviroment::ColorBackground},
+      {u"ColorLeftBorder", &oEnviroment::ColorLeftBorder}, {u"ColorRightBorder", &oEnviroment::ColorRightBorder},
+      {u"ColorCenterLine", &oEnviroment::ColorCenterLine}, {u"ColorKnife", &oEnviroment::ColorKnife},
+      {u"ColorPointKnife", &oEnviroment::ColorPointKnife}, {u"ColorSpindlePen", &oEnviroment::ColorSpindlePen},
+  };
+  for (const auto& [key, field] : colours) Env.*field = ReadColor(ini, u"Editor", key, defaults.*field, f, faults);
+  Env.StyleCenterLine = ReadStyle(ini, u"Editor", u"StyleCenterLine", 2, f, faults);
+  Env.StyleKnife = ReadStyle(ini, u"Editor", u"StyleKnife", 6, f, faults);
+  Env.StyleLine = ReadStyle(ini, u"Editor", u"StyleLine", 6, f, faults);
   for (Integer i = 1; i <= 10; ++i)
-    Env.ColorLayer[i - 1] = ReadColor(ini, u"Editor", u"ColorLayer" + IntToStr(i), defaults.ColorLayer[i - 1]);
+    Env.ColorLayer[i - 1] =
+        ReadColor(ini, u"Editor", u"ColorLayer" + IntToStr(i), defaults.ColorLayer[i - 1], f, faults);
 
   Env.SystemFolder = ReadFolder(ini, u"Folders", u"SystemFolder", base + u"System/");
   Env.DebugFolder = ReadFolder(ini, u"Folders", u"DebugFolder", base + u"Debug/");
@@ -430,15 +511,19 @@ std::vector<TSettingsFault> LoadEnvironment(oEnviroment& Env, const String& IniN
   Env.RunFileProg = ReadPath(ini, u"Folders", u"RunFileProg", u"run.sh");
 
   Env.simKnifeTurning = ReadTextNumber(ini, u"Simulation", u"simKnifeTurning", 0);
-  Env.simStartZ = ReadFloat(ini, u"Simulation", u"simStartZ", 0);
-  Env.simStartX = ReadFloat(ini, u"Simulation", u"simStartX", 0);
-  Env.simXADist = ReadFloat(ini, u"Simulation", u"simXADist", 104);
-  Env.simdisplX = ini.ReadBool(u"Simulation", u"simdisplX", true);
-  Env.simdisplA = ini.ReadBool(u"Simulation", u"simdisplA", false);
-  Env.userefpoint = ini.ReadBool(u"Simulation", u"userefpoint", false);
-  Env.krok = ReadIntegerIn(ini, u"Simulation", u"krok", 10, 1, 30);  // the step slider's range
-  Env.ColorFirstKnife = ini.ReadInteger(u"Simulation", u"ColorFirstKnife", 255);
-  Env.ColorSecondKnife = ini.ReadInteger(u"Simulation", u"ColorSecondKnife", 16711680);
+  if (const String text = KeyText(ini, u"Simulation", u"simKnifeTurning");
+      !text.empty() && std::isnan(static_cast<double>(ReadTextNumber(ini, u"Simulation", u"simKnifeTurning",
+                                                                      std::numeric_limits<Extended>::quiet_NaN()))))
+    TellDefault(faults, f, u"simKnifeTurning", text, u"no number", u"0.0");
+  Env.simStartZ = ReadToldFloat(ini, u"Simulation", u"simStartZ", 0, f, faults);
+  Env.simStartX = ReadToldFloat(ini, u"Simulation", u"simStartX", 0, f, faults);
+  Env.simXADist = ReadToldFloat(ini, u"Simulation", u"simXADist", 104, f, faults);
+  Env.simdisplX = ReadFlag(ini, u"Simulation", u"simdisplX", true, f, faults);
+  Env.simdisplA = ReadFlag(ini, u"Simulation", u"simdisplA", false, f, faults);
+  Env.userefpoint = ReadFlag(ini, u"Simulation", u"userefpoint", false, f, faults);
+  Env.krok = ReadIntegerIn(ini, u"Simulation", u"krok", 10, 1, 30, f, faults);  // the step slider's range
+  Env.ColorFirstKnife = ReadIntegerIn(ini, u"Simulation", u"ColorFirstKnife", 255, least, most, f, faults);
+  Env.ColorSecondKnife = ReadIntegerIn(ini, u"Simulation", u"ColorSecondKnife", 16711680, least, most, f, faults);
   // A damaged file set aside is replaced at once by a clean one: the next
   // start finds sound settings and says nothing.
   if (setAside) SaveEnvironment(Env);
@@ -489,8 +574,10 @@ bool SaveEnvironment(const oEnviroment& Env, String* Why) {
     ini.WriteString(u"Editor", u"VertStepIn", FloatSettingText(Env.VertStepIn));
     ini.WriteString(u"Editor", u"HorizStepmm", FloatSettingText(Env.HorizStepmm));
     ini.WriteString(u"Editor", u"VertStepmm", FloatSettingText(Env.VertStepmm));
-    ini.WriteInteger(u"Editor", u"ActSpindle", Env.ActSpindle);
-    ini.WriteInteger(u"Editor", u"ActTail", Env.ActTail);
+    // A choice that could not be read keeps the file's text until the user
+    // chooses: -1 written in its place would be a choice of none.
+    if (Env.ActSpindleFault.empty()) ini.WriteInteger(u"Editor", u"ActSpindle", Env.ActSpindle);
+    if (Env.ActTailFault.empty()) ini.WriteInteger(u"Editor", u"ActTail", Env.ActTail);
     ini.WriteString(u"Editor", u"ColorPoint", ColorToString(Env.ColorPoint));
     ini.WriteString(u"Editor", u"ColorCross", ColorToString(Env.ColorCross));
     ini.WriteString(u"Editor", u"ColorLine", ColorToString(Env.ColorLine));

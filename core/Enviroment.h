@@ -46,6 +46,12 @@ struct oEnviroment {
   Extended VertStepmm = 0.5;
   SmallInt ActSpindle = -1;
   SmallInt ActTail = -1;
+  // Why the chuck or the tailstock chosen could not be read from the
+  // settings file (its key holds no outline number); empty when it was. The
+  // choice is then a fault until the user chooses again: no outline, nor
+  // none, stands in for it, and the file keeps its text until then.
+  String ActSpindleFault;
+  String ActTailFault;
   TColor ColorPoint = clBlue;
   TColor ColorCross = clSilver;
   TColor ColorLine = clBlack;
@@ -119,8 +125,12 @@ bool IsGridStep(Extended Step);
 // "<name>.damaged" (or "<name>.damaged-2" and so on) and a clean file with the
 // settings as loaded is written in its place, so the user hears of it once.
 // The answer lists every settings file that could not be taken, and every
-// grid step that lay outside what the preferences take (IsGridStep) and was
-// given its default.
+// value that was not what its key holds as the writer writes it (a whole
+// number, 0 or 1, a number, a colour, a pen style's place) within what the
+// preferences take (a grid step: IsGridStep), each given its default; a key
+// that is missing or empty takes its default without a word. A chuck or
+// tailstock choice that cannot be read is not in the answer: it is held in
+// ActSpindleFault and ActTailFault.
 std::vector<TSettingsFault> LoadEnvironment(oEnviroment& Env, const String& IniName, const String& ProgramFile);
 // Writes [Folders] ProgPath into the local settings file and SaveStateOnExit
 // into the settings folder's file, then, when SaveStateOnExit is on, every

@@ -512,4 +512,19 @@ TEST_F(DrawingCommandsTest, ADrawingWhoseProgramsAreCutShortOpensAndTellsWhichAr
   ASSERT_EQ(said.size(), 1u);
   EXPECT_NE(said[0].find(u"\"Finish\""), std::u16string::npos) << ToUtf8(said[0]);
   EXPECT_EQ(said[0].find(u"\"Rough\""), std::u16string::npos) << ToUtf8(said[0]);
+  // A whole section holding a key that reads as another value (a flag
+  // that is no 0 or 1) is told by its line; the whole program is not named.
+  std::string flag = bytes;
+  flag.replace(flag.find("CL0IsEmpty=0"), 12, "CL0IsEmpty=I");
+  const std::string flagged = dir + "/flag.dw1";
+  std::ofstream(flagged, std::ios::binary) << flag;
+  said.clear();
+  ASSERT_NE(main->OpenPath(FromUtf8(flagged), false), nullptr);
+  ASSERT_EQ(said.size(), 1u);
+  const String flaggedPath = FromUtf8(flagged);
+  EXPECT_NE(said[0].find(u"The CAM program \"Rough\" of the drawing \"" + flaggedPath + u"\" is damaged: Drawing file \"" +
+                         flaggedPath + u"\", line 60, section [PrgNo0Macro0], key CL0IsEmpty=I: not 0 or 1."),
+            std::u16string::npos)
+      << ToUtf8(said[0]);
+  EXPECT_EQ(said[0].find(u"\"Finish\""), std::u16string::npos) << ToUtf8(said[0]);
 }

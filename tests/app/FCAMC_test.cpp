@@ -1938,6 +1938,25 @@ TEST_F(CamCentreTest, AChosenChuckTheFileNoLongerHoldsRefusesTheCompilation) {
   EXPECT_NE(f->LastResult.ErrorText.find(u"Item 3, Rapid to point: a rapid move meets the chuck"), String::npos)
       << ToUtf8(f->LastResult.ErrorText);
 
+  // A choice the settings file holds damaged is no chuck, and not none
+  // either: the compilation is refused naming the key and its file.
+  const String settings = FromUtf8(dir + "/Kestrane.ini");
+  std::ofstream(ToUtf8(settings), std::ios::binary) << "[Editor]\r\nActSpindle=2x\r\n";
+  oEnviroment read;
+  LoadEnvironment(read, settings, FromUtf8(dir + "/kestrane"));
+  main->Enviroment.ActSpindle = read.ActSpindle;
+  main->Enviroment.ActSpindleFault = read.ActSpindleFault;
+  main->SelectRememberedOutlines();
+  host.setup.Spindle = main->SS->Spindle;
+  f->CompileButtonClick();
+  EXPECT_FALSE(f->LastResult.Complete);
+  EXPECT_NE(f->m->Items()->Strings(0).find(u"the chuck chosen in the preferences cannot be used: The settings file \"" +
+                                           settings + u"\" holds ActSpindle=2x, which is no outline number"),
+            String::npos)
+      << ToUtf8(f->m->Items()->Strings(0));
+  EXPECT_EQ(f->cncprogram->Count(), 0) << Listing();
+
+  main->Enviroment.ActSpindleFault.clear();
   main->Enviroment.SystemFolder = savedSystem;
   main->Enviroment.ActSpindle = savedSpindle;
   main->Enviroment.ActTail = savedTail;

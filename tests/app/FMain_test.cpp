@@ -642,6 +642,22 @@ TEST_F(MainTest, TheFirstPaintTellsAChosenOutlineTheFileNoLongerHolds) {
     EXPECT_EQ(told.find(holdsNone, at + 1), String::npos) << ToUtf8(told);
     EXPECT_EQ(told.find(notHeld) != String::npos, r.spindleFault) << ToUtf8(told);
   }
+  // A choice the settings file holds damaged measures no chuck, and is told
+  // as a chuck the file does not hold is.
+  main->Enviroment.ActSpindle = -1;
+  main->Enviroment.ActSpindleFault = u"The settings file \"x\" holds ActSpindle=2x, which is no outline number";
+  main->ReadOutlineFiles();
+  main->SelectRememberedOutlines();
+  EXPECT_TRUE(main->SS->Spindle.Vertices.empty());
+  EXPECT_EQ(main->SS->Spindle.Fault, main->Enviroment.ActSpindleFault);
+  messages.clear();
+  main->FirstShow = true;
+  main->FirstPaint();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find(u"\r\r" + main->Enviroment.ActSpindleFault),
+            String::npos)
+      << ToUtf8(messages[0]);
+  main->Enviroment.ActSpindleFault.clear();
   main->Enviroment.SystemFolder = savedSystem;
   main->Enviroment.ActSpindle = savedSpindle;
   main->Enviroment.ActTail = savedTail;

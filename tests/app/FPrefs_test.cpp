@@ -390,6 +390,20 @@ TEST_F(PrefsTest, EscAppliesLikeOkAndTheSpindleListStartsWithNone) {
   fresh->SpeedButton1Click();
   EXPECT_EQ(main->Enviroment.ActTail, 300);
   FreeObject(fresh);
+
+  // A choice the settings file holds damaged shows none chosen either, and
+  // stays a fault through OK until the user chooses.
+  main->Enviroment.ActTail = -1;
+  main->Enviroment.ActTailFault = u"ActTail=-3 is no outline number";
+  dlg->FormShow();
+  EXPECT_EQ(dlg->ComboBox10->ItemIndex(), -1);
+  dlg->SpeedButton1Click();
+  EXPECT_EQ(main->Enviroment.ActTailFault, u"ActTail=-3 is no outline number");
+  dlg->FormShow();
+  dlg->ComboBox10->SetItemIndex(0);
+  dlg->SpeedButton1Click();
+  EXPECT_EQ(main->Enviroment.ActTail, -1);
+  EXPECT_TRUE(main->Enviroment.ActTailFault.empty());
 }
 
 // A unit change shows the open drawing's points in the new unit at once, so

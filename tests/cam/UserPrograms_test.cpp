@@ -379,6 +379,14 @@ TEST_F(UserProgramsTest, DamagedCountsAreToldWithTheirLineAndTheRestKept) {
       {u"PrgNo0Macro0", u"Prim_Idx", u"0x0", u"not a count in", false},
       {u"PrgNo0Macro0", u"Prim_Idx", u"first", u"not a count in", false},
       {u"PrgNo0Macro0", u"Prim_Idx", u"0abc", u"not a count in", false},
+      // Sound numbers that are not what the file holds: fewer would drop
+      // parameters, more would add lines that are not there.
+      {u"PrgNo0Macro0", u"CLcount", u"0", u"it counts 1, and the file holds 2", false},
+      {u"PrgNo0Macro0", u"CLcount", u"-1", u"it counts 0, and the file holds 2", false},
+      {u"PrgNo0Macro0", u"Helpcount", u"5", u"it counts 5, and the file holds 2", false},
+      {u"PrgNo0Macro0", u"Helpcount", u"1", u"it counts 1, and the file holds 2", false},
+      {u"PrgNo0Macro0", u"CLinecount", u"3", u"it counts 3, and the file holds 1", false},
+      {u"UserProgs", u"count", u"3", u"it counts 3, and the file holds 2", true},
   };
   LoadUserProgList(Drawing);
   const std::vector<String> names = *CamData.ProgNames;
@@ -396,7 +404,7 @@ TEST_F(UserProgramsTest, DamagedCountsAreToldWithTheirLineAndTheRestKept) {
         LoadUserProgList(Drawing);
       else
         LoadUserProg(0, Drawing);
-      FAIL() << "no error";
+      ADD_FAILURE() << "no error";
     } catch (const ECamFileError& e) {
       const String m = e.Message();
       EXPECT_NE(m.find(u"Drawing file \"" + Drawing + u"\", line "), String::npos) << ToUtf8(m);
@@ -423,7 +431,8 @@ TEST_F(UserProgramsTest, DamagedCountsAreToldWithTheirLineAndTheRestKept) {
     EXPECT_EQ(m.Primary_Index, 0);
     EXPECT_EQ(m.Help, whole[0].Help);
     EXPECT_EQ(m.CLine, whole[0].CLine);
-    ASSERT_EQ(m.CL.size(), whole[0].CL.size());
+    EXPECT_EQ(m.CL.size(), whole[0].CL.size());
+    if (m.CL.size() != whole[0].CL.size()) continue;
     for (size_t n = 0; n < m.CL.size(); ++n) {
       EXPECT_EQ(m.CL[n].Name, whole[0].CL[n].Name);
       EXPECT_EQ(m.CL[n].Value, whole[0].CL[n].Value);
@@ -437,6 +446,154 @@ TEST_F(UserProgramsTest, DamagedCountsAreToldWithTheirLineAndTheRestKept) {
   } catch (const ECamFileError& e) {
     EXPECT_NE(e.Message().find(u"key Prim_Idx=<U+00A0>12: "), String::npos) << ToUtf8(e.Message());
   }
+}
+
+// Every key of a program's sections is read as strictly as the drawing's
+// own lines: a flag that is not 0 or 1, a control character at the edge of
+// a value or inside it, and a key given twice are each told with their line
+// and damage the parameter they belong to, whatever the value reads as; the
+// rest of the program is kept, and opening the drawing tells the same.
+TEST_F(UserProgramsTest, EveryKeyOfAProgramIsReadAsStrictlyAsTheDrawingsOwnLines) {
+  const struct {
+    const char *from, *to;
+    const char16_t* told;
+  } cases[] = {
+      {"CL0IsEmpty=0", "CL0IsEmpty=", u"line 60, section [PrgNo0Macro0], key CL0IsEmpty=: it holds no value"},
+      {"CL0IsEmpty=0", "CL0IsEmpty=I", u"line 60, section [PrgNo0Macro0], key CL0IsEmpty=I: not 0 or 1"},
+      {"CL0IsEmpty=0", "CL0IsEmpty=true", u"key CL0IsEmpty=true: not 0 or 1"},
+      {"CL0IsEmpty=0", "CL0IsEmpty=01", u"key CL0IsEmpty=01: not 0 or 1"},
+      {"CL0MustBe=1", "CL0MustBe=", u"line 59, section [PrgNo0Macro0], key CL0MustBe=: it holds no value"},
+      {"CL0MustBe=1", "CL0MustBe=x", u"key CL0MustBe=x: not 0 or 1"},
+      {"CL0Max=5", "CL0Max=5\x01", u"line 57 (\"CL0Max=5?\"): the control character 0x01"},
+      {"CL0Value=0,25", "CL0Value=\x01" "0,25", u"line 55 (\"CL0Value=?0,25\"): the control character 0x01"},
+      {"CL0Value=0,25", "CL0Value=0,25\x1b", u"line 55 (\"CL0Value=0,25?\"): the control character 0x1B"},
+      {"CL0Value=0,25", "CL0Value=0\x7f,25", u"the control character 0x7F"},
+      {"CL0Caption=Depth", "CL0Caption=De\x1bpth", u"line 51 (\"CL0Caption=De?pth\"): the control character 0x1B"},
+      {"CL0Value=0,25", "CL0Value=0,25\r\nCL0Value=7",
+       u"line 56 gives the key CL0Value of the section [PrgNo0Macro0] again (first at line 55)"},
+      {"CL0Value=0,25", "CL0Value=7\r\nCL0Value=0,25", u"line 56 gives the key CL0Value of the section"},
+      {"CL0IsEmpty=0", "CL0IsEmpty=0\r\ncl0isempty=1", u"line 61 gives the key cl0isempty of the section"},
+  };
+  const std::string fixture = ReadFixture();
+  LoadUserProg(0, Drawing);
+  const oITMItems whole = CamData.UserProgram;
+  ASSERT_EQ(whole.size(), 1u);
+  ASSERT_EQ(whole[0].CL.size(), 2u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string text = fixture;
+    ASSERT_NE(text.find(c.from), std::string::npos);
+    text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+    Files.Write("shaft.dw1", text);
+    CamData.UserProgram = Program(u"old", 2);
+    try {
+      LoadUserProg(0, Drawing);
+      ADD_FAILURE() << "no error";
+    } catch (const ECamFileError& e) {
+      EXPECT_NE(e.Message().find(u"Drawing file \"" + Drawing + u"\", line "), String::npos) << ToUtf8(e.Message());
+      EXPECT_NE(e.Message().find(c.told), String::npos) << ToUtf8(e.Message());
+    }
+    // The parameter is damaged, never its value read out of the damage;
+    // the other parameter and the macro stay as the file holds them.
+    // Each case on its own: one that fails leaves the others to run.
+    if (CamData.UserProgram.size() != 1 || CamData.UserProgram[0].CL.size() != 2) {
+      ADD_FAILURE() << "the program is not kept whole";
+      continue;
+    }
+    const oITMItem& m = CamData.UserProgram[0];
+    EXPECT_EQ(m.Caption, whole[0].Caption);
+    EXPECT_TRUE(std::isnan(static_cast<double>(m.CL[0].Value)));
+    EXPECT_FALSE(m.CL[0].IsEmpty);
+    EXPECT_FALSE(ParameterFault(m.CL[0]).empty());
+    EXPECT_EQ(m.CL[1].Name, u"T");
+    EXPECT_EQ(m.CL[1].Value, whole[0].CL[1].Value);
+    // Opening the drawing tells it by the program's name; the other
+    // program is whole and not named.
+    const std::vector<TProgramDamage> told = UserProgFaults(Drawing);
+    EXPECT_EQ(told.size(), 1u);
+    if (told.empty()) continue;
+    EXPECT_EQ(told[0].Program, u"Rough");
+    EXPECT_NE(told[0].Why.find(c.told), String::npos) << ToUtf8(told[0].Why);
+  }
+  // The writer's flags, and a blank around them, read as written.
+  for (const char* flags : {"CL0MustBe=0\r\nCL0IsEmpty=1", "CL0MustBe= 1 \r\nCL0IsEmpty=0\t"}) {
+    SCOPED_TRACE(flags);
+    std::string text = fixture;
+    text.replace(text.find("CL0MustBe=1\r\nCL0IsEmpty=0"), 25, flags);
+    Files.Write("shaft.dw1", text);
+    EXPECT_NO_THROW(LoadUserProg(0, Drawing));
+    EXPECT_TRUE(UserProgFaults(Drawing).empty());
+  }
+}
+
+// The list of the programs and a program's head section are read by the
+// same rules: a name holding a control character names no program, a name
+// or a section given twice is told, and the programs left whole are kept.
+TEST_F(UserProgramsTest, TheListAndTheHeadSectionsAreReadAsStrictly) {
+  const struct {
+    const char *from, *to;
+    const char16_t* told;
+    bool list;                     // told by the list, not by the program "Rough"
+    std::vector<String> names;     // as the list reads
+  } cases[] = {
+      {"Prog1=Finish", "Prog1=Fi\x0cnish", u"line 38 (\"Prog1=Fi?nish\"): the control character 0x0C", true,
+       {u"Rough", u""}},
+      {"Prog1=Finish", "Prog1=Finish\x1b", u"the control character 0x1B", true, {u"Rough", u""}},
+      {"Prog1=Finish", "Prog1=Finish\r\nProg1=Other",
+       u"line 39 gives the key Prog1 of the section [UserProgs] again (first at line 38)", true, {u"Rough", u""}},
+      {"[PrgNo1]", "[PrgNo0]\r\nInch=0\r\n[PrgNo1]", u"line 72 gives the section [PrgNo0] again (first at line 39)", false,
+       {u"Rough", u"Finish"}},
+      {"MacroCount=0", "MacroCount=0\x01", u"line 40 (\"MacroCount=0?\"): the control character 0x01", false,
+       {u"Rough", u"Finish"}},
+  };
+  const std::string fixture = ReadFixture();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string text = fixture;
+    ASSERT_NE(text.find(c.from), std::string::npos);
+    text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+    Files.Write("shaft.dw1", text);
+    try {
+      LoadUserProgList(Drawing);
+      EXPECT_FALSE(c.list) << "no error";
+    } catch (const ECamFileError& e) {
+      EXPECT_TRUE(c.list) << ToUtf8(e.Message());
+      EXPECT_NE(e.Message().find(c.told), String::npos) << ToUtf8(e.Message());
+    }
+    EXPECT_EQ(*CamData.ProgNames, c.names);
+    const std::vector<TProgramDamage> told = UserProgFaults(Drawing);
+    EXPECT_EQ(told.size(), 1u);
+    if (!told.empty()) {
+      EXPECT_EQ(told[0].Program, c.list ? String() : String(u"Rough"));
+      EXPECT_NE(told[0].Why.find(c.told), String::npos) << ToUtf8(told[0].Why);
+    }
+    // The program keeps its macro whatever its list or head says.
+    try {
+      LoadUserProg(0, Drawing);
+      EXPECT_TRUE(c.list) << "no error";
+    } catch (const ECamFileError& e) {
+      EXPECT_NE(e.Message().find(c.told), String::npos) << ToUtf8(e.Message());
+    }
+    EXPECT_EQ(CamData.UserProgram.size(), 1u);
+    if (!CamData.UserProgram.empty()) EXPECT_EQ(CamData.UserProgram[0].CL.size(), 2u);
+  }
+  // A fault on every line is worded for the first lines and counted after.
+  std::string text = fixture;
+  std::string many = "MacroCount=0";
+  for (int i = 0; i < 30; ++i) many += "\r\nX=1";
+  text.replace(text.find("MacroCount=0"), 12, many);
+  Files.Write("shaft.dw1", text);
+  try {
+    LoadUserProg(0, Drawing);
+    ADD_FAILURE() << "no error";
+  } catch (const ECamFileError& e) {
+    const String m = e.Message();
+    EXPECT_NE(m.find(u"line 61 gives the key X of the section [PrgNo0] again (first at line 41)"), String::npos);
+    EXPECT_EQ(m.find(u"line 62 gives"), String::npos);
+    EXPECT_NE(m.find(u"Drawing file \"" + Drawing + u"\": 9 more such lines in the section [PrgNo0]"), String::npos)
+        << ToUtf8(m);
+  }
+  EXPECT_EQ(CamData.UserProgram.size(), 1u);
 }
 
 // A parameter's real is read as strictly as the drawing's numbers. One that

@@ -273,22 +273,22 @@ TEST_F(EnviromentTest, MalformedValuesFallBackToTheirDefaults) {
       {"Editor", "VertStepIn=nan", [](auto& e) { return e.VertStepIn == 0.03125L; }},
       {"Editor", "VertStepIn=1e999", [](auto& e) { return e.VertStepIn == 0.03125L; }},
       {"Editor", "DeliPoint=abc", [](auto& e) { return e.DeliPoint == 3; }},
-      {"Editor", "snap=300", [](auto& e) { return e.snap == 255; }},
+      {"Editor", "snap=300", [](auto& e) { return e.snap == 0; }},
       {"Editor", "snap=-4", [](auto& e) { return e.snap == 0; }},
-      {"Editor", "DeliPoint=2000000000", [](auto& e) { return e.DeliPoint == 5; }},
-      {"Editor", "DeliPoint=-2147483648", [](auto& e) { return e.DeliPoint == 2; }},
+      {"Editor", "DeliPoint=2000000000", [](auto& e) { return e.DeliPoint == 3; }},
+      {"Editor", "DeliPoint=-2147483648", [](auto& e) { return e.DeliPoint == 3; }},
       {"Editor", "DeliPoint=4", [](auto& e) { return e.DeliPoint == 4; }},
-      {"Editor", "ActSpindle=-9", [](auto& e) { return e.ActSpindle == -1; }},
-      {"Editor", "ActTail=70000", [](auto& e) { return e.ActTail == 32767; }},
-      {"Simulation", "krok=77", [](auto& e) { return e.krok == 30; }},
-      {"Simulation", "krok=0", [](auto& e) { return e.krok == 1; }},
+      {"Editor", "ActSpindle=-9", [](auto& e) { return e.ActSpindle == -1 && !e.ActSpindleFault.empty(); }},
+      {"Editor", "ActTail=70000", [](auto& e) { return e.ActTail == -1 && !e.ActTailFault.empty(); }},
+      {"Simulation", "krok=77", [](auto& e) { return e.krok == 10; }},
+      {"Simulation", "krok=0", [](auto& e) { return e.krok == 10; }},
       {"Editor", "StyleLine=3", [](auto& e) { return e.StyleLine == psDashDotDot; }},
       {"Editor", "StyleLine=9", [](auto& e) { return e.StyleLine == psSolid; }},
       {"Editor", "StyleCenterLine=258", [](auto& e) { return e.StyleCenterLine == psDashDot; }},
       {"Editor", "StyleCenterLine=x", [](auto& e) { return e.StyleCenterLine == psDashDot; }},
       {"Editor", "ActSpindle=2", [](auto& e) { return e.ActSpindle == 2; }},
       {"Editor", "Units=abc", [](auto& e) { return !e.Units; }},
-      {"Editor", "Units=2", [](auto& e) { return e.Units; }},
+      {"Editor", "Units=2", [](auto& e) { return !e.Units; }},
       {"ToolPanel", "ToolW=abc", [](auto& e) { return e.ToolW == 29; }},
       {"General", "AutoSaveTime=10 min", [](auto& e) { return e.AutoSaveTime == 10; }},
       {"General", "Language=../../etc", [](auto& e) { return e.Language == u"English"; }},
@@ -307,6 +307,94 @@ TEST_F(EnviromentTest, MalformedValuesFallBackToTheirDefaults) {
   for (const Case& c : cases) {
     oEnviroment env = Load({"[" + c.section + "]", c.line});
     EXPECT_TRUE(c.check(env)) << c.line;
+  }
+}
+
+// Every key is read as the writer writes it, within what the preferences
+// take: anything else is told with the key, what it holds and the default
+// used instead, as a grid step is; missing or empty, a key takes its default
+// without a word. A chuck or tailstock choice that cannot be read is no
+// choice of none: it is held as a fault, and the file keeps its text until
+// the user chooses again.
+TEST_F(EnviromentTest, EveryValueThatIsNotAsWrittenIsTold) {
+  const struct {
+    const char *section, *line, *used;  // what the answer says is used; null: nothing told
+  } cases[] = {
+      {"Editor", "snap=300", "0"},
+      {"Editor", "snap=2x", "0"},
+      {"Editor", "DeliPoint=9", "3"},
+      {"Editor", "DeliPoint=4.0", "3"},
+      {"Editor", "DeliPoint=4", nullptr},
+      {"Simulation", "krok=0", "10"},
+      {"Simulation", "krok=$1F", "10"},
+      {"General", "AutoSaveTime=10 min", "10"},
+      {"General", "AutoSaveTime=-5", nullptr},  // no saving, as the preferences take it
+      {"ToolPanel", "ToolW=abc", "29"},
+      {"ToolPanel", "Par=0x2", "2"},
+      {"Simulation", "ColorFirstKnife=red", "255"},
+      {"Editor", "Units=2", "0"},
+      {"Editor", "Units=true", "0"},
+      {"Editor", "Units=1", nullptr},
+      {"Common", "SaveStateOnExit=yes", "1"},
+      {"General", "AutoSaveYesNo=", nullptr},
+      {"Simulation", "simdisplX=I", "1"},
+      {"Editor", "ColorPoint=clNoSuchColour", "clBlue"},
+      {"Editor", "ColorLayer3=purple", "clGreen"},
+      {"Editor", "ColorPoint=clred", nullptr},
+      {"Editor", "StyleLine=9", "6"},
+      {"Editor", "StyleCenterLine=x", "2"},
+      {"Editor", "StyleKnife=0", nullptr},
+      {"Simulation", "simXADist=far", "104.0"},
+      {"Simulation", "simStartZ=1x5", "0.0"},
+      {"Simulation", "simStartZ=-12,5", nullptr},
+      {"Simulation", "simKnifeTurning=1O", "0.0"},
+      {"General", "Language=../../etc", "English"},
+      {"Editor", "HorizStep=nan", "0.5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Write(dir_ + "/bin/Kestrane.ini", {std::string("[") + c.section + "]", c.line});
+    oEnviroment env;
+    const std::vector<TSettingsFault> faults = LoadEnvironment(env, u"", prog_ + u"kestrane");
+    EXPECT_EQ(faults.size(), c.used ? 1u : 0u);
+    if (!c.used || faults.size() != 1) continue;
+    EXPECT_TRUE(faults[0].Corrected);
+    EXPECT_EQ(faults[0].File, prog_ + u"Kestrane.ini");
+    const std::string why = ToUtf8(faults[0].Why);
+    EXPECT_EQ(why.find(c.line), 0u) << why;
+    EXPECT_NE(why.find(std::string("; ") + c.used + " is used instead"), std::string::npos) << why;
+    // Written back as used: the next start reads it without a word.
+    ASSERT_TRUE(SaveEnvironment(env));
+    oEnviroment again;
+    EXPECT_TRUE(LoadEnvironment(again, u"", prog_ + u"kestrane").empty());
+    EXPECT_EQ(Differences(env, again), "");
+  }
+
+  for (const char* line : {"ActSpindle=2x", "ActSpindle=-3", "ActSpindle=", "ActSpindle=1", "ActTail=-3",
+                           "ActTail=70000", "ActTail=-1"}) {
+    SCOPED_TRACE(line);
+    const std::string text(line);
+    const bool spindle = text.rfind("ActSpindle", 0) == 0;
+    const std::string value = text.substr(text.find('=') + 1);
+    const bool sound = value.empty() || value == "1" || value == "-1";
+    Write(dir_ + "/bin/Kestrane.ini", {"[Editor]", line});
+    oEnviroment env;
+    EXPECT_TRUE(LoadEnvironment(env, u"", prog_ + u"kestrane").empty());
+    const String& fault = spindle ? env.ActSpindleFault : env.ActTailFault;
+    EXPECT_EQ(fault.empty(), sound) << ToUtf8(fault);
+    EXPECT_EQ(spindle ? env.ActSpindle : env.ActTail, value == "1" ? 1 : -1);
+    if (sound) continue;
+    EXPECT_NE(fault.find(u"\"" + prog_ + u"Kestrane.ini\" holds " + U(line) + u", which is no outline number"),
+              String::npos)
+        << ToUtf8(fault);
+    EXPECT_NE(fault.find(u"choose one in the preferences"), String::npos) << ToUtf8(fault);
+    // Saved before the user chooses, the file keeps what it held: the next
+    // start finds the same fault, not a choice of none.
+    ASSERT_TRUE(SaveEnvironment(env));
+    EXPECT_NE(Read(dir_ + "/bin/Kestrane.ini").find(text + "\r\n"), std::string::npos);
+    oEnviroment again;
+    LoadEnvironment(again, u"", prog_ + u"kestrane");
+    EXPECT_EQ(spindle ? again.ActSpindleFault : again.ActTailFault, fault);
   }
 }
 
