@@ -340,6 +340,14 @@ private:
   // fixtures, and which that is.
   double ToolChangeRoom(const machining::ZX& p, machining::Surface& what) const;
   machining::Move FToolAMove;              // tool A's move beside the first tool's
+  // The moves Check reads and the one it is at, and the path of the run
+  // around it that a feed's depth of cut is measured from (RunPath).
+  const machining::Move *FReadFirst = nullptr, *FReadLast = nullptr, *FReadAt = nullptr;
+  std::vector<machining::Move> FRunPath;
+  // The feed at FReadAt (tool A's beside it) and the feeds on either side
+  // of it without a rapid between, as far as `reach` along the path from
+  // its ends: the surface the run leaves around the feed.
+  const std::vector<machining::Move>& RunPath(bool toolA, double reach);
   // The model the moves are applied to and the rules ask, and what no
   // move may enter.
   machining::Model& FModel;

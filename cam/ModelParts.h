@@ -555,6 +555,7 @@ public:
   // passes deeper than `tolerance`.
   double Apply(const Move& m);
   double Apply(const Move& m, double tolerance, double& into) {
+    FThick.clear();
     // In longitudinal turning the positions lie on both sides of the axis
     // alike: every move is applied as it stands.
     return FFace ? ApplyFace(m, tolerance, into) : ApplySide(m, tolerance, into);
@@ -583,6 +584,18 @@ public:
     double Full = 0;
   };
   const CutPlace& DeepestCut() const { return FDeepest; }
+  // A feed's depth of cut is how far the material it takes lies from the
+  // surface the run leaves there: the run's path, the feed's own and the
+  // feeds on either side of its corners, not the height of a wall it
+  // crosses. A wall the path goes down (or up) beside, as thin as a
+  // finishing allowance on a face, is that thin however tall it stands.
+  // Measured only where the layer across the path is thicker than
+  // `bound` (set first, SetDepthBound): the positions where it is are kept
+  // as the feed is applied, and DepthFromPath measures them again from
+  // the path, machine moves (the feed among them). It answers the depth,
+  // no more than CutAcross, and DeepestCut is then that place.
+  void SetDepthBound(double bound) { FDepthBound = bound; }
+  double DepthFromPath(const std::vector<Move>& path);
   // The lower end of the last feed's plunge (see CutAlong).
   double PlungeBottom() const { return FPlunge.Lo; }
   // How far the last feed, where it plunged across the profile (straight,
@@ -884,6 +897,17 @@ private:
   // it widens. Material of the drawn part is never taken so.
   void TakeTowardsTheAxis(double u, double low);
   double FFrontReach = 0;
+  // The positions the last feed took a layer thicker than the depth bound
+  // at: the heights it took there, and what CutPlace says of them.
+  struct Thick {
+    double U, Lo, Hi, Layer;
+    CutPlace At;
+  };
+  std::vector<Thick> FThick;
+  double FDepthBound = std::numeric_limits<double>::infinity();
+  // How far the heights lo to hi at u lie from the path at most, as far as
+  // it is worth knowing: no answer below `known` counts.
+  double FarthestFromPath(double u, double lo, double hi, const std::vector<Move>& path, double known) const;
   // A straight feed's, `du` along the profile and `dh` across it.
   Plunge StraightPlungeOf(double uLo, double uHi, double hLo, double hHi, double du, double dh) const {
     Plunge p = PlungeOf(uLo, uHi, hLo, hHi, true, -1);

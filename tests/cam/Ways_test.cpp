@@ -3739,3 +3739,145 @@ TEST(Ways, ARunEndingOnItsEndFaceBesideAnAllowanceFeedsOffIt) {
       }
     }
 }
+
+namespace {
+
+// A polyline through points (u, h) in drawing terms, in millimetres.
+oLCObject Polyline(const std::vector<std::pair<double, double>>& points) {
+  oLCObject l;
+  for (size_t i = 0; i + 1 < points.size(); ++i)
+    l.push_back(Line(points[i].first, points[i].second, points[i + 1].first, points[i + 1].second));
+  return l;
+}
+
+}  // namespace
+
+// A finish after roughing to an outline that lies a finishing allowance
+// over the part, the faces included: the run takes an allowance half a
+// millimetre thick (0.3 on the flange) wherever it stands, on a diameter,
+// on a shoulder's face as tall as the shoulder, beside a hub, and the job
+// compiles, in both turning modes and both units, its listing read clear
+// of the material by the model and the interpreter. The depth of cut is
+// the allowance's thickness, not the height of the wall it stands as. A
+// finish of the bar never roughed is refused as too deep.
+TEST(Ways, AFinishTakesAnAllowanceAsThickAsItIsNotAsTallAsItStands) {
+  using Program = std::vector<oITMItem>;
+  const ShippedOutlines shipped;
+  const struct {
+    const char* what;
+    bool face;
+    double length, top;                        // the stock, along the profile and its height
+    double refU, refH;
+    const char* chuck;
+    std::vector<std::pair<double, double>> part, outline;
+    std::function<Program(double k)> program;
+    bool compiles;
+  } rows[] = {
+      {"a shoulder's face allowance, left to right", false, 100, 25, 120, 40, "Three-jaw chuck 160",
+       {{5, 25.5}, {5, 20}, {60, 20}, {60, 15}, {100, 15}, {103, 17}},
+       {{5, 26}, {5, 20.5}, {60.5, 20.5}, {60.5, 15.5}, {100, 15.5}, {103, 17.5}},
+       [](double k) {
+         Program p{FromCatalogue(u"Program setup")};
+         for (int n = 1; n <= 4; ++n)
+           p.push_back(FromCatalogue(u"Roughing pass", {{u"StockD", 50 * k}, {u"Pass", n}, {u"Depth", 3 * k}}));
+         p.push_back(FromCatalogue(u"Contour left to right", {{u"Tool", 2}}));
+         return p;
+       },
+       true},
+      {"a shoulder's face allowance, right to left", false, 100, 25, 120, 40, "Three-jaw chuck 160",
+       {{5, 25.5}, {5, 20}, {60, 20}, {60, 15}, {100, 15}, {103, 17}},
+       {{5, 26}, {5, 20.5}, {60.5, 20.5}, {60.5, 15.5}, {100, 15.5}, {103, 17.5}},
+       [](double k) {
+         Program p{FromCatalogue(u"Program setup")};
+         for (int n = 1; n <= 4; ++n)
+           p.push_back(FromCatalogue(u"Roughing pass", {{u"StockD", 50 * k}, {u"Pass", n}, {u"Depth", 3 * k}}));
+         p.push_back(FromCatalogue(u"Contour right to left", {{u"Tool", 2}}));
+         return p;
+       },
+       true},
+      {"a shoulder's face allowance, between Z limits", false, 100, 25, 120, 40, "Three-jaw chuck 160",
+       {{5, 25.5}, {5, 20}, {60, 20}, {60, 15}, {100, 15}, {103, 17}},
+       {{5, 26}, {5, 20.5}, {60.5, 20.5}, {60.5, 15.5}, {100, 15.5}, {103, 17.5}},
+       [](double k) {
+         Program p{FromCatalogue(u"Program setup")};
+         for (int n = 1; n <= 4; ++n)
+           p.push_back(FromCatalogue(u"Roughing pass", {{u"StockD", 50 * k}, {u"Pass", n}, {u"Depth", 3 * k}}));
+         p.push_back(FromCatalogue(u"Contour between Z limits", {{u"Start", 40 * k}, {u"End", 80 * k}, {u"Tool", 2}}));
+         return p;
+       },
+       true},
+      {"the same shaft never roughed", false, 100, 25, 120, 40, "Three-jaw chuck 160",
+       {{5, 25.5}, {5, 20}, {60, 20}, {60, 15}, {100, 15}, {103, 17}},
+       {{5, 26}, {5, 20.5}, {60.5, 20.5}, {60.5, 15.5}, {100, 15.5}, {103, 17.5}},
+       [](double) { return Program{FromCatalogue(u"Program setup"), FromCatalogue(u"Contour left to right")}; },
+       false},
+      {"a flange's allowance beside its hub", true, 82, 32, 120, 60, "Three-jaw chuck 250",
+       {{0, 33}, {0, 30}, {25, 30}, {25, 20}, {80, 20}, {80, 8}, {83, 9}},
+       {{0, 33.3}, {0, 30.3}, {25.3, 30.3}, {25.3, 20.3}, {80.3, 20.3}, {80.3, 8}, {83.3, 9}},
+       [](double k) {
+         Program p{FromCatalogue(u"Program setup")};
+         for (int n = 1; n <= 5; ++n)
+           p.push_back(FromCatalogue(u"Facing pass", {{u"StockZ", 32 * k}, {u"Pass", n}, {u"Depth", 2.5 * k}}));
+         p.push_back(FromCatalogue(u"Contour left to right", {{u"Tool", 2}}));
+         return p;
+       },
+       true},
+  };
+  for (const auto& row : rows)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(row.what) + (inch ? ", inches" : ", millimetres"));
+      Drawing d;
+      d.face = row.face;
+      d.unit = inch ? 25.4 : 1;
+      const double k = 1 / d.unit;
+      d.stock = row.face ? oWHCad{row.length * k, row.top * k} : oWHCad{row.length * k, 2 * row.top * k};
+      d.reference = row.face ? oMyPoint{row.refH * k, row.refU * k} : oMyPoint{row.refU * k, row.refH * k};
+      d.spindle = ShippedOutlines::Named(shipped.chucks, row.chuck);
+      d.layers = Layers(Scaled(Polyline(row.part), k), Scaled(Polyline(row.outline), k));
+      LoadDefaultPost();
+      const Generated g = Compile(d, row.program(k));
+      if (!row.compiles) {
+        ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+        EXPECT_NE(ToUtf8(g.Result.ErrorText).find("deep in one pass"), std::string::npos) << ToUtf8(g.Result.ErrorText);
+        continue;
+      }
+      ExpectClearOfTheMaterial(d, g);
+      if (interpreter::Program().empty()) continue;
+      const interpreter::Result run = interpreter::Run(g.Lines, d.Home());
+      EXPECT_TRUE(run.ok) << run.error << "\n" << Listing(g.Lines);
+    }
+}
+
+// A Ø50 bar 121 long, its part Ø44 to the end face at Z120, faced down to
+// the axis: roughed to an outline 1 mm over the part, then one pass on an
+// outline 0.5 mm over it and one on 0.2 mm, each down its own end face to
+// the axis, then finished left to right. Each outline's allowance beyond
+// the end face is stock the next pass takes, as thick as it stands: the
+// job compiles with the passes from either end, in both units, and its
+// listing is read clear of the material by the model and the interpreter.
+TEST(Ways, NestedRoughingOutlinesEachTakeTheAllowanceTheLastLeft) {
+  for (const char16_t* pass : {u"Roughing pass", u"Roughing pass from the right"})
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(ToUtf8(pass) + (inch ? ", inches" : ", millimetres"));
+      Drawing d;
+      d.unit = inch ? 25.4 : 1;
+      const double k = 1 / d.unit;
+      d.stock = oWHCad{121 * k, 50 * k};
+      d.reference = oMyPoint{140 * k, 40 * k};
+      const std::vector<std::pair<double, double>> shaft = {{120, 22}};
+      d.layers = Layers(Scaled(SteppedShaft(shaft, 0), k), Scaled(SteppedShaft(shaft, 1), k));
+      d.layers[2] = Scaled(SteppedShaft(shaft, 0.5), k);
+      d.layers[3] = Scaled(SteppedShaft(shaft, 0.2), k);
+      LoadDefaultPost();
+      std::vector<oITMItem> program = {FromCatalogue(u"Program setup")};
+      for (int layer : {2, 3, 4})
+        program.push_back(FromCatalogue(
+            pass, {{u"LayerX", layer}, {u"LayerA", layer}, {u"StockD", 50 * k}, {u"Pass", 1}, {u"Depth", 5 * k}}));
+      program.push_back(FromCatalogue(u"Contour left to right", {{u"Tool", 2}}));
+      const Generated g = Compile(d, program);
+      ExpectClearOfTheMaterial(d, g);
+      if (interpreter::Program().empty()) continue;
+      const interpreter::Result run = interpreter::Run(g.Lines, d.Home());
+      EXPECT_TRUE(run.ok) << run.error << "\n" << Listing(g.Lines);
+    }
+}
