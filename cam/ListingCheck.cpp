@@ -315,10 +315,13 @@ bool TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, Fau
     // Across its path, and where it plunges along it into solid material.
     double across = FModel.CutAcross();
     const double along = FModel.CutAlong(j.MaxDepth);
-    // Measured from the surface the run leaves around the feed: a run's
-    // own feeds, not a cycle's passes.
-    if (across > j.MaxDepth + digits && !move.cycle) across = FModel.CutFromPath(RunPath(toolA, 2 * j.MaxDepth));
     double depth = std::max(across, along);
+    // Across its path a run's own feed (not a cycle's pass) cuts as deep
+    // as the material it took lies from the surface the run leaves.
+    if (depth > j.MaxDepth + digits && across > j.MaxDepth + digits && !move.cycle) {
+      across = CutFromRunPath(toolA ? FReadAt : t.M, toolA, 2 * j.MaxDepth);
+      depth = std::max(across, along);
+    }
     if (depth > j.MaxDepth + digits) {
       DeepCutAdvice(along > across, depth, digits, j.CutLevel, j.CutInBore, fault);
       fault.What = Says::TooDeep;
@@ -361,7 +364,6 @@ Fault TListingCheck::Check(const machining::Move* first, const machining::Move* 
   FReadLast = last;
   for (; first != last; ++first) {
     const machining::Move& m = *first;
-    FReadAt = first;
     // A tool changed on the line of a move is changed before it moves.
     for (; tool != tools.end() && tool->index <= m.index; ++tool)
       if (Fault change; AskAll<Scope::Change, ToolX>(*tool, j, change))
@@ -388,6 +390,7 @@ Fault TListingCheck::Check(const machining::Move* first, const machining::Move* 
     FAPlaced = FAPlaced || m.second;
     const bool judgeA = FAPlaced && aMoves;
     if (judgeA) {
+      FReadAt = first;
       // Only its motion and ends count to the stock: the move is kept, not
       // copied with the first tool's text a move.
       machining::Move& a = FToolAMove;
@@ -422,7 +425,11 @@ Fault TListingCheck::Check(const machining::Move* first, const machining::Move* 
   return Fault();
 }
 
-const std::vector<machining::Move>& TListingCheck::RunPath(bool toolA, double reach) {
+double TListingCheck::CutFromRunPath(const machining::Move* at, bool toolA, double reach) {
+  return FModel.CutFromPath(RunPath(at, toolA, reach));
+}
+
+const std::vector<machining::Move>& TListingCheck::RunPath(const machining::Move* at, bool toolA, double reach) {
   FRunPath.clear();
   auto of = [&](const machining::Move& m) {
     if (!toolA) return m;
@@ -433,13 +440,13 @@ const std::vector<machining::Move>& TListingCheck::RunPath(bool toolA, double re
     a.to = m.aTo;
     return a;
   };
-  FRunPath.push_back(toolA ? FToolAMove : *FReadAt);
+  FRunPath.push_back(toolA ? FToolAMove : *at);
   // The feeds before it and after it, each side until a rapid or a cycle,
   // or until the path has run `reach` from the feed's end.
-  const std::ptrdiff_t at = FReadAt - FReadFirst, count = FReadLast - FReadFirst;
+  const std::ptrdiff_t from = at - FReadFirst, count = FReadLast - FReadFirst;
   for (const std::ptrdiff_t step : {-1, 1}) {
     double run = 0;
-    for (std::ptrdiff_t k = at + step; k >= 0 && k < count && run < reach; k += step) {
+    for (std::ptrdiff_t k = from + step; k >= 0 && k < count && run < reach; k += step) {
       const machining::Move& p = FReadFirst[k];
       if (p.motion == 0 || p.cycle) break;
       const machining::Move m = of(p);

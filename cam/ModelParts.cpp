@@ -1540,6 +1540,8 @@ double Stock::ApplyFace(const Move& m, double tolerance, double& into) {
     lowest = c.x - std::hypot(m.from.z - c.z, m.from.x - c.x);
   }
   if (!(lowest < 0)) return ApplySide(m, tolerance, into);
+  FThick.clear();
+  FKeepBothSides = true;
   double worst = 0, across = 0, deepest = 0;
   Plunge plunge;
   if (std::max(m.from.x, m.to.x) > 0 || m.motion > 1) {
@@ -1553,6 +1555,7 @@ double Stock::ApplyFace(const Move& m, double tolerance, double& into) {
   if (m.motion > 1) mirrored.motion = 5 - m.motion;
   double other = 0;
   worst = std::max(worst, ApplySide(mirrored, tolerance, other));
+  FKeepBothSides = false;
   FAcross = std::max(FAcross, across);
   // An arc whose circle reaches past the axis may plunge on this side
   // alone: the mirror that met no material does not undo that.
@@ -1644,14 +1647,19 @@ struct Stock::Pass {
     const bool fromAxis = radii && (lo <= 0 || (inner != kNone && lo <= inner));
     const bool fromOutside = hi >= top;
     const bool bore = fromAxis || (!fromOutside && radii && inner != kNone && lo - inner < top - hi);
-    // The heights taken, from `from` to `to`.
+    // The heights taken run from `from` to `to`. Until a layer thicker
+    // than the depth bound is met, none is thicker than the thickest yet:
+    // only that one is compared with the bound.
     auto deepest = [&](double cut, double h, bool fromBore, double from, double to) {
       const double layer = cut * across();
       if (layer > S.FAcross) {
         S.FAcross = layer;
         S.FDeepest = {u, h, fromBore, cut};
+        if (layer > S.FDepthBound) [[unlikely]]
+          S.KeepThick({u, from, to, layer, {u, h, fromBore, cut}});
+      } else if (layer > S.FKeepAbove) [[unlikely]] {
+        S.KeepThick({u, from, to, layer, {u, h, fromBore, cut}});
       }
-      if (layer > S.FDepthBound) S.FThick.push_back({u, from, to, layer, {u, h, fromBore, cut}});
     };
     if (bore && !fromOutside) {
       const double cut = hi - std::max(inner, 0.0);
@@ -1705,9 +1713,10 @@ double Stock::FarthestFromPath(double u, double lo, double hi, const std::vector
     return d;
   };
   // The distance changes no faster than the height: between two heights
-  // w apart it rises no higher than the mean of theirs and w / 2. Halves
-  // are measured only where that bound could beat what is known, and the
-  // bound itself (a height lying on the path all along stands no deeper).
+  // w apart it rises no higher than the mean of theirs and w / 2. A span
+  // is halved only where that could pass what is known already (the depth
+  // bound, or a place found deeper): heights that all lie near the path
+  // are done with after a few halvings.
   const double fLo = from(lo), fHi = from(hi);
   double best = std::max(fLo, fHi);
   const double slack = 1e-7 * (1 + std::fabs(lo) + std::fabs(hi) + std::fabs(u));
@@ -1733,6 +1742,15 @@ double Stock::FarthestFromPath(double u, double lo, double hi, const std::vector
     stack[n++] = {mid, fMid, s.B, s.FB};
   }
   return best;
+}
+
+void Stock::KeepThick(const Thick& t) {
+  // The first a move keeps replaces what an earlier move kept (on both
+  // sides of the axis, a move across it keeps both sides'); from then on
+  // every layer thicker than the bound is kept.
+  if (FKeepAbove != FDepthBound && !FKeepBothSides) FThick.clear();
+  FKeepAbove = FDepthBound;
+  FThick.push_back(t);
 }
 
 double Stock::DepthFromPath(const std::vector<Move>& path) {
@@ -1785,6 +1803,7 @@ double Stock::ApplySide(const Move& m, double tolerance, double& into) {
   Pass pass{*this, m.motion == 0, part ? tolerance : std::numeric_limits<double>::infinity(), !StartsAtTheAxis(),
             into};
   FAcross = 0;
+  FKeepAbove = std::numeric_limits<double>::infinity();
   FPlunge.Valid = false;
   Ensure(U(m.from));
   Ensure(U(m.to));

@@ -555,7 +555,6 @@ public:
   // passes deeper than `tolerance`.
   double Apply(const Move& m);
   double Apply(const Move& m, double tolerance, double& into) {
-    FThick.clear();
     // In longitudinal turning the positions lie on both sides of the axis
     // alike: every move is applied as it stands.
     return FFace ? ApplyFace(m, tolerance, into) : ApplySide(m, tolerance, into);
@@ -897,17 +896,6 @@ private:
   // it widens. Material of the drawn part is never taken so.
   void TakeTowardsTheAxis(double u, double low);
   double FFrontReach = 0;
-  // The positions the last feed took a layer thicker than the depth bound
-  // at: the heights it took there, and what CutPlace says of them.
-  struct Thick {
-    double U, Lo, Hi, Layer;
-    CutPlace At;
-  };
-  std::vector<Thick> FThick;
-  double FDepthBound = std::numeric_limits<double>::infinity();
-  // How far the heights lo to hi at u lie from the path at most, as far as
-  // it is worth knowing: no answer below `known` counts.
-  double FarthestFromPath(double u, double lo, double hi, const std::vector<Move>& path, double known) const;
   // A straight feed's, `du` along the profile and `dh` across it.
   Plunge StraightPlungeOf(double uLo, double uHi, double hLo, double hHi, double du, double dh) const {
     Plunge p = PlungeOf(uLo, uHi, hLo, hHi, true, -1);
@@ -918,6 +906,23 @@ private:
   double FEnsured[4] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
                         std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
   unsigned FNextEnsured = 0;
+  // Kept last, out of the way of what every move reads and writes.
+  // The positions the last feed took a layer thicker than the depth bound
+  // at: the heights it took there, and what CutPlace says of them.
+  struct Thick {
+    double U, Lo, Hi, Layer;
+    CutPlace At;
+  };
+  std::vector<Thick> FThick;
+  // Kept out of the walks, which seldom call it. Past the first a move
+  // keeps, a layer thicker than FKeepAbove is kept (infinite before).
+  [[gnu::noinline]] void KeepThick(const Thick& t);
+  bool FKeepBothSides = false;
+  double FKeepAbove = std::numeric_limits<double>::infinity();
+  double FDepthBound = std::numeric_limits<double>::infinity();
+  // How far the heights lo to hi at u lie from the path at most, as far as
+  // it is worth knowing: no answer below `known` counts.
+  double FarthestFromPath(double u, double lo, double hi, const std::vector<Move>& path, double known) const;
 };
 
 }  // namespace machining
