@@ -3897,13 +3897,30 @@ TEST(Ways, AFinishTakesAnAllowanceAsThickAsItIsNotAsTallAsItStands) {
 // then finished left to right. Each outline's allowance beyond the end
 // face is stock the next pass takes, as thick as it stands (it was refused
 // as the height of the face, with advice to run from the end the pass
-// already ran from): the job compiles with the passes from either end, in
-// both units, and its listing is read clear of the material by the model
-// and the interpreter.
+// already ran from): the job compiles with the passes from either end, or
+// the two inner outlines taken by a two-tool run either way, in both
+// units, and its listing is read clear of the material by the model and
+// the interpreter.
 TEST(Ways, NestedRoughingOutlinesEachTakeTheAllowanceTheLastLeft) {
-  for (const char16_t* pass : {u"Roughing pass", u"Roughing pass from the right"})
+  const struct {
+    const char16_t* pass;   // the passes on the three outlines
+    const char16_t* twoTools = nullptr;
+    double distance = 0;    // tool A's beside tool X, millimetres
+  } rows[] = {
+      {u"Roughing pass"},
+      {u"Roughing pass from the right"},
+      // The two inner outlines in one item: tool X on 0.5 mm, tool A on
+      // 0.2 mm, tool A on either side of tool X.
+      {u"Roughing pass", u"Two tools, X leading", 10},
+      {u"Roughing pass", u"Two tools, X leading", -10},
+      {u"Roughing pass", u"Two tools, A leading", 10},
+      {u"Roughing pass", u"Two tools, A leading", -10},
+  };
+  for (const auto& row : rows)
     for (bool inch : {false, true}) {
-      SCOPED_TRACE(ToUtf8(pass) + (inch ? ", inches" : ", millimetres"));
+      SCOPED_TRACE(ToUtf8(row.twoTools ? row.twoTools : row.pass) +
+                   (row.twoTools ? ", tool A at " + Shown(row.distance) : std::string()) +
+                   (inch ? ", inches" : ", millimetres"));
       Drawing d;
       d.unit = inch ? 25.4 : 1;
       const double k = 1 / d.unit;
@@ -3921,11 +3938,15 @@ TEST(Ways, NestedRoughingOutlinesEachTakeTheAllowanceTheLastLeft) {
       LoadDefaultPost();
       std::vector<oITMItem> program = {FromCatalogue(u"Program setup")};
       for (int layer : {2, 3, 4})
-        program.push_back(FromCatalogue(
-            pass, {{u"LayerX", layer}, {u"LayerA", layer}, {u"StockD", 50 * k}, {u"Pass", 2}, {u"Depth", 13 * k}}));
+        if (layer == 2 || !row.twoTools)
+          program.push_back(FromCatalogue(
+              row.pass, {{u"LayerX", layer}, {u"LayerA", layer}, {u"StockD", 50 * k}, {u"Pass", 2}, {u"Depth", 13 * k}}));
+      if (row.twoTools)
+        program.push_back(
+            FromCatalogue(row.twoTools, {{u"LayerX", 3}, {u"LayerA", 4}, {u"ToolDiferenc", row.distance * k}}));
       program.push_back(FromCatalogue(u"Contour left to right", {{u"Tool", 2}}));
       const Generated g = Compile(d, program);
-      ExpectClearOfTheMaterial(d, g);
+      ExpectClearOfTheMaterial(d, g, row.twoTools != nullptr, row.distance * k);
       if (interpreter::Program().empty()) continue;
       const interpreter::Result run = interpreter::Run(g.Lines, d.Home());
       EXPECT_TRUE(run.ok) << run.error << "\n" << Listing(g.Lines);
