@@ -313,8 +313,15 @@ bool TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, Fau
     fault.N[0] = into;
   } else if (t.Bound && std::isfinite(j.MaxDepth)) {
     // Across its path, and where it plunges along it into solid material.
-    const double across = FModel.CutAcross(), along = FModel.CutAlong(j.MaxDepth);
+    double across = FModel.CutAcross();
+    const double along = FModel.CutAlong(j.MaxDepth);
     double depth = std::max(across, along);
+    // Across its path a run's own feed (not a cycle's pass) cuts as deep
+    // as the material it took lies from the surface the run leaves.
+    if (depth > j.MaxDepth + digits && across > j.MaxDepth + digits && !move.cycle) {
+      across = CutFromRunPath(toolA ? FReadAt : t.M, toolA, 2 * j.MaxDepth);
+      depth = std::max(across, along);
+    }
     if (depth > j.MaxDepth + digits) {
       DeepCutAdvice(along > across, depth, digits, j.CutLevel, j.CutInBore, fault);
       fault.What = Says::TooDeep;
@@ -357,6 +364,8 @@ Fault TListingCheck::Check(const machining::Move* first, const machining::Move* 
   // A move's fault and what to change: kept from move to move rather than
   // made and dropped with each.
   Fault fault;
+  FReadFirst = first;
+  FReadLast = last;
   for (; first != last; ++first) {
     const machining::Move& m = *first;
     // A tool changed on the line of a move is changed before it moves.
@@ -385,6 +394,7 @@ Fault TListingCheck::Check(const machining::Move* first, const machining::Move* 
     FAPlaced = FAPlaced || m.second;
     const bool judgeA = FAPlaced && aMoves;
     if (judgeA) {
+      FReadAt = first;
       // Only its motion and ends count to the stock: the move is kept, not
       // copied with the first tool's text a move.
       machining::Move& a = FToolAMove;
@@ -417,6 +427,38 @@ Fault TListingCheck::Check(const machining::Move* first, const machining::Move* 
   for (; tool != tools.end() && tool->index < upTo; ++tool)
     if (Fault change; AskAll<Scope::Change, ToolX>(*tool, j, change)) return change;
   return Fault();
+}
+
+double TListingCheck::CutFromRunPath(const machining::Move* at, bool toolA, double reach) {
+  return FModel.CutFromPath(RunPath(at, toolA, reach));
+}
+
+const std::vector<machining::Move>& TListingCheck::RunPath(const machining::Move* at, bool toolA, double reach) {
+  FRunPath.clear();
+  auto of = [&](const machining::Move& m) {
+    if (!toolA) return m;
+    // Tool A moves straight beside the first tool's arc.
+    machining::Move a = m;
+    a.motion = m.motion > 1 ? 1 : m.motion;
+    a.from = m.aFrom;
+    a.to = m.aTo;
+    return a;
+  };
+  FRunPath.push_back(toolA ? FToolAMove : *at);
+  // The feeds before it and after it, each side until a rapid or a cycle,
+  // or until the path has run `reach` from the feed's end.
+  const std::ptrdiff_t from = at - FReadFirst, count = FReadLast - FReadFirst;
+  for (const std::ptrdiff_t step : {-1, 1}) {
+    double run = 0;
+    for (std::ptrdiff_t k = from + step; k >= 0 && k < count && run < reach; k += step) {
+      const machining::Move& p = FReadFirst[k];
+      if (p.motion == 0 || p.cycle) break;
+      const machining::Move m = of(p);
+      FRunPath.push_back(m);
+      run += std::hypot(m.to.z - m.from.z, m.to.x - m.from.x);
+    }
+  }
+  return FRunPath;
 }
 
 void TListingCheck::DeepCutAdvice(bool plunge, double& depth, double digits, double& level, bool& bore,

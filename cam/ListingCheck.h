@@ -344,6 +344,18 @@ private:
   // fixtures, and which that is.
   double ToolChangeRoom(const machining::ZX& p, machining::Surface& what) const;
   machining::Move FToolAMove;              // tool A's move beside the first tool's
+  // The moves Check reads, the one tool A moves beside, and the path of
+  // the run around a feed that its depth of cut is measured from (RunPath).
+  const machining::Move *FReadFirst = nullptr, *FReadLast = nullptr, *FReadAt = nullptr;
+  std::vector<machining::Move> FRunPath;
+  // The feed `at` (one of the moves Check reads; of tool A, its move
+  // beside it) and the feeds on either side of it without a rapid between,
+  // as far as `reach` along the path from its ends: the surface the run
+  // leaves around the feed.
+  const std::vector<machining::Move>& RunPath(const machining::Move* at, bool toolA, double reach);
+  // The model's depth of cut of the last feed measured from that path:
+  // asked seldom, kept out of the loop that judges every move.
+  [[gnu::noinline]] double CutFromRunPath(const machining::Move* at, bool toolA, double reach);
   // The model the moves are applied to and the rules ask, and what no
   // move may enter.
   machining::Model& FModel;

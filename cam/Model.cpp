@@ -17,6 +17,9 @@ Model::Model(const machining::Setup& setup, const std::vector<const oLCObject*>&
   // A facing feed takes what stands in front of it no deeper than a cut
   // may be; what stands deeper the move after it meets, and is judged.
   FStock->SetFrontReach(setup.MaxDepth + setup.Digit);
+  // A feed's layer thicker than a cut may be is measured again from the
+  // run's path (see DepthFromPath).
+  FStock->SetDepthBound(setup.MaxDepth + setup.Digit);
   // The runs follow these layers too (see AddRun): each layer's profile is
   // built once, for the finished part and for the runs that finish it.
   std::vector<std::shared_ptr<const Part>> profiles;

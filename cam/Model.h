@@ -116,6 +116,13 @@ public:
   double CutAcross() const { return FStock->CutAcross(); }
   const CutPlace& DeepestCut() const { return FStock->DeepestCut(); }
   double CutAlong(double width) const { return FStock->CutAlong(width); }
+  // Its depth of cut, where its layer across its path was thicker than
+  // the post allows: how far the material it took lies from the surface
+  // the run leaves, `path` (machine moves: the feed and the feeds of the
+  // run on either side of it). A wall the run goes down beside is as thick
+  // as it stands from that face, not as tall as it stands. DeepestCut is
+  // then where that is deepest.
+  double CutFromPath(const std::vector<Move>& path) { return FStock->DepthFromPath(path); }
   double PlungeBottom() const { return FStock->PlungeBottom(); }
   void PlungePlace(double& u, double& top, double& inner) const { FStock->PlungePlace(u, top, inner); }
 

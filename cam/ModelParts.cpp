@@ -110,10 +110,11 @@ Part::Part(const oLCObject& layer, bool bores) : FLayer(&layer) {
       }
     }
   }
-  // Where heights are radii: in face turning a face down to the disc's
-  // back is the rim or a hole's wall, judged as drawn.
+  // An end face is one in either turning mode: a bar's end face down to
+  // the axis, a disc's rim or a hole's wall down towards its back. Where
+  // heights are radii no foot lies below the axis.
   FRadii = bores;
-  if (bores) FindEndFaces(layer);
+  FindEndFaces(layer);
 }
 
 Extended Part::LineHeightAtZ(const oLCObjectR& element, Extended z) {
@@ -240,7 +241,7 @@ Part::Part(const std::vector<std::shared_ptr<const Part>>& profiles) {
   for (const auto& p : FProfiles) {
     double lastFoot = p->FFootLast, firstFoot = p->FFootFirst;
     for (const auto& q : FProfiles) {
-      if (q == p || !p->FRadii || !q->FRadii || p->FInside || q->FInside) continue;
+      if (q == p || p->FInside || q->FInside) continue;
       if (!(q->FLast > p->FLast) && !(q->FFirst < p->FFirst)) continue;
       const double allowance = StandsOver(*q, *p), touch = 1e-9 * (1 + std::fabs(q->FLast) + std::fabs(q->FFirst));
       if (q->FLast > p->FLast && q->FLast - p->FLast <= allowance + touch) lastFoot = 0;
@@ -248,11 +249,11 @@ Part::Part(const std::vector<std::shared_ptr<const Part>>& profiles) {
     }
     if (lastFoot != kNone && (p->FLast < FClosedAbove || (p->FLast == FClosedAbove && lastFoot < FCapAbove))) {
       FClosedAbove = p->FLast;
-      FCapAbove = std::max(0.0, lastFoot);
+      FCapAbove = p->FRadii ? std::max(0.0, lastFoot) : lastFoot;
     }
     if (firstFoot != kNone && (p->FFirst > FClosedBelow || (p->FFirst == FClosedBelow && firstFoot < FCapBelow))) {
       FClosedBelow = p->FFirst;
-      FCapBelow = std::max(0.0, firstFoot);
+      FCapBelow = p->FRadii ? std::max(0.0, firstFoot) : firstFoot;
     }
   }
   FFirst = std::max(FFirst, FClosedBelow);
@@ -1539,6 +1540,8 @@ double Stock::ApplyFace(const Move& m, double tolerance, double& into) {
     lowest = c.x - std::hypot(m.from.z - c.z, m.from.x - c.x);
   }
   if (!(lowest < 0)) return ApplySide(m, tolerance, into);
+  FThick.clear();
+  FKeepBothSides = true;
   double worst = 0, across = 0, deepest = 0;
   Plunge plunge;
   if (std::max(m.from.x, m.to.x) > 0 || m.motion > 1) {
@@ -1552,6 +1555,7 @@ double Stock::ApplyFace(const Move& m, double tolerance, double& into) {
   if (m.motion > 1) mirrored.motion = 5 - m.motion;
   double other = 0;
   worst = std::max(worst, ApplySide(mirrored, tolerance, other));
+  FKeepBothSides = false;
   FAcross = std::max(FAcross, across);
   // An arc whose circle reaches past the axis may plunge on this side
   // alone: the mirror that met no material does not undo that.
@@ -1643,26 +1647,131 @@ struct Stock::Pass {
     const bool fromAxis = radii && (lo <= 0 || (inner != kNone && lo <= inner));
     const bool fromOutside = hi >= top;
     const bool bore = fromAxis || (!fromOutside && radii && inner != kNone && lo - inner < top - hi);
-    auto deepest = [&](double cut, double h, bool fromBore) {
+    // The heights taken run from `from` to `to`. Until a layer thicker
+    // than the depth bound is met, none is thicker than the thickest yet:
+    // only that one is compared with the bound.
+    auto deepest = [&](double cut, double h, bool fromBore, double from, double to) {
       const double layer = cut * across();
       if (layer > S.FAcross) {
         S.FAcross = layer;
         S.FDeepest = {u, h, fromBore, cut};
+        if (layer > S.FDepthBound) [[unlikely]]
+          S.KeepThick({u, from, to, layer, {u, h, fromBore, cut}});
+      } else if (layer > S.FKeepAbove) [[unlikely]] {
+        S.KeepThick({u, from, to, layer, {u, h, fromBore, cut}});
       }
     };
     if (bore && !fromOutside) {
       const double cut = hi - std::max(inner, 0.0);
       Worst = std::max(Worst, cut);
-      deepest(cut, hi, true);
+      deepest(cut, hi, true, std::max(inner, 0.0), hi);
       inner = inner == kNone ? hi : std::max(inner, hi);
       return;
     }
     Worst = std::max(Worst, top - lo);
-    deepest(top - lo, lo, false);
+    deepest(top - lo, lo, false, lo, top);
     top = lo;
     if (bore) inner = inner == kNone ? hi : std::max(inner, hi);
   }
 };
+
+namespace {
+
+// How far machine point p stands from a move's path, a line or an arc.
+double DistanceFromMove(const ZX& p, const Move& m) {
+  const double dz = m.to.z - m.from.z, dx = m.to.x - m.from.x;
+  if (m.motion > 1 && (dz != 0 || dx != 0)) {
+    const ZX c = ArcCentre(m);
+    const double r = std::hypot(m.from.z - c.z, m.from.x - c.x);
+    const double two = 2 * std::numbers::pi;
+    auto norm = [&](double a) {
+      a = std::fmod(a, two);
+      return a < 0 ? a + two : a;
+    };
+    const double a0 = std::atan2(m.from.x - c.x, m.from.z - c.z), a1 = std::atan2(m.to.x - c.x, m.to.z - c.z);
+    const double a = std::atan2(p.x - c.x, p.z - c.z);
+    const bool ccw = m.motion == 3;
+    const double sweep = ccw ? norm(a1 - a0) : norm(a0 - a1), t = ccw ? norm(a - a0) : norm(a0 - a);
+    if (t <= sweep) return std::fabs(std::hypot(p.z - c.z, p.x - c.x) - r);
+    return std::min(std::hypot(p.z - m.from.z, p.x - m.from.x), std::hypot(p.z - m.to.z, p.x - m.to.x));
+  }
+  const double length2 = dz * dz + dx * dx;
+  const double t = length2 > 0 ? std::clamp(((p.z - m.from.z) * dz + (p.x - m.from.x) * dx) / length2, 0.0, 1.0) : 0;
+  return std::hypot(p.z - m.from.z - t * dz, p.x - m.from.x - t * dx);
+}
+
+}  // namespace
+
+double Stock::FarthestFromPath(double u, double lo, double hi, const std::vector<Move>& path, double known) const {
+  // The material is a solid of revolution: a point of it stands as near
+  // the path as the nearer of its two images across the axis.
+  auto from = [&](double h) {
+    ZX p = At(u, h);
+    double d = std::numeric_limits<double>::infinity();
+    for (int side = 0; side < 2; ++side, p.x = -p.x)
+      for (const Move& m : path) d = std::min(d, DistanceFromMove(p, m));
+    return d;
+  };
+  // The distance changes no faster than the height: between two heights
+  // w apart it rises no higher than the mean of theirs and w / 2. A span
+  // is halved only where that could pass what is known already (the depth
+  // bound, or a place found deeper): heights that all lie near the path
+  // are done with after a few halvings.
+  const double fLo = from(lo), fHi = from(hi);
+  double best = std::max(fLo, fHi);
+  const double slack = 1e-7 * (1 + std::fabs(lo) + std::fabs(hi) + std::fabs(u));
+  struct Span {
+    double A, FA, B, FB;
+  };
+  Span stack[64];
+  size_t n = 0;
+  stack[n++] = {lo, fLo, hi, fHi};
+  for (int asked = 0; n > 0;) {
+    const Span s = stack[--n];
+    const double bound = (s.FA + s.FB + (s.B - s.A)) / 2;
+    if (bound <= std::max(best, known) + slack) continue;
+    // Too many halvings (or too deep a stack) end in the bound itself: the
+    // answer is then never less than the truth.
+    if (++asked > 4000 || n + 2 > std::size(stack)) {
+      best = std::max(best, bound);
+      continue;
+    }
+    const double mid = (s.A + s.B) / 2, fMid = from(mid);
+    best = std::max(best, fMid);
+    stack[n++] = {s.A, s.FA, mid, fMid};
+    stack[n++] = {mid, fMid, s.B, s.FB};
+  }
+  return best;
+}
+
+void Stock::KeepThick(const Thick& t) {
+  // The first a move keeps replaces what an earlier move kept (on both
+  // sides of the axis, a move across it keeps both sides'); from then on
+  // every layer thicker than the bound is kept.
+  if (FKeepAbove != FDepthBound && !FKeepBothSides) FThick.clear();
+  FKeepAbove = FDepthBound;
+  FThick.push_back(t);
+}
+
+double Stock::DepthFromPath(const std::vector<Move>& path) {
+  if (FThick.empty()) return FAcross;
+  // The positions not kept took no more than the bound, across the path:
+  // the depth is the deepest of those kept, measured from the path, as
+  // far as it passes the bound (at or below it the place does not count).
+  double best = 0;
+  const CutPlace* at = nullptr;
+  for (const Thick& t : FThick) {
+    if (t.Layer <= best) continue;
+    const double d = std::min(t.Layer, FarthestFromPath(t.U, t.Lo, t.Hi, path, std::max(best, FDepthBound)));
+    if (d > best) {
+      best = d;
+      at = &t.At;
+    }
+  }
+  if (at) FDeepest = *at;
+  FAcross = std::min(FAcross, best);
+  return FAcross;
+}
 
 double Stock::PartDepth(double u, double lo, double hi, double tolerance) const {
   double depth = FPart->Penetration(u, lo, hi);
@@ -1694,6 +1803,7 @@ double Stock::ApplySide(const Move& m, double tolerance, double& into) {
   Pass pass{*this, m.motion == 0, part ? tolerance : std::numeric_limits<double>::infinity(), !StartsAtTheAxis(),
             into};
   FAcross = 0;
+  FKeepAbove = std::numeric_limits<double>::infinity();
   FPlunge.Valid = false;
   Ensure(U(m.from));
   Ensure(U(m.to));

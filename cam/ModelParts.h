@@ -583,6 +583,18 @@ public:
     double Full = 0;
   };
   const CutPlace& DeepestCut() const { return FDeepest; }
+  // A feed's depth of cut is how far the material it takes lies from the
+  // surface the run leaves there: the run's path, the feed's own and the
+  // feeds on either side of its corners, not the height of a wall it
+  // crosses. A wall the path goes down (or up) beside, as thin as a
+  // finishing allowance on a face, is that thin however tall it stands.
+  // Measured only where the layer across the path is thicker than
+  // `bound` (set first, SetDepthBound): the positions where it is are kept
+  // as the feed is applied, and DepthFromPath measures them again from
+  // the path, machine moves (the feed among them). It answers the depth,
+  // no more than CutAcross, and DeepestCut is then that place.
+  void SetDepthBound(double bound) { FDepthBound = bound; }
+  double DepthFromPath(const std::vector<Move>& path);
   // The lower end of the last feed's plunge (see CutAlong).
   double PlungeBottom() const { return FPlunge.Lo; }
   // Where it plunged: the middle of the positions it spans, its upper
@@ -901,6 +913,23 @@ private:
   double FEnsured[4] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
                         std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
   unsigned FNextEnsured = 0;
+  // Kept last, out of the way of what every move reads and writes.
+  // The positions the last feed took a layer thicker than the depth bound
+  // at: the heights it took there, and what CutPlace says of them.
+  struct Thick {
+    double U, Lo, Hi, Layer;
+    CutPlace At;
+  };
+  std::vector<Thick> FThick;
+  // Kept out of the walks, which seldom call it. Past the first a move
+  // keeps, a layer thicker than FKeepAbove is kept (infinite before).
+  [[gnu::noinline]] void KeepThick(const Thick& t);
+  bool FKeepBothSides = false;
+  double FKeepAbove = std::numeric_limits<double>::infinity();
+  double FDepthBound = std::numeric_limits<double>::infinity();
+  // How far the heights lo to hi at u lie from the path at most, as far as
+  // it is worth knowing: no answer below `known` counts.
+  double FarthestFromPath(double u, double lo, double hi, const std::vector<Move>& path, double known) const;
 };
 
 }  // namespace machining

@@ -1086,7 +1086,12 @@ TEST(ListingCheck, ARunCutsNoDeeperThanThePostAllows) {
 TEST(ListingCheck, ALongRunIsJudgedAsOneWhateverItsLength) {
   // A shaft of radius 10 in 6000 steps of 0.1 from Z0, under a bar of
   // radius 11; a groove down to radius 4 (7 deep, the post allows 5) ten
-  // steps wide where the case puts it.
+  // steps wide where the case puts it. The run plunges into it through
+  // solid material on both sides: the groove's material lies within half a
+  // millimetre of its walls, and it is the plunge that cuts too deep. Early
+  // in the run and near its end mean more than the post's depth from the
+  // bar's faces: a wall thinner than that beside the plunge is a layer it
+  // cuts.
   constexpr int kSteps = 6000;
   auto shaft = [](int notch) {
     oLCObject layer{Line(0, 16, 0, 10)};
@@ -1103,7 +1108,7 @@ TEST(ListingCheck, ALongRunIsJudgedAsOneWhateverItsLength) {
     layer.push_back(Line(kSteps * 0.1, 10, kSteps * 0.1 + 5, 16));
     return layer;
   };
-  for (const int notch : {-10, 20, 1015, 1025, 4090, 4100, 5990}) {
+  for (const int notch : {-10, 60, 1015, 1025, 4090, 4100, 5900}) {
     SCOPED_TRACE("notch at step " + std::to_string(notch));
     LoadDefaultPost();
     const Generated g = Generate({FromCatalogue(u"Contour left to right", {{u"Layer", 1}})}, Layers(shaft(notch)),
@@ -2644,9 +2649,11 @@ TEST(ListingCheck, ADeepCutSaysHowDeepAndWhatToChange) {
       {"7 deep", u"Contour left to right", {{}, deep, {}, 100, 20}, false, 7, "add a roughing pass to Ø36 first, or raise MaxDepth"},
       {"7 deep", u"Contour left to right", {{}, deep, {}, 100, 20}, true, 7, "add a facing pass to Z18 first, or raise MaxDepth"},
       {"near-net, right to left", u"Contour right to left", {{}, nearNet, {}, 101, 15.5}, false, 0, ""},
-      // A disc goes on below Z0 into the spindle: the lead-in ends 15.5 deep at the part's rim.
-      {"near-net, right to left", u"Contour right to left", {{}, nearNet, {}, 101, 15.5}, true, 15.5,
-       "the move runs into the stock left beyond the part's end at diameter 200, "},
+      // The disc stands a millimetre beyond the part's rim: the lead-in
+      // runs in under that ring and the run climbs the rim beside it, which
+      // takes it a millimetre thick, as the bar's stub past its end face is
+      // taken from the axis.
+      {"near-net, right to left", u"Contour right to left", {{}, nearNet, {}, 101, 15.5}, true, 0, ""},
       {"near-net, left to right", u"Contour left to right", {{}, nearNet, {}, 101, 15.5}, false, 0, ""},
       {"near-net, left to right", u"Contour left to right", {{}, nearNet, {}, 101, 15.5}, true, 0, ""},
   };
@@ -3189,8 +3196,11 @@ TEST(ListingCheck, ATwoToolRunTooDeepIsToldOneLevelForBothTools) {
     double x, a, distance;   // the tools' diameters and the distance between them, in millimetres
     double level;            // the diameter the refusal asks for
   };
+  // Where tool A runs ahead along Ø18, tool X comes down behind it and
+  // takes half a millimetre beside its own way down, then along: no cut of
+  // its is too deep, and tool A's level alone is asked.
   const Case cases[] = {
-      {u"Two tools, X leading", 17, 18, 10, 27},
+      {u"Two tools, X leading", 17, 18, 10, 28},
       {u"Two tools, X leading", 18, 17, -10, 28},
       {u"Two tools, X leading", 28, 17, -10, 27},
       {u"Two tools, A leading", 17, 18, 10, 27},

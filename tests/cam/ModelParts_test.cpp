@@ -1050,6 +1050,11 @@ TEST(Machining, APartOfSharedProfilesAnswersAsOneBuiltFromItsLayers) {
       EXPECT_EQ(shared.Profiles().size(), built.Profiles().size());
       // And as the profiles say, one by one: the part spans all of them,
       // lies below the deepest outside one and above the widest bore.
+      // Where no bores are read (face turning) the bore's layer is an
+      // outside profile that ends in a wall down to 0 at u 30, a disc's
+      // hole: towards the axis past it the part stands no higher than the
+      // wall's foot, whatever another layer draws there.
+      const bool hole = !bores && layers.size() > 1 && std::find(layers.begin(), layers.end(), &bore) != layers.end();
       double first = profiles.front()->First(), last = profiles.front()->Last();
       bool inside = false;
       for (const auto& p : profiles) {
@@ -1057,6 +1062,7 @@ TEST(Machining, APartOfSharedProfilesAnswersAsOneBuiltFromItsLayers) {
         last = std::max(last, p->Last());
         inside = inside || p->Inside();
       }
+      if (hole) first = 30;
       EXPECT_EQ(shared.First(), first);
       EXPECT_EQ(shared.Last(), last);
       EXPECT_EQ(shared.AnyInside(), inside);
@@ -1068,7 +1074,7 @@ TEST(Machining, APartOfSharedProfilesAnswersAsOneBuiltFromItsLayers) {
           const double c = p->Inside() ? std::numeric_limits<double>::infinity() : h;
           if (lowest == machining::kNone || c < lowest) lowest = c;
         }
-        return lowest;
+        return hole && u < 30 && lowest != machining::kNone ? std::min(lowest, 0.0) : lowest;
       };
       std::vector<double> positions;
       for (double u = -2; u <= 72; u += 0.37) positions.push_back(u);

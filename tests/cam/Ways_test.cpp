@@ -3838,3 +3838,216 @@ TEST(Ways, ASleeveBoredAfterItsOutsideCompilesInEitherUnit) {
     ASSERT_TRUE(run.ok) << run.error << "\n" << Listing(g.Lines);
   }
 }
+
+namespace {
+
+// A polyline through points (u, h) in drawing terms, in millimetres.
+oLCObject Polyline(const std::vector<std::pair<double, double>>& points) {
+  oLCObject l;
+  for (size_t i = 0; i + 1 < points.size(); ++i)
+    l.push_back(Line(points[i].first, points[i].second, points[i + 1].first, points[i + 1].second));
+  return l;
+}
+
+}  // namespace
+
+// A finish after roughing to an outline that lies a finishing allowance
+// over the part, the faces included: the run takes an allowance half a
+// millimetre thick (0.3 on the flange) wherever it stands, on a diameter,
+// on a shoulder's face as tall as the shoulder, beside a hub, and the job
+// compiles, in both turning modes and both units, its listing read clear
+// of the material by the model and the interpreter. The depth of cut is
+// the allowance's thickness, not the height of the wall it stands as. A
+// finish of the bar never roughed is refused as too deep.
+TEST(Ways, AFinishTakesAnAllowanceAsThickAsItIsNotAsTallAsItStands) {
+  using Program = std::vector<oITMItem>;
+  const ShippedOutlines shipped;
+  const struct {
+    const char* what;
+    bool face;
+    double length, top;                        // the stock, along the profile and its height
+    double refU, refH;
+    const char* chuck;
+    std::vector<std::pair<double, double>> part, outline;
+    std::function<Program(double k)> program;
+    bool compiles;
+    bool drills = false;
+  } rows[] = {
+      {"a shoulder's face allowance, left to right", false, 100, 25, 120, 40, "Three-jaw chuck 160",
+       {{5, 25.5}, {5, 20}, {60, 20}, {60, 15}, {100, 15}, {103, 17}},
+       {{5, 26}, {5, 20.5}, {60.5, 20.5}, {60.5, 15.5}, {100, 15.5}, {103, 17.5}},
+       [](double k) {
+         Program p{FromCatalogue(u"Program setup")};
+         for (int n = 1; n <= 4; ++n)
+           p.push_back(FromCatalogue(u"Roughing pass", {{u"StockD", 50 * k}, {u"Pass", n}, {u"Depth", 3 * k}}));
+         p.push_back(FromCatalogue(u"Contour left to right", {{u"Tool", 2}}));
+         return p;
+       },
+       true},
+      {"a shoulder's face allowance, right to left", false, 100, 25, 120, 40, "Three-jaw chuck 160",
+       {{5, 25.5}, {5, 20}, {60, 20}, {60, 15}, {100, 15}, {103, 17}},
+       {{5, 26}, {5, 20.5}, {60.5, 20.5}, {60.5, 15.5}, {100, 15.5}, {103, 17.5}},
+       [](double k) {
+         Program p{FromCatalogue(u"Program setup")};
+         for (int n = 1; n <= 4; ++n)
+           p.push_back(FromCatalogue(u"Roughing pass", {{u"StockD", 50 * k}, {u"Pass", n}, {u"Depth", 3 * k}}));
+         p.push_back(FromCatalogue(u"Contour right to left", {{u"Tool", 2}}));
+         return p;
+       },
+       true},
+      {"a shoulder's face allowance, between Z limits", false, 100, 25, 120, 40, "Three-jaw chuck 160",
+       {{5, 25.5}, {5, 20}, {60, 20}, {60, 15}, {100, 15}, {103, 17}},
+       {{5, 26}, {5, 20.5}, {60.5, 20.5}, {60.5, 15.5}, {100, 15.5}, {103, 17.5}},
+       [](double k) {
+         Program p{FromCatalogue(u"Program setup")};
+         for (int n = 1; n <= 4; ++n)
+           p.push_back(FromCatalogue(u"Roughing pass", {{u"StockD", 50 * k}, {u"Pass", n}, {u"Depth", 3 * k}}));
+         p.push_back(FromCatalogue(u"Contour between Z limits", {{u"Start", 40 * k}, {u"End", 80 * k}, {u"Tool", 2}}));
+         return p;
+       },
+       true},
+      {"the same shaft never roughed", false, 100, 25, 120, 40, "Three-jaw chuck 160",
+       {{5, 25.5}, {5, 20}, {60, 20}, {60, 15}, {100, 15}, {103, 17}},
+       {{5, 26}, {5, 20.5}, {60.5, 20.5}, {60.5, 15.5}, {100, 15.5}, {103, 17.5}},
+       [](double) { return Program{FromCatalogue(u"Program setup"), FromCatalogue(u"Contour left to right")}; },
+       false},
+      {"a flange's allowance beside its hub", true, 82, 32, 120, 60, "Three-jaw chuck 250",
+       {{0, 33}, {0, 30}, {25, 30}, {25, 20}, {80, 20}, {80, 8}, {83, 9}},
+       {{0, 33.3}, {0, 30.3}, {25.3, 30.3}, {25.3, 20.3}, {80.3, 20.3}, {80.3, 8}, {83.3, 9}},
+       [](double k) {
+         Program p{FromCatalogue(u"Program setup")};
+         for (int n = 1; n <= 5; ++n)
+           p.push_back(FromCatalogue(u"Facing pass", {{u"StockZ", 32 * k}, {u"Pass", n}, {u"Depth", 2.5 * k}}));
+         p.push_back(FromCatalogue(u"Contour left to right", {{u"Tool", 2}}));
+         return p;
+       },
+       true},
+      // The lead-out climbs off the rim through air past the outline's
+      // allowance beyond it: the part ends at the rim.
+      {"a flange without an allowance beside its hub", true, 82, 32, 120, 60, "Three-jaw chuck 250",
+       {{0, 33}, {0, 30}, {25, 30}, {25, 20}, {80, 20}, {80, 8}, {83, 9}},
+       {{0, 33.3}, {0, 30.3}, {25, 30.3}, {25, 20.3}, {80.3, 20.3}, {80.3, 8}, {83.3, 9}},
+       [](double k) {
+         Program p{FromCatalogue(u"Program setup")};
+         for (int n = 1; n <= 5; ++n)
+           p.push_back(FromCatalogue(u"Facing pass", {{u"StockZ", 32 * k}, {u"Pass", n}, {u"Depth", 2.5 * k}}));
+         p.push_back(FromCatalogue(u"Contour left to right", {{u"Tool", 2}}));
+         return p;
+       },
+       true},
+      // A disc 31 thick with a Ø24 hole: a counterbore to r15 at Z3 turned
+      // from inside the hole outwards takes the ring between, 3 thick,
+      // standing 28 high beside the wall the run climbs.
+      {"a counterbore from inside a hole", true, 50, 31, 80, 60, nullptr,
+       {{8, 5}, {10, 3}, {15, 3}, {15, 31}, {18, 33}},
+       {{8, 5}, {10, 3}, {15, 3}, {15, 31}, {18, 33}},
+       [](double k) {
+         return Program{FromCatalogue(u"Program setup"),
+                        FromCatalogue(u"Drill", {{u"DrR", 35 * k}, {u"DrZ", 1 * k}, {u"DrD", 24 * k}, {u"Peck", 3 * k}}),
+                        FromCatalogue(u"Contour left to right", {{u"Tool", 2}})};
+       },
+       true, true},
+      {"a flange's allowance beside its hub, right to left", true, 82, 32, 120, 60, "Three-jaw chuck 250",
+       {{0, 33}, {0, 30}, {25, 30}, {25, 20}, {80, 20}, {80, 8}, {83, 9}},
+       {{0, 33.3}, {0, 30.3}, {25.3, 30.3}, {25.3, 20.3}, {80.3, 20.3}, {80.3, 8}, {83.3, 9}},
+       [](double k) {
+         Program p{FromCatalogue(u"Program setup")};
+         for (int n = 1; n <= 5; ++n)
+           p.push_back(FromCatalogue(u"Facing pass", {{u"StockZ", 32 * k}, {u"Pass", n}, {u"Depth", 2.5 * k}}));
+         p.push_back(FromCatalogue(u"Contour right to left", {{u"Tool", 2}}));
+         return p;
+       },
+       true},
+  };
+  for (const auto& row : rows)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(row.what) + (inch ? ", inches" : ", millimetres"));
+      Drawing d;
+      d.face = row.face;
+      d.unit = inch ? 25.4 : 1;
+      const double k = 1 / d.unit;
+      d.stock = row.face ? oWHCad{row.length * k, row.top * k} : oWHCad{row.length * k, 2 * row.top * k};
+      d.reference = row.face ? oMyPoint{row.refH * k, row.refU * k} : oMyPoint{row.refU * k, row.refH * k};
+      if (row.chuck) d.spindle = ShippedOutlines::Named(shipped.chucks, row.chuck);
+      d.layers = Layers(Scaled(Polyline(row.part), k), Scaled(Polyline(row.outline), k));
+      LoadDefaultPost();
+      const Generated g = Compile(d, row.program(k));
+      if (!row.compiles) {
+        ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+        EXPECT_NE(ToUtf8(g.Result.ErrorText).find("deep in one pass"), std::string::npos) << ToUtf8(g.Result.ErrorText);
+        continue;
+      }
+      // The drill's hole is wider than the axis the model's own reading
+      // of the listing drills: the check read it with the drill's width.
+      if (!row.drills)
+        ExpectClearOfTheMaterial(d, g);
+      else
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      if (interpreter::Program().empty()) continue;
+      const interpreter::Result run = interpreter::Run(g.Lines, d.Home());
+      EXPECT_TRUE(run.ok) << run.error << "\n" << Listing(g.Lines);
+    }
+}
+
+// A Ø50 bar 121 long, its part Ø44 to the end face at Z120, faced down to
+// the axis: roughed to an outline 1 mm over the part, then one pass on an
+// outline 0.5 mm over it and one on 0.2 mm, each deep enough to follow its
+// outline down its own end face to the axis and out along its lead-out,
+// then finished left to right. Each outline's allowance beyond the end
+// face is stock the next pass takes, as thick as it stands (it was refused
+// as the height of the face, with advice to run from the end the pass
+// already ran from): the job compiles with the passes from either end, or
+// the two inner outlines taken by a two-tool run either way, in both
+// units, and its listing is read clear of the material by the model and
+// the interpreter.
+TEST(Ways, NestedRoughingOutlinesEachTakeTheAllowanceTheLastLeft) {
+  const struct {
+    const char16_t* pass;   // the passes on the three outlines
+    const char16_t* twoTools = nullptr;
+    double distance = 0;    // tool A's beside tool X, millimetres
+  } rows[] = {
+      {u"Roughing pass"},
+      {u"Roughing pass from the right"},
+      // The two inner outlines in one item: tool X on 0.5 mm, tool A on
+      // 0.2 mm, tool A on either side of tool X.
+      {u"Roughing pass", u"Two tools, X leading", 10},
+      {u"Roughing pass", u"Two tools, X leading", -10},
+      {u"Roughing pass", u"Two tools, A leading", 10},
+      {u"Roughing pass", u"Two tools, A leading", -10},
+  };
+  for (const auto& row : rows)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(ToUtf8(row.twoTools ? row.twoTools : row.pass) +
+                   (row.twoTools ? ", tool A at " + Shown(row.distance) : std::string()) +
+                   (inch ? ", inches" : ", millimetres"));
+      Drawing d;
+      d.unit = inch ? 25.4 : 1;
+      const double k = 1 / d.unit;
+      d.stock = oWHCad{121 * k, 50 * k};
+      d.reference = oMyPoint{140 * k, 40 * k};
+      // Each layer down its end face to the axis, its lead-out rising away.
+      auto outline = [&](double a) {
+        return Scaled({Line(0, 30, 0, 22 + a), Line(0, 22 + a, 120 + a, 22 + a), Line(120 + a, 22 + a, 120 + a, 0),
+                       Line(120 + a, 0, 123 + a, 2)},
+                      k);
+      };
+      d.layers = Layers(outline(0), outline(1));
+      d.layers[2] = outline(0.5);
+      d.layers[3] = outline(0.2);
+      LoadDefaultPost();
+      std::vector<oITMItem> program = {FromCatalogue(u"Program setup")};
+      for (int layer : {2, 3, 4})
+        if (layer == 2 || !row.twoTools)
+          program.push_back(FromCatalogue(
+              row.pass, {{u"LayerX", layer}, {u"LayerA", layer}, {u"StockD", 50 * k}, {u"Pass", 2}, {u"Depth", 13 * k}}));
+      if (row.twoTools)
+        program.push_back(
+            FromCatalogue(row.twoTools, {{u"LayerX", 3}, {u"LayerA", 4}, {u"ToolDiferenc", row.distance * k}}));
+      program.push_back(FromCatalogue(u"Contour left to right", {{u"Tool", 2}}));
+      const Generated g = Compile(d, program);
+      ExpectClearOfTheMaterial(d, g, row.twoTools != nullptr, row.distance * k);
+      if (interpreter::Program().empty()) continue;
+      const interpreter::Result run = interpreter::Run(g.Lines, d.Home());
+      EXPECT_TRUE(run.ok) << run.error << "\n" << Listing(g.Lines);
+    }
+}
