@@ -299,7 +299,7 @@ void TFPrintForm::Nahled() {
   Integer pw = W1, ph = H1;
   auto prnt = std::make_unique<TPrint>(nahledimage->Canvas(), DC->EditedLayer(), Inch, DC->WHCad.width,
                                        DC->WHCad.height, DC->CelniSoustruzeni, p);
-  const THeadLine head = HeadLineTexts(*DC, DrawingPath, Inch);
+  const THeadLine head = HeadLineTexts(*DC, DrawingPath, Inch, o.Dimensions);
   try {
     LayoutPrintout(*DC, *pr, o);  // refuses a printout too large to print
     if (o.FitToPage) {

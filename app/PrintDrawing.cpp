@@ -63,7 +63,7 @@ void PrintoutSize(const TDrawCurve& dc, const TDevice& d, const TPrintOptions& o
     w = Round(TPrint::mmToPixel(5, d.dpix) + p->PictureWidth);
     h = Round(TPrint::mmToPixel(5, d.dpiy) + p->pictureHeight);
     if (std::isfinite(h)) {
-      const Extended head = HeadLineHeight(HeadLineTexts(dc, o.FileName, o.Inch), 1, d.dpix, d.dpiy);
+      const Extended head = HeadLineHeight(HeadLineTexts(dc, o.FileName, o.Inch, o.Dimensions), 1, d.dpix, d.dpiy);
       h = std::max(h, Extended(Round(head)));
     }
   }
@@ -82,7 +82,9 @@ void HeadFont(TCanvas* c, Extended pomer, Extended resx) {
 }
 
 struct THeadMeasure {
-  Extended w1, w3, wM, m, h2;
+  Extended w1, w3, w4, wM, m, h2;
+  // The longest column: file and date above the stock, or the labels' line.
+  Extended Column() const { return std::max(w1 + w3 + wM, w4); }
 };
 
 THeadMeasure MeasureHead(TCanvas* c, const THeadLine& h, Extended pomer, Extended resx, Extended resy) {
@@ -90,6 +92,7 @@ THeadMeasure MeasureHead(TCanvas* c, const THeadLine& h, Extended pomer, Extende
   THeadMeasure r;
   r.w1 = std::max(c->TextWidth(h.Lines[0]), c->TextWidth(h.Lines[1]));
   r.w3 = c->TextWidth(h.Lines[2]);
+  r.w4 = c->TextWidth(h.Lines[4]);
   r.wM = c->TextWidth(u"MMMMM");
   r.m = TPrint::mmToPixel(5 * pomer, resy);
   r.h2 = c->TextHeight(h.Lines[1]);
@@ -98,7 +101,7 @@ THeadMeasure MeasureHead(TCanvas* c, const THeadLine& h, Extended pomer, Extende
 
 }  // namespace
 
-THeadLine HeadLineTexts(const TDrawCurve& dc, const String& path, bool inch) {
+THeadLine HeadLineTexts(const TDrawCurve& dc, const String& path, bool inch, bool labels) {
   TDateTime when = 0;
   if (!FileGetDateTime(path, when)) when = Now();
   const Integer digits = inch ? 4 : 3;
@@ -109,6 +112,7 @@ THeadLine HeadLineTexts(const TDrawCurve& dc, const String& path, bool inch) {
   h.Lines[1] = GetMessageText(81) + u" " + FormatDateTime(u"c", when);
   h.Lines[2] = GetMessageText(82) + u" " + num(dc.WHCad.width) + u" / " + num(dc.WHCad.height) + u" " + unit;
   if (dc.CelniSoustruzeni) h.Lines[3] = GetMessageText(83) + u" " + num(dc.CelniMezera) + u" " + unit;
+  if (labels) h.Lines[4] = GetMessageText(dc.CelniSoustruzeni ? 86 : 85);
   return h;
 }
 
@@ -116,19 +120,20 @@ Extended HeadLineHeight(const THeadLine& h, Extended pomer, Extended resx, Exten
   TBitmap scratch;
   scratch.SetSize(4, 4);
   const THeadMeasure m = MeasureHead(scratch.Canvas(), h, pomer, resx, resy);
-  return m.m + m.w1 + m.w3 + m.wM;
+  return m.m + m.Column();
 }
 
 void DrawHeadLine(TCanvas* c, const THeadLine& h, Extended pomer, Extended resx, Extended resy, Extended) {
   const THeadMeasure m = MeasureHead(c, h, pomer, resx, resy);
   c->Font()->SetOrientation(900);
-  const Integer y0 = Integer(Round(m.m) + m.w1 + m.w3 + m.wM);
+  const Integer y0 = Integer(Round(m.m) + m.Column());
   const Integer y3 = Integer(y0 - m.w1 - m.wM);
   const Integer x2 = Integer(Round(m.h2 + 2 * pomer));
   c->TextOut(0, y0, h.Lines[0]);
   c->TextOut(0, y3, h.Lines[2]);
   c->TextOut(x2, y0, h.Lines[1]);
   if (!h.Lines[3].empty()) c->TextOut(x2, y3, h.Lines[3]);
+  if (!h.Lines[4].empty()) c->TextOut(2 * x2, y0, h.Lines[4]);
   c->Font()->SetOrientation(0);
 }
 
@@ -168,7 +173,7 @@ Integer PrintDrawing(const TDrawCurve& dc, TPrinter& printer, TPrintOptions o) {
   if (o.Range == prPageRange) first = o.FromPage, last = o.ToPage;
   printer.SetCopies(o.Copies);
   printer.SetTitle(ExtractFileName(o.FileName));
-  const THeadLine head = HeadLineTexts(dc, o.FileName, o.Inch);
+  const THeadLine head = HeadLineTexts(dc, o.FileName, o.Inch, o.Dimensions);
   printer.BeginDoc();
   if (o.Started) o.Started();
   Integer sent = 0;

@@ -32,12 +32,15 @@ struct TPrintOptions {
   std::function<void()> Started;
 };
 
-// The heading's lines: file, date, stock size and (face turning only) the
-// face gap, each behind its language-file label.
+// The heading's lines: file, date, stock size, (face turning only) the
+// face gap, each behind its language-file label, and, where the printout
+// carries dimension labels, what their two numbers are (Z and the radius,
+// in face turning the radius and Z): the screen's coordinate window says
+// X is a radius, a printout read beside a listing must say it too.
 struct THeadLine {
-  String Lines[4];
+  String Lines[5];
 };
-THeadLine HeadLineTexts(const TDrawCurve& dc, const String& path, bool inch);
+THeadLine HeadLineTexts(const TDrawCurve& dc, const String& path, bool inch, bool labels = true);
 // The height in pixels the heading needs at the factor and resolution.
 Extended HeadLineHeight(const THeadLine& h, Extended pomer, Extended resx, Extended resy);
 // Writes the heading upwards along the left edge of a picture of the height.

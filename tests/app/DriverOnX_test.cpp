@@ -54,12 +54,17 @@ TEST(DriverOnX, AWindowManagerThatEndedFailsTheTestAtOnce) {
     GTEST_SKIP() << "no virtual X server, xdotool or openbox";
   Driver drv;
   drv.withWindowManager = true;
+  // The manager's process prints a line of its own first, then becomes
+  // openbox: the failure must carry what it printed, whatever openbox
+  // itself prints on this machine (perhaps nothing at all).
+  const std::string mark = "a line the window manager printed at its start";
+  drv.windowManagerCommand = {"sh", "-c", "echo '" + mark + "' >&2; exec openbox --sm-disable"};
   app_test::ForgetProgramSettings();
   ASSERT_NO_FATAL_FAILURE(drv.Start());
   ASSERT_FALSE(drv.WindowManagerEnded());
-  // What it printed at its start (on this machine a note about a menu file)
-  // is told with the failure, to say why a manager ended.
+  // What it printed is told with the failure, to say why a manager ended.
   const std::string printed = app_test::ReadFile(drv.windowManagerLog);
+  ASSERT_EQ(printed.rfind(mark + "\n", 0), 0u) << printed;
   ASSERT_EQ(::kill(drv.windowManager.pid, SIGKILL), 0);
   const auto start = std::chrono::steady_clock::now();
   bool found = true;

@@ -309,6 +309,12 @@ TEST_F(PrintFormTest, TheHeadingNamesFileDateStockAndTheFaceGapOnlyInFaceTurning
   EXPECT_EQ(h.Lines[3], u"Face gap: 12.34 in");
   h = HeadLineTexts(*dc, shaft, false);
   EXPECT_EQ(h.Lines[3], u"Face gap: 12.3 mm");
+  // What the labels give, where the printout carries them: in face turning
+  // the radius runs along the part.
+  EXPECT_EQ(h.Lines[4], u"Labels: radius / Z (R: an arc's radius)");
+  dc->CelniSoustruzeni = false;
+  EXPECT_EQ(HeadLineTexts(*dc, shaft, false).Lines[4], u"Labels: Z / radius (R: an arc's radius)");
+  EXPECT_TRUE(HeadLineTexts(*dc, shaft, false, false).Lines[4].empty());
   SetMessagesFile(String());
 }
 

@@ -13,6 +13,7 @@
 #include "app/Print.h"
 #include "app/PrintDrawing.h"
 #include "classlib/Printers.h"
+#include "core/Language.h"
 #include "drawing/DrawCurve.h"
 #include "drawing/DrawSetup.h"
 #include "platform/Gdi.h"
@@ -173,6 +174,38 @@ TEST_F(PrintDrawingTest, EntriesAreClamped) {
   o.FromPage = 3, o.ToPage = 2;  // an empty range stays empty
   ClampPrintOptions(o, 4);
   EXPECT_LT(o.ToPage, o.FromPage);
+}
+
+// The labels give Z and the radius (the radius and Z in face turning), while
+// a listing's X is a diameter: the printout says so in its heading, where it
+// carries labels, on the page and not only in the print window.
+TEST_F(PrintDrawingTest, ThePrintoutSaysWhatItsLabelsGive) {
+  if (Shell("command -v pdftotext").empty()) GTEST_SKIP() << "no pdftotext";
+  SetMessagesFile(FromUtf8((fs::path(KESTRANE_SOURCE_DIR) / "program/System/Localization/English/messages.msg").string()));
+  struct Case {
+    bool face, labels;
+    const char* says;  // empty: no line about labels
+  } cases[] = {
+      {false, true, "Labels: Z / radius"},
+      {true, true, "Labels: radius / Z"},
+      {false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.face ? "face" : "longitudinal") + (c.labels ? ", labels" : ", no labels"));
+    dc->CelniSoustruzeni = c.face;
+    TPrintOptions o;
+    o.Range = prCurrentPage;
+    o.Dimensions = c.labels;
+    // The heading stands sideways: the words come one a line, read in order.
+    std::string text = Shell("pdftotext -raw '" + Print("labels.pdf", o) + "' - 2>&1");
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    ASSERT_NE(text.find("shaft.dw1"), std::string::npos) << "no heading read: " << text;
+    if (*c.says)
+      EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    else
+      EXPECT_EQ(text.find("Labels:"), std::string::npos) << text;
+  }
+  SetMessagesFile(String());
 }
 
 TEST_F(PrintDrawingTest, APrintoutTooLargeIsRefusedBeforeAnythingIsPrinted) {

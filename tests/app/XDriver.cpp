@@ -130,6 +130,7 @@ void XDriver::Launch(const std::vector<std::string>& args) {
   if (programFolder.empty()) programFolder = OwnProgramFolder();
   if (withWindowManager) {
     ASSERT_TRUE(kestrane_test::HaveProgram("openbox")) << "no window manager (openbox) on this machine";
+    ASSERT_FALSE(windowManagerCommand.empty()) << "no window manager command";
     // A home and settings folders of its own: copies of the manager side by
     // side share no log, cache or session file, and what it prints is kept
     // for the failure that tells it ended.
@@ -139,6 +140,9 @@ void XDriver::Launch(const std::vector<std::string>& args) {
     windowManagerLog = home / "output.txt";
     const int log = ::open(windowManagerLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(log, 0) << "cannot write " << windowManagerLog;
+    std::vector<char*> command;
+    for (std::string& a : windowManagerCommand) command.push_back(a.data());
+    command.push_back(nullptr);
     windowManager.pid = ::fork();
     if (windowManager.pid == 0) {
       ::setenv("DISPLAY", display.c_str(), 1);
@@ -151,7 +155,7 @@ void XDriver::Launch(const std::vector<std::string>& args) {
       ::unsetenv("SESSION_MANAGER");
       ::dup2(log, 1);
       ::dup2(log, 2);
-      ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      ::execvp(command[0], command.data());
       ::_exit(127);
     }
     ::close(log);

@@ -44,6 +44,10 @@ public:
   // focus, stacking and frames are as a user has them. Window positions are
   // then those of the clients inside their frames.
   bool withWindowManager = false;
+  // The window manager's command line, run through the search path. A test
+  // may put a stand-in in front of openbox (a shell that prints a known
+  // line, then runs it) to see what the manager printed reach a failure.
+  std::vector<std::string> windowManagerCommand{"openbox", "--sm-disable"};
   std::filesystem::path shots;
   // The program's folder for this driver: the built program and a copy of
   // its files, with a settings file and undo folder of its own, so that

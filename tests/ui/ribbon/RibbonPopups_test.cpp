@@ -216,6 +216,12 @@ TEST_F(RibbonPopups, EscapeClosesAPopupOpenedByKeyTipsAndStepsBackOneLevelEach) 
   group->SetCompact(true);
   auto* window = dynamic_cast<TCompactWindow*>(group->CompactWindow());
   ASSERT_NE(window, nullptr);
+  // Only Escape closes the popup here. The off-screen window system hands
+  // the activation to every window it shows, the key tips' own too, and the
+  // popup that loses it hides a millisecond later: whether that came before
+  // a check or after depended on how busy the machine was, and it could
+  // close the popup for Escape.
+  window->SetHideOnDeActivate(false);
   TAdvGlowButton* compact = group->CompactButton();
   // Through the queue to the window that has the keyboard at each step.
   auto press = [](TWinControl* to, WORD key) {
@@ -263,6 +269,10 @@ TEST_F(RibbonPopups, AKeyTipOpenedPopupsActivationPutsItsButtonsKeyTipsBackOnTop
   group->SetCompact(true);
   auto* window = dynamic_cast<TCompactWindow*>(group->CompactWindow());
   ASSERT_NE(window, nullptr);
+  // The activations are sent by hand below; the off-screen window system's
+  // own (it activates the key tips' windows as it shows them) must not hide
+  // the popup meanwhile, however late they come.
+  window->SetHideOnDeActivate(false);
   Groups[0]->SetFocus();
   Page->ShowToolBarShortCutHints();
   for (WORD key : {WORD('G'), WORD('O')}) {
