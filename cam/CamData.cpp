@@ -87,7 +87,8 @@ namespace {
 // characters, the first line with a NUL and the first with a CR (from 1,
 // 0 where there is none).
 struct TTextScan {
-  size_t All = 0, Control = 0, NulLine = 0, CrLine = 0;
+  size_t All = 0, Control = 0, NulLine = 0, CrLine = 0, ControlLine = 0;
+  Char ControlChar = 0;  // the first, on ControlLine
 };
 
 TTextScan ScanText(const std::vector<String>& lines) {
@@ -103,7 +104,11 @@ TTextScan ScanText(const std::vector<String>& lines) {
     for (Char c : line) {
       if (c == 0 && scan.NulLine == 0) scan.NulLine = n + 1;
       if (c == u'\r' && scan.CrLine == 0) scan.CrLine = n + 1;
-      scan.Control += IsControlCharacter(c) ? 1 : 0;
+      if (!IsControlCharacter(c)) continue;
+      if (scan.Control++ == 0) {
+        scan.ControlLine = n + 1;
+        scan.ControlChar = c;
+      }
     }
   }
   return scan;
@@ -144,12 +149,19 @@ String TextFileError(const String& file, const std::vector<String>& lines) {
   // of a post passes here at each load.
   const TTextScan scan = ScanText(lines);
   String fault = NoTextOf(file, lines, scan);
-  if (!fault.empty() || scan.CrLine == 0) return fault;
+  if (!fault.empty()) return fault;
   // The rule every text file is read by (a NUL was told above): a CR that
   // ended a line has gone with its LF, so one left in a line ends none, and
   // a file with no LF at all is one line that ends its lines with CR alone.
-  if (lines.size() == 1) return file + u": " + LineFaultText(TLineFault::CrAlone);
-  return CamLineError(file, static_cast<Integer>(scan.CrLine), LineFaultText(TLineFault::CrInside));
+  if (scan.CrLine != 0 && lines.size() == 1) return file + u": " + LineFaultText(TLineFault::CrAlone);
+  if (scan.CrLine != 0)
+    return CamLineError(file, static_cast<Integer>(scan.CrLine), LineFaultText(TLineFault::CrInside));
+  // One control character is damage too, refused as every reader refuses it.
+  if (scan.ControlLine != 0)
+    return CamLineError(file, static_cast<Integer>(scan.ControlLine),
+                        FormatMessageOr(982, u"the control character 0x%s, which no text file holds: the file is damaged",
+                                        {IntToHex(scan.ControlChar, 2)}));
+  return String();
 }
 
 size_t TFirstGiven::THashUpper::operator()(std::u16string_view name) const {

@@ -84,9 +84,11 @@ String NoTextFileError(const String& file, const std::vector<String>& lines);
 // What NoTextFileError tells of the lines, and where it tells nothing, the
 // line ends: lines read hold a CR only where a line ended in CR alone, so
 // the file's lines end so ("<file>: its lines end with CR alone...") or a
-// CR stands inside a line ("<file>, line n: a CR inside the line..."). Such
-// files are refused, not guessed at. Empty for a text file whose every line
-// ended with CR LF or LF. One pass over the lines for both.
+// CR stands inside a line ("<file>, line n: a CR inside the line..."), and
+// then a control character no text holds, even one ("<file>, line n: the
+// control character 0x01..."): on screen a line with one reads as another
+// ("M0^A9" as M09). Such files are refused, not guessed at. Empty for a text
+// file whose every line ended with CR LF or LF. One pass over the lines.
 String TextFileError(const String& file, const std::vector<String>& lines);
 
 // The names a file gives, compared as the program looks them up (without
@@ -121,6 +123,10 @@ String CamLineError(const String& file, Integer lineNo, const String& what);
 // word, a condition that is not whole or compares with no plain number.
 // Empty when nothing is.
 String TemplateLineFault(const String& line);
+// Whether a text is a number as a post writes one, in a condition, a term
+// or a header value: an optional '-', digits, at most one '.', nothing
+// else (no ',', no blank, no exponent).
+bool IsPlainTermNumber(std::u16string_view text);
 // Whether a text is a plain number: an optional sign, digits and at most
 // one '.' or ',' with digits, blanks around it allowed.
 bool IsPlainNumber(std::u16string_view text);

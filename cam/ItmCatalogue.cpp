@@ -338,7 +338,8 @@ void ParseItmFile(oITMItems& items) {
   oITMItems built;
   // The line of each caption: an item given twice would hide the second
   // (lookups find the first, by the caption as written), so it is refused
-  // naming the first.
+  // naming the first. Captions that differ only in letter case are one to
+  // the user, who could not tell which of the two a program was made of.
   std::unordered_map<String, Integer> captionLines;
   std::vector<String> breaks;
   bool inBreaks = false, inItem = false;
@@ -365,7 +366,7 @@ void ParseItmFile(oITMItems& items) {
           for (size_t j = 0; j < item.CLine.size(); ++j)
             ParseCLineAt(item.CL, item.CLine[j], j < parameterLines.size() ? parameterLines[j] : 0);
           if (captionLine) {
-            const auto [first, added] = captionLines.try_emplace(item.Caption, captionLine);
+            const auto [first, added] = captionLines.try_emplace(UpperCase(item.Caption), captionLine);
             if (!added)
               ItmError(captionLine, FormatMessageOr(952, u"the item \"%s\" is given a second time: line %d gives it "
                                                          u"already",

@@ -384,14 +384,17 @@ bool HeaderFlag(const std::vector<std::u16string_view>& words, const String& lin
 }
 
 // A header key's number: its one value read strictly (digits with at most
-// one decimal point, as a listing writes its numbers; no exponent), refused
+// one decimal point, as a listing and a condition write their numbers; no
+// exponent, no comma), refused
 // with the reason `why` gives where it is none or `fits` rejects it. The
 // reasons name the form and the range.
 template <class Fits, class Why>
 double HeaderNumber(std::u16string_view value, Integer lineNo, Fits fits, Why why) {
   double v = 0;
   const std::string text = ToUtf8(String(value));
-  if (ReadFileNumber(text, std::numeric_limits<double>::max(), v, 64) != TNumberFault::None || !fits(v))
+  // Written as a condition's numbers are: "5,5" or "1,000" is no number.
+  if (!IsPlainTermNumber(value) || ReadFileNumber(text, std::numeric_limits<double>::max(), v, 64) != TNumberFault::None ||
+      !fits(v))
     throw ECamFileError(LinePrefix(lineNo) + why());
   return v;
 }

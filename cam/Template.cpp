@@ -26,7 +26,8 @@ bool HasLetter(std::u16string_view s) {
 
 bool IsOperatorChar(Char c) { return c == u'*' || c == u'/' || c == u'+' || c == u'-'; }
 
-// A term written as a number: an optional '-', digits, at most one '.'.
+}  // namespace
+
 // Only such a term reads as one operand whatever stands beside it.
 bool IsPlainTermNumber(std::u16string_view name) {
   size_t i = !name.empty() && name[0] == u'-' ? 1 : 0;
@@ -41,6 +42,8 @@ bool IsPlainTermNumber(std::u16string_view name) {
   }
   return digits > 0;
 }
+
+namespace {
 
 String ResultText(double r) {
   String s = FloatToText(250, r);
@@ -1954,6 +1957,16 @@ String TemplateConditionFault(const String& line) {
       return FormatMessageOr(984, u"in \"%s\", a second condition begins at \"%s\": a line holds one condition, "
                                   u"and the line would write the second into the listing as text",
                              {rest(), ShownInput(String(text.substr(i)))});
+  // A branch ends at its first '}', and behind the last one only text
+  // without braces follows: a second ELSE, a third branch or a brace of a
+  // branch written within another would be written into the listing as
+  // text.
+  for (size_t i = static_cast<size_t>(parts.After.data() - text.data()); i < text.size(); ++i)
+    if ((text[i] == u'{' || text[i] == u'}') && tokens.Own(i))
+      return FormatMessageOr(1039, u"in \"%s\", \"%s\" follows the condition and holds a brace: a condition is "
+                                   u"#(a;op;b){then} with an optional ELSE{else} right behind, each branch ending at "
+                                   u"its first '}', and the line would write the rest into the listing as text",
+                             {rest(), ShownInput(String(parts.After))});
   // The condition's three parts between its own ';'.
   size_t cuts[2], count = 0;
   for (size_t i = hash + 2; i + 1 < conditionEnd; ++i)
@@ -1961,8 +1974,16 @@ String TemplateConditionFault(const String& line) {
       if (count == 2) return notWhole();
       cuts[count++] = i;
     }
-  if (count != 2) return notWhole();
   const auto condition = [&] { return ShownInput(String(parts.Condition)); };
+  // A '<' or '<=' between the ';' begins a term that takes the rest of the
+  // condition in: the comparison the language lacks, not a condition cut.
+  if (count >= 1)
+    for (const std::u16string_view lt : {std::u16string_view(u"<=;"), std::u16string_view(u"<;")})
+      if (text.substr(cuts[0] + 1).starts_with(lt))
+        return FormatMessageOr(947, u"in the condition \"%s\", \"%s\" is no comparison: write =, > or >= alone between "
+                                    u"its two ';' (a '<' would begin a term: swap the sides)",
+                               {condition(), String(lt.substr(0, lt.size() - 1))});
+  if (count != 2) return notWhole();
   // No '<' nor '<=': in a template a '<' begins a term, and one no '>' closes
   // is refused as such.
   const std::u16string_view op = text.substr(cuts[0] + 1, cuts[1] - cuts[0] - 1);

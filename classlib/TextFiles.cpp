@@ -27,7 +27,9 @@ std::vector<String> SplitTextLines(const String& text) {
   while (start < text.size()) {
     size_t lf = text.find(u'\n', start);
     if (lf == String::npos) {
-      lines.push_back(text.substr(start));
+      // A CR that ends the text ends its last line: a file cut between its
+      // last CR and LF.
+      lines.push_back(text.substr(start, text.size() - start - (text.back() == u'\r' ? 1 : 0)));
       break;
     }
     size_t end = lf > start && text[lf - 1] == u'\r' ? lf - 1 : lf;
@@ -84,7 +86,8 @@ std::vector<String> DecodeTextLines(const std::string& bytes) {
   while (start < v.size()) {
     const size_t lf = v.find('\n', start);
     const size_t stop = lf == std::string_view::npos ? v.size() : lf;
-    const size_t end = lf != std::string_view::npos && lf > start && v[lf - 1] == '\r' ? lf - 1 : stop;
+    // The CR before an LF ends the line, and so does one that ends the file.
+    const size_t end = stop > start && v[stop - 1] == '\r' ? stop - 1 : stop;
     String& line = lines.emplace_back(end - start, Char(0));
     WidenAscii(v.data() + start, end - start, line.data());
     if (lf == std::string_view::npos) break;

@@ -25,7 +25,8 @@ void SaveFileAtomically(const String& path, const std::string& bytes,
 // refused, never waited for; a larger file is refused, never read whole).
 std::string LoadFileBytes(const String& path, size_t most = platform::MostFileBytes);
 
-// Splits text into lines at CR LF or LF (a last line without an end counts).
+// Splits text into lines at CR LF or LF (a last line without an end counts;
+// a CR that ends the text ends it, as the CR of a CR LF cut off).
 std::vector<String> SplitTextLines(const String& text);
 
 // SplitTextLines(DecodeText(bytes)), without the decoded text in between

@@ -170,6 +170,9 @@ TLineFault FirstLineFault(std::string_view bytes, size_t& lineNo) {
   }
   for (size_t at = bytes.find('\r'); at != std::string_view::npos; at = bytes.find('\r', at + 1)) {
     if (at + 1 < bytes.size() && bytes[at + 1] == '\n') continue;
+    // The last byte: a file cut between its last CR and LF, whose CR ends
+    // the file (the lines are split so).
+    if (at + 1 == bytes.size()) break;
     lineNo = LineOfByte(bytes, at);
     // One line only, as the lines cut at LF see it: no LF, or one at the end.
     const size_t lf = bytes.find('\n');

@@ -66,7 +66,8 @@ void RemoveStaleTemporaries(const String& folder);
 
 // One rule for the lines of every text file the program reads: a line ends
 // with CR LF or LF. A CR left in a line once its end is cut off ends no
-// line (a file without any LF ends its lines with CR alone), and no text
+// line (a file without any LF ends its lines with CR alone), but one that
+// ends the file ends its last line (its LF was cut off), and no text
 // file holds a NUL. Such files are refused with the line, never guessed at.
 enum class TLineFault { None, Nul, CrInside, CrAlone };
 // The first break of the rule: a NUL anywhere first, then a CR. `lineNo`

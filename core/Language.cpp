@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -84,7 +85,7 @@ struct TMessagesRead {
   platform::ProfileFile Profile;
   String Fault;
   bool Read = false;
-  bool ReadFailed = false;  // the system could not read it
+  String ReadFault;  // why the system could not open or read it, or empty
 };
 std::mutex gMessagesMutex;
 TMessagesRead gMessages;
@@ -110,11 +111,45 @@ bool LooksLikeUtf16(const std::string& bytes) {
   return little || big;
 }
 
+// Whether the bytes are text in UTF-32 without its mark: the first
+// characters each a byte of ASCII beside three NULs.
+bool LooksLikeUtf32(const std::string& bytes) {
+  const size_t fours = std::min<size_t>(bytes.size() / 4, 8);
+  if (fours < 2) return false;
+  bool little = true, big = true;
+  for (size_t k = 0; k < fours; ++k) {
+    const std::string_view four = std::string_view(bytes).substr(4 * k, 4);
+    little = little && four[0] != 0 && four.substr(1) == std::string_view("\0\0\0", 3);
+    big = big && four[3] != 0 && four.substr(0, 3) == std::string_view("\0\0\0", 3);
+  }
+  return little || big;
+}
+
+// The line (from 1) of the first byte that is no UTF-8 (a byte no UTF-8
+// text holds, a sequence cut short, an overlong form, a surrogate), or 0.
+// Lines are looked at one by one: no UTF-8 sequence holds an LF.
+size_t FirstLineNotUtf8(const std::string& bytes) {
+  size_t line = 1;
+  for (size_t start = 0; start < bytes.size(); ++line) {
+    const size_t lf = std::min(bytes.find('\n', start), bytes.size());
+    const std::string_view text = std::string_view(bytes).substr(start, lf - start);
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii && !IsValidUtf8(std::string(text))) return line;
+    start = lf + 1;
+  }
+  return 0;
+}
+
 // Why the bytes cannot be read as a messages file is written (text of
-// lines, UTF-8 or the older files' Windows-1250), or empty: read otherwise,
-// every message of a UTF-16 file would be empty and a NUL would cut a
-// message short, without a word.
+// lines in UTF-8), or empty: read otherwise, every message of a UTF-16 file
+// would be empty, a NUL would cut a message short, and one byte that is no
+// UTF-8 would have the whole file read in an 8-bit code page, garbling
+// every character beyond ASCII of every message, without a word.
 String MessagesTextFault(const std::string& bytes) {
+  // A UTF-32 file begins with the mark UTF-16 begins with, and two NULs.
+  if (bytes.starts_with(std::string_view("\xFF\xFE\0\0", 4)) || bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4)) ||
+      LooksLikeUtf32(bytes))
+    return u"it is written in UTF-32; a messages file is text in UTF-8";
   if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") || LooksLikeUtf16(bytes))
     return u"it is written in UTF-16; a messages file is text in UTF-8";
   for (size_t i = 0; i < bytes.size(); ++i) {
@@ -137,6 +172,8 @@ String MessagesTextFault(const std::string& bytes) {
     case TLineFault::Nul:  // told above, with the other control characters
       break;
   }
+  if (const size_t line = FirstLineNotUtf8(bytes))
+    return Format(u"line %s holds bytes that are no UTF-8; a messages file is text in UTF-8", {CountText(line)});
   return String();
 }
 
@@ -186,6 +223,16 @@ String MessageKeyFault(const platform::ProfileFile& profile) {
 // Why the text of a messages file is none to show, or empty. In the
 // built-in words: the file that would translate them is the one refused.
 String MessagesFault(const platform::ProfileFile& profile) {
+  // The file begins with its section: lines before it would be no
+  // message's, and a file that does not would show every message empty.
+  const std::vector<std::string>& lines = profile.Lines();
+  if (lines.empty()) return u"it is empty; a messages file begins with the line [Messages]";
+  std::string_view first = lines[0];
+  while (!first.empty() && (first.front() == ' ' || first.front() == '\t')) first.remove_prefix(1);
+  while (!first.empty() && (first.back() == ' ' || first.back() == '\t')) first.remove_suffix(1);
+  if (!platform::ProfileFile::SameAscii(std::string(first), "[Messages]"))
+    return Format(u"its first line is \"%s\", not [Messages]: a messages file begins with its [Messages] section",
+                  {ShownInput(FromUtf8(lines[0]))});
   const std::vector<std::string> keys = profile.Keys("Messages");
   if (keys.size() > MostMessages)
     return Format(u"it holds %s messages, more than the %s a messages file can hold",
@@ -202,25 +249,43 @@ String MessagesFault(const platform::ProfileFile& profile) {
   return String();
 }
 
+// Why something that is no file of its own stands at the messages file's
+// name, or empty when nothing does: a folder or a link there would leave
+// the built-in texts standing without a word.
+String NoMessagesFileFault(const String& path) {
+  struct stat st {};
+  if (::lstat(ToUtf8(path).c_str(), &st) != 0) return String();
+  if (S_ISDIR(st.st_mode)) return u"it is a folder, not a file";
+  if (S_ISLNK(st.st_mode)) return u"it is a link, which is not followed: the messages file must be a file of the language's folder";
+  if (!S_ISREG(st.st_mode)) return u"it is no regular file";
+  const size_t slash = path.rfind(u'/');
+  struct stat folder {};
+  if (slash != String::npos && ::lstat(ToUtf8(path.substr(0, slash)).c_str(), &folder) == 0 && S_ISLNK(folder.st_mode))
+    return u"its folder is a link, which is not followed: a language's folder must be a folder of its own";
+  if (::access(ToUtf8(path).c_str(), R_OK) != 0) return FromUtf8(std::strerror(errno));
+  return String();
+}
+
 // Brings gMessages up to the file; under gMessagesMutex.
 void RefreshMessages() {
   struct stat st {};
   const int fd = OpenLanguageFile(gMessagesFile, st);
   const String file = fd >= 0 ? gMessagesFile : String();
   std::string bytes, error;
-  String fault;
+  String fault = fd >= 0 ? String() : NoMessagesFileFault(gMessagesFile);
   if (fd >= 0 && !ReadLanguageFile(fd, st, MostMessagesFileBytes, bytes, error)) {
     bytes.clear();
     fault = FromUtf8(error);
   }
-  if (gMessages.Read && gMessages.Path == file && gMessages.Bytes == bytes && fault.empty() != gMessages.ReadFailed)
-    return;
+  if (gMessages.Read && gMessages.Path == file && gMessages.Bytes == bytes && gMessages.ReadFault == fault) return;
   gMessages.Path = file;
   gMessages.Read = true;
-  gMessages.ReadFailed = !fault.empty();
-  if (fault.empty()) fault = MessagesTextFault(bytes);
-  gMessages.Profile.SetText(fault.empty() ? ToUtf8(DecodeText(bytes)) : std::string());
-  if (fault.empty()) fault = MessagesFault(gMessages.Profile);
+  gMessages.ReadFault = fault;
+  // No file at all is an old language's: the built-in texts stand unsaid.
+  const bool none = fd < 0 && fault.empty();
+  if (fault.empty() && !none) fault = MessagesTextFault(bytes);
+  gMessages.Profile.SetText(fault.empty() && !none ? ToUtf8(DecodeText(bytes)) : std::string());
+  if (fault.empty() && !none) fault = MessagesFault(gMessages.Profile);
   if (!fault.empty()) gMessages.Profile.SetText(std::string());
   gMessages.Fault = fault;
   gMessages.Bytes = std::move(bytes);

@@ -175,11 +175,13 @@ constexpr size_t MostMessagesFileBytes = size_t(2) << 20;
 constexpr size_t MostMessages = 10000;
 constexpr size_t MostMessageLength = 4096;
 // Why the messages file was refused whole, naming the bound it broke, what
-// cannot be read as its format says (a text in UTF-16, a NUL or another
-// control character, or a CR that ends no line, with its line; a message
-// given twice, with both lines) or the system's reason; empty when it was read (or is missing: the
-// built-in texts stand in, as for an old file). Messages are then the
-// built-in ones.
+// cannot be read as its format says (a text in UTF-16 or UTF-32, a NUL or
+// another control character, a CR that ends no line or bytes that are no
+// UTF-8, with its line; a first line other than [Messages], an empty file; a
+// message given twice, with both lines), what stands at its name instead (a
+// folder, a link) or the system's reason; empty when it was read (or is
+// missing: the built-in texts stand in, as for an old file). Messages are
+// then the built-in ones.
 String MessagesFileFault();
 // Message N, or Fallback when the messages file has none: a missing or old
 // language file still gives a readable English text.

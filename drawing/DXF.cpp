@@ -355,9 +355,10 @@ private:
     return true;
   }
 
-  // Lines end with CR LF or LF. A CR alone ends no line: taken for one it
-  // would cut a value in two, or join a file's lines into one, so the file
-  // is refused with the line that holds it. So is a line with a NUL or
+  // Lines end with CR LF or LF. A CR alone ends no line (but the file's
+  // last byte, its LF cut off): taken for one it would cut a value in two,
+  // or join a file's lines into one, so the file is refused with the line
+  // that holds it. So is a line with a NUL or
   // another byte no text holds: trimmed off a value or kept inside it, it
   // would be read as something the file does not say.
   bool NextLine(std::string_view& line) {
@@ -367,7 +368,16 @@ private:
       const char* p = begin;
       while (p != last && *p != '\n' && *p != '\r') ++p;
       if (p != last && !(*p == '\r' && p + 1 == last && !FAtEnd)) {
-        if (*p == '\r' && (p + 1 == last || p[1] != '\n')) LoneCr(p);
+        // A CR that is the file's last byte ends its last line: the file was
+        // cut between that CR and its LF.
+        if (*p == '\r' && p + 1 == last) {
+          line = std::string_view(begin, static_cast<size_t>(p - begin));
+          FPos = FEnd;
+          ++FLineNo;
+          CheckText(line);
+          return true;
+        }
+        if (*p == '\r' && p[1] != '\n') LoneCr(p);
         line = std::string_view(begin, static_cast<size_t>(p - begin));
         if (*p == '\r') ++p;
         FPos = static_cast<size_t>(p + 1 - FBuffer.data());

@@ -101,6 +101,13 @@ public:
         TPoint p;
         if (!marker && !PointFault(line, p).empty()) {
           FOutlines.back().Name = TextAfterFirstSpace(line);
+          // An outline of no name would be listed as an empty line, which
+          // no one can choose knowing what it is.
+          if (Trim(FOutlines.back().Name).empty()) {
+            FOutlines.back().Name.clear();
+            Leave(lineNo, FormatMessageOr(1040, u"its name line \"%s\" gives no name", {ShownInput(line)}));
+            FOpen = true;  // its points up to its EndDriver are its own
+          }
           continue;
         }
         Leave(lineNo, FormatMessageOr(966, u"it has no Name line: its BeginDriver is followed by \"%s\"",

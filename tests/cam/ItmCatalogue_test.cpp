@@ -417,7 +417,10 @@ TEST(ItmCatalogue, WhatIsGivenTwiceIsRefusedAtTheSecondNamingTheFirst) {
       {"a parameter's variable", "BeginItem\nCaption A\nMacro A\n#X@<PosX>?1\n#Also X@< posx >?2\nEnd\n" + kSoundItm, 1,
        "lathe.itm, line 5: \"<posx>\" is given a second time: line 4 gives it already"},
       {"the shipped catalogue pasted twice", shipped + shipped, shippedItems, ""},
-      {"captions that differ in case", kSoundItm + "BeginItem\nCaption TOOL CHANGE\nMacro Other\nEnd\n", 0, ""},
+      // Items are found by caption: two that differ only in letter case
+      // look alike to the user.
+      {"captions that differ in case", kSoundItm + "BeginItem\nCaption TOOL CHANGE\nMacro Other\nEnd\n", 1,
+       "lathe.itm, line 14: the item \"TOOL CHANGE\" is given a second time: line 5 gives it already"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

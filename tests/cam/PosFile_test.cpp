@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -54,7 +55,6 @@ TEST_F(PosFileTest, HeaderKeysSetTheSetup) {
       {"Incremental? Y", [](auto& s) { return s.Incremental; }},
       {"CtrIncremental? N", [](auto& s) { return !s.CtrIncremental; }},
       {"SupplementZero? Y", [](auto& s) { return s.SupplementZero; }},
-      {"DefOCI 0,05", [](auto& s) { return s.OCIStep == 0.05; }},
       {"ThreadInfeed 29.5", [](auto& s) { return s.ThreadInfeed == 29.5; }},
       {"ThreadInfeed 0", [](auto& s) { return s.ThreadInfeed == 0; }},
       {"; none", [](auto& s) { return s.ThreadInfeed < 0; }},
@@ -251,6 +251,14 @@ TEST_F(PosFileTest, HeaderNumbersOfAnotherFormOrBeyondTheirRangeSayWhatIsExpecte
       // A flank at 90 degrees has no tangent: the reason says 90 is out.
       {"ThreadInfeed 90", u"the thread infeed angle must be 0 or more and below 90 degrees"},
       {"ThreadInfeed -0.5", u"the thread infeed angle must be 0 or more and below 90 degrees"},
+      // Written as a condition's numbers are: a comma is no decimal point,
+      // and no thousands either.
+      {"MaxDepth 5,5", u"the maximum depth of cut must be"},
+      {"MaxDepth 1,000", u"the maximum depth of cut must be"},
+      {"DefOCI 0,5", u"the OCI step must be"},
+      {"ThreadInfeed 29,5", u"the thread infeed angle must be"},
+      {"ToolChangeClearance 2,5", u"the tool-change clearance must be"},
+      {"MaxDepth +2.5", u"the maximum depth of cut must be"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -260,6 +268,7 @@ TEST_F(PosFileTest, HeaderNumbersOfAnotherFormOrBeyondTheirRangeSayWhatIsExpecte
       ADD_FAILURE() << "loaded";
     } catch (const ECamFileError& e) {
       const String m = e.Message();
+      EXPECT_EQ(m.rfind(u"Line 1: ", 0), 0u) << ToUtf8(m);
       EXPECT_NE(m.find(c.what), String::npos) << ToUtf8(m);
       EXPECT_NE(m.find(u"written as digits with at most one decimal point"), String::npos) << ToUtf8(m);
       EXPECT_NE(m.find(FromUtf8(c.line)), String::npos) << ToUtf8(m);
@@ -526,6 +535,19 @@ TEST_F(PosFileTest, AConditionIsWholeAndComparesWithPlainNumbersOrTerms) {
        "holds one condition"},
       {"#(<Inch>;=;1){#(<WayZ>;>;1){G20}}ELSE{G21}", "a second condition begins at \"#(<WayZ>;>;1){G20}}ELSE{G21}\""},
       {"#(<Inch>;=;1){G20} X#1", ""},
+      {"#(<Inch>;=;1){G20}ELSE{G21} M08", ""},
+      // A branch ends at its first '}'; braces behind the condition would
+      // reach the listing as text.
+      {"#(<Inch>;=;1){G20}ELSE{G21}ELSE{G22}",
+       "in \"#(<Inch>;=;1){G20}ELSE{G21}ELSE{G22}\", \"ELSE{G22}\" follows the condition and holds a brace"},
+      {"#(<Inch>;=;1){G20}{G21}", "\"{G21}\" follows the condition and holds a brace"},
+      {"#(<Inch>;=;1){G{20}}ELSE{G21}", "\"}ELSE{G21}\" follows the condition and holds a brace"},
+      {"#(<Inch>;=;1){G20}XX ELSE{G21}", "\"XX ELSE{G21}\" follows the condition and holds a brace"},
+      {"#(<Inch>;=;1){G20}\xc2\xa0" "ELSE{G21}", "\"<U+00A0>ELSE{G21}\" follows the condition and holds a brace"},
+      {"#(<Inch>;=;1){G20}ELSE{G{21}}", "\"}\" follows the condition and holds a brace"},
+      // A '<' begins a term: the comparison the language lacks is told so.
+      {"#(1;<=;<Inch>){G20}", "in the condition \"#(1;<=;<Inch>)\", \"<=\" is no comparison"},
+      {"#(1;<;<Inch>){G20}ELSE{G21}", "in the condition \"#(1;<;<Inch>)\", \"<\" is no comparison"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -832,11 +854,52 @@ TEST_F(PosFileTest, AFileThatCannotBeTakenIsRefusedForWhatItIs) {
     EXPECT_TRUE(CamData.Macros.empty());
     EXPECT_FALSE(CompileOneMacro().Result.Complete);
   }
-  // The shipped files with LF line ends alone are read as they are.
+  // The shipped files with LF line ends alone are read as they are, and so
+  // are both cut between their last CR and LF: that CR ends the file.
+  const auto cut = [](std::string text) {
+    text = WithLineEnds(text, "\r\n");
+    text.pop_back();
+    return text;
+  };
+  for (const auto& [itmText, posText] : {std::pair(WithLineEnds(itm, "\n"), WithLineEnds(pos, "\n")),
+                                         std::pair(cut(itm), cut(pos))}) {
+    CamData = TCamData();
+    LoadPostProcessor(Files.Write("read.itm", itmText), Files.Write("read.pos", posText));
+    EXPECT_TRUE(CamData.ItmErrors.empty() && CamData.PosErrors.empty())
+        << ToUtf8(CamData.ItmErrors.empty() ? (CamData.PosErrors.empty() ? String() : CamData.PosErrors[0])
+                                            : CamData.ItmErrors[0]);
+    EXPECT_TRUE(CompileOneMacro().Result.Complete);
+  }
+}
+
+// A control character in a line reads on screen as another line ("M0^A9"
+// as M09): the file is refused at load naming it and its line, as every
+// text file is, whichever file holds it; a tab is a blank.
+TEST_F(PosFileTest, AControlCharacterInALineIsRefusedAtLoadWithItsLine) {
+  const std::string pos = ReadWhole(kIsoLathe + ".pos"), itm = ReadWhole(kIsoLathe + ".itm");
+  for (const char byte : {'\x01', '\x08', '\x0b', '\x0c', '\x1b', '\x7f'}) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(byte));
+    for (const bool catalogue : {false, true}) {
+      SCOPED_TRACE(std::string(hex) + (catalogue ? " in the catalogue" : " in the definition"));
+      CamData = TCamData();
+      Load("BeginVar\nInch>1.0\nEnd\nBeginMacro\nTool\nT1\nM0" + std::string(1, byte) + "9\nEnd\n" + kSoundPos);
+      if (catalogue) {
+        CamData = TCamData();
+        LoadPostProcessor(Files.Write("lathe.itm", IntoLine(itm, 3, "; a note" + std::string(1, byte) + "\n")),
+                          Files.Write("good.pos", pos));
+      }
+      const std::vector<String>& errors = catalogue ? CamData.ItmErrors : CamData.PosErrors;
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_EQ(ToUtf8(errors[0]), std::string(catalogue ? "lathe.itm, line 3" : "lathe.pos, line 7") +
+                                       ": the control character 0x" + hex +
+                                       ", which no text file holds: the file is damaged");
+      EXPECT_TRUE(CamData.Macros.empty());
+    }
+  }
   CamData = TCamData();
-  LoadPostProcessor(Files.Write("lf.itm", WithLineEnds(itm, "\n")), Files.Write("lf.pos", WithLineEnds(pos, "\n")));
-  EXPECT_TRUE(CamData.ItmErrors.empty() && CamData.PosErrors.empty());
-  EXPECT_TRUE(CompileOneMacro().Result.Complete);
+  Load("BeginVar\nInch>1.0\nEnd\nBeginMacro\nTool\nT1\nG00\tX1\nEnd\n" + kSoundPos);
+  EXPECT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
 }
 
 // A definition file within the size bound but beyond what one can hold (its

@@ -90,7 +90,9 @@ TEST_F(TextFilesTest, ReadingAcceptsCrLfAndLfAndGivesEmptyLinesPastTheEnd) {
       {"\xC5\xA0\xC4\x8D" "ep\n", {u"Ščep"}},        // UTF-8
       {"\xEF\xBB\xBF", {}},                          // a mark and nothing else
       {"\n\nz", {u"", u"", u"z"}},
-      {"a\rb\r\r\nc\r", {u"a\rb\r", u"c\r"}},          // a CR ends no line: only the one before LF goes
+      {"a\rb\r\r\nc\r", {u"a\rb\r", u"c"}},            // a CR ends no line: only the one before LF goes,
+      {"a\r\nb\r", {u"a", u"b"}},                     // and one that ends the file (its LF cut off)
+      {"a\r\n\xE8\r", {u"a", u"\u010D"}},              // so decoded as well
       {std::string("t\0u\x7F\n", 5), {String(u"t\0u\x7F", 4)}},   // control characters are kept as read
       {"ascii\r\n\xE8\n", {u"ascii", u"č"}},         // one byte beyond ASCII decodes the whole file
       {"0123456789abcdefghij\r\nklmnopq\r\nrs", {u"0123456789abcdefghij", u"klmnopq", u"rs"}},

@@ -594,11 +594,17 @@ TEST_F(LanguageTest, AMessagesFileBeyondItsBoundsIsRefusedNamingTheBound) {
 TEST_F(LanguageTest, AMessagesFileNotWrittenAsItsFormatSaysIsRefusedWithItsReason) {
   const std::string sound = "[Messages]\r\nMessage2=Ready\r\nMessage3=Save changes?\r\n";
   std::string utf16le = "\xFF\xFE", utf16be = "\xFE\xFF", bare;
+  std::string utf32le("\xFF\xFE\0\0", 4), utf32be("\0\0\xFE\xFF", 4), bare32;
   for (const char c : sound) {
     utf16le += std::string(1, c) + '\0';
     utf16be += std::string(1, '\0') + c;
     bare += std::string(1, c) + '\0';
+    utf32le += std::string(1, c) + std::string(3, '\0');
+    utf32be += std::string(3, '\0') + c;
+    bare32 += std::string(1, c) + std::string(3, '\0');
   }
+  // Characters beyond ASCII, as the shipped messages hold them.
+  const std::string beyond = "Message5=\xC3\x98 20 \xC3\x97 3\r\n";
   const struct {
     const char* what;
     std::string bytes;
@@ -607,6 +613,26 @@ TEST_F(LanguageTest, AMessagesFileNotWrittenAsItsFormatSaysIsRefusedWithItsReaso
       {"UTF-16, little end first", utf16le, u"it is written in UTF-16; a messages file is text in UTF-8"},
       {"UTF-16, big end first", utf16be, u"it is written in UTF-16"},
       {"UTF-16 without its mark", bare, u"it is written in UTF-16"},
+      {"UTF-32, little end first", utf32le, u"it is written in UTF-32; a messages file is text in UTF-8"},
+      {"UTF-32, big end first", utf32be, u"it is written in UTF-32"},
+      {"UTF-32 without its mark", bare32, u"it is written in UTF-32"},
+      // One byte that is no UTF-8 would have the whole file read in an 8-bit
+      // code page, every other message's characters garbled.
+      {"a byte no UTF-8 holds", sound + beyond + "Message6=Kes\xFFtrane\r\n",
+       u"line 5 holds bytes that are no UTF-8; a messages file is text in UTF-8"},
+      {"an overlong form", sound + "Message6=a\xC0\xAF\r\n" + beyond, u"line 4 holds bytes that are no UTF-8"},
+      {"a surrogate", sound + beyond + "Message6=\xED\xA0\x80\r\n", u"line 5 holds bytes that are no UTF-8"},
+      {"a sequence cut short", sound + beyond + "Message6=\xC3\r\n", u"line 5 holds bytes that are no UTF-8"},
+      {"characters beyond ASCII", sound + beyond, u""},
+      // The file begins with its section, or its messages are no one's.
+      {"empty", "", u"it is empty; a messages file begins with the line [Messages]"},
+      {"a mark of UTF-8 alone", "\xEF\xBB\xBF", u"it is empty"},
+      {"two marks of UTF-8", "\xEF\xBB\xBF\xEF\xBB\xBF" + sound,
+       u"its first line is \"<U+FEFF>[Messages]\", not [Messages]: a messages file begins with its [Messages] section"},
+      {"its lines in another order", "Message2=Ready\r\n[Messages]\r\nMessage3=Save changes?\r\n",
+       u"its first line is \"Message2=Ready\", not [Messages]"},
+      {"a note before the section", "; English\r\n" + sound, u"its first line is \"; English\", not [Messages]"},
+      {"the section in another letter case, blanks around it", " [messages]\t\r\nMessage2=Ready\r\nMessage3=Save changes?\r\n", u""},
       {"a NUL in a message", std::string("[Messages]\r\nMessage2=Re\0ady\r\n", 29), u"line 2 holds a NUL, a character no text holds"},
       // Lines are counted at LF alone: a CR ends none.
       {"a NUL behind a CR alone", std::string("[Messages]\nMessage2=Ready\rMessage3=Sa\0ve\r\n", 42),
@@ -614,7 +640,8 @@ TEST_F(LanguageTest, AMessagesFileNotWrittenAsItsFormatSaysIsRefusedWithItsReaso
       // A CR alone would cut a message in two, or join the lines into one.
       {"lines ended by LF and CR", "[Messages]\nMessage2=Ready\rMessage3=Save changes?\r\n",
        u"line 2 holds a CR that ends no line: a line must end with CR LF or LF"},
-      {"a CR alone at the end", sound + "Message4=Open\r", u"line 4 holds a CR that ends no line"},
+      // One that ends the file ends its last line: its LF was cut off.
+      {"a CR that ends the file", sound + "Message4=Open\r", u""},
       {"lines ended by CR alone", "[Messages]\rMessage2=Ready\rMessage3=Save changes?\r",
        u"its lines end with CR alone; a line must end with CR LF or LF"},
       {"an escape", "[Messages]\r\n\r\nMessage2=\x1b[1mReady\r\n",
@@ -648,6 +675,7 @@ TEST_F(LanguageTest, AMessagesFileNotWrittenAsItsFormatSaysIsRefusedWithItsReaso
     if (fault.empty()) {
       EXPECT_EQ(GetMessageText(2), u"Ready");
       EXPECT_EQ(GetMessageText(3), u"Save changes?");
+      if (c.bytes.ends_with(beyond)) EXPECT_EQ(GetMessageText(5), u"\u00D8 20 \u00D7 3");
       continue;
     }
     EXPECT_EQ(GetMessageText(2), u"");
@@ -709,8 +737,23 @@ TEST_F(LanguageTest, ALinkInTheLanguageFoldersIsNotFollowed) {
 
     SetMessagesFile(folder + u"messages.msg");
     EXPECT_EQ(MessageOr(2, u"built-in"), expected);
+    // Told, not passed over as a missing file.
+    const String fault = MessagesFileFault();
+    EXPECT_EQ(fault.find(u"link, which is not followed") != String::npos, !c.read) << ToUtf8(fault);
     EXPECT_EQ(LanguageFileToRead(folder + u"messages.msg"), c.read ? folder + u"messages.msg" : String());
   }
+  SetMessagesFile(u"");
+}
+
+// A folder at the messages file's name is told, the built-in texts
+// standing; a missing file is an old language's, and says nothing.
+TEST_F(LanguageTest, AFolderGivenAsTheMessagesFileIsTold) {
+  std::filesystem::create_directory(dir_ + "/messages.msg");
+  SetMessagesFile(U(dir_ + "/messages.msg"));
+  EXPECT_EQ(MessagesFileFault(), u"it is a folder, not a file");
+  EXPECT_EQ(MessageOr(2, u"built-in"), u"built-in");
+  std::filesystem::remove(dir_ + "/messages.msg");
+  EXPECT_EQ(MessagesFileFault(), u"");
   SetMessagesFile(u"");
 }
 

@@ -764,8 +764,9 @@ TEST_F(DxfTest, PairsReadAlikeWhereverTheirLinesFall) {
       {"a group code of many digits", head + "000000000000000000010\nx\n" + line + tail, "LINE 0 1 2 0 3 4 0\n"},
       {"the file ends behind a group code", head + line + "0\nLINE\n10\n5\n20",
        "error: the file ends after the group code 20 of line 21"},
+      // A CR that ends the file ends its last line: its LF was cut off.
       {"the file ends behind a group code and its CR", head + line + "0\nLINE\n10\n5\n20\r",
-       "error: line 21: a CR inside the line, which ends no line here: a line must end with CR LF or LF"},
+       "error: the file ends after the group code 20 of line 21"},
       {"the file ends inside the entities", head + line, "error: the file ends inside the ENTITIES section"},
       {"long lines", head + "999\n" + std::string(300000, 'x') + "\n" + line + "0\nLINE\n8\n" +
                          std::string(255, '1') + "\n10\n0." + std::string(62, '5') + "\n20\n0\n11\n0\n21\n0\n" + tail,

@@ -1417,6 +1417,12 @@ TEST(DrawFileRead, ACrOrANulIsToldAtItsOwnLine) {
     mixed.erase(at, 1);
   WriteBytes(dir.Path("d.dw1"), mixed);
   EXPECT_EQ(ReadDrawingFile(dir.File("d.dw1")).LCObjects[9].size(), 3u);
+  // Cut between its last CR and LF: that CR ends the file.
+  std::string cut = Join(NewDrawingFile());
+  ASSERT_TRUE(cut.ends_with("\r\n"));
+  cut.pop_back();
+  WriteBytes(dir.Path("d.dw1"), cut);
+  EXPECT_EQ(ReadDrawingFile(dir.File("d.dw1")).LCObjects[9].size(), 3u);
 }
 
 namespace {

@@ -160,7 +160,6 @@ TEST(Outlines, FilesThatAreNoOutlineFilesAreTold) {
        u"its lines end with CR alone"},
       {"a CR inside a point line", "BeginDriver\r\nName A\r\n0|0\r\n0|5\r5|0\r\nEndDriver\r\n",
        u"line 4: a CR inside the line"},
-      {"a CR behind the last line", sound + "\r", u"line 7: a CR inside the line"},
   };
   for (const auto& c : cases) {
     std::vector<String> faults;
@@ -175,11 +174,15 @@ TEST(Outlines, FilesThatAreNoOutlineFilesAreTold) {
     SelectOutline(set, -1);
     EXPECT_TRUE(set.Fault.empty()) << c.what;
   }
-  std::vector<String> faults;
-  const oSpindle set = LoadText(sound, &faults);
-  EXPECT_TRUE(faults.empty());
-  ASSERT_EQ(set.Objects.size(), 1u);
-  EXPECT_EQ(set.Objects[0].vertices.size(), 4u);
+  // Read as written, and so when it was cut between its last CR and LF:
+  // that CR ends the file.
+  for (const std::string& text : {sound, sound.substr(0, sound.size() - 1), sound + "\r"}) {
+    std::vector<String> faults;
+    const oSpindle set = LoadText(text, &faults);
+    EXPECT_TRUE(faults.empty()) << (faults.empty() ? std::string() : ToUtf8(faults[0]));
+    ASSERT_EQ(set.Objects.size(), 1u);
+    EXPECT_EQ(set.Objects[0].vertices.size(), 4u);
+  }
 
   TempDir dir;
   std::filesystem::create_directory(dir.Path("folder.dat"));
@@ -291,7 +294,8 @@ TEST(Outlines, AChosenOutlineTheFileDoesNotHoldIsAFault) {
 }
 
 // The line after a BeginDriver is the outline's name. A block whose Name
-// line is missing is left out saying so, not named after its first point.
+// line is missing, or names nothing, is left out saying so, not named after
+// its first point nor listed without a name.
 TEST(Outlines, AnOutlineWithoutItsNameLineIsLeftOutSayingSo) {
   const std::string sound = "BeginDriver\r\nName B\r\n0|0\r\n0|5\r\n5|0\r\nEndDriver\r\n";
   const struct {
@@ -307,6 +311,11 @@ TEST(Outlines, AnOutlineWithoutItsNameLineIsLeftOutSayingSo) {
       {"the next outline", "BeginDriver\r\n" + sound,
        u"line 2: it has no Name line: its BeginDriver is followed by \"BeginDriver\"", 2},
       {"a name without a blank", "BeginDriver\r\nChuck200\r\n0|0\r\n0|5\r\n5|0\r\nEndDriver\r\n", u"", 1},
+      // Listed, it would be an empty line no one could choose knowingly.
+      {"an empty name", "BeginDriver\r\nName \r\n0|0\r\n0|5\r\n5|0\r\nEndDriver\r\n" + sound,
+       u"line 2: its name line \"Name \" gives no name", 2},
+      {"a name of blanks", "BeginDriver\r\nName   \r\n0|0\r\n0|5\r\n5|0\r\nEndDriver\r\n" + sound,
+       u"line 2: its name line \"Name   \" gives no name", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
