@@ -168,7 +168,9 @@ TEST_F(RegistryTest, ANumberValueIsReadStrictly) {
     platform::RegValue v;
     v.Int = 7;
     EXPECT_EQ(store.ReadValue("HKCU\\Software\\Kestrane", "v" + std::to_string(i), v), cases[i].ok);
-    if (cases[i].ok) EXPECT_EQ(v.Int, cases[i].value);
+    if (cases[i].ok) {
+      EXPECT_EQ(v.Int, cases[i].value);
+    }
   }
 }
 
