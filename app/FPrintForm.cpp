@@ -300,6 +300,7 @@ void TFPrintForm::Nahled() {
   auto prnt = std::make_unique<TPrint>(nahledimage->Canvas(), DC->EditedLayer(), Inch, DC->WHCad.width,
                                        DC->WHCad.height, DC->CelniSoustruzeni, p);
   const THeadLine head = HeadLineTexts(*DC, DrawingPath, Inch, o.Dimensions);
+  prnt->Heading = HeadLineBox(nahledimage->Canvas(), head, p, ppi, ppi);
   try {
     LayoutPrintout(*DC, *pr, o);  // refuses a printout too large to print
     if (o.FitToPage) {

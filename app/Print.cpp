@@ -254,8 +254,11 @@ void TPrint::DrawToBitmap(Extended W, Extended H, bool kotovani, bool svisle_car
   const std::vector<TLabelPlace> labels = kotovani && N >= 2 ? LabelPlaces() : std::vector<TLabelPlace>{};
   if (centerline) {
     usePen(cline);
-    if (!celnisoustruzeni) DrawLineAround(0, Rnd(CenterLiney), Rnd(W), Rnd(CenterLiney), labels);
-    DrawLineAround(CenterLineX, 0, CenterLineX, Rnd(H), labels);
+    std::vector<TLabelPlace> clear = labels;
+    if (Heading.right > Heading.left && Heading.bottom > Heading.top)
+      clear.push_back(TLabelPlace{String(), 0, true, Heading});
+    if (!celnisoustruzeni) DrawLineAround(0, Rnd(CenterLiney), Rnd(W), Rnd(CenterLiney), clear);
+    DrawLineAround(CenterLineX, 0, CenterLineX, Rnd(H), clear);
   }
   if (N < 2) return;  // only the approach moves: no profile
   usePen(line);

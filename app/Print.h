@@ -107,6 +107,9 @@ public:
   // and, while printing, the printout picture, which scale mode sizes.
   Extended proxscale = 1;
   TBitmap* bmp = nullptr;
+  // The heading's place on the canvas, which the centre lines leave out as
+  // they leave out the labels (empty: no heading).
+  TRect Heading{};
 
 private:
   // Label size, fonts and label room P (pixels); returns P.

@@ -123,12 +123,33 @@ Extended HeadLineHeight(const THeadLine& h, Extended pomer, Extended resx, Exten
   return m.m + m.Column();
 }
 
+namespace {
+
+// Where the heading's columns stand: the line they start from (they run
+// upwards from it), the second column's left edge, and the second row's
+// start in the first two columns.
+struct THeadPlace {
+  Integer y0, y3, x2;
+};
+
+THeadPlace PlaceHead(const THeadMeasure& m, Extended pomer) {
+  const Integer y0 = Integer(Round(m.m) + m.Column());
+  return {y0, Integer(y0 - m.w1 - m.wM), Integer(Round(m.h2 + 2 * pomer))};
+}
+
+}  // namespace
+
+TRect HeadLineBox(TCanvas* c, const THeadLine& h, Extended pomer, Extended resx, Extended resy) {
+  const THeadMeasure m = MeasureHead(c, h, pomer, resx, resy);
+  const THeadPlace at = PlaceHead(m, pomer);
+  const Integer columns = h.Lines[4].empty() ? 2 : 3;
+  return Rect(0, Integer(Round(m.m)), (columns - 1) * at.x2 + Integer(Round(m.h2)), at.y0 + 1);
+}
+
 void DrawHeadLine(TCanvas* c, const THeadLine& h, Extended pomer, Extended resx, Extended resy, Extended) {
   const THeadMeasure m = MeasureHead(c, h, pomer, resx, resy);
   c->Font()->SetOrientation(900);
-  const Integer y0 = Integer(Round(m.m) + m.Column());
-  const Integer y3 = Integer(y0 - m.w1 - m.wM);
-  const Integer x2 = Integer(Round(m.h2 + 2 * pomer));
+  const auto [y0, y3, x2] = PlaceHead(m, pomer);
   c->TextOut(0, y0, h.Lines[0]);
   c->TextOut(0, y3, h.Lines[2]);
   c->TextOut(x2, y0, h.Lines[1]);
@@ -188,6 +209,7 @@ Integer PrintDrawing(const TDrawCurve& dc, TPrinter& printer, TPrintOptions o) {
       // lands on the sheet; the rest falls outside.
       SetViewportOrgEx(cv->Handle(), -c * d.pagew, -r * d.pageh, nullptr);
       auto p = Renderer(cv, dc, o, q);
+      p->Heading = HeadLineBox(cv, head, 1, d.dpix, d.dpiy);
       Extended Wmm = 0, Hmm = 0, height = 0;
       if (o.FitToPage) {
         p->PrintFromXY(d.pagew / d.dpix * MillimetresPerInch, d.pageh / d.dpiy * MillimetresPerInch, d.dpix, d.dpiy, SideMarginMm,

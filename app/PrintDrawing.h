@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "classlib/Types.h"
+#include "platform/WinTypes.h"
 
 class TCanvas;
 class TDrawCurve;
@@ -43,6 +44,9 @@ struct THeadLine {
 THeadLine HeadLineTexts(const TDrawCurve& dc, const String& path, bool inch, bool labels = true);
 // The height in pixels the heading needs at the factor and resolution.
 Extended HeadLineHeight(const THeadLine& h, Extended pomer, Extended resx, Extended resy);
+// The pixels the heading covers at the top left of the printout, drawn
+// on the canvas at the factor and resolution: the drawing's lines keep out.
+TRect HeadLineBox(TCanvas* canvas, const THeadLine& h, Extended pomer, Extended resx, Extended resy);
 // Writes the heading upwards along the left edge of a picture of the height.
 void DrawHeadLine(TCanvas* canvas, const THeadLine& h, Extended pomer, Extended resx, Extended resy,
                   Extended pictureHeight);

@@ -518,8 +518,15 @@ void TListingCheck::DeepCutAdvice(bool plunge, double& depth, double digits, dou
         part.Band(deepest - step, f, c);
         if (f == machining::kNone) break;
       }
+      // The hole leaves no more than the bound to take up to the bore's
+      // wall, where the run's other moves reach it too (up the floor, or
+      // along the wall), not only up to this cut's top: a lead-in past the
+      // hole's end runs low. A bore the bound reaches whole takes any
+      // drill: half its width is one the Drill item takes.
+      double least = std::max(h, floor) - FMaxDepth;
+      if (!(least > 0)) least = floor / 2;
       fault.Advice = Says::DrillBoreFirst;
-      fault.A = {floor, u, deepest, std::max(h - FMaxDepth, 0.0), floor};
+      fault.A = {floor, u, deepest, least, floor};
       return;
     }
   }

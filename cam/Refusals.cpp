@@ -279,7 +279,7 @@ public:
       }
       case Says::DrillBoreFirst:
         return FormatMessageOr(644, u"the part has a bore there, Ø%s at Z%s, and the stock none yet: drill it first (the Drill item, to Z%s or deeper, its drill diameter DrD at least Ø%s and below Ø%s), or raise MaxDepth",
-                               {Value(2 * a[0]), Value(a[1]), Value(RoundedDown(a[2])), Value(2 * a[3]), Value(2 * a[4])});
+                               {Value(2 * a[0]), Value(a[1]), Value(RoundedDown(a[2])), Value(RoundedUp(2 * a[3])), Value(2 * a[4])});
       // The values are written with four decimals, rounded towards the
       // material (a hair more taken first), so that the cut after it keeps
       // within the bound in inches too, where a rounded diameter is a

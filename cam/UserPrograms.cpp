@@ -504,6 +504,16 @@ void WriteProgList(TBufferedIni& ini) {
   ini.WriteInteger(kUserProgs, u"count", static_cast<Integer>(names.size()));
   ini.WriteString(kUserProgs, u"current", CamData.UserProgBoxText);
   for (size_t i = 0; i < names.size(); ++i) ini.WriteString(kUserProgs, u"Prog" + IntToStr(Int64(i)), names[i]);
+  // A shorter list (a program deleted) leaves no name behind beyond its
+  // count: the file holds the list as it now is, in the same one save.
+  TStringList keys;
+  ini.ReadSection(kUserProgs, &keys);
+  for (Integer i = 0; i < keys.Count(); ++i) {
+    const String key = keys.Strings(i);
+    const String digits = key.size() > 4 ? key.substr(4) : String();
+    if (UpperCase(key.substr(0, 4)) != u"PROG" || !AllDigits(digits)) continue;
+    if (digits.size() > 9 || StrToInt(digits) >= static_cast<Integer>(names.size())) ini.DeleteKey(kUserProgs, key);
+  }
 }
 
 void EraseProgSections(TBufferedIni& ini, Integer k) {

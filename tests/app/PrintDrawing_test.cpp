@@ -208,6 +208,45 @@ TEST_F(PrintDrawingTest, ThePrintoutSaysWhatItsLabelsGive) {
   SetMessagesFile(String());
 }
 
+// The axis line stops short of the heading along the left edge (three
+// columns with the labels' line) instead of running through its words: the
+// pixels the heading's letters span are the same printed with the centre
+// lines as without them.
+TEST_F(PrintDrawingTest, TheAxisLineStaysOutOfTheHeading) {
+  SetMessagesFile(FromUtf8((fs::path(KESTRANE_SOURCE_DIR) / "program/System/Localization/English/messages.msg").string()));
+  TPrintOptions o;
+  o.Range = prCurrentPage;
+  o.CentreLines = false;
+  const int dpi = 150;
+  const TGrey bare = Rasterise(Print("bare.pdf", o), dpi);
+  o.CentreLines = true;
+  const TGrey lined = Rasterise(Print("lined.pdf", o), dpi);
+  SetMessagesFile(String());
+  ASSERT_GT(bare.w, 0);
+  ASSERT_EQ(bare.w, lined.w);
+  ASSERT_EQ(bare.h, lined.h);
+  // The heading's letters: what is dark left of the drawing's 15 mm margin
+  // (from the printable area's edge, a few millimetres in from the paper's).
+  const int edge = int(18 / 25.4 * dpi);
+  int left = bare.w, right = -1, top = bare.h, bottom = -1;
+  for (int y = 0; y < bare.h; ++y)
+    for (int x = 0; x < edge; ++x)
+      if (bare.Dark(x, y)) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+  ASSERT_GE(right, left) << "no heading printed";
+  auto differing = [&](int y, int from, int to) {
+    int n = 0;
+    for (int x = from; x < to; ++x) n += bare.px[size_t(y) * bare.w + x] != lined.px[size_t(y) * lined.w + x];
+    return n;
+  };
+  // The axis line passes at the heading's height (right of it a row of the
+  // lined print has it across the page), or this shows nothing.
+  int crossing = -1;
+  for (int y = top; y <= bottom && crossing < 0; ++y)
+    if (differing(y, right + 1, bare.w) > bare.w / 4) crossing = y;
+  ASSERT_GE(crossing, 0) << "the axis does not pass the heading's rows " << top << ".." << bottom;
+  for (int y = top; y <= bottom; ++y) EXPECT_EQ(differing(y, left, right + 1), 0) << "a line through the heading at row " << y;
+}
+
 TEST_F(PrintDrawingTest, APrintoutTooLargeIsRefusedBeforeAnythingIsPrinted) {
   dc->WHCad.width = 1e9;
   std::string file = (fs::path(dir) / "huge.pdf").string();

@@ -3116,15 +3116,20 @@ TEST(ListingCheck, ABoreWithoutADrillSaysToDrillFirst) {
 // A blind Ø24 bore whose floor (Z37, faced to the axis) lies 8 mm beyond
 // the Ø16 drill's hole (to Z45), finished from the floor out: from the
 // hole along the axis, up the floor and along the wall to the mouth, or
-// from the mouth down to the floor. Either meets solid bar past the hole's
-// end, which no roughing pass outside can open: the refusal says to drill
-// as deep as the floor, and drilled so, as written, the job compiles. In
-// both units.
+// from the mouth down to the floor, or from a lead-in that starts in the
+// hole and runs past its end, at a slant to the floor's centre or along
+// r4. Each meets solid bar past the hole's end, which no roughing pass
+// outside can open: the refusal says to drill as deep as the floor, wide
+// enough for the floor and the lead-in, and drilled so, as written, the job
+// compiles. In both units.
 TEST(ListingCheck, ABoreBeyondItsDrillsHoleSaysToDrillDeeper) {
   const oLCObject outer = {Line(0, 30, 0, 24), Line(0, 24, 60, 24), Line(60, 24, 65, 30)};
   const oLCObject fromFloor = {Line(46, 0, 37, 0), Line(37, 0, 37, 12), Line(37, 12, 60, 12), Line(60, 12, 63, 10)};
   const oLCObject fromMouth = {Line(63, 6, 60, 12), Line(60, 12, 37, 12), Line(37, 12, 37, 0), Line(37, 0, 40, 1)};
-  for (const auto& [what, bore] : {std::pair{"up the floor", fromFloor}, std::pair{"down to the floor", fromMouth}})
+  const oLCObject slanted = {Line(46, 4, 37, 0), Line(37, 0, 37, 12), Line(37, 12, 60, 12), Line(60, 12, 63, 10)};
+  const oLCObject atR4 = {Line(46, 4, 37, 4), Line(37, 4, 37, 12), Line(37, 12, 60, 12), Line(60, 12, 63, 10)};
+  for (const auto& [what, bore] : {std::pair{"up the floor", fromFloor}, std::pair{"down to the floor", fromMouth},
+                                   std::pair{"slanted", slanted}, std::pair{"r4", atR4}})
   for (bool inch : {false, true}) {
     SCOPED_TRACE(std::string(what) + (inch ? ", inches" : ""));
     const double k = inch ? 1 / 25.4 : 1;

@@ -303,6 +303,34 @@ TEST_F(UserProgramsTest, DeletingAProgramRenumbersTheLaterOnes) {
   EXPECT_EQ(Files.Read("shaft.dw1"), before);
 }
 
+// The list as saved after a deletion holds the names left and no more:
+// the last name's old key would be a name beyond the count. Down to none.
+TEST_F(UserProgramsTest, DeletingAProgramLeavesNoNameBeyondTheCount) {
+  LoadUserProgList(Drawing);
+  struct Case {
+    const char16_t* deleted;
+    std::vector<String> keys;   // of the list's section, in the file's order
+  };
+  const Case cases[] = {
+      {u"Rough", {u"count", u"current", u"Prog0"}},
+      {u"Finish", {u"count", u"current"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.deleted));
+    DeleteUserProg(c.deleted, Drawing);
+    TIniFile ini(Drawing);
+    TStringList list;
+    ini.ReadSection(u"UserProgs", &list);
+    std::vector<String> keys;
+    for (Integer i = 0; i < list.Count(); ++i) keys.push_back(list.Strings(i));
+    EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(ini.ReadInteger(u"UserProgs", u"count", -1), Integer(c.keys.size()) - 2);
+  }
+  // What stays of the file reads back without a fault.
+  LoadUserProgList(Drawing);
+  EXPECT_TRUE(CamData.ProgNames->empty());
+}
+
 TEST_F(UserProgramsTest, ErasingLeavesProgramsWithTheSameLeadingDigits) {
   for (int k : {1, 12}) {
     CamData.UserProgram = Program(u"P", 2);
