@@ -3739,3 +3739,101 @@ TEST(Ways, ARunEndingOnItsEndFaceBesideAnAllowanceFeedsOffIt) {
       }
     }
 }
+
+namespace {
+
+// A layer drawn `a` off another, on the side away from the material (to
+// the left of the way it is drawn): each line moved square to itself, the
+// neighbours met where their moved lines cross; an arc, tangent to its
+// neighbours, keeps its centre and its radius shrinks or grows by `a`.
+oLCObject OffsetOut(const oLCObject& l, double a) {
+  oLCObject o = l;
+  auto normal = [](const oLCObjectR& e) {
+    const double dx = double(e.EndPoint.x - e.StartPoint.x), dy = double(e.EndPoint.y - e.StartPoint.y);
+    const double n = std::hypot(dx, dy);
+    return std::pair{-dy / n, dx / n};
+  };
+  for (size_t i = 0; i < l.size(); ++i) {
+    const oLCObjectR& e = l[i];
+    if (e.ObjType != 0) {
+      o[i].Radius = e.Radius >= 0 ? e.Radius - a : e.Radius + a;
+      continue;
+    }
+    auto [nx, ny] = normal(e);
+    o[i].StartPoint = {e.StartPoint.x + a * nx, e.StartPoint.y + a * ny};
+    o[i].EndPoint = {e.EndPoint.x + a * nx, e.EndPoint.y + a * ny};
+  }
+  for (size_t i = 0; i + 1 < l.size(); ++i) {
+    oLCObjectR &p = o[i], &q = o[i + 1];
+    if (p.ObjType != 0 || q.ObjType != 0) {
+      const oLCObjectR& line = p.ObjType == 0 ? l[i] : l[i + 1];
+      auto [nx, ny] = normal(line);
+      const oMyPoint v{l[i].EndPoint.x + a * nx, l[i].EndPoint.y + a * ny};
+      p.EndPoint = v;
+      q.StartPoint = v;
+      continue;
+    }
+    const double x1 = p.StartPoint.x, y1 = p.StartPoint.y, x2 = p.EndPoint.x, y2 = p.EndPoint.y;
+    const double x3 = q.StartPoint.x, y3 = q.StartPoint.y, x4 = q.EndPoint.x, y4 = q.EndPoint.y;
+    const double den = (x1 - x2) * (y3 - y4) - (y1 - y2) * (x3 - x4);
+    if (std::fabs(den) < 1e-12) continue;
+    const double t = ((x1 - x3) * (y3 - y4) - (y1 - y3) * (x3 - x4)) / den;
+    const oMyPoint v{x1 + t * (x2 - x1), y1 + t * (y2 - y1)};
+    p.EndPoint = v;
+    q.StartPoint = v;
+  }
+  return o;
+}
+}  // namespace
+
+// A shaft on a Ø40 bar 101 long whose one followed layer (roughed in two
+// passes, then finished along the same layer) ends in a face down to Ø1.4
+// at Z100.5, a slanted lead-out drawn from its foot; the bar goes on past
+// that face. The feed down the face takes the stock standing in front of
+// it, as it does where a finer layer ends the part: the model kept it, and
+// the way climbing off the face ran at rapid along the face of stock it
+// thought was left, refused as a rub the post could do nothing about. Then
+// a groove, a rapid, a drill and a part-off, as a machinist would go on.
+// In both units the job compiles, the interpreter reads it, and the run
+// feeds off the face by the post's clearance before its way climbs.
+TEST(Ways, AFeedDownTheOneLayersEndFaceTakesTheStockBeyondIt) {
+  const oLCObject part = {Line(20, 22, 20, 18), Line(20, 18, 50, 18), Line(50, 18, 50, 17),
+                          Arc(50, 17, 52, 15, 52, 17, -2), Line(52, 15, 76, 15), Line(76, 15, 76, 8.5),
+                          Line(76, 8.5, 80, 8.5), Line(80, 8.5, 80, 10), Line(80, 10, 99, 10), Line(99, 10, 100, 9),
+                          Line(100, 9, 100, 0), Line(100, 0, 103, 1)};
+  const oLCObject outline = OffsetOut(part, 0.5);
+  // Where the outline's end face ends: its lead-out's start.
+  const double footU = double(outline.back().StartPoint.x), footH = double(outline.back().StartPoint.y);
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    Drawing d;
+    d.unit = inch ? 25.4 : 1;
+    const double k = 1 / d.unit;
+    d.stock = oWHCad{101 * k, 40 * k};
+    d.reference = oMyPoint{120 * k, 30 * k};
+    d.layers = Layers(Scaled(part, k), Scaled(outline, k));
+    LoadDefaultPost();
+    CamData.Setup.MaxDepth = 1000;
+    const oITMItem change = FromCatalogue(u"Tool change", {{u"Tool", 3}, {u"Speed", 500}});
+    const std::vector<oITMItem> items = {
+        FromCatalogue(u"Roughing pass", {{u"StockD", 40 * k}, {u"Pass", 1}, {u"Depth", 2 * k}}),
+        FromCatalogue(u"Roughing pass", {{u"StockD", 40 * k}, {u"Pass", 2}, {u"Depth", 2 * k}}),
+        FromCatalogue(u"Contour left to right", {{u"Layer", 2}, {u"Tool", 2}}),
+        FromCatalogue(u"Groove", {{u"GrZ", 78 * k}, {u"GrD", 17 * k}, {u"GrClearD", 44 * k}}),
+        FromCatalogue(u"Rapid to point", {{u"PosZ", 60 * k}, {u"PosX", 50 * k}}),
+        FromCatalogue(u"Drill", {{u"DrR", 104 * k}, {u"DrZ", 90 * k}, {u"DrD", 10 * k}, {u"Peck", 3 * k}}),
+        FromCatalogue(u"Rapid to reference point"),
+        FromCatalogue(u"Part off", {{u"PtZ", 20 * k}, {u"PtD", 0}, {u"PtClearD", 44 * k}})};
+    std::vector<oITMItem> program = {FromCatalogue(u"Program setup")};
+    for (const oITMItem& item : items) {
+      program.push_back(change);
+      program.push_back(item);
+    }
+    const Generated g = Compile(d, program);
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    if (interpreter::Program().empty()) continue;
+    const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
+    ASSERT_TRUE(r.ok) << r.error;
+    ExpectAFeedOffTheFace(r.moves, false, d.unit, footU, footH, 1, CamData.Setup.FixtureClearance, Listing(g.Lines));
+  }
+}
