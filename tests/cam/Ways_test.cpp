@@ -3837,3 +3837,66 @@ TEST(Ways, AFeedDownTheOneLayersEndFaceTakesTheStockBeyondIt) {
     ExpectAFeedOffTheFace(r.moves, false, d.unit, footU, footH, 1, CamData.Setup.FixtureClearance, Listing(g.Lines));
   }
 }
+
+// A rapid the post writes to where the tool stands already moves nothing:
+// the control reads it and stands still, and the listing leaves it out.
+// After a rapid elsewhere the 3-D contour comes back to the reference
+// point, goes to its height again before it turns the C axis to its first
+// pass, and comes down to its approach point, here at that same height;
+// a second "Rapid to point" goes along X first, to the diameter the first
+// left the tool at. In both turning modes and both units, read through the
+// interpreter: the job compiles, every rapid moves the tool or turns the
+// C axis, and the one that turns the C axis is still there.
+TEST(Ways, ARapidThatGoesNowhereIsNotWritten) {
+  const struct {
+    const char* what;
+    std::function<std::vector<oITMItem>(double k)> program;
+    bool turnsC;
+  } rows[] = {
+      {"a 3-D contour from the reference point's height",
+       [](double k) {
+         return std::vector<oITMItem>{FromCatalogue(u"Rapid to point", {{u"PosZ", 110 * k}, {u"PosX", 70 * k}}),
+                                      FromCatalogue(u"3-D contour", {{u"Layer", 3}, {u"Screw", 2}})};
+       },
+       true},
+      {"a rapid to a point at the diameter the tool stands at",
+       [](double k) {
+         return std::vector<oITMItem>{FromCatalogue(u"Rapid to point", {{u"PosZ", 110 * k}, {u"PosX", 70 * k}}),
+                                      FromCatalogue(u"Rapid to point", {{u"PosZ", 120 * k}, {u"PosX", 70 * k}})};
+       },
+       false},
+  };
+  for (const auto& row : rows)
+    for (bool face : {false, true})
+      for (bool inch : {false, true}) {
+        if (face && !row.turnsC) continue;
+        SCOPED_TRACE(std::string(row.what) + (face ? ", face turning" : "") + (inch ? ", inches" : ", millimetres"));
+        const double k = inch ? 1 / 25.4 : 1;
+        LoadDefaultPost();
+        oLCObjects layers = Layers(Scaled(Flat(20), k));
+        for (oLCObjectR& e : layers[2]) e.ThreeD = 2 * k;
+        // The reference point at the approach points' height (25): a
+        // radius in longitudinal turning, a Z in face turning.
+        const oMyPoint reference{130 * k, 25 * k};
+        const Generated g = Generate(row.program(k), layers, u"/parts/p.dw1", u"1", {}, reference,
+                                     {inch, face, oWHCad{}});
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+        if (interpreter::Program().empty()) continue;
+        const ZX home = face ? ZX{double(reference.y), double(reference.x)} : ZX{double(reference.x), double(reference.y)};
+        const interpreter::Result r = interpreter::Run(g.Lines, home);
+        ASSERT_TRUE(r.ok) << r.error;
+        // The C axis: the last of the six numbers of a straight move.
+        double c = 0;
+        bool turned = false;
+        for (const Move& m : r.moves) {
+          const std::vector<double> w = interpreter::Arguments(m.line);
+          const bool turns = w.size() == 6 && w[5] != c;
+          if (w.size() == 6) c = w[5];
+          if (m.motion != 0) continue;
+          turned = turned || turns;
+          EXPECT_FALSE(m.from.z == m.to.z && m.from.x == m.to.x && !turns)
+              << "goes nowhere: " << m.line << "\n" << Listing(g.Lines);
+        }
+        EXPECT_EQ(turned, row.turnsC) << Listing(g.Lines);
+      }
+}
