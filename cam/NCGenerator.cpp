@@ -444,8 +444,11 @@ bool TNCGenerator::MovesNothing(std::u16string_view body) {
   FStandStill.toolWords.clear();
   copy.Read(String(body), 0, FStandStill);
   if (!FStandStill.refused.empty() || FStandStill.moves.size() != 1) return false;
+  // Nearer than half the listing's last digit: no move its words could
+  // write (a reference point in inches stands between two of them).
   const machining::Move& m = FStandStill.moves.front();
-  return m.from.z == m.to.z && m.from.x == m.to.x && !m.second;
+  const double hair = FSetup.Digit / 2;
+  return std::fabs(m.from.z - m.to.z) < hair && std::fabs(m.from.x - m.to.x) < hair && !m.second;
 }
 
 void TNCGenerator::TrackToolPosition() {

@@ -3844,7 +3844,7 @@ TEST(Ways, AFeedDownTheOneLayersEndFaceTakesTheStockBeyondIt) {
 // point, goes to its height again before it turns the C axis to its first
 // pass, and comes down to its approach point, here at that same height;
 // a second "Rapid to point" goes along X first, to the diameter the first
-// left the tool at. In both turning modes and both units, read through the
+// left the tool at; a first one along Z to the reference point's Z. In both turning modes and both units, read through the
 // interpreter: the job compiles, every rapid moves the tool or turns the
 // C axis, and the one that turns the C axis is still there.
 TEST(Ways, ARapidThatGoesNowhereIsNotWritten) {
@@ -3863,6 +3863,14 @@ TEST(Ways, ARapidThatGoesNowhereIsNotWritten) {
        [](double k) {
          return std::vector<oITMItem>{FromCatalogue(u"Rapid to point", {{u"PosZ", 110 * k}, {u"PosX", 70 * k}}),
                                       FromCatalogue(u"Rapid to point", {{u"PosZ", 120 * k}, {u"PosX", 70 * k}})};
+       },
+       false},
+      // The reference point's Z in inches lies between two of the
+      // listing's digits: the tool, never moved along Z, stands where the
+      // word would send it.
+      {"a rapid from the reference point to its own Z",
+       [](double k) {
+         return std::vector<oITMItem>{FromCatalogue(u"Rapid to point", {{u"PosZ", 130 * k}, {u"PosX", 70 * k}})};
        },
        false},
   };
