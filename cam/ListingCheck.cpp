@@ -660,6 +660,61 @@ bool TListingCheck::RunsAlong(const machining::Move& m, Mover who, double exempt
   return true;
 }
 
+bool TListingCheck::SkimsThePart(const machining::Move& m, double exempt, Fault& fault) const {
+  const double keep = FSetup.FixtureClearance;
+  const machining::Part& part = FModel.FinishedPart();
+  if (!(keep > FRubClearance) || part.Empty()) return false;
+  const double dz = m.to.z - m.from.z, dx = m.to.x - m.from.x, length = std::hypot(dz, dx);
+  if (!(length - exempt > FRubLength)) return false;
+  // Most rapids pass higher over the span than the material reaches (the
+  // part lies within it) by more than the clearance.
+  const machining::Door::Span span = FDoor.SpanOf(m.from, m.to);
+  const double top = FModel.Highest(span.Lo - keep, span.Hi + keep);
+  if (top == machining::kNone || span.Low > top + keep) return false;
+  // A way the clearance off a surface keeps it, whichever digit its
+  // coordinates were rounded to.
+  const double within = keep - FDigit;
+  const double step = keep / 8;
+  double run = 0;
+  machining::ZX first{};
+  auto distance = [&](double s) {
+    const machining::UH q = FDoor.OnHalf({m.from.z + dz * s / length, m.from.x + dx * s / length});
+    return part.Distance(q.U, q.H, 4 * keep);
+  };
+  for (double s = exempt + step / 2; s < length;) {
+    const double d = distance(s);
+    if (d >= within) {
+      s += std::max(step, d - within);
+      continue;
+    }
+    // Along the surface, not away from it: a climb off a face or a corner
+    // leaves it at once. And along the part as finished: where stock still
+    // covers it (an allowance left for a later run) the rapid passes that
+    // stock, which the rule of the material holds it to.
+    const machining::ZX p{m.from.z + dz * s / length, m.from.x + dx * s / length};
+    if (distance(std::min(s + step, length)) - d < step / 2 &&
+        !(FModel.Clearance(FDoor.InProfile(p), within) < d - FDigit)) {
+      if (run == 0) first = p;
+      run += step;
+    }
+    s += step;
+  }
+  // Past what a step off a surface takes (the clearance) and the length
+  // any rapid may run along a surface.
+  if (!(run > keep + FRubLength + step / 2)) return false;
+  fault.What = Says::RunsAlong;
+  fault.Who = Mover::Rapid;
+  fault.On = Surface::Part;
+  fault.N[0] = run;
+  fault.N[1] = keep;
+  fault.N[2] = first.z;
+  fault.N[3] = first.x;
+  fault.Advice = Says::StepOffSurface;
+  fault.AdviceOn = Surface::Part;
+  fault.A[0] = keep;
+  return true;
+}
+
 void TListingCheck::ClearOfRapid(const machining::Move& m, Fault& fault) const {
   // The material's highest over the rapid's span: both its ends must lie
   // beyond it for the straight move between them to clear it.

@@ -185,8 +185,16 @@ private:
     }
     const double exempt = Retraced(last, m);
     Moved(last, m);
-    RunsAlong(m, who, exempt, fault);
+    if (!RunsAlong(m, who, exempt, fault) && who == Mover::Rapid) SkimsThePart(m, exempt, fault);
   }
+  // Whether a rapid move of tool X runs along the finished part, where no
+  // stock covers it, closer than the post's clearance for longer than a
+  // step off takes (the clearance) and FRubLength (its first `exempt` not
+  // counted): a step off a surface takes the tool the clearance away from
+  // it before the rapid runs on, so that a finished surface is never
+  // passed at a fraction of it. True where it does, the refusal in
+  // `fault`.
+  bool SkimsThePart(const machining::Move& m, double exempt, machining::Fault& fault) const;
   // One tool's move as the rules of the material judge it: what a refusal
   // says moved (a rapid or a feed of tool X, or tool A), whether it may not
   // enter the finished part (`part`), may cut no deeper than the post

@@ -223,6 +223,17 @@ Part::Part(const std::vector<std::shared_ptr<const Part>>& profiles) {
     // One profile is the part itself: its elements are asked directly.
     const std::shared_ptr<const Part> only = FProfiles.front();
     *this = *only;
+    // Its end face ends the part as it would among others: what stands
+    // past it above the face's foot is stock, which a feed down that face
+    // takes.
+    if (FFootLast != kNone) {
+      FClosedAbove = FLast;
+      FCapAbove = std::max(0.0, FFootLast);
+    }
+    if (FFootFirst != kNone) {
+      FClosedBelow = FFirst;
+      FCapBelow = std::max(0.0, FFootFirst);
+    }
     return;
   }
   if (FProfiles.empty()) return;

@@ -408,6 +408,7 @@ void TNCGenerator::EmitProgramLine(std::u16string_view text) {
     // Comments are few: the line before the first of them is kept aside.
     if (comment && !FAfterComment) FActedOn.assign(last);
   }
+  if (!comment && MovesNothing(body)) return;
   FAfterComment = comment;
   // The line is built once, number and body, into a buffer that keeps its
   // room from line to line, and copied into the list.
@@ -424,6 +425,30 @@ void TNCGenerator::EmitProgramLine(std::u16string_view text) {
   // A long run's moves are judged as they come, a batch at a time, not
   // held to its end: the model takes them in the same order either way.
   if (FCheck && FLinesRead.moves.size() >= kMostHeldMoves) CheckListing(FItemRun, FItemFirstLine, FPlanner.TwoTools());
+}
+
+bool TNCGenerator::MovesNothing(std::u16string_view body) {
+  // A G00 and X and Z words, each after a blank: most lines are none.
+  const std::u16string_view rapid = body.starts_with(u"G00 ") ? u"G00 " : body.starts_with(u"G0 ") ? u"G0 " : u"";
+  if (rapid.empty() || body.size() == rapid.size()) return false;
+  for (size_t k = rapid.size() - 1; k < body.size(); ++k)
+    if (body[k] == u' ' && (k + 1 >= body.size() || (body[k + 1] != u'X' && body[k + 1] != u'Z'))) return false;
+  // Read as the control reads it, from where the listing leaves the tool:
+  // a line that drops out leaves the motion as it was, the rapid.
+  const machining::ListingReader& reader = FBodyReader ? *FBodyReader : FTracker;
+  if (!reader.Rapid()) return false;
+  machining::ListingReader copy = reader;
+  copy.KeepText = false;
+  FStandStill.moves.clear();
+  FStandStill.refused.clear();
+  FStandStill.toolWords.clear();
+  copy.Read(String(body), 0, FStandStill);
+  if (!FStandStill.refused.empty() || FStandStill.moves.size() != 1) return false;
+  // Nearer than half the listing's last digit: no move its words could
+  // write (a reference point in inches stands between two of them).
+  const machining::Move& m = FStandStill.moves.front();
+  const double hair = FSetup.Digit / 2;
+  return std::fabs(m.from.z - m.to.z) < hair && std::fabs(m.from.x - m.to.x) < hair && !m.second;
 }
 
 void TNCGenerator::TrackToolPosition() {

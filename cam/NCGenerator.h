@@ -184,6 +184,10 @@ private:
   // diameter after G07, a radius after G08); a canned cycle's Z word is
   // where it drills or threads to, not where it leaves the tool.
   void TrackToolPosition();
+  // Whether the line (its body) is a rapid along X or Z alone, the rapid
+  // the motion already, that takes the tool nowhere: the control would
+  // read it and stand still, and the listing leaves it out.
+  bool MovesNothing(std::u16string_view body);
   // Where the approach point of the run's layer, or the lead-in from it
   // to the part, meets the bar held in the spindle or comes closer to the
   // chuck or the tailstock than the post's clearance: the refusal, naming
@@ -446,6 +450,7 @@ private:
   std::optional<machining::ListingReader> FBodyReader;
   machining::ListingReader FBeforeLine{{}, false};
   machining::Program FBodyMoves;
+  machining::Program FStandStill;   // what MovesNothing reads, kept from line to line
   TMaterialExtent FMaterial;
   // The item being expanded: whether its lines are a run's, where they
   // begin.

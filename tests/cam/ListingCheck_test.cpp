@@ -3285,6 +3285,50 @@ TEST(ListingCheck, ARunTooDeepInSeveralPlacesNamesItsDeepestCut) {
   }
 }
 
+// A rapid of tool X may run along a finished surface closer than the
+// post's clearance (a millimetre here) only for as long as a step off it
+// takes, the clearance, and the millimetre any rapid may run along a
+// surface: one that steps off less and runs back along the diameter it
+// finished, or along a disc's face just cut, is refused, whatever the unit; stepped off by the clearance as the refusal
+// advises it (0.0394 in, rounded up: 1.001 mm), it compiles.
+TEST(ListingCheck, ARapidKeepsThePostsClearanceAlongTheFinishedPart) {
+  struct Case {
+    const char* what;
+    bool face;
+    std::vector<Step> steps;
+    std::string refused;
+  };
+  const std::vector<Case> cases = {
+      {"back along the finished diameter a tenth off", false,
+       {{u"Rapid", 110, 15, u"In"}, {u"Cut", 0.5, 15, u"Turn"}, {u"Cut", 0.5, 15.1, u"Off"}, {u"Rapid", 110, 15.1, u"Out"}},
+       "Out"},
+      {"back along the finished diameter the clearance off", false,
+       {{u"Rapid", 110, 15, u"In"}, {u"Cut", 0.5, 15, u"Turn"}, {u"Cut", 0.5, 16.001, u"Off"}, {u"Rapid", 110, 16.001, u"Out"}},
+       ""},
+      {"back along a faced disc a quarter off", true,
+       {{u"Rapid", 25, 110, u"In"}, {u"Cut", 15, 110, u"Down"}, {u"Cut", 15, 0.5, u"Face"}, {u"Cut", 15.25, 0.5, u"Off"},
+        {u"Rapid", 15.25, 110, u"Out"}},
+       "Out"},
+      {"back along a faced disc the clearance off", true,
+       {{u"Rapid", 25, 110, u"In"}, {u"Cut", 15, 110, u"Down"}, {u"Cut", 15, 0.5, u"Face"}, {u"Cut", 16.001, 0.5, u"Off"},
+        {u"Rapid", 16.001, 110, u"Out"}},
+       ""},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inches" : ""));
+      LoadPos(kPost);
+      const Generated g = Compile(c.steps, c.face, inch);
+      ExpectOutcome(g, c.face, inch, c.refused, "along the finished part, closer than");
+      if (c.refused.empty()) continue;
+      const std::string text = ToUtf8(g.Result.ErrorText);
+      EXPECT_NE(text.find(inch ? "closer than 0.0394 in" : "closer than 1.0000 mm"), std::string::npos) << text;
+      EXPECT_NE(text.find(inch ? "step off the surface by at least 0.0394 in" : "step off the surface by at least 1.0000 mm"),
+                std::string::npos)
+          << text;
+    }
+}
+
 // TListingCheck::RunsAlong: a rapid of either tool may run along a surface
 // of the finished part, the material or a fixture closer than 0.05 mm
 // (0.002 in) for a millimetre, no longer: it may start or end on one, and
@@ -3327,11 +3371,12 @@ TEST(ListingCheck, ARapidRunsAlongNoSurface) {
        "Back", "along the finished part, closer than"},
       // Back along the feed that finished the part, or down the face a
       // feed has just cut: the rapid runs on what the feed left, and the
-      // tool steps off it first (a tenth of a millimetre clears the rule).
+      // tool steps off it first (by the post's clearance, a millimetre:
+      // see ARapidKeepsThePostsClearanceAlongTheFinishedPart).
       {"back out along the feed", false, {}, {{u"Rapid", 110, 15, u"In"}, {u"Cut", 0.5, 15, u"Turn"}, {u"Rapid", 110, 15, u"Out"}},
        "Out", "along the finished part, closer than"},
       {"back along the feed, stepped off first", false, {},
-       {{u"Rapid", 110, 15, u"In"}, {u"Cut", 0.5, 15, u"Turn"}, {u"Cut", 0.5, 15.1, u"Off"}, {u"Rapid", 110, 15.1, u"Out"}},
+       {{u"Rapid", 110, 15, u"In"}, {u"Cut", 0.5, 15, u"Turn"}, {u"Cut", 0.5, 16.1, u"Off"}, {u"Rapid", 110, 16.1, u"Out"}},
        "", ""},
       {"back up the face just cut", false, {},
        {{u"Rapid", 100, 25, u"In"}, {u"Cut", 100, 16, u"Face"}, {u"Rapid", 100, 25, u"Out"}}, "Out",

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -1093,9 +1094,16 @@ TEST(WayFamily, AScrewFromTheRightLeavesEachPassAsItLeavesTheLast) {
       ASSERT_EQ(ways.size(), 2u) << ToUtf8(g.Lines.back());
       EXPECT_EQ(ends[0], ends[1]);
       // Then the tool climbs to the reference point's height (in face
-      // turning to the front at the left approach point's Z).
+      // turning to the front at the left approach point's Z, where the
+      // drawn lead-out leaves it already: a rapid that goes nowhere is not
+      // written).
       const std::string climb = d->face ? (inch ? "G00Z0.98425" : "G00Z25") : (inch ? "G00X3.1496" : "G00X80");
-      EXPECT_NE(std::find(ways[0].begin(), ways[0].end(), climb), ways[0].end());
+      const std::string at = climb.substr(3);
+      const size_t fedTo = ends[0].find(at);
+      const bool there = fedTo != std::string::npos && fedTo + at.size() < ends[0].size() &&
+                         !std::isdigit(static_cast<unsigned char>(ends[0][fedTo + at.size()])) &&
+                         ends[0][fedTo + at.size()] != '.';
+      EXPECT_EQ(std::find(ways[0].begin(), ways[0].end(), climb) != ways[0].end(), !there) << ends[0];
       if (d->name == "through bore") {
         // Stepped off the wall first, not straight up along it.
         EXPECT_NE(ways[0].front(), climb);

@@ -4051,3 +4051,230 @@ TEST(Ways, NestedRoughingOutlinesEachTakeTheAllowanceTheLastLeft) {
       EXPECT_TRUE(run.ok) << run.error << "\n" << Listing(g.Lines);
     }
 }
+
+namespace {
+
+// A layer drawn `a` off another, on the side away from the material (to
+// the left of the way it is drawn): each line moved square to itself, the
+// neighbours met where their moved lines cross; an arc, tangent to its
+// neighbours, keeps its centre and its radius shrinks or grows by `a`.
+oLCObject OffsetOut(const oLCObject& l, double a) {
+  oLCObject o = l;
+  auto normal = [](const oLCObjectR& e) {
+    const double dx = double(e.EndPoint.x - e.StartPoint.x), dy = double(e.EndPoint.y - e.StartPoint.y);
+    const double n = std::hypot(dx, dy);
+    return std::pair{-dy / n, dx / n};
+  };
+  for (size_t i = 0; i < l.size(); ++i) {
+    const oLCObjectR& e = l[i];
+    if (e.ObjType != 0) {
+      o[i].Radius = e.Radius >= 0 ? e.Radius - a : e.Radius + a;
+      continue;
+    }
+    auto [nx, ny] = normal(e);
+    o[i].StartPoint = {e.StartPoint.x + a * nx, e.StartPoint.y + a * ny};
+    o[i].EndPoint = {e.EndPoint.x + a * nx, e.EndPoint.y + a * ny};
+  }
+  for (size_t i = 0; i + 1 < l.size(); ++i) {
+    oLCObjectR &p = o[i], &q = o[i + 1];
+    if (p.ObjType != 0 || q.ObjType != 0) {
+      const oLCObjectR& line = p.ObjType == 0 ? l[i] : l[i + 1];
+      auto [nx, ny] = normal(line);
+      const oMyPoint v{l[i].EndPoint.x + a * nx, l[i].EndPoint.y + a * ny};
+      p.EndPoint = v;
+      q.StartPoint = v;
+      continue;
+    }
+    const double x1 = p.StartPoint.x, y1 = p.StartPoint.y, x2 = p.EndPoint.x, y2 = p.EndPoint.y;
+    const double x3 = q.StartPoint.x, y3 = q.StartPoint.y, x4 = q.EndPoint.x, y4 = q.EndPoint.y;
+    const double den = (x1 - x2) * (y3 - y4) - (y1 - y2) * (x3 - x4);
+    if (std::fabs(den) < 1e-12) continue;
+    const double t = ((x1 - x3) * (y3 - y4) - (y1 - y3) * (x3 - x4)) / den;
+    const oMyPoint v{x1 + t * (x2 - x1), y1 + t * (y2 - y1)};
+    p.EndPoint = v;
+    q.StartPoint = v;
+  }
+  return o;
+}
+}  // namespace
+
+// A shaft on a Ø40 bar 101 long whose one followed layer (roughed in two
+// passes, then finished along the same layer) ends in a face down to Ø1.4
+// at Z100.5, a slanted lead-out drawn from its foot; the bar goes on past
+// that face. The feed down the face takes the stock standing in front of
+// it, as it does where a finer layer ends the part: the model kept it, and
+// the way climbing off the face ran at rapid along the face of stock it
+// thought was left, refused as a rub the post could do nothing about. Then
+// a groove, a rapid, a drill and a part-off, as a machinist would go on.
+// In both units the job compiles, the interpreter reads it, and the run
+// feeds off the face by the post's clearance before its way climbs.
+TEST(Ways, AFeedDownTheOneLayersEndFaceTakesTheStockBeyondIt) {
+  const oLCObject part = {Line(20, 22, 20, 18), Line(20, 18, 50, 18), Line(50, 18, 50, 17),
+                          Arc(50, 17, 52, 15, 52, 17, -2), Line(52, 15, 76, 15), Line(76, 15, 76, 8.5),
+                          Line(76, 8.5, 80, 8.5), Line(80, 8.5, 80, 10), Line(80, 10, 99, 10), Line(99, 10, 100, 9),
+                          Line(100, 9, 100, 0), Line(100, 0, 103, 1)};
+  const oLCObject outline = OffsetOut(part, 0.5);
+  // Where the outline's end face ends: its lead-out's start.
+  const double footU = double(outline.back().StartPoint.x), footH = double(outline.back().StartPoint.y);
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    Drawing d;
+    d.unit = inch ? 25.4 : 1;
+    const double k = 1 / d.unit;
+    d.stock = oWHCad{101 * k, 40 * k};
+    d.reference = oMyPoint{120 * k, 30 * k};
+    d.layers = Layers(Scaled(part, k), Scaled(outline, k));
+    LoadDefaultPost();
+    CamData.Setup.MaxDepth = 1000;
+    const oITMItem change = FromCatalogue(u"Tool change", {{u"Tool", 3}, {u"Speed", 500}});
+    const std::vector<oITMItem> items = {
+        FromCatalogue(u"Roughing pass", {{u"StockD", 40 * k}, {u"Pass", 1}, {u"Depth", 2 * k}}),
+        FromCatalogue(u"Roughing pass", {{u"StockD", 40 * k}, {u"Pass", 2}, {u"Depth", 2 * k}}),
+        FromCatalogue(u"Contour left to right", {{u"Layer", 2}, {u"Tool", 2}}),
+        FromCatalogue(u"Groove", {{u"GrZ", 78 * k}, {u"GrD", 17 * k}, {u"GrClearD", 44 * k}}),
+        FromCatalogue(u"Rapid to point", {{u"PosZ", 60 * k}, {u"PosX", 50 * k}}),
+        FromCatalogue(u"Drill", {{u"DrR", 104 * k}, {u"DrZ", 90 * k}, {u"DrD", 10 * k}, {u"Peck", 3 * k}}),
+        FromCatalogue(u"Rapid to reference point"),
+        FromCatalogue(u"Part off", {{u"PtZ", 20 * k}, {u"PtD", 0}, {u"PtClearD", 44 * k}})};
+    std::vector<oITMItem> program = {FromCatalogue(u"Program setup")};
+    for (const oITMItem& item : items) {
+      program.push_back(change);
+      program.push_back(item);
+    }
+    const Generated g = Compile(d, program);
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    if (interpreter::Program().empty()) continue;
+    const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
+    ASSERT_TRUE(r.ok) << r.error;
+    ExpectAFeedOffTheFace(r.moves, false, d.unit, footU, footH, 1, CamData.Setup.FixtureClearance, Listing(g.Lines));
+  }
+}
+
+// A rapid the post writes to where the tool stands already moves nothing:
+// the control reads it and stands still, and the listing leaves it out.
+// After a rapid elsewhere the 3-D contour comes back to the reference
+// point, goes to its height again before it turns the C axis to its first
+// pass, and comes down to its approach point, here at that same height;
+// a second "Rapid to point" goes along X first, to the diameter the first
+// left the tool at; a first one along Z to the reference point's Z. In both turning modes and both units, read through the
+// interpreter: the job compiles, every rapid moves the tool or turns the
+// C axis, and the one that turns the C axis is still there.
+TEST(Ways, ARapidThatGoesNowhereIsNotWritten) {
+  const struct {
+    const char* what;
+    std::function<std::vector<oITMItem>(double k)> program;
+    bool turnsC;
+  } rows[] = {
+      {"a 3-D contour from the reference point's height",
+       [](double k) {
+         return std::vector<oITMItem>{FromCatalogue(u"Rapid to point", {{u"PosZ", 110 * k}, {u"PosX", 70 * k}}),
+                                      FromCatalogue(u"3-D contour", {{u"Layer", 3}, {u"Screw", 2}})};
+       },
+       true},
+      {"a rapid to a point at the diameter the tool stands at",
+       [](double k) {
+         return std::vector<oITMItem>{FromCatalogue(u"Rapid to point", {{u"PosZ", 110 * k}, {u"PosX", 70 * k}}),
+                                      FromCatalogue(u"Rapid to point", {{u"PosZ", 120 * k}, {u"PosX", 70 * k}})};
+       },
+       false},
+      // The reference point's Z in inches lies between two of the
+      // listing's digits: the tool, never moved along Z, stands where the
+      // word would send it.
+      {"a rapid from the reference point to its own Z",
+       [](double k) {
+         return std::vector<oITMItem>{FromCatalogue(u"Rapid to point", {{u"PosZ", 130 * k}, {u"PosX", 70 * k}})};
+       },
+       false},
+  };
+  for (const auto& row : rows)
+    for (bool face : {false, true})
+      for (bool inch : {false, true}) {
+        if (face && !row.turnsC) continue;
+        SCOPED_TRACE(std::string(row.what) + (face ? ", face turning" : "") + (inch ? ", inches" : ", millimetres"));
+        const double k = inch ? 1 / 25.4 : 1;
+        LoadDefaultPost();
+        oLCObjects layers = Layers(Scaled(Flat(20), k));
+        for (oLCObjectR& e : layers[2]) e.ThreeD = 2 * k;
+        // The reference point at the approach points' height (25): a
+        // radius in longitudinal turning, a Z in face turning.
+        const oMyPoint reference{130 * k, 25 * k};
+        const Generated g = Generate(row.program(k), layers, u"/parts/p.dw1", u"1", {}, reference,
+                                     {inch, face, oWHCad{}});
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+        if (interpreter::Program().empty()) continue;
+        const ZX home = face ? ZX{double(reference.y), double(reference.x)} : ZX{double(reference.x), double(reference.y)};
+        const interpreter::Result r = interpreter::Run(g.Lines, home);
+        ASSERT_TRUE(r.ok) << r.error;
+        // The C axis: the last of the six numbers of a straight move.
+        double c = 0;
+        bool turned = false;
+        for (const Move& m : r.moves) {
+          const std::vector<double> w = interpreter::Arguments(m.line);
+          const bool turns = w.size() == 6 && w[5] != c;
+          if (w.size() == 6) c = w[5];
+          if (m.motion != 0) continue;
+          turned = turned || turns;
+          EXPECT_FALSE(m.from.z == m.to.z && m.from.x == m.to.x && !turns)
+              << "goes nowhere: " << m.line << "\n" << Listing(g.Lines);
+        }
+        EXPECT_EQ(turned, row.turnsC) << Listing(g.Lines);
+      }
+}
+
+// A stepped shaft with a groove drawn in it, a chamfer and its end face
+// down to the axis, on a Ø50 bar 120 long in the 160 chuck: roughed in
+// five passes along an outline 0.5 mm off it, finished from the left, then
+// grooved and parted off, the whole job drawn once in millimetres and once
+// in inches (the post's depth of cut lifted: the passes leave the
+// shoulders' allowances, which is another rule's matter). The run
+// finishes the end face to the axis, where the outline's allowance stood
+// beyond it; in inches its way off that face was once refused as a rapid
+// through stock the millimetre job had taken. Both compile, both listings
+// are read by the interpreter, and every rapid of the inch listing is the
+// millimetre listing's.
+TEST(Ways, AGroovedShaftRoughedAndPartedOffIsPlannedTheSameInEitherUnit) {
+  const oLCObject part = {Line(5, 27, 5, 24),   Line(5, 24, 50, 24),   Line(50, 24, 50, 18),   Line(50, 18, 60, 18),
+                          Line(60, 18, 60, 16), Line(60, 16, 63, 16), Line(63, 16, 63, 18),  Line(63, 18, 85, 18),
+                          Line(85, 18, 85, 12), Line(85, 12, 116, 12), Line(116, 12, 118, 10), Line(118, 10, 118, 0),
+                          Line(118, 0, 121, 1)};
+  const ShippedOutlines shipped;
+  std::vector<Move> rapids[2];
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    Drawing d;
+    d.unit = inch ? 25.4 : 1;
+    const double k = 1 / d.unit;
+    d.stock = oWHCad{120 * k, 50 * k};
+    d.reference = oMyPoint{140 * k, 40 * k};
+    d.spindle = ShippedOutlines::Named(shipped.chucks, "Three-jaw chuck 160");
+    d.layers = Layers(Scaled(part, k), Scaled(OffsetOut(part, 0.5), k));
+    LoadDefaultPost();
+    CamData.Setup.MaxDepth = std::numeric_limits<double>::infinity();
+    std::vector<oITMItem> program = {FromCatalogue(u"Program setup")};
+    for (int n = 1; n <= 5; ++n)
+      program.push_back(FromCatalogue(u"Roughing pass", {{u"StockD", 50 * k}, {u"Pass", n}, {u"Depth", 3 * k},
+                                                         {u"Tool", 1}, {u"Speed", 900}, {u"Feed", 0.25 * k}}));
+    program.push_back(
+        FromCatalogue(u"Contour left to right", {{u"Layer", 1}, {u"Tool", 2}, {u"Speed", 1200}, {u"Feed", 0.1 * k}}));
+    program.push_back(FromCatalogue(u"Groove", {{u"GrZ", 75 * k}, {u"GrD", 32 * k}, {u"GrClearD", 56 * k}}));
+    program.push_back(FromCatalogue(u"Part off", {{u"PtZ", 4 * k}, {u"PtD", 0}, {u"PtClearD", 56 * k}}));
+    const Generated g = Compile(d, program);
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    if (interpreter::Program().empty()) continue;
+    const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
+    ASSERT_TRUE(r.ok) << r.error;
+    for (Move m : r.moves)
+      if (m.motion == 0) {
+        m.from = {m.from.z * d.unit, m.from.x * d.unit};
+        m.to = {m.to.z * d.unit, m.to.x * d.unit};
+        rapids[inch].push_back(m);
+      }
+  }
+  if (rapids[0].empty()) return;
+  ASSERT_EQ(rapids[0].size(), rapids[1].size());
+  for (size_t i = 0; i < rapids[0].size(); ++i) {
+    const Move &mm = rapids[0][i], &in = rapids[1][i];
+    EXPECT_NEAR(mm.to.z, in.to.z, 2e-3) << mm.line << " / " << in.line;
+    EXPECT_NEAR(mm.to.x, in.to.x, 2e-3) << mm.line << " / " << in.line;
+  }
+}
