@@ -773,9 +773,9 @@ bool TNCGenerator::EnterAtClearance(const String& moveTemplate) {
   // The way to a point of the run's path, tool A with tool X: planned, and
   // whether it keeps clear.
   TWayPlan plan;
-  auto wayTo = [&](const TWayPoint& p, bool carryA = true) {
+  auto wayTo = [&](const TWayPoint& p) {
     plan = FPlanner.Clearest(tool, p, {tool.H, p.H});
-    if (twoTools && carryA)
+    if (twoTools)
       for (TWayLeg& leg : plan.Legs)
         if (leg.Kind == TWayLeg::Kind::Down) leg.CarriesA = true;
     return FPlanner.Clear(plan);
@@ -831,19 +831,20 @@ bool TNCGenerator::EnterAtClearance(const String& moveTemplate) {
     if (FCheck) FCheck->FeedLeftOut();
     return false;
   }
+  // Found to a millionth of the move: finer than the step its point is
+  // written in.
   double t = 0;
   if (!near(0)) {
     double hi = 1;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 20; ++i) {
       const double mid = (t + hi) / 2;
       (near(mid) ? hi : t) = mid;
     }
   }
   const machining::UH x = on(x0, x1, t), a = on(a0, a1, t);
   // Tool A comes down with tool X, at its height (a way places it nowhere
-  // else), where its own path lies no higher there; else it stays where it
-  // stands, above the material, and its feed takes it on from there.
-  const bool carryA = !(a.H > x.H + 1e-9);
+  // else): where its own path lies higher there, both come to that height
+  // and tool X goes on down alone.
   // The point is written in whole steps (X as a diameter) where the path
   // runs across that axis, else where the path stands: the feed from it is
   // the one read back.
@@ -858,8 +859,16 @@ bool TNCGenerator::EnterAtClearance(const String& moveTemplate) {
                                                     placed(2 * door.MachineX(exact), 2 * from.x, 2 * to.x) / 2);
   if (std::hypot(static_cast<double>(entry.U - tool.U), static_cast<double>(entry.H - tool.H)) <= clearance / 50)
     return true;
-  if (!wayTo(entry, carryA)) return enterSkipped();
+  if (!twoTools || !(a.H > entry.H)) {
+    if (!wayTo(entry)) return enterSkipped();
+    EmitWayLegs(plan);
+    return true;
+  }
+  const TWayPoint above{entry.U, a.H};
+  const machining::UH top{double(above.U), double(above.H)}, bottom{double(entry.U), double(entry.H)};
+  if (!wayTo(above) || FModel->DepthAlong(top, bottom) > 0) return enterSkipped();
   EmitWayLegs(plan);
+  EmitRapidLeg(entry, false, false);
   return true;
 }
 
