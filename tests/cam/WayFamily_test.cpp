@@ -1258,8 +1258,9 @@ TEST(WayFamily, TheCyclesComeAndGoClearOfTheFixtures) {
 // (each begins near the axis in front of the stock), the same passes from
 // the left (each later one comes down a lead-in through what the earlier
 // ones took), facing passes on a flange from the axis out over its hub,
-// and two tools led by tool X ten millimetres ahead of tool A. Read through
-// the interpreter and judged by the oracle, in both units.
+// and two tools led by tool X ten millimetres ahead of tool A, which comes
+// down with tool X. Read through the interpreter and judged by the oracle,
+// in both units.
 TEST(WayFamily, ARunsWayInFeedsNoAir) {
   const Shipped s;
   const oLCObject shaft = {Line(5, 30, 5, 20), Line(5, 20, 60, 20), Line(60, 20, 60, 15), Line(60, 15, 100, 15),
@@ -1300,5 +1301,11 @@ TEST(WayFamily, ARunsWayInFeedsNoAir) {
       if (!l.read) continue;
       const Judgement j = Judge(l, MakeScene(c, s), s.clearance, 0, job->td);
       for (const std::string& f : j.faults) ADD_FAILURE() << f;
+      if (job != &xLeading) continue;
+      // Tool A came down with tool X at rapid, to the approach point's
+      // height, not from where the tool change left it at feed.
+      const auto feed = std::find_if(l.moves.begin(), l.moves.end(), [](const Printed& m) { return m.motion != 0; });
+      ASSERT_TRUE(feed != l.moves.end() && feed != l.moves.begin());
+      EXPECT_LE(std::prev(feed)->a * l.unit / 2, std::prev(feed)->to.r + 1e-3) << Listing(g.Lines);
     }
 }
