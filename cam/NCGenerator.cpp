@@ -816,11 +816,10 @@ bool TNCGenerator::EnterAtClearance(const String& moveTemplate) {
   const bool atTop = std::fabs(x0.H - away) <= within && x0.U >= -within && x0.U <= along + within;
   if (!FEnterSkipped && (atEnd || atTop)) return true;
   // Whether a tool comes within the clearance of the material (or of the
-  // chuck, the bar or the tailstock), or into it, before `t` of the move.
+  // chuck, the bar or the tailstock) before `t` of the move.
   auto near = [&](double t) {
-    const machining::UH x = on(x0, x1, t), a = on(a0, a1, t);
-    return FModel->PassesWithin(x0, x, within) || FModel->DepthAlong(x0, x) > 0 ||
-           (twoTools && (FModel->PassesWithin(a0, a, within) || FModel->DepthAlong(a0, a) > 0));
+    return FModel->PassesWithin(x0, on(x0, x1, t), within) ||
+           (twoTools && FModel->PassesWithin(a0, on(a0, a1, t), within));
   };
   if (!near(1)) {
     // Through air all along: left out where a way goes past it.
