@@ -84,6 +84,9 @@ public:
   // runs are judged against the runs after it, and whether its feed moves
   // meet any material is counted anew.
   void BeginItem(size_t item);
+  // A feed of the item that the generator left out, as it ran through
+  // air: the item had a feed move, which met no material.
+  void FeedLeftOut() { FItemFeeds = true; }
   // What to tell the user of the item begun last: a feed of a macro other
   // than a run cut into the finished part (the deepest such cut), or its
   // feed moves met no material at all (an empty text where neither holds).

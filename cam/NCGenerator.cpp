@@ -699,6 +699,7 @@ TWayPoint TNCGenerator::WayToPoint(const String& line) {
 
 void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   CountLine();
+  FEntering = false;
   const TWayPoint from = ToolInProfile();
   TWayPoint to = FPlanner.Home();
   std::vector<Extended> levels;
@@ -729,8 +730,18 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   ReadBeforeAsking();
   TWayPlan plan = FPlanner.Clearest(from, to, levels);
   // Tool A leading comes down with tool X, both to the clearance above
-  // the material, before their first feed.
-  if (way == TWayLine::Approach && FPlanner.TwoTools() && FRunMacro->ApproachesFirstStep())
+  // the material, before their first feed. Led by tool X, tool A comes
+  // down with it too wherever its way down and the approach point's
+  // height keep the clearance from the material and the fixtures, rather
+  // than at feed from the level.
+  auto aComesDown = [&] {
+    if (!FRunMacro->TwoTools || !FModel || !FModel->Active()) return false;
+    const Extended clearance = FPlanner.Clearance();
+    if (FPlanner.MaterialUnderWay(to, to) + clearance > to.H) return false;
+    const double u = double(to.U) + FTracker.ToolADistance();
+    return !FModel->PassesWithin({u, double(plan.Level)}, {u, double(to.H)}, double(clearance));
+  };
+  if (way == TWayLine::Approach && FPlanner.TwoTools() && (FRunMacro->ApproachesFirstStep() || aComesDown()))
     for (TWayLeg& leg : plan.Legs)
       if (leg.Kind == TWayLeg::Kind::Down) leg.CarriesA = true;
   if (!FPlanner.Clear(plan)) {
@@ -761,6 +772,128 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   if (toApproachPoint)
     if (const String fault = LeadInFault(); !fault.empty()) RefuseWay(fault);
   EmitWayLegs(plan);
+  // The run's feeds begin where they come near the material.
+  FEntering = way == TWayLine::Approach;
+  FEnterSkipped = false;
+}
+
+namespace {
+
+// The step a run's entry point is written in, in millimetres: half a
+// thousandth of an inch, which a millimetre listing and an inch listing
+// both write (and a control's reading prints) as it is, so that the
+// entry is the same point in either unit; and the margin beyond the
+// clearance it keeps, more than half that step.
+constexpr double kEntryPlaceMm = 0.0127;
+constexpr double kEntryMarginMm = 0.007;
+
+}  // namespace
+
+bool TNCGenerator::EnterAtClearance(const String& moveTemplate) {
+  FEntering = false;
+  if (!FModel || !FModel->Active()) return true;
+  ReadBeforeAsking();
+  const TWayPoint tool = ToolInProfile();
+  const bool twoTools = FPlanner.TwoTools();
+  // The way to a point of the run's path, tool A with tool X: planned, and
+  // whether it keeps clear.
+  TWayPlan plan;
+  auto wayTo = [&](const TWayPoint& p) {
+    plan = FPlanner.Clearest(tool, p, {tool.H, p.H});
+    if (twoTools)
+      for (TWayLeg& leg : plan.Legs)
+        if (leg.Kind == TWayLeg::Kind::Down) leg.CarriesA = true;
+    return FPlanner.Clear(plan);
+  };
+  // Where a way goes past the feeds left out, or nowhere.
+  auto enterSkipped = [&] {
+    if (FEnterSkipped && wayTo({FEnterFrom.U, FEnterFrom.H})) EmitWayLegs(plan);
+    return true;
+  };
+  // The move as the control reads it from where the listing leaves the
+  // tools; only a straight feed is followed (an arc begun part of the way
+  // along would be another arc).
+  String text;
+  Expand(moveTemplate, text);
+  machining::ListingReader probe = FBodyReader ? *FBodyReader : FTracker;
+  probe.KeepText = false;
+  machining::Program read;
+  probe.Read(text, 0, read);
+  if (!read.refused.empty() || read.moves.size() != 1 || read.moves.front().motion != 1) return enterSkipped();
+  const machining::Move& m = read.moves.front();
+  // The path as the run meant it: from where the feeds left out would
+  // have left each tool.
+  const machining::UH x0 = FEnterSkipped ? FEnterFrom : FModel->InProfile(m.from), x1 = FModel->InProfile(m.to);
+  const machining::UH a0 = FEnterSkipped ? FEnterFromA : FModel->InProfile(m.aFrom), a1 = FModel->InProfile(m.aTo);
+  auto on = [](const machining::UH& p, const machining::UH& q, double t) {
+    return machining::UH{p.U + t * (q.U - p.U), p.H + t * (q.H - p.H)};
+  };
+  // The clearance, a step of the model's stock and a little more, the same
+  // length in either unit: the entry's words, rounded to their place, keep
+  // it from the stock as read back.
+  const double clearance = static_cast<double>(FPlanner.Clearance());
+  const double within = clearance + FModel->Grid() + kEntryMarginMm / FModel->Unit();
+  // A lead-in the user starts on the stock's outline as given, within the
+  // clearance of its end or its top, keeps its drawn way in: the tool is
+  // at the material there already.
+  const double along = FPlanner.StockAlong(), away = FPlanner.StockAway();
+  const bool atEnd = std::min(std::fabs(x0.U), std::fabs(x0.U - along)) <= within && x0.H <= away + within;
+  const bool atTop = std::fabs(x0.H - away) <= within && x0.U >= -within && x0.U <= along + within;
+  if (!FEnterSkipped && (atEnd || atTop)) return true;
+  // Whether a tool comes within the clearance of the material (or of the
+  // chuck, the bar or the tailstock) before `t` of the move.
+  auto near = [&](double t) {
+    return FModel->PassesWithin(x0, on(x0, x1, t), within) ||
+           (twoTools && FModel->PassesWithin(a0, on(a0, a1, t), within));
+  };
+  if (!near(1)) {
+    // Through air all along: left out where a way goes past it.
+    if (!wayTo({x1.U, x1.H})) return enterSkipped();
+    FEntering = FEnterSkipped = true;
+    FEnterFrom = x1;
+    FEnterFromA = a1;
+    if (FCheck) FCheck->FeedLeftOut();
+    return false;
+  }
+  // Found to a millionth of the move: finer than the step its point is
+  // written in.
+  double t = 0;
+  if (!near(0)) {
+    double hi = 1;
+    for (int i = 0; i < 20; ++i) {
+      const double mid = (t + hi) / 2;
+      (near(mid) ? hi : t) = mid;
+    }
+  }
+  const machining::UH x = on(x0, x1, t), a = on(a0, a1, t);
+  // Tool A comes down with tool X, at its height (a way places it nowhere
+  // else): where its own path lies higher there, both come to that height
+  // and tool X goes on down alone.
+  // The point is written in whole steps (X as a diameter) where the path
+  // runs across that axis, else where the path stands: the feed from it is
+  // the one read back.
+  const TWayPoint exact{x.U, x.H};
+  const machining::Door& door = FPlanner.Door();
+  const Extended step = kEntryPlaceMm / FModel->Unit();
+  const machining::ZX from = FModel->Machine(x0), to = FModel->Machine(x1);
+  auto placed = [step](Extended v, double a, double b) {
+    return a == b ? Extended(a) : std::nearbyint(v / step) * step;
+  };
+  const TWayPoint entry = door.InProfile<TWayPoint>(placed(door.MachineZ(exact), from.z, to.z),
+                                                    placed(2 * door.MachineX(exact), 2 * from.x, 2 * to.x) / 2);
+  if (std::hypot(static_cast<double>(entry.U - tool.U), static_cast<double>(entry.H - tool.H)) <= clearance / 50)
+    return true;
+  if (!twoTools || !(a.H > entry.H)) {
+    if (!wayTo(entry)) return enterSkipped();
+    EmitWayLegs(plan);
+    return true;
+  }
+  const TWayPoint above{entry.U, a.H};
+  const machining::UH top{double(above.U), double(above.H)}, bottom{double(entry.U), double(entry.H)};
+  if (!wayTo(above) || FModel->DepthAlong(top, bottom) > 0) return enterSkipped();
+  EmitWayLegs(plan);
+  EmitRapidLeg(entry, false, false);
+  return true;
 }
 
 void TNCGenerator::RefuseWay(const String& why) {
@@ -974,6 +1107,7 @@ void TNCGenerator::EmitMove(const String& moveTemplate, const oMyPoint* from) {
   // joint, shorter than the listing's last digit, is left out. The next
   // move starts where the tool stands, within that digit of its own start.
   if (still) return;
+  if (FEntering && !EnterAtClearance(moveTemplate)) return;
   EmitExpanded(moveTemplate);
   FWrittenAt = 1 - FWrittenAt;
   FWrittenAtKnown = true;

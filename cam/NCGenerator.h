@@ -222,6 +222,13 @@ private:
   // Expands a way line of a macro into the legs the planner plans, or
   // refuses the item when no way keeps clear of the material.
   void EmitWay(TWayLine way, const String& line);
+  // A run's way in: from its approach on, each straight feed the run writes
+  // before it comes within the post's clearance of the material (as the
+  // model knows it then) runs through air. Such a feed is left out; the
+  // feed that comes within the clearance is reached at rapid, at the point
+  // of its path where it does, and written from there. False where the
+  // move is left out.
+  bool EnterAtClearance(const String& moveTemplate);
   // The point a "<WayTo>" line names, in the profile's terms: its Z and X
   // words (X a diameter) as the line expands; a line without both fails.
   TWayPoint WayToPoint(const String& line);
@@ -368,6 +375,12 @@ private:
   bool FWrittenAtKnown = false;
   size_t FWrittenAt = 0;
   std::array<TWrittenPosition, 2> FEnds;
+  // A run's way in (EnterAtClearance): from its approach to its first feed
+  // written; where feeds through air were left out, where the last of
+  // them would have left each tool (the profile's terms).
+  bool FEntering = false;
+  bool FEnterSkipped = false;
+  machining::UH FEnterFrom, FEnterFromA;
   // The variables every move publishes or reads, and the sequence counter.
   struct TMoveVariables {
     TVariableRef EndZ{u"EndZ"}, EndX{u"EndX"}, EndA{u"EndA"}, EndC{u"EndC"};

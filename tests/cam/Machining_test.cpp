@@ -403,9 +403,9 @@ TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
 // finishing contour (tool X) and roughing outline (tool A), from the stock:
 // tool A stands ToolDiferenc further in Z than tool X (further in X in face
 // turning). Each tool keeps out of its own contour and, where its layer
-// does not reach, clear of the stock; both come to the first step in rapid
-// from clear of the stock and leave in rapid; no rapid move of either tool
-// meets material.
+// does not reach, clear of the stock; both come in rapid to where their
+// first feed starts and leave in rapid; no rapid move of either tool meets
+// material.
 TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
   // The moves in millimetres, to compare those in inches with.
   std::map<std::string, std::vector<Move>> metric;
@@ -468,7 +468,7 @@ TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
           const size_t runStart = static_cast<size_t>(heading - g.Lines.begin());
           std::vector<Move> roughing;
           double a = std::numeric_limits<double>::quiet_NaN();
-          bool feeding = false, approached = false;
+          bool feeding = false, approached = false, rapid = false;
           for (const Move& m : p.moves) {
             if (m.index < runStart) {
               roughing.push_back(m);
@@ -478,11 +478,13 @@ TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
                          aTo = m.second ? (s.face ? m.aTo.z : m.aTo.x) : a;
             a = aTo;
             if (m.motion != 0 && !feeding) {
-              // The first feed move starts where both tools stand clear.
+              // The first feed move starts where a rapid has brought both
+              // tools (how near the material the way family's oracle
+              // judges).
               feeding = true;
-              const bool clearX = s.face ? m.from.z >= top : m.from.x >= top;
-              approached = clearX && !std::isnan(aFrom) && aFrom >= top;
+              approached = rapid && !std::isnan(aFrom);
             }
+            rapid = m.motion == 0;
             moves.push_back({m, false});
             if (std::isnan(aFrom)) continue;
             Move am = m;
@@ -509,7 +511,7 @@ TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
             }
           }
           EXPECT_TRUE(feeding);
-          EXPECT_TRUE(approached) << "the run does not come in rapid to a point clear of the stock";
+          EXPECT_TRUE(approached) << "the run does not come in rapid to its first feed";
           EXPECT_FALSE(std::isnan(a)) << "tool A never moves";
 
           std::vector<double> extra;
@@ -539,6 +541,10 @@ TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
           EXPECT_EQ(wrong, 0);
           // Each tool finishes its own contour: its feed moves reach both
           // ends of its layer's profile, whichever tool reaches its end first.
+          // A contour's start farther from the roughed stock than the post's
+          // clearance (1 mm) is air: both tools come to where the first of
+          // them comes that near at rapid, which is less than the clearance
+          // along the contour.
           for (bool toolA : {false, true}) {
             const oLCObject& layer = dc.LCObjects[toolA ? 1 : 0];
             const double first = double(layer[1].StartPoint.x), last = double(layer[layer.size() - 2].EndPoint.x);
@@ -551,7 +557,7 @@ TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
                 hi = std::max(hi, u);
               }
             }
-            EXPECT_LE(lo, first + tol) << (toolA ? "tool A" : "tool X") << " does not reach its contour's start";
+            EXPECT_LE(lo, first + 1 / s.unit) << (toolA ? "tool A" : "tool X") << " does not reach its contour's start";
             EXPECT_GE(hi, last - tol) << (toolA ? "tool A" : "tool X") << " does not reach its contour's end";
           }
           // Both leave clear of the stock.

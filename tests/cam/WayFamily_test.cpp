@@ -241,6 +241,11 @@ struct Job {
   std::function<std::vector<ItemSpec>(const Drawing&)> program;
   double drill = 0;   // the drill's diameter where the program drills
   double td = 0;      // tool A's distance along Z from tool X
+  // A plain cycle's plunge starts where the user's clear diameter says,
+  // and a 3-D or screw pass where the post's own lines bring it (its C
+  // axis placed with them), not where a way brings it: their feeds through
+  // air are not held to the way in.
+  bool userStart = false;
 };
 
 struct Case {
@@ -350,9 +355,10 @@ std::vector<Job> OutsideRuns() {
       {"Two tools, A leading",
        [](const Drawing&) { return V{{u"Two tools, A leading", {{u"LayerX", 1, false}, {u"LayerA", 2, false}}}}; }},
       {"3-D contour",
-       [](const Drawing&) { return V{{u"3-D contour", {{u"Layer", 3, false}, {u"Screw", 2, false}}}}; }},
+       [](const Drawing&) { return V{{u"3-D contour", {{u"Layer", 3, false}, {u"Screw", 2, false}}}}; }, 0, 0, true},
       {"Screw from the right",
-       [](const Drawing&) { return V{{u"Screw from the right", {{u"Layer", 3, false}, {u"Screw", 2, false}}}}; }},
+       [](const Drawing&) { return V{{u"Screw from the right", {{u"Layer", 3, false}, {u"Screw", 2, false}}}}; }, 0, 0,
+       true},
   };
 }
 
@@ -366,9 +372,11 @@ std::vector<Job> CycleRuns() {
       {"Groove",
        [](const Drawing& d) {
          return V{{u"Groove", {{u"GrZ", d.length - 30}, {u"GrD", 2 * d.top - 4}, {u"GrClearD", 2 * d.top + 4}}}};
-       }},
+       },
+       0, 0, true},
       {"Part off",
-       [](const Drawing& d) { return V{{u"Part off", {{u"PtZ", 3}, {u"PtD", 3}, {u"PtClearD", 2 * d.top + 4}}}}; }},
+       [](const Drawing& d) { return V{{u"Part off", {{u"PtZ", 3}, {u"PtD", 3}, {u"PtClearD", 2 * d.top + 4}}}}; },
+       0, 0, true},
       {"Contour right to left, then Thread",
        [crest](const Drawing& d) {
          return V{{u"Contour right to left", {}},
@@ -666,14 +674,25 @@ std::string Near(const Scene& sc, P a, P b, double clearance, double* distance) 
 }
 
 // Follows the listing's moves through the scene and judges its ways.
-Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, double td) {
-  constexpr double kStepOff = 1, kTolerance = 0.03;
+// Besides its ways, a run's way in: from where a way leaves the tool, its
+// feeds run no farther than `clearance` from the material before they come
+// that near it (unless `userStart`: the cycle's own start is the user's),
+// read within the model's columns and the interpreter's digits, and within
+// a quarter of a millimetre of travel: tool A rides down with tool X at its
+// height, and where its layer starts lower it comes within the clearance
+// a little after tool X's entry.
+Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, double td, bool userStart = false) {
+  constexpr double kStepOff = 1, kTolerance = 0.03, kAirSlack = 0.06, kAirAllowed = 0.25;
   Judgement j;
   P cur = l.start;
   double wayLength = 0;
   bool inWay = false, aKnown = false, retract = false;
   double a = 0, aWay = 0;
-  bool previousRapid = true, plungeFrom = false;
+  bool previousRapid = true, plungeFrom = false, intoHole = false;
+  // From a way's end until a feed comes within the clearance: the air fed
+  // through so far.
+  bool entering = false;
+  double air = 0;
   P plungeStart{};
   auto fault = [&](const Printed& m, const std::string& text) {
     const std::string line = m.line >= 0 ? ToUtf8(l.lines[size_t(m.line)]) : "(the placing rapid)";
@@ -694,7 +713,32 @@ Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, doub
     // The cycles' own moves (the drill's pecks, the threading passes) cut;
     // the ways to and from them are judged.
     if (m.motion != 0 || cycle) {
-      const bool inside = sc.material.Inside(from);
+      // A feed from where a way came into a hole along the axis cuts from
+      // inside, wherever in front of the stock's end the way left it.
+      const bool inside = sc.material.Inside(from) || (intoHole && !cycle);
+      intoHole = false;
+      if (entering && !cycle && !userStart) {
+        // Along the feed until it comes within the clearance; where the
+        // line moves tool A, until either tool does (both ride one slide).
+        const std::vector<P> path = Along(from, m, 0.02);
+        const bool withA = m.motion == 1 && (aKnown || setsA);
+        const P af = withA ? toolA(from, aKnown ? aFrom : a) : P{}, at = withA ? toolA(m.to, a) : P{};
+        auto near = [&](P p) { return sc.material.Distance(p, p, clearance + 1) <= clearance + kAirSlack; };
+        for (size_t i = 0; i < path.size() && entering; ++i) {
+          const double t = path.size() > 1 ? double(i) / double(path.size() - 1) : 1;
+          if (near(path[i]) || (withA && near({af.z + t * (at.z - af.z), af.r + t * (at.r - af.r)}))) entering = false;
+          else if (i > 0) air += std::hypot(path[i].z - path[i - 1].z, path[i].r - path[i - 1].r);
+        }
+        if (air > kAirAllowed && (!entering || &m == &l.moves.back())) {
+          char text[200];
+          std::snprintf(text, sizeof text, "feeds %.3f mm through air farther than the clearance from the material",
+                        air);
+          fault(m, text);
+          entering = false;
+        }
+      } else {
+        entering = false;
+      }
       const std::vector<P> pts = m.motion <= 1 ? std::vector<P>{from, m.to} : Along(from, m, 0.05);
       for (size_t i = 1; i < pts.size(); ++i) sc.material.Cut(pts[i - 1], pts[i], inside);
       inWay = false;
@@ -766,6 +810,11 @@ Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, doub
     // The rapid cuts whatever it runs through, so that one fault is told
     // once.
     sc.material.Cut(from, m.to, sc.material.Inside(from));
+    entering = true;
+    air = 0;
+    // A way that comes inside a hole stays there until it climbs to the
+    // reference point's height.
+    intoHole = (intoHole || sc.material.Inside(from)) && sc.material.H(m.to) < sc.material.H(l.start);
   }
   return j;
 }
@@ -852,7 +901,9 @@ const std::set<std::string> kKnownFailures = {
 
 // The oracle itself: a hand-written listing on the stepped shaft whose
 // rapid runs back along the finished Ø20, or over the jaws, or behind a
-// disc's front, is caught; stepped off and clear, it passes.
+// disc's front, is caught; stepped off and clear, it passes. So is a first
+// feed from 5 mm above the bar or 5 mm in front of its end, at any slant;
+// one from the clearance passes.
 TEST(WayFamily, TheOracleCatchesARubbingRapid) {
   const Shipped s;
   const std::vector<Drawing> drawings = Drawings();
@@ -868,19 +919,32 @@ TEST(WayFamily, TheOracleCatchesARubbingRapid) {
     std::string caught;   // empty: clear
   } cases[] = {
       {"back along the finished surface", 0, -1,
-       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z0", u"G01 X20 Z0 F0.2", u"G01 X20 Z120", u"G00 X20 Z0",
-        u"G00 X80", u"G00 Z150", u"M30"},
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z0", u"G00 X32", u"G01 X20 Z0 F0.2", u"G01 X20 Z120",
+        u"G00 X20 Z0", u"G00 X80", u"G00 Z150", u"M30"},
        "the material left"},
       {"stepped off and back clear of it", 0, -1,
-       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z0", u"G01 X20 Z0 F0.2", u"G01 X20 Z120", u"G00 X22",
-        u"G00 Z1.2", u"G00 X80", u"G00 Z150", u"M30"},
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z0", u"G00 X32", u"G01 X20 Z0 F0.2", u"G01 X20 Z120",
+        u"G00 X22", u"G00 Z1.2", u"G00 X80", u"G00 Z150", u"M30"},
        ""},
       // Straight back out of a slit a plunge cut, not up a face one cut.
       {"out of a groove", 0, -1,
-       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z60", u"G01 X10 F0.2", u"G00 X40", u"G00 Z150", u"M30"}, ""},
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z60", u"G00 X32", u"G01 X10 F0.2", u"G00 X32", u"G00 X40",
+        u"G00 Z150", u"M30"},
+       ""},
       {"back up the end face just cut", 0, -1,
-       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z120", u"G01 X0 F0.2", u"G00 X40", u"G00 Z150", u"M30"},
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z120", u"G00 X32", u"G01 X0 F0.2", u"G00 X40", u"G00 Z150",
+        u"M30"},
        "the material left"},
+      {"fed down through air to the bar", 0, -1,
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z0", u"G01 X20 Z0 F0.2", u"G00 X80", u"G00 Z150", u"M30"},
+       "through air"},
+      {"fed in at a slant from in front of its end", 0, -1,
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z125", u"G01 X20 Z110 F0.2", u"G00 X80", u"G00 Z150", u"M30"},
+       "through air"},
+      {"fed in from the clearance in front of its end", 0, -1,
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z125", u"G00 X20", u"G00 Z121", u"G01 Z120 F0.2", u"G01 X0",
+        u"G01 Z121", u"G00 X80", u"G00 Z150", u"M30"},
+       ""},
       {"over the jaws at half the clearance", 0, 0,
        {u"G18 G90 G95 G21 G07", u"G00 X80 Z-5", u"G00 X161 Z-50", u"G00 X161 Z-100", u"G00 X80 Z-5", u"G00 Z150",
         u"M30"},
@@ -1006,7 +1070,8 @@ TEST(WayFamily, EveryWayKeepsThePostsClearance) {
   }
   for (size_t i = 0; i < cases.size(); ++i) {
     if (!listings[i].read) continue;
-    const Judgement j = Judge(listings[i], MakeScene(cases[i], s), s.clearance, cases[i].run->drill, cases[i].run->td);
+    const Judgement j =
+        Judge(listings[i], MakeScene(cases[i], s), s.clearance, cases[i].run->drill, cases[i].run->td, cases[i].run->userStart);
     if (j.faults.empty()) continue;
     failing.push_back(cases[i].name + ": " + j.faults.front());
     // KESTRANE_NC_DUMP names a folder for the listings of the failing cases.
@@ -1188,9 +1253,67 @@ TEST(WayFamily, TheCyclesComeAndGoClearOfTheFixtures) {
           l.start = {d->refZ, d->refR};
           Interpret({&l});
           ASSERT_TRUE(l.read);
-          const Judgement j = Judge(l, MakeScene(c, s), s.clearance, cycle.drill, 0);
+          const Judgement j = Judge(l, MakeScene(c, s), s.clearance, cycle.drill, 0, true);
           for (const std::string& f : j.faults) ADD_FAILURE() << f;
           ++judged;
         }
   EXPECT_EQ(judged, 2 * 3 * 3 + 2 * 3 + 2 * 3);
+}
+
+// A run's way in comes at rapid to the post's clearance from the material
+// as the listing has left it, and feeds from there: roughing passes from
+// the right whose outline's lead-out runs down the end face to the axis
+// (each begins near the axis in front of the stock), the same passes from
+// the left (each later one comes down a lead-in through what the earlier
+// ones took), facing passes on a flange from the axis out over its hub,
+// and two tools led by tool X ten millimetres ahead of tool A, which comes
+// down with tool X. Read through the interpreter and judged by the oracle,
+// in both units.
+TEST(WayFamily, ARunsWayInFeedsNoAir) {
+  const Shipped s;
+  const oLCObject shaft = {Line(5, 30, 5, 20), Line(5, 20, 60, 20), Line(60, 20, 60, 15), Line(60, 15, 100, 15),
+                           Line(100, 15, 100, 0), Line(100, 0, 103, 1)};
+  const oLCObject outline = {Line(5, 30, 5, 20.5), Line(5, 20.5, 60.5, 20.5), Line(60.5, 20.5, 60.5, 15.5),
+                             Line(60.5, 15.5, 100.5, 15.5), Line(100.5, 15.5, 100.5, 0), Line(100.5, 0, 103.5, 1)};
+  const oLCObject flange = {Line(0, 40, 0, 30), Line(0, 30, 25, 30), Line(25, 30, 25, 20), Line(25, 20, 80, 20),
+                            Line(80, 20, 80, 8), Line(80, 8, 85, 9)};
+  const oLCObject flangeOutline = {Line(0, 40, 0, 30.3), Line(0, 30.3, 25.3, 30.3), Line(25.3, 30.3, 25.3, 20.3),
+                                   Line(25.3, 20.3, 80.3, 20.3), Line(80.3, 20.3, 80.3, 8), Line(80.3, 8, 85, 9)};
+  const Drawing faced{"a shaft faced to the axis", false, 101, 25, shaft, outline, 140, 40};
+  const Drawing disc{"a flange", true, 82, 32, flange, flangeOutline, 60, 100};
+  const Drawing bar{"a Ø50 bar", false, 101, 25,
+                    {Line(5, 30, 5, 21.5), Line(5, 21.5, 100, 21.5), Line(100, 21.5, 103, 25)},
+                    {Line(5, 30, 5, 21.7), Line(5, 21.7, 100, 21.7), Line(100, 21.7, 103, 25)}, 140, 40};
+  using V = std::vector<ItemSpec>;
+  const Job fromRight{"roughing passes from the right", [](const Drawing& d) { return Passes(d, true); }};
+  const Job fromLeft{"roughing or facing passes", [](const Drawing& d) { return Passes(d, false); }};
+  const Job xLeading{"Two tools, X leading",
+                     [](const Drawing&) {
+                       return V{{u"Two tools, X leading", {{u"LayerX", 1, false}, {u"LayerA", 2, false}, {u"ToolDiferenc", 10}}}};
+                     },
+                     0, 10};
+  const std::pair<const Drawing*, const Job*> jobs[] = {
+      {&faced, &fromRight}, {&faced, &fromLeft}, {&disc, &fromLeft}, {&bar, &xLeading}};
+  LoadDefaultPost();
+  for (const auto& [d, job] : jobs)
+    for (bool inch : {false, true}) {
+      const Case c{"", d, job, -1, -1, inch};
+      SCOPED_TRACE(Describe(c, s));
+      const Generated g = Compile(c, s);
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      Readout l;
+      l.lines = g.Lines;
+      l.unit = inch ? 25.4 : 1;
+      l.start = {d->refZ, d->refR};
+      Interpret({&l});
+      if (!l.read) continue;
+      const Judgement j = Judge(l, MakeScene(c, s), s.clearance, 0, job->td);
+      for (const std::string& f : j.faults) ADD_FAILURE() << f;
+      if (job != &xLeading) continue;
+      // Tool A came down with tool X at rapid, to the approach point's
+      // height, not from where the tool change left it at feed.
+      const auto feed = std::find_if(l.moves.begin(), l.moves.end(), [](const Printed& m) { return m.motion != 0; });
+      ASSERT_TRUE(feed != l.moves.end() && feed != l.moves.begin());
+      EXPECT_LE(std::prev(feed)->a * l.unit / 2, std::prev(feed)->to.r + 1e-3) << Listing(g.Lines);
+    }
 }

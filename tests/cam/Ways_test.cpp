@@ -3412,11 +3412,12 @@ TEST(Ways, ARunEndingInASharpCornerLeavesItByThePostsClearance) {
 
 // Where the way, not the user's approach point, decides where a run's first
 // feed starts (a selection comes to its start, tool A leading comes to tool
-// X's first step), it comes down at rapid to the post's clearance above the
+// X's first step), it comes at rapid to the post's clearance from the
 // material there, both tools, and feeds from there: no air at cutting
 // feed. A selection on a Ø60 shaft and on a disc's face; a shaft faced to
 // the axis walked by tool A from in front of its end, tool X half a
-// millimetre behind. Read through the interpreter, in both units.
+// millimetre behind, which comes along the axis to the clearance in front
+// of the end face. Read through the interpreter, in both units.
 TEST(Ways, ARunsFirstFeedStartsAtTheClearanceAboveTheMaterial) {
   const oLCObject shaft = {Line(0, 35, 0, 28), Line(0, 28, 100, 28), Line(100, 28, 100, 0), Line(100, 0, 103, 0)};
   const struct {
@@ -3424,13 +3425,13 @@ TEST(Ways, ARunsFirstFeedStartsAtTheClearanceAboveTheMaterial) {
     bool face;
     const char16_t* run;
     std::vector<std::pair<const char16_t*, Extended>> values;   // lengths in millimetres
-    double top;       // the material under the first feed's start, mm
+    double length, top;   // the stock in the profile's terms, mm
     bool toolA;       // tool A comes down as well
   } rows[] = {
-      {"a selection on a shaft", false, u"Contour between Z limits", {{u"Layer", 1}, {u"Start", 60}, {u"End", 20}}, 30, false},
-      {"a selection on a disc's face", true, u"Contour between Z limits", {{u"Layer", 2}, {u"Start", 40}, {u"End", 10}}, 20, false},
+      {"a selection on a shaft", false, u"Contour between Z limits", {{u"Layer", 1}, {u"Start", 60}, {u"End", 20}}, 100, 30, false},
+      {"a selection on a disc's face", true, u"Contour between Z limits", {{u"Layer", 2}, {u"Start", 40}, {u"End", 10}}, 50, 20, false},
       {"tool A leading from in front of a shaft's end", false, u"Two tools, A leading",
-       {{u"LayerX", 1}, {u"LayerA", 1}, {u"ToolDiferenc", 0.5}}, -1, true},
+       {{u"LayerX", 1}, {u"LayerA", 1}, {u"ToolDiferenc", 0.5}}, 100, 30, true},
   };
   for (const auto& row : rows)
     for (const bool inch : {false, true}) {
@@ -3459,12 +3460,15 @@ TEST(Ways, ARunsFirstFeedStartsAtTheClearanceAboveTheMaterial) {
       }
       ASSERT_LT(first, r.moves.size()) << Listing(g.Lines);
       const Move& feed = r.moves[first];
+      const double u = (row.face ? std::fabs(feed.from.x) : feed.from.z) * d.unit;
       const double h = (row.face ? feed.from.z : std::fabs(feed.from.x)) * d.unit;
-      // In front of the shaft's end no material stands: the clearance is
-      // kept from where the feed goes.
-      const double top = row.top >= 0 ? row.top : (row.face ? feed.to.z : std::fabs(feed.to.x)) * d.unit;
-      EXPECT_NEAR(h - top, 1, 2e-3) << feed.line << "\n" << Listing(g.Lines);
-      if (row.toolA) { EXPECT_NEAR((row.face ? a : a / 2) * d.unit - top, 1, 2e-3) << Listing(g.Lines); }
+      // How far the feed's start lies from the stock: the clearance, or a
+      // few hundredths of a millimetre more (the model's step, the place
+      // the point is written to).
+      const double from = std::hypot(std::max({0.0, u - row.length, -u}), std::max(0.0, h - row.top));
+      EXPECT_GE(from, 1 - 2e-3) << feed.line << "\n" << Listing(g.Lines);
+      EXPECT_LE(from, 1 + 0.03) << feed.line << "\n" << Listing(g.Lines);
+      if (row.toolA) { EXPECT_NEAR((row.face ? a : a / 2) * d.unit, h, 2e-3) << Listing(g.Lines); }
     }
 }
 
