@@ -428,10 +428,12 @@ void TNCGenerator::EmitProgramLine(std::u16string_view text) {
 }
 
 bool TNCGenerator::MovesNothing(std::u16string_view body) {
-  // A G00 and X and Z words, each after a blank: most lines are none.
-  const std::u16string_view rapid = body.starts_with(u"G00 ") ? u"G00 " : body.starts_with(u"G0 ") ? u"G0 " : u"";
-  if (rapid.empty() || body.size() == rapid.size()) return false;
-  for (size_t k = rapid.size() - 1; k < body.size(); ++k)
+  // A G00 and X and Z words, each after a blank: most lines are none, and
+  // their first two characters say so.
+  if (body.size() < 4 || body[0] != u'G' || body[1] != u'0') return false;
+  const size_t word = body[2] == u' ' ? 3 : body[2] == u'0' && body[3] == u' ' ? 4 : 0;
+  if (word == 0 || body.size() == word) return false;
+  for (size_t k = word - 1; k < body.size(); ++k)
     if (body[k] == u' ' && (k + 1 >= body.size() || (body[k + 1] != u'X' && body[k + 1] != u'Z'))) return false;
   // Read as the control reads it, from where the listing leaves the tool:
   // a line that drops out leaves the motion as it was, the rapid.
