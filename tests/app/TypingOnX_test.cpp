@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -570,6 +571,103 @@ TEST(TypingOnX, ALineTypedToEndOnAStepKeepsTheStep) {
   ASSERT_TRUE(drv.WaitActive("Kestrane")) << "the main window did not take the focus";
   drv.Shot("undone");
   EXPECT_EQ(saveAndRead("undone"), (Profile{{0, 10, 30, 10}, {30, 10, 30, 20}, {30, 20, 100, 20}}));
+  drv.Run("key ctrl+x");
+  EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0);
+  fs::remove_all(drv.work);
+}
+
+namespace {
+// The points a saved drawing holds that the points window edits: the
+// approach points' Z (the same in every layer, else -1) and the reference
+// point.
+struct TPointsHeld {
+  double leftZ, rightZ, refZ, refX;
+  bool operator==(const TPointsHeld&) const = default;
+};
+void PrintTo(const TPointsHeld& p, std::ostream* os) {
+  *os << "approach Z " << p.leftZ << " and " << p.rightZ << ", reference point " << p.refZ << " / " << p.refX;
+}
+// The points window's left approach point Z field, from its client area's
+// top left corner.
+constexpr int kLeftZY = 48;
+}  // namespace
+
+// Escape in the points window throws away what was typed there, on either
+// page, and shows the drawing's points again: neither leaving the window,
+// nor OK, nor a save takes the typed values afterwards, and no undo step is
+// made (one Undo still takes back the edit made before).
+TEST(TypingOnX, EscapeInThePointsWindowThrowsAwayWhatWasTyped) {
+  if (!app_test::CanDriveProgramOnX() || !kestrane_test::HaveProgram("xmessage"))
+    GTEST_SKIP() << "no virtual X server, xdotool or xmessage";
+  TypingDriver drv;
+  drv.KeepShotsIn("typing-on-x-points-escape");
+  ASSERT_NO_FATAL_FAILURE(drv.StartWithDrawing("kestrane-typing-escape"));
+  const auto saveAndRead = [&](const char* what) {
+    const auto before = fs::last_write_time(drv.drawing);
+    drv.Run("key ctrl+s");
+    EXPECT_TRUE(app_test::XDriver::WaitUntil([&] { return fs::last_write_time(drv.drawing) != before; }))
+        << what << ": Ctrl+S saved nothing";
+    const TDrawingFileImage file = ReadDrawingFile(FromUtf8(drv.drawing.string()));
+    TPointsHeld p{0, 0, static_cast<double>(file.ReferencniBod.x), static_cast<double>(file.ReferencniBod.y)};
+    const auto same = [](double& held, double at) { held = held == 0 || held == at ? at : -1; };
+    for (const oLCObject& layer : file.LCObjects)
+      if (!layer.empty()) {
+        same(p.leftZ, static_cast<double>(layer.front().StartPoint.x));
+        same(p.rightZ, static_cast<double>(layer.back().EndPoint.x));
+      }
+    return p;
+  };
+  int x = 0, y = 0;
+  const auto typeInto = [&](int fieldY, const std::string& text) {
+    drv.Click(x + kRightZX, y + fieldY);
+    ASSERT_TRUE(drv.WaitActive("Points"));
+    drv.Run("key ctrl+a");
+    drv.Run("type --delay 20 -- '" + text + "'");
+  };
+  const auto clickDrawing = [&] {
+    drv.Click(kDrawingX, kDrawingY);
+    ASSERT_TRUE(drv.WaitActive("Kestrane")) << "the main window did not take the focus";
+  };
+
+  ASSERT_TRUE(drv.ClickChanging(kDrawingTabX, kTabY, kLineX, kToolY)) << "the Drawing page did not show";
+  drv.Click(kPointsBtnX, kToolY);
+  ASSERT_TRUE(drv.WaitTitle("Points"));
+  ASSERT_TRUE(drv.ClientOf("Points", x, y));
+  const TPointsHeld original = saveAndRead("as opened");
+  ASSERT_NE(original.rightZ, 150);
+  ASSERT_NE(original.leftZ, -4);
+  ASSERT_NE(original.refZ, 130);
+  // An edit of its own first: the step Undo takes back at the end.
+  ASSERT_NO_FATAL_FAILURE(typeInto(kRightZY, "150"));
+  drv.Run("key Return");
+  const TPointsHeld edited = saveAndRead("150 confirmed");
+  ASSERT_EQ(edited.rightZ, 150);
+
+  // The approach page: typed, Escape, the drawing clicked.
+  ASSERT_NO_FATAL_FAILURE(typeInto(kLeftZY, "-4"));
+  drv.Run("key Escape");
+  drv.Shot("approach-point-escaped");
+  ASSERT_NO_FATAL_FAILURE(clickDrawing());
+  EXPECT_EQ(saveAndRead("Escape, then a click in the drawing"), edited);
+
+  // Typed on both pages, Escape on the second; its OK (Enter) and a save
+  // then take what the fields show, the drawing's points.
+  ASSERT_NO_FATAL_FAILURE(typeInto(kLeftZY, "-4"));
+  ASSERT_TRUE(drv.ClickChanging(x + kRefTabX, y + kTabsY, x + kCaptionX, y + kRefZY))
+      << "the reference point's page did not show";
+  drv.Click(x + kRightZX, y + kRefZY);
+  drv.Run("key ctrl+a");
+  drv.Run("type --delay 20 '130'");
+  drv.Run("key Escape");
+  drv.Shot("both-pages-escaped");
+  drv.Run("key Return");
+  EXPECT_EQ(saveAndRead("Escape, then OK"), edited);
+  ASSERT_NO_FATAL_FAILURE(clickDrawing());
+  EXPECT_EQ(saveAndRead("Escape, OK, then a click in the drawing"), edited);
+
+  drv.Run("key alt+BackSpace");
+  EXPECT_EQ(saveAndRead("undone once"), original) << "Escape made an undo step";
+  drv.Shot("undone");
   drv.Run("key ctrl+x");
   EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0);
   fs::remove_all(drv.work);
