@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 // Ribbon positions in the main window (frameless, at the screen's top left).
 constexpr int kFileMenu = 16, kCloseRow = 32 + 7 * 20;
 constexpr int kDrawingTabX = 133, kTabY = 64;
-constexpr int kLineX = 20, kToolY = 91, kPointsBtnX = 437;
+constexpr int kLineX = 20, kToolY = 91, kPointsBtnX = 437, kPropertiesBtnX = 362;
 constexpr int kConfirmX = 158, kConfirmY = 100;
 // The points window's right approach point Z and X fields, from its client
 // area's top left corner.
@@ -45,6 +45,8 @@ constexpr int kBorderX = 150, kMainBorderY = 15, kSecondBorderY = 59;
 constexpr int kLineLeftY = 37;
 // The menu bar's Edit menu and its first item, Undo.
 constexpr int kEditMenu = 48, kUndoRow = 32;
+// The menu bar's View menu, and the bar's height for a click.
+constexpr int kViewMenu = 83, kMenuBarY = 9;
 // The window manager's frame: the position the driver finds for a window is
 // this far below its client area's top.
 constexpr int kFrameShift = 20;
@@ -668,6 +670,86 @@ TEST(TypingOnX, EscapeInThePointsWindowThrowsAwayWhatWasTyped) {
   drv.Run("key alt+BackSpace");
   EXPECT_EQ(saveAndRead("undone once"), original) << "Escape made an undo step";
   drv.Shot("undone");
+  drv.Run("key ctrl+x");
+  EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0);
+  fs::remove_all(drv.work);
+}
+
+// A construction keeps running while the user looks elsewhere: the Line
+// tool, the Properties window opened from its button and closed again, the
+// View menu opened and closed with Escape (whose release reaches the
+// drawing), then the line's height typed and Confirm: the line is in the
+// drawing.
+TEST(TypingOnX, AConstructionOutlivesAToolWindowAndAMenu) {
+  if (!app_test::CanDriveProgramOnX() || !kestrane_test::HaveProgram("xmessage"))
+    GTEST_SKIP() << "no virtual X server, xdotool or xmessage";
+  TypingDriver drv;
+  drv.KeepShotsIn("typing-on-x-construction-kept");
+  ASSERT_NO_FATAL_FAILURE(drv.StartWithDrawing("kestrane-typing-kept", [](const fs::path& p) {
+    TDrawSetup setup;
+    TDrawCurve(&setup, nullptr, 100, 45, 600, 400, false, 0).SaveToFile(FromUtf8(p.string()));
+  }));
+  std::string saved = app_test::ReadFile(drv.drawing);
+  int x = 0, y = 0;
+  const auto typePair = [&](int fieldY, const std::string& a, const std::string& b) {
+    drv.Click(x + kBorderX, y + fieldY);
+    ASSERT_TRUE(drv.WaitActive("Proportions"));
+    drv.Run("key ctrl+a");
+    drv.Run("type --delay 20 '" + a + "'");
+    drv.Run("key Tab ctrl+a");
+    drv.Run("type --delay 20 '" + b + "'");
+    drv.Run("key Return");
+  };
+  // Confirm's picture is coloured while it is enabled, grey otherwise.
+  const auto confirmLit = [&] {
+    int n = 0;
+    for (int py = kConfirmY - 14; py < kConfirmY + 6; py += 2)
+      for (int px = kConfirmX - 16; px < kConfirmX + 16; px += 2) {
+        const unsigned long c = drv.Pixel(px, py);
+        const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+        n += std::max({r, g, b}) - std::min({r, g, b}) > 60;
+      }
+    return n > 10;
+  };
+
+  ASSERT_TRUE(drv.ClickChanging(kDrawingTabX, kTabY, kLineX, kToolY)) << "the Drawing page did not show";
+  ASSERT_TRUE(drv.ClientOf("Proportions", x, y)) << "the coordinate window is not shown";
+  ASSERT_TRUE(drv.WaitActive("Kestrane")) << "the main window did not take the focus";
+  ASSERT_NO_FATAL_FAILURE(typePair(kMainBorderY, "0", "100"));
+  drv.Click(kLineX, kToolY);
+  ASSERT_TRUE(drv.WaitActive("Kestrane")) << "the main window did not take the focus";
+  ASSERT_TRUE(app_test::XDriver::WaitUntil(confirmLit)) << "the Line tool did not light Confirm";
+  drv.Click(kPropertiesBtnX, kToolY);
+  ASSERT_TRUE(drv.WaitTitle("Properties"));
+  drv.Shot("properties-shown");
+  EXPECT_TRUE(confirmLit()) << "showing the Properties window ended the construction";
+  drv.Click(kPropertiesBtnX, kToolY);
+  ASSERT_TRUE(drv.WaitGone("Properties"));
+  drv.Shot("properties-hidden");
+  const int shown = drv.ShownWindowCount();
+  ASSERT_TRUE(drv.ClickOpening(kViewMenu, kMenuBarY, kViewMenu + 20, kUndoRow)) << "the View menu did not open";
+  drv.Shot("view-menu");
+  drv.Run("key Escape");
+  ASSERT_TRUE(app_test::XDriver::WaitUntil([&] { return drv.ShownWindowCount() == shown; }))
+      << "Escape did not close the menu";
+  drv.Shot("view-menu-closed");
+  // The keys typed since Escape came after its release: the construction
+  // runs still, or it ended on the way.
+  ASSERT_NO_FATAL_FAILURE(typePair(kLineLeftY, "15", "15"));
+  drv.Shot("height-typed");
+  ASSERT_TRUE(confirmLit()) << "the construction ended on the way";
+  drv.Click(kConfirmX, kConfirmY);
+  ASSERT_TRUE(drv.WaitActive("Kestrane")) << "the main window did not take the focus";
+  drv.Shot("line-confirmed");
+  drv.Run("key ctrl+s");
+  ASSERT_TRUE(drv.WaitChange(drv.drawing, saved)) << "Ctrl+S saved nothing";
+  const oLCObject layer = ReadDrawingFile(FromUtf8(drv.drawing.string())).LCObjects[0];
+  std::vector<std::array<double, 4>> profile;
+  for (size_t k = 1; k + 1 < layer.size(); ++k) {
+    const oLCObjectR& e = layer[k];
+    profile.push_back({double(e.StartPoint.x), double(e.StartPoint.y), double(e.EndPoint.x), double(e.EndPoint.y)});
+  }
+  EXPECT_EQ(profile, (std::vector<std::array<double, 4>>{{0, 15, 100, 15}})) << "the line was lost";
   drv.Run("key ctrl+x");
   EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0);
   fs::remove_all(drv.work);
