@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "classlib/FileSys.h"
 #include "classlib/Graphics.h"
@@ -176,7 +177,10 @@ void TFCADMain::CreateComponents() {
     FHost->DrawingActivated(this);
     UndoReload();
   };
-  OnDeactivate = [this](TObject*) { FHost->DrawingDeactivated(this); };
+  OnDeactivate = [this](TObject*) {
+    FEnterDown = FEscapeDown = false;
+    FHost->DrawingDeactivated(this);
+  };
   OnMouseWheel = [this](TObject*, TShiftState, Integer Delta, TPoint At, bool& Handled) {
     Handled = WheelZoom(Delta, At);
   };
@@ -361,6 +365,8 @@ void TFCADMain::FormKeyDown(TObject*, Word& Key, TShiftState) {
   // Shift, Ctrl or Alt alone changes nothing: the Ctrl of Ctrl+P (printing)
   // or of a wheel zoom leaves the drawing unchanged. Every other key marks it.
   if (Key != VK_SHIFT && Key != VK_CONTROL && Key != VK_MENU) modified = true;
+  if (Key == kEnter) FEnterDown = true;
+  if (Key == kEscape) FEscapeDown = true;
   if (Key == kCtrl) {
     MouseCTRL = true;
     MouseCTRLFirst = true;
@@ -375,8 +381,8 @@ void TFCADMain::FormKeyUp(TObject*, Word& Key, TShiftState Shift) {
     Screen->SetCursor(crDefault);
   }
   ImMouseMove(this, Shift, 0, 0);
-  if (Key == kEnter) FHost->ConfirmKey();
-  if (Key == kEscape) FHost->BackKey();
+  if (Key == kEnter && std::exchange(FEnterDown, false)) FHost->ConfirmKey();
+  if (Key == kEscape && std::exchange(FEscapeDown, false)) FHost->BackKey();
 }
 
 // Ctrl's key-up may go to another window (a dialog a Ctrl shortcut opened

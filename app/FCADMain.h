@@ -144,4 +144,9 @@ private:
   TShiftState FShift;
   bool FSkip = true;
   bool FOnContour = false;
+  // Enter and Escape pressed while this window had the keyboard: their
+  // release confirms or goes back. The release of a key pressed elsewhere
+  // (Escape closing a menu, Enter closing a box) is that window's.
+  bool FEnterDown = false;
+  bool FEscapeDown = false;
 };

@@ -1389,12 +1389,22 @@ void TFMain::Changedrawingproperties1Click() {
     f.CenterSpace->SetText(text(dc.CelniMezera));
   }
   f.New = false;
+  const String shown[] = {f.ProfWidth->Text(), f.ProfHeight->Text(), f.CenterSpace->Text()};
   const TModalResult result = f.ShowModal();
   f.Nadpis = String();
   f.SetCaption(caption);
+  if (result != mrOk) return;
   // During a construction the new sizes cannot be applied, and nothing else
-  // changes either: the history stays.
-  if (result != mrOk || dc.drawtest) return;
+  // changes either: the history stays, the construction runs on, and sizes
+  // the user changed are said not to be taken.
+  if (dc.drawtest) {
+    if (f.ProfWidth->Text() != shown[0] || f.ProfHeight->Text() != shown[1] || f.CenterSpace->Text() != shown[2])
+      MessageBox(Handle(),
+                 MessageOr(483, u"The drawing's sizes are not changed while a construction runs: confirm it or go "
+                                u"back first, then change them."),
+                 GetMessageText(3), MB_OK | MB_ICONINFORMATION);
+    return;
+  }
   dc.ZmenVelikost(f.PWidth, f.PHeight, f.CSpace);
   dc.DrawProduct();
   w->ShowPicture();

@@ -112,6 +112,7 @@ void TFPoints::CreateComponents() {
   // with them, typed on either page.
   FTyped.Together = true;
   FTyped.OnApply = [this] { return SetPoints(TypedKnife(), TypedRef()); };
+  FTyped.OnDiscard = [this] { ShowPoints(); };
 }
 
 bool TFPoints::ApplyTyped() { return FTyped.Apply(); }

@@ -139,6 +139,13 @@ void TFProperties::CreateComponents() {
     if (FStepDue) RecordStep();
     return ok;
   };
+  // The fields store what is typed as it is typed: discarding takes back
+  // the value, the modified mark and the undo step due from when the field
+  // was entered.
+  FTyped.OnDiscard = [this] {
+    for (TEdit* edit : {FeedReal, SpeedReal, Real3D})
+      if (oLCObjectR* e = Element(); e && FTyped.Typed(edit)) TakeBack(edit, *e);
+  };
 
   // Until a placement is saved the window stands at the right edge of the
   // screen, clear of the main window's menu and of the drawing.

@@ -223,6 +223,8 @@ void TFProportions::CreateComponents() {
     if (!w || PanelKind < 0 || PanelKind >= static_cast<Integer>(FPanels.size())) return true;
     return Ok();
   };
+  // The construction keeps what it had; the fields show it again.
+  FTyped.OnDiscard = [this] { ShowCoordinates(); };
 
   BOK = CreateObject<TAdvGlowButton>(this);
   BOK->SetName(u"BOK");

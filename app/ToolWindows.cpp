@@ -7,6 +7,7 @@
 #include "classlib/SysUtils.h"
 #include "core/Language.h"
 #include "platform/MessageBox.h"
+#include "platform/Messages.h"
 
 #include <algorithm>
 
@@ -43,6 +44,11 @@ void TTypedValues::Watch(TEdit* Edit) {
                                       (std::find(FWatched.begin(), FWatched.end(), next) != FWatched.end() ||
                                        std::find(FPassages.begin(), FPassages.end(), next) != FPassages.end())));
     if (!toNeighbour && !FRefusedAsTyped) Apply();
+  };
+  TKeyEvent keyDown = Edit->OnKeyDown;
+  Edit->OnKeyDown = [this, keyDown](TObject* Sender, Word& Key, TShiftState Shift) {
+    if (Key == VK_ESCAPE && Shift == TShiftState{}) Discard();
+    if (keyDown) keyDown(Sender, Key, Shift);
   };
 }
 
@@ -115,6 +121,14 @@ void TTypedValues::Confirm(const std::function<bool()>& Ok) {
   FTyped.clear();
   FRefusedAsTyped = false;
   if (!ok && Together && last) KeepLastTyped(last, lastText);
+}
+
+bool TTypedValues::Discard() {
+  if (FApplying || FTyped.empty() || !OnDiscard) return false;
+  OnDiscard();
+  FTyped.clear();
+  FRefusedAsTyped = false;
+  return true;
 }
 
 bool TTypedValues::ApplyQuietly() {

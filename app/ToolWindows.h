@@ -58,16 +58,23 @@ public:
 // applied (and refused) on the way; the pair counts when the user leaves the
 // window, confirms, or runs a command. When it is refused, the field typed
 // last keeps the text typed, still pending, for the user to correct.
+//
+// Escape in a watched field throws away what was typed in every field of the
+// window: it shows what the drawing holds again, nothing is applied and no
+// undo step is made.
 class TTypedValues {
 public:
   // Applies what was typed; false when a value was refused (the user has
   // been told, and the window shows again what the drawing holds).
   std::function<bool()> OnApply;
+  // Shows what the drawing holds in the fields typed into (Typed still
+  // answers which), taking back whatever the window kept of the typing.
+  std::function<void()> OnDiscard;
   // The window's fields are read together (see above).
   bool Together = false;
   // Typing into the field marks it; leaving it applies (with Together, only
-  // when the focus goes to no other watched field). Handlers the field had
-  // run as before, the mark first.
+  // when the focus goes to no other watched field); Escape in it discards.
+  // Handlers the field had run as before, the mark first.
   void Watch(TEdit* Edit);
   // Leaving the window applies, before the handler it had.
   void WatchWindow(TCustomForm* Window);
@@ -95,6 +102,8 @@ public:
   // and stay typed, to be taken or refused when the user leaves them, and
   // the drawing keeps what it held.
   bool ApplyQuietly();
+  // Throws away what was typed (see above); false when nothing was.
+  bool Discard();
 
 private:
   // After a refusal of fields read together: the field typed last gets back

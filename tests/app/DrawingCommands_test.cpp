@@ -63,8 +63,14 @@ TEST_F(DrawingCommandsTest, DrawingPropertiesShowRoundedSizesAndChangeOnlyWhenCo
       {"OK during a construction", false, false, true, true, u"40.123", u"100.123", u"0.000"},
       {"OK", false, false, false, true, u"40.123", u"100.123", u"0.000"},
   };
+  std::vector<std::u16string> said;
+  platform::SetMessageBoxScript([&](const std::u16string& text, const std::u16string&, UINT) {
+    said.push_back(text);
+    return IDOK;
+  });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    said.clear();
     main->SS->Inch = c.inch;
     // Sizes with more decimals than the dialog shows: 100.12345 x 40.12345
     // millimetres (face: a 200.12345 diameter, 50.12345 long, gap 10).
@@ -115,6 +121,13 @@ TEST_F(DrawingCommandsTest, DrawingPropertiesShowRoundedSizesAndChangeOnlyWhenCo
       EXPECT_FALSE(w->modified);
       EXPECT_EQ(w->Undo().UMax, steps);
     }
+    // Sizes changed and confirmed during a construction are not taken, and
+    // the user is told; the construction runs on.
+    EXPECT_EQ(said, c.ok && c.construction
+                        ? std::vector<std::u16string>{u"The drawing's sizes are not changed while a construction "
+                                                      u"runs: confirm it or go back first, then change them."}
+                        : std::vector<std::u16string>{});
+    EXPECT_EQ(dc.drawtest, c.construction);
     FreeObject(w);
   }
 }

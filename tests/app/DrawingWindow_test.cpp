@@ -68,16 +68,25 @@ TEST_F(DrawingWindowTest, EveryKeyButAModifierMarksTheDrawingAndEnterAndEscapeWo
   TDrawCurve& dc = *w->DC;
   const size_t before = dc.EditedLayer().size();
   const Integer steps = w->Undo().UMax;
-  Word enter = 13, escape = 27;
-  w->FormKeyUp(w, enter, TShiftState{});
+  const auto press = [w](Word key) {
+    w->FormKeyDown(w, key, TShiftState{});
+    w->FormKeyUp(w, key, TShiftState{});
+  };
+  press(13);
   EXPECT_EQ(w->Undo().UMax, steps) << "no construction: Enter confirms nothing";
   main->Tool_LineClick();
-  w->FormKeyUp(w, escape, TShiftState{});
+  // Released here after a press elsewhere (Escape that closed a menu, Enter
+  // that closed a box): the key was that window's.
+  for (Word key : {Word(13), Word(27)}) {
+    w->FormKeyUp(w, key, TShiftState{});
+    EXPECT_TRUE(dc.drawtest) << "a key released here after its press elsewhere ended the construction: " << key;
+  }
+  press(27);
   EXPECT_FALSE(dc.drawtest) << "Escape goes back";
   EXPECT_EQ(dc.EditedLayer().size(), before);
   EXPECT_EQ(w->Undo().UMax, steps);
   main->Tool_LineClick();
-  w->FormKeyUp(w, enter, TShiftState{});
+  press(13);
   EXPECT_FALSE(dc.drawtest) << "Enter confirms";
   EXPECT_EQ(w->Undo().UMax, steps + 1);
 }

@@ -1337,6 +1337,63 @@ TEST_F(ToolTest, ATypedValueCountsOnceTheUserGoesElsewhere) {
   }
 }
 
+// Escape in a tool window's field throws away what was typed there: the
+// field shows what the drawing holds again, the drawing is as it was (not
+// marked, no undo step), and neither leaving the window nor a command that
+// reads the drawing takes the typed value afterwards. The fields of the
+// points and properties windows, a border of the coordinate window without a
+// construction, and a line's end while the Line tool runs (which goes on).
+TEST_F(ToolTest, EscapeInAFieldThrowsAwayWhatWasTyped) {
+  struct TCase {
+    std::string what;
+    bool construction;
+    std::function<TEdit*()> field;
+    std::function<void()> prepare;
+    std::function<Extended(const TDrawCurve&)> value;
+  };
+  std::vector<TCase> cases;
+  for (const TTypedField& f : TypedFields())
+    cases.push_back({f.what, true, f.field, f.prepare,
+                     [value = f.value](const TDrawCurve& dc) { return value(dc.ReferencniBod, dc.LCObjects); }});
+  cases.push_back({"main border Z", false, [] { return FProportions->Edit(u"LeftSelectx"); }, nullptr,
+                   [](const TDrawCurve& dc) { return dc.MainBorder == 0 ? dc.LeftReal.x : dc.RightReal.x; }});
+  cases.push_back({"the line's left point X", true, [] { return FProportions->Edit(u"LineLeftPointy"); }, nullptr,
+                   [](const TDrawCurve& dc) { return dc.MPointsReal[0].y; }});
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFCADMain* w = Open(100, 40);
+    main->ToolButton3Click();
+    if (c.construction) main->Tool_LineClick();
+    messages.clear();
+    if (c.prepare) c.prepare();
+    TEdit* field = c.field();
+    ASSERT_NE(field, nullptr);
+    const String shown = field->Text();
+    const Extended before = c.value(*w->DC);
+    const TUndoHistory& undo = w->Undo();
+    const Integer step = undo.UCurrent, steps = undo.UMax;
+    if (field->OnEnter) field->OnEnter(field);
+    field->SetText(u"12.5");
+    Word key = VK_ESCAPE;
+    ASSERT_TRUE(field->OnKeyDown);
+    field->OnKeyDown(field, key, TShiftState{});
+    EXPECT_EQ(field->Text(), shown);
+    EXPECT_EQ(c.value(*w->DC), before);
+    auto* window = static_cast<TForm*>(field->Owner());
+    window->OnDeactivate(window);
+    EXPECT_TRUE(main->ApplyToolWindowsTyped());
+    EXPECT_EQ(c.value(*w->DC), before) << "what was typed was applied after Escape";
+    EXPECT_EQ(field->Text(), shown);
+    EXPECT_FALSE(w->modified);
+    EXPECT_EQ(undo.UCurrent, step);
+    EXPECT_EQ(undo.UMax, steps);
+    EXPECT_EQ(w->DC->drawtest, c.construction);
+    EXPECT_TRUE(messages.empty());
+    if (w->DC->drawtest) main->BackDrawingBtnClick();
+    FreeObject(w);
+  }
+}
+
 // Fields a window reads together (two borders, a point's coordinates, the
 // approach points with the reference point) are applied together: moving
 // from one to the next applies nothing and says nothing, so a pair that is

@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -29,7 +30,7 @@ namespace fs = std::filesystem;
 // Ribbon positions in the main window (frameless, at the screen's top left).
 constexpr int kFileMenu = 16, kCloseRow = 32 + 7 * 20;
 constexpr int kDrawingTabX = 133, kTabY = 64;
-constexpr int kLineX = 20, kToolY = 91, kPointsBtnX = 437;
+constexpr int kLineX = 20, kToolY = 91, kPointsBtnX = 437, kPropertiesBtnX = 362;
 constexpr int kConfirmX = 158, kConfirmY = 100;
 // The points window's right approach point Z and X fields, from its client
 // area's top left corner.
@@ -44,6 +45,8 @@ constexpr int kBorderX = 150, kMainBorderY = 15, kSecondBorderY = 59;
 constexpr int kLineLeftY = 37;
 // The menu bar's Edit menu and its first item, Undo.
 constexpr int kEditMenu = 48, kUndoRow = 32;
+// The menu bar's View menu, and the bar's height for a click.
+constexpr int kViewMenu = 83, kMenuBarY = 9;
 // The window manager's frame: the position the driver finds for a window is
 // this far below its client area's top.
 constexpr int kFrameShift = 20;
@@ -570,6 +573,183 @@ TEST(TypingOnX, ALineTypedToEndOnAStepKeepsTheStep) {
   ASSERT_TRUE(drv.WaitActive("Kestrane")) << "the main window did not take the focus";
   drv.Shot("undone");
   EXPECT_EQ(saveAndRead("undone"), (Profile{{0, 10, 30, 10}, {30, 10, 30, 20}, {30, 20, 100, 20}}));
+  drv.Run("key ctrl+x");
+  EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0);
+  fs::remove_all(drv.work);
+}
+
+namespace {
+// The points a saved drawing holds that the points window edits: the
+// approach points' Z (the same in every layer, else -1) and the reference
+// point.
+struct TPointsHeld {
+  double leftZ, rightZ, refZ, refX;
+  bool operator==(const TPointsHeld&) const = default;
+};
+void PrintTo(const TPointsHeld& p, std::ostream* os) {
+  *os << "approach Z " << p.leftZ << " and " << p.rightZ << ", reference point " << p.refZ << " / " << p.refX;
+}
+// The points window's left approach point Z field, from its client area's
+// top left corner.
+constexpr int kLeftZY = 48;
+}  // namespace
+
+// Escape in the points window throws away what was typed there, on either
+// page, and shows the drawing's points again: neither leaving the window,
+// nor OK, nor a save takes the typed values afterwards, and no undo step is
+// made (one Undo still takes back the edit made before).
+TEST(TypingOnX, EscapeInThePointsWindowThrowsAwayWhatWasTyped) {
+  if (!app_test::CanDriveProgramOnX() || !kestrane_test::HaveProgram("xmessage"))
+    GTEST_SKIP() << "no virtual X server, xdotool or xmessage";
+  TypingDriver drv;
+  drv.KeepShotsIn("typing-on-x-points-escape");
+  ASSERT_NO_FATAL_FAILURE(drv.StartWithDrawing("kestrane-typing-escape"));
+  const auto saveAndRead = [&](const char* what) {
+    const auto before = fs::last_write_time(drv.drawing);
+    drv.Run("key ctrl+s");
+    EXPECT_TRUE(app_test::XDriver::WaitUntil([&] { return fs::last_write_time(drv.drawing) != before; }))
+        << what << ": Ctrl+S saved nothing";
+    const TDrawingFileImage file = ReadDrawingFile(FromUtf8(drv.drawing.string()));
+    TPointsHeld p{0, 0, static_cast<double>(file.ReferencniBod.x), static_cast<double>(file.ReferencniBod.y)};
+    const auto same = [](double& held, double at) { held = held == 0 || held == at ? at : -1; };
+    for (const oLCObject& layer : file.LCObjects)
+      if (!layer.empty()) {
+        same(p.leftZ, static_cast<double>(layer.front().StartPoint.x));
+        same(p.rightZ, static_cast<double>(layer.back().EndPoint.x));
+      }
+    return p;
+  };
+  int x = 0, y = 0;
+  const auto typeInto = [&](int fieldY, const std::string& text) {
+    drv.Click(x + kRightZX, y + fieldY);
+    ASSERT_TRUE(drv.WaitActive("Points"));
+    drv.Run("key ctrl+a");
+    drv.Run("type --delay 20 -- '" + text + "'");
+  };
+  const auto clickDrawing = [&] {
+    drv.Click(kDrawingX, kDrawingY);
+    ASSERT_TRUE(drv.WaitActive("Kestrane")) << "the main window did not take the focus";
+  };
+
+  ASSERT_TRUE(drv.ClickChanging(kDrawingTabX, kTabY, kLineX, kToolY)) << "the Drawing page did not show";
+  drv.Click(kPointsBtnX, kToolY);
+  ASSERT_TRUE(drv.WaitTitle("Points"));
+  ASSERT_TRUE(drv.ClientOf("Points", x, y));
+  const TPointsHeld original = saveAndRead("as opened");
+  ASSERT_NE(original.rightZ, 150);
+  ASSERT_NE(original.leftZ, -4);
+  ASSERT_NE(original.refZ, 130);
+  // An edit of its own first: the step Undo takes back at the end.
+  ASSERT_NO_FATAL_FAILURE(typeInto(kRightZY, "150"));
+  drv.Run("key Return");
+  const TPointsHeld edited = saveAndRead("150 confirmed");
+  ASSERT_EQ(edited.rightZ, 150);
+
+  // The approach page: typed, Escape, the drawing clicked.
+  ASSERT_NO_FATAL_FAILURE(typeInto(kLeftZY, "-4"));
+  drv.Run("key Escape");
+  drv.Shot("approach-point-escaped");
+  ASSERT_NO_FATAL_FAILURE(clickDrawing());
+  EXPECT_EQ(saveAndRead("Escape, then a click in the drawing"), edited);
+
+  // Typed on both pages, Escape on the second; its OK (Enter) and a save
+  // then take what the fields show, the drawing's points.
+  ASSERT_NO_FATAL_FAILURE(typeInto(kLeftZY, "-4"));
+  ASSERT_TRUE(drv.ClickChanging(x + kRefTabX, y + kTabsY, x + kCaptionX, y + kRefZY))
+      << "the reference point's page did not show";
+  drv.Click(x + kRightZX, y + kRefZY);
+  drv.Run("key ctrl+a");
+  drv.Run("type --delay 20 '130'");
+  drv.Run("key Escape");
+  drv.Shot("both-pages-escaped");
+  drv.Run("key Return");
+  EXPECT_EQ(saveAndRead("Escape, then OK"), edited);
+  ASSERT_NO_FATAL_FAILURE(clickDrawing());
+  EXPECT_EQ(saveAndRead("Escape, OK, then a click in the drawing"), edited);
+
+  drv.Run("key alt+BackSpace");
+  EXPECT_EQ(saveAndRead("undone once"), original) << "Escape made an undo step";
+  drv.Shot("undone");
+  drv.Run("key ctrl+x");
+  EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0);
+  fs::remove_all(drv.work);
+}
+
+// A construction keeps running while the user looks elsewhere: the Line
+// tool, the Properties window opened from its button and closed again, the
+// View menu opened and closed with Escape (whose release reaches the
+// drawing), then the line's height typed and Confirm: the line is in the
+// drawing.
+TEST(TypingOnX, AConstructionOutlivesAToolWindowAndAMenu) {
+  if (!app_test::CanDriveProgramOnX() || !kestrane_test::HaveProgram("xmessage"))
+    GTEST_SKIP() << "no virtual X server, xdotool or xmessage";
+  TypingDriver drv;
+  drv.KeepShotsIn("typing-on-x-construction-kept");
+  ASSERT_NO_FATAL_FAILURE(drv.StartWithDrawing("kestrane-typing-kept", [](const fs::path& p) {
+    TDrawSetup setup;
+    TDrawCurve(&setup, nullptr, 100, 45, 600, 400, false, 0).SaveToFile(FromUtf8(p.string()));
+  }));
+  std::string saved = app_test::ReadFile(drv.drawing);
+  int x = 0, y = 0;
+  const auto typePair = [&](int fieldY, const std::string& a, const std::string& b) {
+    drv.Click(x + kBorderX, y + fieldY);
+    ASSERT_TRUE(drv.WaitActive("Proportions"));
+    drv.Run("key ctrl+a");
+    drv.Run("type --delay 20 '" + a + "'");
+    drv.Run("key Tab ctrl+a");
+    drv.Run("type --delay 20 '" + b + "'");
+    drv.Run("key Return");
+  };
+  // Confirm's picture is coloured while it is enabled, grey otherwise.
+  const auto confirmLit = [&] {
+    int n = 0;
+    for (int py = kConfirmY - 14; py < kConfirmY + 6; py += 2)
+      for (int px = kConfirmX - 16; px < kConfirmX + 16; px += 2) {
+        const unsigned long c = drv.Pixel(px, py);
+        const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+        n += std::max({r, g, b}) - std::min({r, g, b}) > 60;
+      }
+    return n > 10;
+  };
+
+  ASSERT_TRUE(drv.ClickChanging(kDrawingTabX, kTabY, kLineX, kToolY)) << "the Drawing page did not show";
+  ASSERT_TRUE(drv.ClientOf("Proportions", x, y)) << "the coordinate window is not shown";
+  ASSERT_TRUE(drv.WaitActive("Kestrane")) << "the main window did not take the focus";
+  ASSERT_NO_FATAL_FAILURE(typePair(kMainBorderY, "0", "100"));
+  drv.Click(kLineX, kToolY);
+  ASSERT_TRUE(drv.WaitActive("Kestrane")) << "the main window did not take the focus";
+  ASSERT_TRUE(app_test::XDriver::WaitUntil(confirmLit)) << "the Line tool did not light Confirm";
+  drv.Click(kPropertiesBtnX, kToolY);
+  ASSERT_TRUE(drv.WaitTitle("Properties"));
+  drv.Shot("properties-shown");
+  EXPECT_TRUE(confirmLit()) << "showing the Properties window ended the construction";
+  drv.Click(kPropertiesBtnX, kToolY);
+  ASSERT_TRUE(drv.WaitGone("Properties"));
+  drv.Shot("properties-hidden");
+  const int shown = drv.ShownWindowCount();
+  ASSERT_TRUE(drv.ClickOpening(kViewMenu, kMenuBarY, kViewMenu + 20, kUndoRow)) << "the View menu did not open";
+  drv.Shot("view-menu");
+  drv.Run("key Escape");
+  ASSERT_TRUE(app_test::XDriver::WaitUntil([&] { return drv.ShownWindowCount() == shown; }))
+      << "Escape did not close the menu";
+  drv.Shot("view-menu-closed");
+  // The keys typed since Escape came after its release: the construction
+  // runs still, or it ended on the way.
+  ASSERT_NO_FATAL_FAILURE(typePair(kLineLeftY, "15", "15"));
+  drv.Shot("height-typed");
+  ASSERT_TRUE(confirmLit()) << "the construction ended on the way";
+  drv.Click(kConfirmX, kConfirmY);
+  ASSERT_TRUE(drv.WaitActive("Kestrane")) << "the main window did not take the focus";
+  drv.Shot("line-confirmed");
+  drv.Run("key ctrl+s");
+  ASSERT_TRUE(drv.WaitChange(drv.drawing, saved)) << "Ctrl+S saved nothing";
+  const oLCObject layer = ReadDrawingFile(FromUtf8(drv.drawing.string())).LCObjects[0];
+  std::vector<std::array<double, 4>> profile;
+  for (size_t k = 1; k + 1 < layer.size(); ++k) {
+    const oLCObjectR& e = layer[k];
+    profile.push_back({double(e.StartPoint.x), double(e.StartPoint.y), double(e.EndPoint.x), double(e.EndPoint.y)});
+  }
+  EXPECT_EQ(profile, (std::vector<std::array<double, 4>>{{0, 15, 100, 15}})) << "the line was lost";
   drv.Run("key ctrl+x");
   EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0);
   fs::remove_all(drv.work);
