@@ -131,7 +131,10 @@ TEST(MainWindowEndToEnd, AltShowsTheKeyTipsAndTypedOnesOpenTheCamCentre) {
   drv.FocusMainWindow();
   ASSERT_TRUE(drv.WaitFocused("Kestrane")) << "the main window did not take the keyboard";
   drv.Run("key alt");
-  EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(128, 66, 150, 90) > 3; })) << "the Drawing tab's key tip";
+  // The key tips below the tabs, not the Drawing tab's own caption (dark
+  // before Alt too): a D typed before they are up is an ordinary key that
+  // spoils "Alt alone", and no key tips come.
+  ASSERT_TRUE(MainDriver::WaitUntil([&] { return drv.TabTips() > 6; })) << "Alt did not show the tabs' key tips";
   drv.Shot("alt");
   EXPECT_EQ(drv.Pixel(4, 9), bar) << "Alt leaves the menu bar alone";
   // D selects the Drawing page, CC the CAM centre's button.

@@ -616,6 +616,10 @@ public:
   // The keys the thread's message hook passes on: Ctrl+F1 collapses or
   // expands the ribbon.
   void HookKeyDown(WORD Key, HWND Target = nullptr);
+  void HookKeyUp(WORD Key);
+  // A key-tip key on its way to another window of the form while the tabs'
+  // key tips are up: it was typed before they took the focus.
+  bool TakesTabKeyTip(WORD Key, HWND Target);
   // A key pressed while a page of this pager (or its clone on the floating
   // ribbon) shows its groups' key tips: typed against them wherever the focus
   // is. True when the key was taken.

@@ -154,7 +154,10 @@ LRESULT KeyboardHook(int Code, WPARAM WParam, LPARAM LParam) {
 
 LRESULT GetMessageHook(int Code, WPARAM WParam, LPARAM LParam) {
   if (Code >= 0 && gHookPager && LParam) {
-    const MSG* m = reinterpret_cast<const MSG*>(LParam);
+    MSG* m = reinterpret_cast<MSG*>(LParam);
+    // A key tip typed ahead went to the window that had the focus before
+    // the tabs' key tips took it: it belongs to them.
+    if (m->message == WM_KEYDOWN && gHookPager->TakesTabKeyTip(WORD(m->wParam), m->hwnd)) m->hwnd = gHookPager->Handle();
     if (m->message == WM_KEYDOWN || m->message == WM_SYSKEYDOWN) {
       // Auto-repeat sends the same key again: it counts once.
       if (m->wParam != gLastKey) {
@@ -163,6 +166,7 @@ LRESULT GetMessageHook(int Code, WPARAM WParam, LPARAM LParam) {
       }
     } else if (m->message == WM_KEYUP || m->message == WM_SYSKEYUP) {
       gLastKey = 0;
+      if (m->wParam == VK_MENU || m->wParam == VK_F10) gHookPager->HookKeyUp(WORD(m->wParam));
     }
   }
   return CallNextHookEx(gMessageHook, Code, WParam, LParam);
@@ -223,6 +227,20 @@ void TAdvToolBarPager::HookKeyDown(WORD Key, HWND Target) {
   } else if (!IsKeyTipModifierKey(Key) || Key == VK_CONTROL || Key == VK_SHIFT) {
     FOnlyALT = false;
   }
+}
+
+// Alt or F10 let go decides "alone" there and then, in turn with the keys
+// typed after it: a busy program reads Alt's release and the letter typed
+// next in one go, and a letter read before the timer's next tick would spoil
+// "Alt alone", losing the key tips and the letter meant for them.
+void TAdvToolBarPager::HookKeyUp(WORD Key) {
+  if ((Key == VK_MENU || Key == VK_F10) && ShortCutTimerRunning()) ShortCutTimerTick(nullptr);
+}
+
+bool TAdvToolBarPager::TakesTabKeyTip(WORD Key, HWND Target) {
+  if (!FTabShortCutHintShowing || !HandleAllocated() || !Target || Target == Handle() || !KeyTipCharOf(Key)) return false;
+  TCustomForm* form = ParentForm();
+  return form && form->HandleAllocated() && (Target == form->Handle() || IsChild(form->Handle(), Target));
 }
 
 // ---- Key tips: entering the mode ---------------------------------------------------

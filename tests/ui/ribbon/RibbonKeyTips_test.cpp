@@ -230,6 +230,22 @@ TEST_F(AltKey, F10ShowsOnlyOnReleaseAndAltWithALetterNever) {
   EXPECT_FALSE(Pager->ShortCutTimerRunning());
 }
 
+// A busy program reads Alt pressed, Alt let go and the letters typed next in
+// one go, with no tick of the timer between them, and the letters still go
+// to the window that had the focus: the release itself brings the key tips,
+// and the letters typed ahead reach them.
+TEST_F(AltKey, KeyTipsTypedAheadOfTheTimerAfterAltReachTheirPage) {
+  PostMessage(Form->Handle(), WM_SYSKEYDOWN, VK_MENU, 0);
+  PostMessage(Form->Handle(), WM_SYSKEYUP, VK_MENU, LPARAM(0xC0000001));
+  for (WORD k : {WORD('C'), WORD('D')}) {
+    PostMessage(Form->Handle(), WM_KEYDOWN, k, 0);
+    PostMessage(Form->Handle(), WM_KEYUP, k, LPARAM(0xC0000001));
+  }
+  kestrane_test::Pump();
+  EXPECT_EQ(Pager->ActivePageIndex(), 1) << "CD chose no page";
+  EXPECT_TRUE(Pages[1]->ToolBarShortCutHintsShowing());
+}
+
 // The keys come through the window system to whatever has the focus. A
 // group whose only button is disabled takes the focus itself when its page
 // is chosen; the key tips typed then still reach the enabled buttons of the
