@@ -754,10 +754,16 @@ TEST(WindowsOnX, TheFirstImportedDrawingTakesTheCommandsAtOnce) {
   ASSERT_TRUE(Eventually([&] { return MainWindowHasTheKeyboard(drv); })) << ActiveTitle(drv);
   drv.Shot("imported");
   drv.Run("key ctrl+alt+c");
-  EXPECT_TRUE(drv.WaitTitle("CAM programming center")) << "Ctrl+Alt+C found no active drawing";
+  ASSERT_TRUE(drv.WaitTitle("CAM programming center")) << "Ctrl+Alt+C found no active drawing";
+  // Alt+F4 typed before the centre holds the keyboard is Alt alone to the
+  // main window (the window manager takes F4): its key tips come up and
+  // take the next click.
+  ASSERT_TRUE(drv.WaitFocused("CAM programming center")) << "the CAM centre did not take the keyboard";
+  ASSERT_TRUE(Eventually([&] { return ActiveStartsWith(drv, "CAM programming center"); })) << ActiveTitle(drv);
   drv.Shot("cam-centre");
   drv.Run("key alt+F4");
-  EXPECT_TRUE(drv.WaitGone("CAM programming center"));
+  ASSERT_TRUE(drv.WaitGone("CAM programming center"));
+  ASSERT_TRUE(Eventually([&] { return MainWindowHasTheKeyboard(drv); })) << "the main window did not get the keyboard back";
   // The ribbon's Drawing page, then its Drawing button.
   ASSERT_TRUE(drv.ClickChanging(133, 64, 20, 91)) << "the Drawing page did not show";
   drv.Click(487, 91);

@@ -218,10 +218,12 @@ void TAdvToolBarPager::HookKeyDown(WORD Key, HWND Target) {
   // Alt and F10 reach the key-tip detection; any other key spoils "Alt alone".
   if (Key == VK_MENU || Key == VK_F10) {
     TCustomForm* form = ParentForm();
-    // With no window focused (the last drawing window closed) the key goes
-    // to the active window: the form's own keys still reach the key tips.
-    HWND focus = GetFocus();
-    if (!focus || !IsWindow(focus)) focus = Target;
+    // The key counts where it was typed: a busy program may read it after
+    // the focus has moved on (Alt+F4 typed in another window that the window
+    // manager has closed meanwhile is no Alt for this form). With no window
+    // focused (the last drawing window closed) the key goes to the active
+    // window: the form's own keys still reach the key tips.
+    HWND focus = Target && IsWindow(Target) ? Target : GetFocus();
     if (form && form->HandleAllocated() && focus && (focus == form->Handle() || IsChild(form->Handle(), focus)))
       Perform(CM_DIALOGKEY, Key, 0);
   } else if (!IsKeyTipModifierKey(Key) || Key == VK_CONTROL || Key == VK_SHIFT) {

@@ -294,6 +294,25 @@ TEST_F(AltKey, AltReachesTheKeyTipsWhenNoWindowHasTheFocus) {
   kestrane_test::Pump();
 }
 
+// Alt typed in another window counts there even when it is read after the
+// focus has come back to the form (a busy program reads Alt+F4 after the
+// window manager has closed the window it was typed in): no key tips here.
+TEST_F(AltKey, AltTypedInAnotherWindowStartsNoKeyTipsHere) {
+  auto* other = CreateObject<TForm>(nullptr);
+  other->SetBounds(100, 100, 200, 100);
+  auto* edit = CreateObject<TEdit>(Form);
+  edit->SetParent(Form);
+  edit->SetFocus();
+  ASSERT_EQ(GetFocus(), edit->Handle());
+  PostMessage(other->Handle(), WM_SYSKEYDOWN, VK_MENU, 0);
+  kestrane_test::Pump();
+  EXPECT_FALSE(Pager->ShortCutTimerRunning());
+  PostMessage(other->Handle(), WM_SYSKEYUP, VK_MENU, LPARAM(0xC0000001));
+  kestrane_test::Pump();
+  EXPECT_FALSE(Pager->TabShortCutHintShowing());
+  FreeObject(other);
+}
+
 // A shortcut (a key with Ctrl) runs its command with key-tip mode over, at
 // whichever level the mode stood, and so does a modal window a command opens:
 // no key tip stays over the window or after it, and the mouse is free.
