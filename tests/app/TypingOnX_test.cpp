@@ -484,7 +484,12 @@ TEST(TypingOnX, ModalWindowsSaySoAndPrintingChangesNothing) {
   drv.Run("key Return");
   const fs::path pdf = drv.work / "shaft.pdf";
   ASSERT_TRUE(app_test::XDriver::WaitFile(pdf)) << "nothing was printed";
+  // The busy window that stood over the printing bears the program's name
+  // too: the box is the one the window manager holds modal, and it comes
+  // only once the busy window has gone. A key typed before then went to the
+  // busy window.
   ASSERT_TRUE(drv.WaitTitle("Kestrane$")) << "the box saying where the printout went";
+  ASSERT_TRUE(drv.WaitModal("Kestrane$")) << drv.States("Kestrane$");
   ASSERT_TRUE(drv.WaitFocused("Kestrane$")) << "the box did not take the keyboard";
   drv.Run("key Return");
   ASSERT_TRUE(drv.WaitGone("Kestrane$"));
