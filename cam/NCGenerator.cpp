@@ -204,10 +204,10 @@ TMaterialExtent ExtentOf(const std::vector<const oLCObject*>& layers, const mach
 
 }  // namespace
 
-TMaterialExtent MaterialExtent(const oLCObjects& layers, const TDrawingMode& mode) {
+TMaterialExtent MaterialExtent(const oLCObjects& layers, const machining::Setup& setup) {
   std::vector<const oLCObject*> all;
   for (const oLCObject& layer : layers) all.push_back(&layer);
-  return ExtentOf(all, machining::Door(mode.FaceTurning), mode.Stock);
+  return ExtentOf(all, setup.Turning, setup.Drawing.Stock);
 }
 
 void CopyItmItem(oITMItem& target, const oITMItem& source) {
@@ -228,7 +228,7 @@ TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const 
 TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const String& drawingPath,
                               const String& programNumber, const TCompileFeedback& feedback,
                               const machining::Setup& setup) {
-  const TDrawingMode& mode = setup.Drawing;
+  const TDrawingStock& mode = setup.Drawing;
   // The generator publishes into the post-processor's variable table; what
   // one compilation leaves there (a parameter of an item the next program
   // lacks, the last move, the sequence counter) must not decide the next
@@ -264,7 +264,7 @@ TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const 
     for (size_t i = 0; i < kept.size(); ++i) names += (i ? u", " : u"") + kept[i];
     result.Warnings.push_back(FormatMessageOr(
         727, u"Not converted to %s (their unit is unknown), check them: %s",
-        {mode.Inch ? MessageOr(728, u"inches") : MessageOr(729, u"millimetres"), names}));
+        {setup.Inch ? MessageOr(728, u"inches") : MessageOr(729, u"millimetres"), names}));
   }
   return result;
 }
@@ -1350,7 +1350,7 @@ void TNCGenerator::BeginCompilation(const oLCObjects& layers) {
   FAfterComment = false;
   // The tool starts at the reference point.
   FTool = {FSetup.HomeZ, FSetup.HomeX};
-  FTracker = machining::ListingReader({static_cast<double>(FTool.Z), static_cast<double>(FTool.X)}, FDoor.FaceTurning());
+  FTracker = machining::ListingReader({static_cast<double>(FTool.Z), static_cast<double>(FTool.X)}, FDoor);
   FTracker.KeepText = false;
   FBodyReader.reset();
   FNumberLetterN = CamData.Setup.Letter == u"N" || CamData.Setup.Letter == u"n";
@@ -1360,7 +1360,7 @@ void TNCGenerator::BeginCompilation(const oLCObjects& layers) {
     FClosedLayers[n].clear();
     FLayerOf[n] = &FClosedLayers[n];
   }
-  FMaterial = MaterialExtent(layers, FSetup.Drawing);
+  FMaterial = MaterialExtent(layers, FSetup);
   FPlanner.Begin(FMaterial);
   // Where the tool stands is read by the reader the ways take tool A's
   // place from too.

@@ -452,7 +452,7 @@ private:
   const machining::Setup& FSetup;
   const machining::Door& FDoor;
   TMachinePoint FTool;              // where the listing so far leaves the tool
-  machining::ListingReader FTracker{{}, false};   // reads the listing for FTool and the check
+  machining::ListingReader FTracker{{}, FDoor};   // reads the listing for FTool and the check
   machining::Program FLinesRead;                   // what it read since the check last took it
   // The most moves held for the check before it takes them: a long run is
   // judged in batches while it is written.
@@ -461,7 +461,7 @@ private:
   // otherwise than with them (see TrackToolPosition).
   bool FNumberLetterN = true;
   std::optional<machining::ListingReader> FBodyReader;
-  machining::ListingReader FBeforeLine{{}, false};
+  machining::ListingReader FBeforeLine{{}, FDoor};
   machining::Program FBodyMoves;
   machining::Program FStandStill;   // what MovesNothing reads, kept from line to line
   TMaterialExtent FMaterial;
