@@ -11,9 +11,9 @@
 // Z and the radius in longitudinal turning, the radius and Z in face
 // turning). Machine coordinates (what a listing's moves and the fixtures'
 // outlines are given in) are turned into those terms at the setup's door
-// (Door.h), which the model holds: here, where it is asked of a machine
-// point (the check asks so of a move's points), and by the door's own
-// questions of a move that the check keeps at hand; nowhere by hand.
+// (Door.h), which the model holds and hands out: here, where the model is
+// asked of a machine point (the check asks so of a move's points), or by
+// the door itself where the check asks it of a move's span; never by hand.
 //
 // An answer about the stock is the stock as the moves applied to it so far
 // leave it: the generator has the check read the lines it has written into
