@@ -74,9 +74,9 @@ oLCObjectR ElementOf(const machining::Move& m, double reach) {
 // (a cycle's words are where it cuts to, not where the tool stands) before
 // the first line the control refuses: NaN for a coordinate it never states
 // there.
-machining::ZX FirstStated(const TStrings& program, const TSimulationInputs& inputs, bool face) {
+machining::ZX FirstStated(const TStrings& program, const TSimulationInputs& inputs, const machining::Door& door) {
   const double unknown = std::numeric_limits<double>::quiet_NaN();
-  machining::ListingReader reader({unknown, unknown}, face);
+  machining::ListingReader reader({unknown, unknown}, door);
   reader.KeepText = false;
   if (inputs.AssumeDiameters) reader.AssumeDiameters();
   machining::Program p;
@@ -107,7 +107,6 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const machining::Se
                      const TSimulationInputs& inputs, const TBackplotProgress& progress) {
   for (auto& layer : bp.Paths) layer.clear();
   bp.StoppedAt = -1;
-  const bool face = setup.FaceTurning();
   // The setup's distance is a machine's, in millimetres, whatever the
   // drawing's unit.
   bp.XADistance = setup.Inch ? inputs.XADistance / MillimetresPerInch : inputs.XADistance;
@@ -120,7 +119,7 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const machining::Se
     // from the start fields to the listing's first point is one the control
     // never makes: the X tool begins at the first Z and X the listing states
     // (the start fields stand in for a word it never states).
-    const machining::ZX first = FirstStated(program, inputs, face);
+    const machining::ZX first = FirstStated(program, inputs, setup.Turning);
     if (!std::isnan(first.z)) start.x = first.z;
     if (!std::isnan(first.x)) start.y = first.x;
   }
@@ -140,7 +139,7 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const machining::Se
 
   oLCObject& pathX = bp.Paths[0];
   oLCObject& pathA = bp.Paths[1];
-  machining::ListingReader reader({double(start.x), double(start.y)}, face);
+  machining::ListingReader reader({double(start.x), double(start.y)}, setup.Turning);
   reader.KeepText = false;
   reader.SetToolAHeight(aHeight);
   if (inputs.AssumeDiameters) reader.AssumeDiameters();
@@ -195,12 +194,12 @@ oMyPoint PixelToUnits(const TBackplot& bp, const oMousePoint& p) {
 }
 
 void SetBackplotStock(TBackplot& bp, const machining::Setup& setup) {
-  SetBackplotStock(bp, setup.Drawing.Stock, setup.FaceTurning(), setup.Inch);
+  SetBackplotStock(bp, setup.Drawing.Stock, setup.Turning, setup.Inch);
 }
 
-void SetBackplotStock(TBackplot& bp, const oWHCad& stock, bool faceTurning, bool inch) {
+void SetBackplotStock(TBackplot& bp, const oWHCad& stock, const machining::Door& door, bool inch) {
   // The drawing's stock: its width along the profile, its height across.
-  machining::Door(faceTurning).Machine(stock.width, stock.height, bp.rangeZ, bp.rangeX);
+  door.Machine(stock.width, stock.height, bp.rangeZ, bp.rangeX);
   bp.UnitFactor = inch ? MillimetresPerInch : 1.0L;
 }
 

@@ -127,9 +127,9 @@ oMyPoint UnitsToPixelReal(const TBackplot& bp, const oMyPoint& p);
 oMousePoint UnitsToPixel(const TBackplot& bp, const oMyPoint& p);
 oMyPoint PixelToUnits(const TBackplot& bp, const oMousePoint& p);
 
-// The stock extent from the drawing (exchanged for face turning) and the
-// drawing's unit.
-void SetBackplotStock(TBackplot& bp, const oWHCad& stock, bool faceTurning, bool inch);
+// The stock extent from the drawing (turned at the door: exchanged for face
+// turning) and the drawing's unit.
+void SetBackplotStock(TBackplot& bp, const oWHCad& stock, const machining::Door& door, bool inch);
 void SetBackplotStock(TBackplot& bp, const machining::Setup& setup);
 
 // View changes on a picture of width x height pixels.

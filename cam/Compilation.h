@@ -100,7 +100,7 @@ void LoadItemVariables(const oCLines& parameters);
 void CopyItmItem(oITMItem& target, const oITMItem& source);
 
 // The material extent of the drawing's stock and layers (see TMaterialExtent).
-TMaterialExtent MaterialExtent(const oLCObjects& layers, const TDrawingMode& mode);
+TMaterialExtent MaterialExtent(const oLCObjects& layers, const machining::Setup& setup);
 
 // ---- Geometry of the runs -------------------------------------------------
 

@@ -125,8 +125,7 @@ bool TNCGenerator::EndsOnAFace(oMyPoint& end, oMyPoint& off) {
   if (!FModel || !FModel->Active()) return false;
   const TWayPoint at = ToolInProfile();
   TWayPoint to;
-  ReadBeforeAsking();
-  if (!FPlanner.StepOffSurface(at, to)) return false;
+  if (!ReadBeforeAsking().StepOffSurface(at, to)) return false;
   end = {at.U, at.H};
   off = {to.U, to.H};
   return true;
@@ -178,8 +177,7 @@ bool TNCGenerator::LeadsOutOfACorner(const oMyPoint& end, const oMyPoint& out) {
   if (!FModel || !FModel->Active() || !FPlanner.AcrossTheProfile(from, to)) return false;
   // Against the material as the run has just left it: the bar behind the
   // stock's face, a hub left standing, the face of uncut stock.
-  ReadBeforeAsking();
-  return FPlanner.LeavesCornerOfTheMaterial(from, to);
+  return ReadBeforeAsking().LeavesCornerOfTheMaterial(from, to);
 }
 
 bool TNCGenerator::LeadsDownItsEndFace(const oLCObject& layer, bool forward) const {
@@ -216,8 +214,7 @@ bool TNCGenerator::EndsAtABoresFoot(const oLCObject& layer) {
   const oLCObjectR& lead = layer.front();
   const oMyPoint& end = lead.EndPoint;
   if (lead.ObjType != 0 || !(lead.StartPoint.y < end.y)) return false;
-  ReadBeforeAsking();
-  return FPlanner.AtBoresFoot(layer, {end.x, end.y});
+  return ReadBeforeAsking().AtBoresFoot(layer, {end.x, end.y});
 }
 
 Integer TNCGenerator::ScrewCount() {

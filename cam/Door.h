@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cam/ListingReader.h"
-
 namespace machining {
+
+struct ZX {
+  double z = 0, x = 0;   // machine coordinates, x a radius
+};
 
 // A point in the profile's terms.
 struct UH {

@@ -6,16 +6,10 @@
 
 #include "drawing/DrawTypes.h"
 
-// What the listing takes from the drawing besides its elements.
-struct TDrawingMode {
-  TDrawingMode(bool inch = false, bool faceTurning = false, const oWHCad& stock = {})
-      : Inch(inch), FaceTurning(faceTurning), Stock(stock) {}
-  // The drawing's unit: the listing is written in it (published as Inch,
-  // 1 for inches, 0 for millimetres).
-  bool Inch = false;
-  // Face turning: the drawing's x is the machine's X (distance from the
-  // axis) and its y the machine's Z (published as Facing, 1 or 0).
-  bool FaceTurning = false;
+// The drawing's stock and what holds it: what a compilation's setup keeps
+// of the drawing besides its unit and turning mode, which it holds as its
+// own.
+struct TDrawingStock {
   // The drawing's stock (zero when the caller has none). As the listing so
   // far has cut it, with the contours of the layers the runs follow, it
   // bounds what a rapid move must keep clear of: the largest Z and radius
@@ -35,6 +29,21 @@ struct TDrawingMode {
   // Why the chuck or the tailstock chosen could not be read (empty: read,
   // or none chosen). A program is never checked against an outline left out.
   String SpindleFault, TailstockFault;
+};
+
+// What the listing takes from the drawing besides its elements.
+struct TDrawingMode : TDrawingStock {
+  TDrawingMode(bool inch = false, bool faceTurning = false, const oWHCad& stock = {})
+      : Inch(inch), FaceTurning(faceTurning) {
+    Stock = stock;
+  }
+  // The drawing's unit: the listing is written in it (published as Inch,
+  // 1 for inches, 0 for millimetres).
+  bool Inch = false;
+  // Face turning: the drawing's x is the machine's X (distance from the
+  // axis) and its y the machine's Z (published as Facing, 1 or 0). Read
+  // once, into the setup's door.
+  bool FaceTurning = false;
 };
 
 // The largest machine Z and radius (X) of the stock and of the profiles of

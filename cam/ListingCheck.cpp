@@ -254,7 +254,7 @@ bool TListingCheck::PastCrest(const machining::Move& m, double reach, Fault& fau
   // taken by the first pass. An outside thread cuts from above its crest,
   // an inside one from below, in either turning mode.
   const bool outside = m.from.x <= m.crest;
-  const double past = FModel.PastCrest(FModel.InProfile(m.from), FModel.InProfile(m.to), m.crest, outside, reach);
+  const double past = FModel.PastCrest(m, outside, reach);
   if (!(past > reach)) return false;
   fault.What = outside ? Says::AboveCrest : Says::InsideCrest;
   fault.N[0] = past;
@@ -571,7 +571,7 @@ double TListingCheck::Retraced(const LastMove& last, const machining::Move& m) c
   const double back = std::min(feed / 2, beside);
   const machining::ZX at{last.To.z - uz * back, last.To.x - ux * back};
   for (const double side : {-1.0, 1.0})
-    if (FModel.Clearance(FDoor.InProfile({at.z - side * ux * beside, at.x + side * uz * beside}), FRubClearance) > FRubClearance / 2)
+    if (FModel.ClearanceOf({at.z - side * ux * beside, at.x + side * uz * beside}, FRubClearance) > FRubClearance / 2)
       return 0;
   return feed;
 }
@@ -624,7 +624,7 @@ bool TListingCheck::RunsAlong(const machining::Move& m, Mover who, double exempt
     const machining::ZX p{m.from.z + dz * s / length, m.from.x + dx * s / length};
     double nearest = reach;
     size_t what = 1;
-    if (material) nearest = FModel.Clearance(FDoor.InProfile(p), reach);
+    if (material) nearest = FModel.ClearanceOf(p, reach);
     for (size_t j = 0; j < fixtures; ++j)
       if (const double d = near[j]->Solid.Clearance(p); d < nearest) {
         nearest = d;
@@ -693,7 +693,7 @@ bool TListingCheck::SkimsThePart(const machining::Move& m, double exempt, Fault&
     // stock, which the rule of the material holds it to.
     const machining::ZX p{m.from.z + dz * s / length, m.from.x + dx * s / length};
     if (distance(std::min(s + step, length)) - d < step / 2 &&
-        !(FModel.Clearance(FDoor.InProfile(p), within) < d - FDigit)) {
+        !(FModel.ClearanceOf(p, within) < d - FDigit)) {
       if (run == 0) first = p;
       run += step;
     }
@@ -718,7 +718,7 @@ bool TListingCheck::SkimsThePart(const machining::Move& m, double exempt, Fault&
 void TListingCheck::ClearOfRapid(const machining::Move& m, Fault& fault) const {
   // The material's highest over the rapid's span: both its ends must lie
   // beyond it for the straight move between them to clear it.
-  const double top = FModel.Highest(FModel.InProfile(m.from).U, FModel.InProfile(m.to).U);
+  const double top = FModel.Highest(m.from, m.to);
   if (top == machining::kNone) return;
   // Moved as told the rapid keeps the post's clearance: one that skims the
   // material is refused as well.
@@ -756,7 +756,7 @@ bool TListingCheck::PartsThroughBetweenCentres(const machining::Move& m, Mover w
   } else {
     // A shaft: down to the axis, or to the bore, where the wall stood; its
     // right end face is where the centre stands, no place to cut through.
-    FModel.MaterialAt(FModel.InProfile(p).U, top, inner);
+    FModel.MaterialAt(p, top, inner);
     const double floor = inner == machining::kNone ? 0 : std::max(inner, 0.0);
     through = top != machining::kNone && top > floor + tolerance && std::fabs(p.x) <= floor + tolerance &&
               p.z < FLength - tolerance;
@@ -770,7 +770,7 @@ bool TListingCheck::PartsThroughBetweenCentres(const machining::Move& m, Mover w
 
 double TListingCheck::ToolChangeRoom(const machining::ZX& p, Surface& what) const {
   const Fixture* nearest = nullptr;
-  const double room = FModel.ToolChangeRoom(FModel.InProfile(p), nearest);
+  const double room = FModel.ToolChangeRoom(p, nearest);
   what = nearest ? SurfaceOf(nearest->Kind) : Surface::Material;
   return room;
 }
@@ -827,7 +827,7 @@ bool TListingCheck::CutsThrough(const machining::Move& m, double digits) const {
   machining::ZX p = std::fabs(m.to.x) <= std::fabs(m.from.x) ? m.to : m.from;
   if ((m.from.x < 0) != (m.to.x < 0) && m.from.x != 0 && m.to.x != 0) return true;
   double top = 0, inner = 0;
-  FModel.MaterialAt(FModel.InProfile(p).U, top, inner);
+  FModel.MaterialAt(p, top, inner);
   const double floor = inner == machining::kNone ? 0 : std::max(inner, 0.0);
   return top != machining::kNone && std::fabs(p.x) <= floor + digits;
 }

@@ -10,8 +10,6 @@
 #include <numbers>
 #include <type_traits>
 
-#include "cam/Model.h"
-
 namespace machining {
 
 namespace {
@@ -469,9 +467,9 @@ void ListingReader::ReadNumbered(const String& line, size_t numberLength, size_t
   ReadLine(line, digits ? numberLength : 0, index, p);
 }
 
-ListingReader::ListingReader(ZX start, bool face) : FCur(start), FFace(face), FAHeight(Door(face).InProfile(start).H) {}
+ListingReader::ListingReader(ZX start, const Door& door) : FCur(start), FDoor(door), FAHeight(door.InProfile(start).H) {}
 
-inline ZX ListingReader::ToolAAt(const ZX& p, double h) const { return Door(FFace).ToolAAt(p, FADistance, h); }
+inline ZX ListingReader::ToolAAt(const ZX& p, double h) const { return FDoor.ToolAAt(p, FADistance, h); }
 
 void ListingReader::ReadLine(const String& l16, size_t numberLength, size_t index, Program& p) {
   FNumberOnly = -1;
@@ -514,7 +512,7 @@ void ListingReader::ReadLine(const String& l16, size_t numberLength, size_t inde
           const double aBefore = FAHeight;
           const bool aWord = w.Has('A');
           ZX aFrom = ToolAAt(FCur, aBefore);
-          if (aWord) FAHeight = FFace ? w.value['A' - 'A'] : w.value['A' - 'A'] / across;
+          if (aWord) FAHeight = FDoor.HeightsAreRadii() ? w.value['A' - 'A'] / across : w.value['A' - 'A'];
           auto add = [&](const ZX& to, double aHeight) {
             Move& move = p.moves.emplace_back();
             move.motion = FModal.motion;
@@ -736,9 +734,9 @@ bool ListingReader::SameWithoutNumber() const {
   return IsLetter(t[k]) && std::none_of(t.begin() + static_cast<std::ptrdiff_t>(k), t.end(), [](char c) { return (c | 0x20) == 'n'; });
 }
 
-Program ReadListing(const std::vector<String>& lines, ZX start, bool face, double toolADistance) {
+Program ReadListing(const std::vector<String>& lines, ZX start, const Door& door, double toolADistance) {
   Program p;
-  ListingReader reader(start, face);
+  ListingReader reader(start, door);
   reader.SetToolADistance(toolADistance);
   for (size_t i = 0; i < lines.size(); ++i) reader.Read(lines[i], i, p);
   return p;

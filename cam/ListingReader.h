@@ -14,13 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "cam/Door.h"
 #include "classlib/SysUtils.h"
 
 namespace machining {
-
-struct ZX {
-  double z = 0, x = 0;   // machine coordinates, x a radius
-};
 
 struct Move {
   int motion = 0;        // 0 rapid, 1 line, 2 clockwise arc, 3 counter-clockwise arc
@@ -141,7 +138,7 @@ class ListingReader {
 public:
   // Tool A starts at the start's height (its Z in face turning), the tool
   // distance 0.
-  ListingReader(ZX start, bool face);
+  ListingReader(ZX start, const Door& door);
   // Tool A stands `distance` further along the profile than the first tool
   // in the moves of the lines read from now on (each two-tool run has its
   // own). Along Z, or along X as a radius in face turning.
@@ -261,7 +258,7 @@ private:
   void Threading(const ZX& target, double r, double qWord, double i76, double j76, double k76, double hWord, Add add,
                  Program& p);
   ZX FCur;
-  bool FFace;
+  Door FDoor;
   // The modal state a line's words set as they are read, kept together: a
   // line the control refuses leaves it as the line found it, which takes
   // one copy of it a line.
@@ -302,7 +299,7 @@ private:
 };
 
 // The whole listing, tool A `toolADistance` further along the profile.
-Program ReadListing(const std::vector<String>& lines, ZX start, bool face = false, double toolADistance = 0);
+Program ReadListing(const std::vector<String>& lines, ZX start, const Door& door = Door(), double toolADistance = 0);
 
 // The centre of an arc move of radius r (the shorter arc, at most a half
 // circle: the reader splits any longer one),

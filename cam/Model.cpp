@@ -12,7 +12,7 @@ Model::Model(const machining::Setup& setup, const std::vector<const oLCObject*>&
   if (!(top > 0)) return;
   const double grid = GridStep(setup.Unit, length);
   FGrid = grid;
-  FStock.emplace(setup.FaceTurning(), 0.0, length, top, grid);
+  FStock.emplace(setup.Turning, 0.0, length, top, grid);
   FStock->SetFaceTouch(setup.Digit);
   // A facing feed takes what stands in front of it no deeper than a cut
   // may be; what stands deeper the move after it meets, and is judged.
@@ -35,7 +35,7 @@ Model::Model(const machining::Setup& setup, const std::vector<const oLCObject*>&
     for (const TPoint& v : outline) corners.push_back({double(v.x) / setup.Unit + shift, double(v.y) / setup.Unit});
     return corners;
   };
-  FFixtures = Fixtures(setup.FaceTurning(), length, top, place(setup.Drawing.Spindle, 0),
+  FFixtures = Fixtures(setup.Turning, length, top, place(setup.Drawing.Spindle, 0),
                        place(setup.Drawing.Tailstock, Door().MachineZ(UH{length, top})), 1e6 / setup.Unit);
 }
 

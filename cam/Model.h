@@ -10,8 +10,10 @@
 // It is asked in the profile's terms (U along the profile, H its height:
 // Z and the radius in longitudinal turning, the radius and Z in face
 // turning). Machine coordinates (what a listing's moves and the fixtures'
-// outlines are given in) are turned into those terms here, at its door,
-// and nowhere else.
+// outlines are given in) are turned into those terms at the setup's door
+// (Door.h), which the model holds and hands out: here, where the model is
+// asked of a machine point (the check asks so of a move's points), or by
+// the door itself where the check asks it of a move's span; never by hand.
 //
 // An answer about the stock is the stock as the moves applied to it so far
 // leave it: the generator has the check read the lines it has written into
@@ -170,6 +172,19 @@ public:
   // which the path runs through the stock (a's when the path meets none):
   // from there on it is open.
   double OpenFrom(const UH& a, const UH& b) const;
+  // ---- the same asked of machine points, turned here ----
+  // The material's highest between the positions along the profile of two
+  // machine points, kNone where there is none; its top and bore at a
+  // point's position; how far a point stands from it, as far as `within`.
+  double Highest(const ZX& a, const ZX& b) const { return FStock->Highest(InProfile(a).U, InProfile(b).U); }
+  void MaterialAt(const ZX& p, double& top, double& inner) const { FStock->Bounds(InProfile(p).U, top, inner); }
+  double ClearanceOf(const ZX& p, double within) const { return FStock->Clearance(p, within); }
+  // PastCrest of a threading pass, from its crest.
+  double PastCrest(const Move& m, bool outward, double clear) const {
+    return FStock->PastRadius(m.from.z, m.to.z, m.crest, outward, clear);
+  }
+  double ToolChangeRoom(const ZX& p, const Fixture*& nearest) const { return ToolChangeRoom(InProfile(p), nearest); }
+
   // Whether a radius lies inside a bore of the stock somewhere between two
   // Z (longitudinal turning only): below its top, nearer the bore's wall
   // than the outside.

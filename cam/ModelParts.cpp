@@ -561,12 +561,12 @@ double Solid::Clearance(const ZX& a, const ZX& b) const {
   return best;
 }
 
-double Solid::Highest(double lo, double hi, bool face) const {
+double Solid::Highest(double lo, double hi, const Door& door) const {
   double top = kNone;
   for (size_t k = 0; k < FHalf; ++k) {
     const ZX& a = FEdges[k].a;
     const ZX& b = FEdges[k].b;
-    const UH pa = Door(face).InProfile(a), pb = Door(face).InProfile(b);
+    const UH pa = door.InProfile(a), pb = door.InProfile(b);
     const double ua = pa.U, ub = pb.U, ha = pa.H, hb = pb.H;
     const double from = std::max(lo, std::min(ua, ub)), to = std::min(hi, std::max(ua, ub));
     if (!(from <= to)) continue;
@@ -781,10 +781,10 @@ std::vector<ZX> Gripping(const std::vector<ZX>& outline, double radius, bool& ho
 
 }  // namespace
 
-Fixtures::Fixtures(bool face, double length, double top, const std::vector<ZX>& chuck,
+Fixtures::Fixtures(const Door& door, double length, double top, const std::vector<ZX>& chuck,
                    const std::vector<ZX>& tailstock, double behind)
-    : FFace(face), FMiddle(Door(face).MachineZ(UH{length, top}) / 2) {
-  const double radius = Door(face).MachineX(UH{length, top});
+    : FDoor(door), FMiddle(door.MachineZ(UH{length, top}) / 2) {
+  const double radius = door.MachineX(UH{length, top});
   if (!Solid(chuck).Empty()) {
     // The jaws stand where they grip, on the stock's diameter, not where
     // the outline draws them: what the outline draws beside that lies in
@@ -848,14 +848,14 @@ Fixtures::Room Fixtures::RoomAlong(const ZX& a, const ZX& b) const {
 double Fixtures::Top(double lo, double hi) const {
   double top = kNone;
   for (const Fixture& f : FList)
-    if (f.Kind != FixtureKind::Bar) top = std::max(top, f.Solid.Highest(lo, hi, FFace));
+    if (f.Kind != FixtureKind::Bar) top = std::max(top, f.Solid.Highest(lo, hi, FDoor));
   return top;
 }
 
 // ---- the stock ------------------------------------------------------------
 
-Stock::Stock(bool face, double u0, double u1, double top, double grid, const std::vector<double>& extra)
-    : FFace(face), FU0(u0), FU1(u1), FStockTop(top) {
+Stock::Stock(const Door& door, double u0, double u1, double top, double grid, const std::vector<double>& extra)
+    : FDoor(door), FU0(u0), FU1(u1), FStockTop(top) {
   if (extra.empty() && grid > 0 && u1 >= u0) {
     // The even grid alone: its positions are counted, not kept, where each
     // lies past the one before (u0 + k * grid, as the grid places them).
@@ -1302,7 +1302,7 @@ double Stock::Clearance(const ZX& p, double within) const {
   // Each position's material is a span of heights: in longitudinal turning
   // radii from the bore (or the axis) to the top, on either side of the
   // axis; in face turning Z up to the top, at a radius on either side.
-  const UH onHalf = Door(FFace).OnHalf(p);
+  const UH onHalf = FDoor.OnHalf(p);
   const double u = onHalf.U, h = onHalf.H;
   double best = within;
   if (FCount == 0) return best;
@@ -1310,7 +1310,7 @@ double Stock::Clearance(const ZX& p, double within) const {
   // the profile.
   auto across = [&](double top, double inner) {
     if (h > top) return h - top;
-    if (Door(FFace).HeightsAreRadii() && inner != kNone && h < inner) return inner - h;
+    if (FDoor.HeightsAreRadii() && inner != kNone && h < inner) return inner - h;
     return 0.0;
   };
   auto take = [&](double at, double top, double inner) {
@@ -1371,7 +1371,7 @@ void Stock::Bounds(double u, double& top, double& inner) const {
 double Stock::PastRadius(double za, double zb, double radius, bool outward, double clear) const {
   double worst = 0;
   Stock& self = const_cast<Stock&>(*this);
-  if (!FFace) {
+  if (FDoor.HeightsAreRadii()) {
     // Each position is a Z: its material lies between the bore (or the
     // axis) and the top.
     self.ForSamples(std::min(za, zb), std::max(za, zb), [&](double, double& top, double& inner, double&) {
@@ -1394,7 +1394,7 @@ double Stock::PastRadius(double za, double zb, double radius, bool outward, doub
 
 double Stock::Drill(const Move& m, double radius) {
   if (!(radius > 0) || m.motion != 1 || m.from.x != 0 || m.to.x != 0) return 0;
-  if (!FFace) {
+  if (!FDoor.FaceTurning()) {
     // Along Z: the bore widens to the drill's radius over its length.
     const double a = std::min(m.from.z, m.to.z), b = std::max(m.from.z, m.to.z);
     Ensure(a);
@@ -1444,7 +1444,7 @@ bool Stock::DownTheEndFace(double u, double low) const {
   // The finished part ends at u and stands no higher than `low` past it:
   // what stands in front of a feed down that face (an allowance past the
   // end face) is the stock it faces, taken as a feed to the axis takes it.
-  if (!FPart || FFace || !(FFaceTouch > 0) || std::fabs(u - FPart->Last()) > FFaceTouch) return false;
+  if (!FPart || FDoor.FaceTurning() || !(FFaceTouch > 0) || std::fabs(u - FPart->Last()) > FFaceTouch) return false;
   return FPart->CapAt(FPart->Last() + FFaceTouch) <= low + FFaceTouch;
 }
 
@@ -1481,7 +1481,7 @@ Stock::Plunge Stock::PlungeOf(double uLo, double uHi, double hLo, double hHi, bo
   p.Top = p.Inner = kNone;
   p.Weight = weight;
   // In longitudinal turning heights are radii, on either side of the axis.
-  if (!FFace && hLo < 0) {
+  if (FDoor.HeightsAreRadii() && hLo < 0) {
     p.Hi = hHi > 0 ? std::max(-hLo, hHi) : -hLo;
     p.Lo = hHi > 0 ? 0 : -hHi;
   }
@@ -1497,7 +1497,7 @@ double Stock::PlungeCutAlong(double width) const {
   // The sides only lower the top and raise the bore: a plunge through no
   // more than `width` of material cannot cut deeper than that, and its
   // sides (2 x width of samples for every feed) are not read.
-  const double floorBefore = Door(FFace).Floor(p.Inner);
+  const double floorBefore = FDoor.Floor(p.Inner);
   // Through none of it, it cut nothing along: its share is not measured.
   const double through = std::min(p.Hi, p.Top) - std::max(p.Lo, floorBefore);
   if (!(through > 0)) return 0;
@@ -1531,7 +1531,7 @@ double Stock::PlungeCutAlong(double width) const {
   if (open) return 0;
   // Below the bore nothing stands; without one the material goes down to
   // the axis (in face turning, down through the disc).
-  const double floor = Door(FFace).Floor(inner);
+  const double floor = FDoor.Floor(inner);
   return std::max(0.0, std::min(p.Hi, top) - std::max(p.Lo, floor)) * p.Share();
 }
 
@@ -1620,7 +1620,7 @@ struct Stock::Pass {
     // In longitudinal turning heights are radii: a tool beyond the axis
     // stands at the radius it reaches on the other side.
     double low = lo, high = hi;
-    if (!S.FFace) {
+    if (S.FDoor.HeightsAreRadii()) {
       if (lo < 0 && hi > 0) {
         high = std::max(-lo, hi);
         low = 0;
@@ -1654,7 +1654,7 @@ struct Stock::Pass {
     // from: the axis and the bore (a drill makes the bore; the bar outside
     // it stays), or the outside. Within the material it came from the
     // nearer one.
-    const bool radii = Door(S.FFace).HeightsAreRadii();
+    const bool radii = S.FDoor.HeightsAreRadii();
     const bool fromAxis = radii && (lo <= 0 || (inner != kNone && lo <= inner));
     const bool fromOutside = hi >= top;
     const bool bore = fromAxis || (!fromOutside && radii && inner != kNone && lo - inner < top - hi);
@@ -1799,7 +1799,7 @@ double Stock::PartDepth(double u, double lo, double hi, double tolerance) const 
   // lies from the nearest face (the part's end a millimetre beside it).
   // In longitudinal turning heights are radii on either side of the axis.
   double low = lo, high = hi;
-  if (!FFace && lo < 0) {
+  if (FDoor.HeightsAreRadii() && lo < 0) {
     high = std::max(-lo, hi);
     low = hi > 0 ? 0 : -hi;
   }
@@ -1879,7 +1879,7 @@ void Stock::PassLine(const Move& m, Pass& pass) {
       pass.Visit(u, top, inner, partTop, hLo, hHi, none);
       // Down to the axis or into the bore; a disc goes on below its back
       // into the spindle, and a feed down to the back goes through it.
-      through = FFace ? hLo <= 0 : top == kNone || top <= std::max(inner, 0.0);
+      through = FDoor.FaceTurning() ? hLo <= 0 : top == kNone || top <= std::max(inner, 0.0);
     });
     FPlunge = plunge;
     Walked(wlo, whi, pass, true);
@@ -1918,7 +1918,7 @@ void Stock::PassLine(const Move& m, Pass& pass) {
     if (!skips) return false;
     const double h0 = ha + (std::clamp(from, lo, hi) - ua) * dh / du, h1 = ha + (std::clamp(to, lo, hi) - ua) * dh / du;
     double low = 0, high = 0;
-    Door(FFace).BandOnHalf(h0, h1, low, high);
+    FDoor.BandOnHalf(h0, h1, low, high);
     skipped = skipped || low >= FBlockTop[b];
     return low >= FBlockTop[b];
   };
@@ -1932,7 +1932,7 @@ void Stock::PassLine(const Move& m, Pass& pass) {
     double top = kNone, inner = kNone;
     Bounds(lo, top, inner);
     const double low = lo == ua ? ha : hb;
-    if (top != kNone && low <= Door(FFace).Floor(inner) + FFaceTouch) front = FU1 - lo;
+    if (top != kNone && low <= FDoor.Floor(inner) + FFaceTouch) front = FU1 - lo;
   }
   ForSamples(wlo, whi, above, [&](double u, double& top, double& inner, double& partTop) {
     const double h = ha + (std::clamp(u, lo, hi) - ua) * dh / du;

@@ -459,9 +459,9 @@ public:
   // way keeps its clearance from a chuck by it.
   double Clearance(const ZX& a, const ZX& b) const;
   // The highest the solid reaches away from the axis over [lo, hi] along
-  // it: its largest radius over those Z, or in face turning (`face`) its
-  // largest Z over those radii; kNone where it spans none of them.
-  double Highest(double lo, double hi, bool face) const;
+  // it: its largest radius over those Z, or in face turning its largest Z
+  // over those radii (as `door` turns them); kNone where it spans none.
+  double Highest(double lo, double hi, const Door& door) const;
   // How far a point stands from the solid: 0 inside.
   double Clearance(const ZX& p) const;
 
@@ -497,7 +497,7 @@ public:
   // its other end; a stock `length` long along the profile and `top` high
   // (its radius, or its thickness in face turning), whose bar runs on
   // `behind` into the spindle.
-  Fixtures(bool face, double length, double top, const std::vector<ZX>& chuck, const std::vector<ZX>& tailstock,
+  Fixtures(const Door& door, double length, double top, const std::vector<ZX>& chuck, const std::vector<ZX>& tailstock,
            double behind);
   // Whether the chuck can hold the stock: a collet's nose (an outline
   // closed to the axis at its face) holds only a stock thinner than its
@@ -529,7 +529,8 @@ private:
   // Adds the solid of that outline, unless it encloses nothing (false).
   bool Add(std::vector<ZX> outline, FixtureKind kind, double diameter);
   std::vector<Fixture> FList;
-  bool FFace = false, FHolds = true, FCentre = false;
+  Door FDoor;
+  bool FHolds = true, FCentre = false;
   double FColletFace = 0;
   double FMiddle = 0;                      // the stock's middle along Z
   double FFreeLo = -std::numeric_limits<double>::infinity();
@@ -538,16 +539,17 @@ private:
 
 class Stock {
 public:
-  // face: u is the radius and h the Z; otherwise u is Z and h the radius.
+  // The door turns a move's Z and X into u and h: in face turning u is the
+  // radius and h the Z; otherwise u is Z and h the radius.
   // The stock lies between u0 and u1 (its end faces) up to `top`; heights
   // are kept every `grid`, at the positions of `extra`, and at every
   // position a move ends at (added as the moves come, between the grid's).
-  Stock(bool face, double u0, double u1, double top, double grid, const std::vector<double>& extra = {});
+  Stock(const Door& door, double u0, double u1, double top, double grid, const std::vector<double>& extra = {});
 
-  double U(const ZX& p) const { return Door(FFace).InProfile(p).U; }
-  double H(const ZX& p) const { return Door(FFace).InProfile(p).H; }
+  double U(const ZX& p) const { return FDoor.InProfile(p).U; }
+  double H(const ZX& p) const { return FDoor.InProfile(p).H; }
   // The machine's point at position u and height h.
-  ZX At(double u, double h) const { return Door(FFace).Machine({u, h}); }
+  ZX At(double u, double h) const { return FDoor.Machine({u, h}); }
 
   // Applies one move; answers the thickness it cut (feed) or how deep a
   // rapid ran into the material (0 when clear). With a part given (see
@@ -557,7 +559,7 @@ public:
   double Apply(const Move& m, double tolerance, double& into) {
     // In longitudinal turning the positions lie on both sides of the axis
     // alike: every move is applied as it stands.
-    return FFace ? ApplyFace(m, tolerance, into) : ApplySide(m, tolerance, into);
+    return FDoor.FaceTurning() ? ApplyFace(m, tolerance, into) : ApplySide(m, tolerance, into);
   }
 
   // A feed straight across the profile through the whole material (an end
@@ -709,13 +711,13 @@ private:
   // Whether the stock's low end is the axis (a disc's centre), not an end
   // face: its positions run out from the axis, and the material beside a
   // position below it is that at the same radius on the other side.
-  bool StartsAtTheAxis() const { return Door(FFace).ProfileFromTheAxis() && FU0 <= 0; }
+  bool StartsAtTheAxis() const { return FDoor.ProfileFromTheAxis() && FU0 <= 0; }
   // Calls f(u, top, inner, partTop) for every sample in [lo, hi], in order;
   // of a whole block in range only where skip(block, its first position,
   // the next block's) says it cannot pass it over by its summary.
   template <class F> void ForSamples(double lo, double hi, F f);
   template <class Skip, class F> void ForSamples(double lo, double hi, Skip skip, F f);
-  bool FFace;
+  Door FDoor;
   double FU0, FU1, FStockTop;
   double FGrid = 0;          // the even grid's step; 0 when other positions are mixed in
   // The positions where they are not the even grid alone (else made only

@@ -204,10 +204,10 @@ TMaterialExtent ExtentOf(const std::vector<const oLCObject*>& layers, const mach
 
 }  // namespace
 
-TMaterialExtent MaterialExtent(const oLCObjects& layers, const TDrawingMode& mode) {
+TMaterialExtent MaterialExtent(const oLCObjects& layers, const machining::Setup& setup) {
   std::vector<const oLCObject*> all;
   for (const oLCObject& layer : layers) all.push_back(&layer);
-  return ExtentOf(all, machining::Door(mode.FaceTurning), mode.Stock);
+  return ExtentOf(all, setup.Turning, setup.Drawing.Stock);
 }
 
 void CopyItmItem(oITMItem& target, const oITMItem& source) {
@@ -228,7 +228,7 @@ TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const 
 TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const String& drawingPath,
                               const String& programNumber, const TCompileFeedback& feedback,
                               const machining::Setup& setup) {
-  const TDrawingMode& mode = setup.Drawing;
+  const TDrawingStock& mode = setup.Drawing;
   // The generator publishes into the post-processor's variable table; what
   // one compilation leaves there (a parameter of an item the next program
   // lacks, the last move, the sequence counter) must not decide the next
@@ -264,7 +264,7 @@ TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const 
     for (size_t i = 0; i < kept.size(); ++i) names += (i ? u", " : u"") + kept[i];
     result.Warnings.push_back(FormatMessageOr(
         727, u"Not converted to %s (their unit is unknown), check them: %s",
-        {mode.Inch ? MessageOr(728, u"inches") : MessageOr(729, u"millimetres"), names}));
+        {setup.Inch ? MessageOr(728, u"inches") : MessageOr(729, u"millimetres"), names}));
   }
   return result;
 }
@@ -522,8 +522,8 @@ void TNCGenerator::PublishToolPosition() {
   // The way home leaves the material first: it never comes nearer to it
   // than the tool stands, and runs at the level of the tool, of the
   // reference point or of an approach point.
-  ReadBeforeAsking();
-  const TWayPlan way = FPlanner.Clearest(ToolInProfile(), FPlanner.Home(), HomeLevels());
+  const TWayPlanner& ways = ReadBeforeAsking();
+  const TWayPlan way = ways.Clearest(ToolInProfile(), FPlanner.Home(), HomeLevels());
   PublishVariable(u"ToolZ", 4, 3, FTool.Z);
   PublishVariable(u"ToolX", 4, 3, FTool.X);
   // The point straight out from the tool at that level.
@@ -533,7 +533,7 @@ void TNCGenerator::PublishToolPosition() {
   PublishVariable(u"HomeClear", 4, 3, way.Clearance);
 }
 
-void TNCGenerator::PlanApproach(const PosMacro& macro, const TWayPoint& from, TWayPoint& target,
+void TNCGenerator::PlanApproach(const TWayPlanner& ways, const PosMacro& macro, const TWayPoint& from, TWayPoint& target,
                                 std::vector<Extended>& levels) const {
   // The point a run's start section comes to: the end of the layer it
   // begins at, at a level its way finds clear. A selection comes along the
@@ -565,14 +565,14 @@ void TNCGenerator::PlanApproach(const PosMacro& macro, const TWayPoint& from, TW
     target = {first.U, inside ? first.H : atHome ? FPlanner.Home().H : target.H};
     // Along the axis the way keeps the post's clearance below the bore's
     // wall (or comes inside the drill's hole); the run feeds out from there.
-    if (TWayPoint entry; inside && FPlanner.BoreEntry(target, entry)) target = entry;
+    if (TWayPoint entry; inside && ways.BoreEntry(target, entry)) target = entry;
     levels = {inside ? FPlanner.Home().H : target.H};
-    if (!inside) target.H = ClearAbove(target, first.H);
+    if (!inside) target.H = ClearAbove(ways, target, first.H);
   } else if (macro.TwoTools && macro.mrunway == 1 && VariableExists(u"StartZ")) {
     target = {start().U, atHome ? FPlanner.Home().H : layer.front().StartPoint.y};
     levels = {target.H};
-    target.H = ClearAbove(target, start().H);
-  } else if (TWayPoint entry; !macro.TwoTools && FPlanner.InsideLayer(layer) && FPlanner.EntryBesideWall(target, entry)) {
+    target.H = ClearAbove(ways, target, start().H);
+  } else if (TWayPoint entry; !macro.TwoTools && FPlanner.InsideLayer(layer) && ways.EntryBesideWall(target, entry)) {
     // A lead-in starting on the wall of the hole the way comes in along:
     // the way keeps the post's clearance below that wall, and the lead-in
     // feeds from there.
@@ -580,21 +580,21 @@ void TNCGenerator::PlanApproach(const PosMacro& macro, const TWayPoint& from, TW
   }
 }
 
-Extended TNCGenerator::ClearAbove(const TWayPoint& over, Extended low) const {
+Extended TNCGenerator::ClearAbove(const TWayPlanner& ways, const TWayPoint& over, Extended low) const {
   // The run's first feed starts where the way leaves it: not from the
   // height the way comes along at, through the air at cutting feed, but
   // from the post's clearance above the material under it (both tools')
   // and above where the feed goes; never higher than the way comes.
-  const Extended clear = std::max(FPlanner.MaterialUnderWay(over, over), low) + FPlanner.Clearance();
+  const Extended clear = std::max(ways.MaterialUnderWay(over, over), low) + FPlanner.Clearance();
   return std::min(over.H, clear);
 }
 
 void TNCGenerator::PublishApproach(const PosMacro& macro) {
-  ReadBeforeAsking();
+  const TWayPlanner& ways = ReadBeforeAsking();
   TWayPoint target;
   std::vector<Extended> levels;
-  PlanApproach(macro, FPlanner.Home(), target, levels);
-  const TWayPlan way = FPlanner.Clearest(FPlanner.Home(), target, levels);
+  PlanApproach(ways, macro, FPlanner.Home(), target, levels);
+  const TWayPlan way = ways.Clearest(FPlanner.Home(), target, levels);
   // The point straight out from the reference point at that level.
   const TWayPoint away{way.From.U, way.Level};
   PublishVariable(u"ApproachZ", 4, 3, FPlanner.Door().MachineZ(away));
@@ -722,15 +722,15 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
     FPlanner.SetTools(FItemTwoTools);
     if (!FRunMacro)
       Fail(u" - " + FormatMessageOr(363, u"The macro \"%s\" has an approach, which only a run can have.", {FCurrentMacro}));
-    PlanApproach(*FRunMacro, from, to, levels);
+    PlanApproach(ReadBeforeAsking(), *FRunMacro, from, to, levels);
     toName = FRunMacro->SelectionRun()                          ? machining::Named::SelectionStart
              : FRunMacro->TwoTools && FRunMacro->mrunway == 1 ? machining::Named::ToolXFirstStep
                                                               : machining::Named::ApproachPoint;
   }
   // The run's own approach point: its lead-in is the user's too.
   const bool toApproachPoint = way == TWayLine::Approach && !FRunMacro->ApproachesFirstStep();
-  ReadBeforeAsking();
-  TWayPlan plan = FPlanner.Clearest(from, to, levels);
+  const TWayPlanner& ways = ReadBeforeAsking();
+  TWayPlan plan = ways.Clearest(from, to, levels);
   // Tool A leading comes down with tool X, both to the clearance above
   // the material, before their first feed. Led by tool X, tool A comes
   // down with it too wherever its way down and the approach point's
@@ -739,25 +739,25 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   auto aComesDown = [&] {
     if (!FRunMacro->TwoTools || !FModel || !FModel->Active()) return false;
     const Extended clearance = FPlanner.Clearance();
-    if (FPlanner.MaterialUnderWay(to, to) + clearance > to.H) return false;
+    if (ways.MaterialUnderWay(to, to) + clearance > to.H) return false;
     const double u = double(to.U) + FTracker.ToolADistance();
     return !FModel->PassesWithin({u, double(plan.Level)}, {u, double(to.H)}, double(clearance));
   };
   if (way == TWayLine::Approach && FPlanner.TwoTools() && (FRunMacro->ApproachesFirstStep() || aComesDown()))
     for (TWayLeg& leg : plan.Legs)
       if (leg.Kind == TWayLeg::Kind::Down) leg.CarriesA = true;
-  if (!FPlanner.Clear(plan)) {
+  if (!ways.Clear(plan)) {
     // Clear of the material at some level: the chuck, the tailstock or the
     // bar is in the way, or the approach point stands too close to them.
-    if (FPlanner.ClearOfTheMaterial(from, to, levels)) {
+    if (ways.ClearOfTheMaterial(from, to, levels)) {
       if (toApproachPoint)
         if (const String fault = LeadInFault(); !fault.empty()) RefuseWay(fault);
-      RefuseWay(FPlanner.FixtureBlocked(way, from, to, toName, levels));
+      RefuseWay(ways.FixtureBlocked(way, from, to, toName, levels));
     }
     // An inside selection comes along the axis into a bore: where the
     // stock has none yet, a hole is what it needs.
     if (way == TWayLine::Approach)
-      if (const String bore = SelectionBoreFault(); !bore.empty()) RefuseWay(bore);
+      if (const String bore = SelectionBoreFault(ways); !bore.empty()) RefuseWay(bore);
     // A selection (and a two-tool run led from the right) comes along Z
     // at the reference point's diameter.
     const bool atHomeLevel =
@@ -769,7 +769,7 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
     // one's Z) comes down to it from no other level: that point is the
     // one to move.
     const machining::Named heightFrom = way == TWayLine::To ? StartHeightFrom(to) : machining::Named::Nothing;
-    RefuseWay(FPlanner.Blocked(way, from, to, toName, atHomeLevel, layer, heightFrom));
+    RefuseWay(ways.Blocked(way, from, to, toName, atHomeLevel, layer, heightFrom));
   }
   if (toApproachPoint)
     if (const String fault = LeadInFault(); !fault.empty()) RefuseWay(fault);
@@ -794,18 +794,18 @@ constexpr double kEntryMarginMm = 0.007;
 bool TNCGenerator::EnterAtClearance(const String& moveTemplate) {
   FEntering = false;
   if (!FModel || !FModel->Active()) return true;
-  ReadBeforeAsking();
+  const TWayPlanner& ways = ReadBeforeAsking();
   const TWayPoint tool = ToolInProfile();
   const bool twoTools = FPlanner.TwoTools();
   // The way to a point of the run's path, tool A with tool X: planned, and
   // whether it keeps clear.
   TWayPlan plan;
   auto wayTo = [&](const TWayPoint& p) {
-    plan = FPlanner.Clearest(tool, p, {tool.H, p.H});
+    plan = ways.Clearest(tool, p, {tool.H, p.H});
     if (twoTools)
       for (TWayLeg& leg : plan.Legs)
         if (leg.Kind == TWayLeg::Kind::Down) leg.CarriesA = true;
-    return FPlanner.Clear(plan);
+    return ways.Clear(plan);
   };
   // Where a way goes past the feeds left out, or nowhere.
   auto enterSkipped = [&] {
@@ -1350,7 +1350,7 @@ void TNCGenerator::BeginCompilation(const oLCObjects& layers) {
   FAfterComment = false;
   // The tool starts at the reference point.
   FTool = {FSetup.HomeZ, FSetup.HomeX};
-  FTracker = machining::ListingReader({static_cast<double>(FTool.Z), static_cast<double>(FTool.X)}, FDoor.FaceTurning());
+  FTracker = machining::ListingReader({static_cast<double>(FTool.Z), static_cast<double>(FTool.X)}, FDoor);
   FTracker.KeepText = false;
   FBodyReader.reset();
   FNumberLetterN = CamData.Setup.Letter == u"N" || CamData.Setup.Letter == u"n";
@@ -1360,7 +1360,7 @@ void TNCGenerator::BeginCompilation(const oLCObjects& layers) {
     FClosedLayers[n].clear();
     FLayerOf[n] = &FClosedLayers[n];
   }
-  FMaterial = MaterialExtent(layers, FSetup.Drawing);
+  FMaterial = MaterialExtent(layers, FSetup);
   FPlanner.Begin(FMaterial);
   // Where the tool stands is read by the reader the ways take tool A's
   // place from too.

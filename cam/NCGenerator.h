@@ -24,6 +24,44 @@ public:
   String Text;
 };
 
+class TNCGenerator;
+
+// The generator's way planner. What it knows besides the stock (the
+// setup's door, the reference point, the tools, the layers and the
+// fixtures) the generator asks of it here; its answers about the stock
+// only of the planner Asked hands back, which first reads the lines
+// written so far into the model: no question finds the stock as an
+// earlier line left it.
+class TGeneratorWays {
+public:
+  TGeneratorWays(const machining::Setup& setup, TNCGenerator& generator) : FPlanner(setup), FGenerator(generator) {}
+  inline const TWayPlanner& Asked();
+  void Begin(const TMaterialExtent& material) { FPlanner.Begin(material); }
+  void SetModel(const machining::Model* model) { FPlanner.SetModel(model); }
+  void SetReader(const machining::ListingReader* reader) { FPlanner.SetReader(reader); }
+  void SetTools(bool twoTools) { FPlanner.SetTools(twoTools); }
+  void SetToolChanges(bool changes) { FPlanner.SetToolChanges(changes); }
+  Extended ToolAHeight() const { return FPlanner.ToolAHeight(); }
+  bool TwoTools() const { return FPlanner.TwoTools(); }
+  const TWayPoint& Home() const { return FPlanner.Home(); }
+  Extended Clearance() const { return FPlanner.Clearance(); }
+  Extended StockAlong() const { return FPlanner.StockAlong(); }
+  Extended StockAway() const { return FPlanner.StockAway(); }
+  const machining::Door& Door() const { return FPlanner.Door(); }
+  bool InsideLayer(const oLCObject& layer) const { return FPlanner.InsideLayer(layer); }
+  bool AcrossTheProfile(const TWayPoint& end, const TWayPoint& out) const { return FPlanner.AcrossTheProfile(end, out); }
+  bool LeavesCornerOfThePart(const TWayPoint& end, const TWayPoint& out) const {
+    return FPlanner.LeavesCornerOfThePart(end, out);
+  }
+  String LeadInFault(const TWayPoint& point, const TWayPoint& onPart, bool right) const {
+    return FPlanner.LeadInFault(point, onPart, right);
+  }
+
+private:
+  TWayPlanner FPlanner;
+  TNCGenerator& FGenerator;
+};
+
 // The generator owns its compilation's model: the lines it writes are read
 // into it, and judged, by the generator itself before it (or its planner)
 // asks the model about the stock.
@@ -31,7 +69,7 @@ class TNCGenerator {
 public:
   // A compilation of `setup`, which must outlive the generator.
   TNCGenerator(TStrings& output, const TCompileFeedback& feedback, const machining::Setup& setup)
-      : FOutput(output), FFeedback(feedback), FSetup(setup), FDoor(setup.Turning), FPlanner(setup) {}
+      : FOutput(output), FFeedback(feedback), FSetup(setup), FDoor(setup.Turning), FPlanner(setup, *this) {}
 
   TCompileResult Compile(const oLCObjects& layers, const String& drawingPath, const String& programNumber);
   // What a reader of the listing needs beside its words (see TCompileResult).
@@ -42,6 +80,7 @@ public:
   const std::vector<String>& Notices() const { return FNotices; }
 
 private:
+  friend class TGeneratorWays;
   // ---- the frame -------------------------------------------------------
   String Message(Integer n) const;
   void ShowProgress();
@@ -213,12 +252,12 @@ private:
   // ApproachClear, that way's clearance.
   void PublishApproach(const PosMacro& macro);
   // The point a run comes to first and the levels its way may run at.
-  void PlanApproach(const PosMacro& macro, const TWayPoint& from, TWayPoint& target,
+  void PlanApproach(const TWayPlanner& ways, const PosMacro& macro, const TWayPoint& from, TWayPoint& target,
                     std::vector<Extended>& levels) const;
   // The height over `over` a run's first feed starts from: the post's
   // clearance above the material there and above `low`, where the feed
   // goes; no higher than `over` stands.
-  Extended ClearAbove(const TWayPoint& over, Extended low) const;
+  Extended ClearAbove(const TWayPlanner& ways, const TWayPoint& over, Extended low) const;
   // Expands a way line of a macro into the legs the planner plans, or
   // refuses the item when no way keeps clear of the material.
   void EmitWay(TWayLine way, const String& line);
@@ -339,7 +378,7 @@ private:
   // Where an inside selection's start can be come to along the axis by
   // no way at all (the stock is closed in front of it), what to do first:
   // empty where a way exists or the selection is no inside one.
-  String SelectionBoreFault() const;
+  String SelectionBoreFault(const TWayPlanner& ways) const;
 
   // Reads what the output gained since the last check into the material
   // model; a faulty move takes the current item's lines (from firstLine)
@@ -359,11 +398,10 @@ private:
   void ReadWaitingLines();
   // The same before the generator or its planner asks the model about the
   // stock, so that its answer is the stock as the listing so far leaves
-  // it. Without a stock the model has nothing to take them into: they are
+  // it; answers the planner, the only one that answers about the stock.
+  // Without a stock the model has nothing to take them into: they are
   // judged with the item's end.
-  void ReadBeforeAsking() {
-    if (FModel && FModel->Active()) ReadWaitingLines();
-  }
+  const TWayPlanner& ReadBeforeAsking() { return FPlanner.Asked(); }
 
   TStrings& FOutput;
   const TCompileFeedback& FFeedback;
@@ -452,7 +490,7 @@ private:
   const machining::Setup& FSetup;
   const machining::Door& FDoor;
   TMachinePoint FTool;              // where the listing so far leaves the tool
-  machining::ListingReader FTracker{{}, false};   // reads the listing for FTool and the check
+  machining::ListingReader FTracker{{}, FDoor};   // reads the listing for FTool and the check
   machining::Program FLinesRead;                   // what it read since the check last took it
   // The most moves held for the check before it takes them: a long run is
   // judged in batches while it is written.
@@ -461,7 +499,7 @@ private:
   // otherwise than with them (see TrackToolPosition).
   bool FNumberLetterN = true;
   std::optional<machining::ListingReader> FBodyReader;
-  machining::ListingReader FBeforeLine{{}, false};
+  machining::ListingReader FBeforeLine{{}, FDoor};
   machining::Program FBodyMoves;
   machining::Program FStandStill;   // what MovesNothing reads, kept from line to line
   TMaterialExtent FMaterial;
@@ -474,7 +512,7 @@ private:
   // on, see FPlanner), where the listing's reader places it.
   bool FItemTwoTools = false;               // the item is a two-tool run
   // Plans every way against the model.
-  TWayPlanner FPlanner;
+  TGeneratorWays FPlanner;
   Integer FProgressPosition = 0;
   Integer FProgressMax = 0;
   Integer FExpandedLines = 0;
@@ -482,6 +520,11 @@ private:
   Extended FFirstFeed = -1;
   Extended FFirstSpeed = -1;
 };
+
+inline const TWayPlanner& TGeneratorWays::Asked() {
+  if (FGenerator.FModel && FGenerator.FModel->Active()) FGenerator.ReadWaitingLines();
+  return FPlanner;
+}
 
 // A layer number read from a variable, rounded; values far outside any
 // layer give -1 without passing through an integer conversion.

@@ -114,8 +114,8 @@ void TNCGenerator::RunSelection(const PosMacro& macro, Extended s, Extended e) {
   const bool inside = FPlanner.InsideLayer(layer);
   // Where the way stopped below the bore's wall, the run feeds out to it.
   TWayPoint entry;
-  ReadBeforeAsking();
-  const bool below = inside && FPlanner.BoreEntry({start.x, start.y}, entry) && !(entry == TWayPoint{start.x, start.y});
+  const TWayPlanner& ways = ReadBeforeAsking();
+  const bool below = inside && ways.BoreEntry({start.x, start.y}, entry) && !(entry == TWayPoint{start.x, start.y});
   PublishSelectionMove(working, !forward);
   ExpandAndEmitMove(macro, macro.LineStr, u"<line>", inside && !below ? &start : nullptr);
   PublishSelectionMove(working, forward);
@@ -151,8 +151,7 @@ void TNCGenerator::LeadOutOfSelection(const PosMacro& macro, const oLCObjectR& l
   oLCObjectR lead = last;
   lead.ObjType = 0;
   lead.StartPoint = end;
-  ReadBeforeAsking();
-  if (FPlanner.LeadOut({end.x, end.y}, forward ? -1 : 1, inside ? -1 : 1, out))
+  if (ReadBeforeAsking().LeadOut({end.x, end.y}, forward ? -1 : 1, inside ? -1 : 1, out))
     lead.EndPoint = {out.U, out.H};
   // Elsewhere a selection that ends on a face feeds off it, as any run
   // does.
@@ -162,11 +161,11 @@ void TNCGenerator::LeadOutOfSelection(const PosMacro& macro, const oLCObjectR& l
   EmitElementMove(macro, lead, true);
 }
 
-String TNCGenerator::SelectionBoreFault() const {
+String TNCGenerator::SelectionBoreFault(const TWayPlanner& ways) const {
   if (!FRunMacro || !FRunMacro->SelectionRun() || FMacroLayer < 1 || FMacroLayer > 10) return {};
   if (!FPlanner.InsideLayer(LayerAt(static_cast<size_t>(FMacroLayer - 1)))) return {};
   const TWayPoint start{GetVariable(u"StartZ"), GetVariable(u"StartX")};
-  if (TWayPoint entry; FPlanner.BoreEntry(start, entry)) return {};
+  if (TWayPoint entry; ways.BoreEntry(start, entry)) return {};
   // No reference point mends it: the tool comes along the axis into a
   // hole that is not there yet. A drill as deep as the selection reaches,
   // wide enough that the feed out to the wall cuts no deeper than the

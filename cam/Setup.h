@@ -36,7 +36,7 @@ struct Setup {
   // stock as the model takes it: its length along the profile, its top (a
   // radius, or a disc's thickness; 0 where the drawing gives no stock to
   // model) and its diameter.
-  TDrawingMode Drawing;
+  TDrawingStock Drawing;
   double StockLength = 0, StockTop = 0, StockDiameter = 0;
   // The reference point, in machine terms (Z, X a radius).
   Extended HomeZ = 0, HomeX = 0;

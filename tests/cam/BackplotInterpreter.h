@@ -70,7 +70,7 @@ inline void ExpectTheSamePaths(const std::vector<String>& lines, const interpret
   // The line of each of the backplot's elements: the reader makes them one
   // move each, in order.
   machining::Program read;
-  machining::ListingReader reader(start, face);
+  machining::ListingReader reader(start, machining::Door(face));
   if (diameters) reader.AssumeDiameters();
   for (size_t i = 0; i < lines.size(); ++i) reader.Read(lines[i], i, read);
   ASSERT_EQ(read.moves.size(), path.size());

@@ -432,7 +432,7 @@ TBackplot Fitted(std::initializer_list<const char16_t*> program, Extended xa = 0
   in.ReferencePoint = {0, 0};
   in.XADistance = xa;
   TBackplot bp;
-  SetBackplotStock(bp, oWHCad{100, 20}, false, false);
+  SetBackplotStock(bp, oWHCad{100, 20}, machining::Door(false), false);
   SimulateProgram(bp, Lines(program), in);
   RasterisePaths(bp, 600, 400, false);
   return bp;
@@ -501,7 +501,7 @@ TEST(BackplotZoom, InchLimitMultipliesByTheInch) {
   for (bool inch : {true, false}) {
     SCOPED_TRACE(inch);
     TBackplot bp;
-    SetBackplotStock(bp, oWHCad{4, 1}, false, inch);
+    SetBackplotStock(bp, oWHCad{4, 1}, machining::Door(false), inch);
     FitBackplotView(bp, 600, 400);
     EXPECT_NEAR(double(bp.scale), 140, 1e-9);
     EXPECT_EQ(BackplotZoomRefused(bp, {200, 100}, {150, 130}, false), !inch);
@@ -618,7 +618,7 @@ TEST(BackplotRaster, ArcPointsLieOnTheirCircle) {
 // point, at the fitted view and zoomed in.
 TEST(BackplotRaster, ADenseProfileKeepsEveryElement) {
   TBackplot bp;
-  SetBackplotStock(bp, oWHCad{1000, 40}, false, false);
+  SetBackplotStock(bp, oWHCad{1000, 40}, machining::Door(false), false);
   // Ten waves of 5 mm: every element well under half a pixel at the fit.
   auto height = [](int k) { return 10 + 5 * std::sin(2 * std::numbers::pi * k / 500); };
   oLCObject profile;
@@ -671,7 +671,7 @@ TEST(BackplotRaster, TheFitShowsEveryMoveAndItsMirror) {
     in.ReferencePoint = {c.startZ, c.startX};
     in.XADistance = 0;
     TBackplot bp;
-    SetBackplotStock(bp, c.stock, false, false);
+    SetBackplotStock(bp, c.stock, machining::Door(false), false);
     TStringList program;
     for (const char16_t* l : c.program) program.Add(l);
     SimulateProgram(bp, program, in);
@@ -697,7 +697,7 @@ TEST(BackplotRaster, TheStockSpansTheMachinesAxesInEitherMode) {
   for (const bool face : {false, true}) {
     SCOPED_TRACE(face ? "face turning" : "longitudinal turning");
     TBackplot bp;
-    SetBackplotStock(bp, oWHCad{60, 20}, face, false);
+    SetBackplotStock(bp, oWHCad{60, 20}, machining::Door(face), false);
     EXPECT_EQ(double(bp.rangeZ), face ? 20 : 60);
     EXPECT_EQ(double(bp.rangeX), face ? 60 : 20);
   }
@@ -714,7 +714,7 @@ TEST(BackplotRaster, TheFitLeavesOutAToolThatIsNotDrawn) {
     in.XADistance = 500;
     TBackplot bp;
     bp.ShowA = showA;
-    SetBackplotStock(bp, oWHCad{100, 20}, false, false);
+    SetBackplotStock(bp, oWHCad{100, 20}, machining::Door(false), false);
     SimulateProgram(bp, Lines({u"G01 X0 Z10 F1", u"G01 X10 Z20 F1"}), in);
     RasterisePaths(bp, 600, 400, false);
     const oMousePoint far = UnitsToPixel(bp, bp.Paths[1].back().EndPoint);

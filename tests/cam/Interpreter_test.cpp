@@ -55,7 +55,7 @@ TEST(Interpreter, AMissingInterpreterIsNeverAQuietPass) {
         },
         [] {
           interpreter::ExpectTheSameCut({u"G00 X1 Z1", u"M30"}, machining::Program(),
-                                        machining::Stock(false, 0, 10, 5, 0.01), {0, 0}, false, 3e-4);
+                                        machining::Stock(machining::Door(false), 0, 10, 5, 0.01), {0, 0}, false, 3e-4);
         },
     };
     for (const auto& call : calls) {

@@ -118,10 +118,10 @@ void ExpectOutcome(const Generated& g, bool face, bool inch, const std::string& 
   ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
   const double unit = inch ? 25.4 : 1;
   const ZX start = face ? ZX{30 / unit, 130 / unit} : ZX{130 / unit, 30 / unit};
-  const machining::Program p = machining::ReadListing(g.Lines, start, face);
+  const machining::Program p = machining::ReadListing(g.Lines, start, machining::Door(face));
   ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
   const double top = (face ? 20 : 20) / unit;
-  interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100 / unit, top, 0.01 / unit), start, face,
+  interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(machining::Door(face), 0, 100 / unit, top, 0.01 / unit), start, face,
                                 inch ? 5e-4 : 3e-4);
 }
 
@@ -296,7 +296,7 @@ TEST(ListingCheck, ATwoToolRunsToolAFeedsIntoThePartAtNoDistance) {
       listing.Add(FromUtf8(line));
       lines.push_back(FromUtf8(line));
     }
-    machining::Program read = machining::ReadListing(lines, ZX{130, 30}, false, c.distance);
+    machining::Program read = machining::ReadListing(lines, ZX{130, 30}, machining::Door(false), c.distance);
     const std::string fault = ToUtf8(check.Read(listing, read, c.twoTools, c.twoTools));
     if (*c.refused == 0) {
       EXPECT_EQ(fault, "");
@@ -359,7 +359,7 @@ TEST(ListingCheck, TheFirstAWordMovesToolAFromWhereItStood) {
     const machining::Setup checkSetup = machining::BuildSetup(checkMode, {});
     machining::Model checkModel(checkSetup, {});
     TListingCheck check(checkModel);
-    machining::Program read = machining::ReadListing(lines, start, c.face, c.distance);
+    machining::Program read = machining::ReadListing(lines, start, machining::Door(c.face), c.distance);
     const std::string fault = ToUtf8(check.Read(listing, read, false));
     if (c.deep == 0) {
       EXPECT_EQ(fault, "");
@@ -392,7 +392,7 @@ std::string CheckAlone(bool face, const std::vector<const char*>& body, ZX start
     listing.Add(FromUtf8(line));
     lines.push_back(FromUtf8(line));
   }
-  machining::Program read = machining::ReadListing(lines, start, face, toolADistance);
+  machining::Program read = machining::ReadListing(lines, start, machining::Door(face), toolADistance);
   return ToUtf8(check.Read(listing, read, run));
 }
 
@@ -478,9 +478,9 @@ TEST(ListingCheck, TheFinishedPartIsTheDeepestProfileTheRunsFollow) {
           Generate(program, Layers(outline, finished), u"/parts/p.dw1", u"1", {}, oMyPoint{130, 30 / unit}, {inch, face, stock});
       ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
       const ZX start = face ? ZX{30 / unit, 130} : ZX{130, 30 / unit};
-      const machining::Program p = machining::ReadListing(g.Lines, start, face);
+      const machining::Program p = machining::ReadListing(g.Lines, start, machining::Door(face));
       ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
-      interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100, 20 / unit, 0.01), start, face,
+      interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(machining::Door(face), 0, 100, 20 / unit, 0.01), start, face,
                                     inch ? 5e-4 : 3e-4);
     }
 }
@@ -561,9 +561,9 @@ TEST(ListingCheck, ARunCutsNoDeeperThanALayerALaterRunFinishes) {
           EXPECT_EQ(ToUtf8(late.Result.Warnings[0]).rfind("Item 6, ", 0), 0u) << ToUtf8(late.Result.Warnings[0]);
         }
         const ZX start = face ? ZX{30 / unit, 130} : ZX{130, 30 / unit};
-        const machining::Program p = machining::ReadListing(g.Lines, start, face);
+        const machining::Program p = machining::ReadListing(g.Lines, start, machining::Door(face));
         ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
-        interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100, 20 / unit, 0.01), start, face,
+        interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(machining::Door(face), 0, 100, 20 / unit, 0.01), start, face,
                                       inch ? 5e-4 : 3e-4);
       }
 }
@@ -724,10 +724,10 @@ TEST(ListingCheck, AnItemWhoseFeedsMeetNoMaterialIsTold) {
                       "diameters against the stock");
       }
       const ZX start = c.face ? ZX{40 / unit, 560 / unit} : ZX{560 / unit, 40 / unit};
-      const machining::Program p = machining::ReadListing(g.Lines, start, c.face);
+      const machining::Program p = machining::ReadListing(g.Lines, start, machining::Door(c.face));
       ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
       interpreter::ExpectTheSameCut(g.Lines, p,
-                                    machining::Stock(c.face, 0, 120 / unit, (c.face ? 20 : 12.5) / unit, 0.01 / unit),
+                                    machining::Stock(machining::Door(c.face), 0, 120 / unit, (c.face ? 20 : 12.5) / unit, 0.01 / unit),
                                     start, c.face, inch ? 5e-4 : 3e-4);
     }
 }
@@ -1491,7 +1491,7 @@ TEST(ListingCheck, ARapidToPointBehindTheFaceKeepsOverTheJaws) {
         ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
         const ZX start{130 * k, 30 * k};
         interpreter::ExpectTheSameCut(g.Lines, machining::ReadListing(g.Lines, start),
-                                      machining::Stock(false, 0, 100 * k, 20 * k, 0.01 * k), start, false,
+                                      machining::Stock(machining::Door(false), 0, 100 * k, 20 * k, 0.01 * k), start, false,
                                       inch ? 5e-4 : 3e-4);
         continue;
       }
@@ -1583,8 +1583,8 @@ TEST(ListingCheck, ARapidToPointAfterRoughingIsHeldToTheMaterialAsCut) {
       }
       ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
       const ZX start = c.face ? ZX{double(home.y), double(home.x)} : ZX{double(home.x), double(home.y)};
-      interpreter::ExpectTheSameCut(g.Lines, machining::ReadListing(g.Lines, start, c.face),
-                                    machining::Stock(c.face, 0, 100 * k, 20 * k, 0.01 * k), start, c.face,
+      interpreter::ExpectTheSameCut(g.Lines, machining::ReadListing(g.Lines, start, machining::Door(c.face)),
+                                    machining::Stock(machining::Door(c.face), 0, 100 * k, 20 * k, 0.01 * k), start, c.face,
                                     inch ? 5e-4 : 3e-4);
     }
 }
@@ -1657,7 +1657,7 @@ TEST(ListingCheck, TheShippedPartOffLeavesAPipBetweenCentres) {
           ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
           const ZX start{150 * k, 60 * k};
           interpreter::ExpectTheSameCut(g.Lines, machining::ReadListing(g.Lines, start),
-                                        machining::Stock(false, 0, 100 * k, 20 * k, 0.01 * k), start, false,
+                                        machining::Stock(machining::Door(false), 0, 100 * k, 20 * k, 0.01 * k), start, false,
                                         inch ? 5e-4 : 3e-4);
           continue;
         }
@@ -2090,11 +2090,11 @@ void ExpectCompiledJob(const Generated& g, const Job& job, bool face, bool inch)
   ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
   const double k = inch ? 1 / 25.4 : 1;
   const ZX start = face ? ZX{30 * k, 130 * k} : ZX{130 * k, 30 * k};
-  const machining::Program p = machining::ReadListing(g.Lines, start, face);
+  const machining::Program p = machining::ReadListing(g.Lines, start, machining::Door(face));
   ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
   // A facing feed takes what stands in front of it as deep as the post
   // lets a cut be.
-  machining::Stock stock(face, 0, job.length * k, job.top * k, 0.01 * k);
+  machining::Stock stock(machining::Door(face), 0, job.length * k, job.top * k, 0.01 * k);
   stock.SetFrontReach(CamData.Setup.MaxDepth * k);
   interpreter::ExpectTheSameCut(g.Lines, p, stock, start, face, inch ? 5e-4 : 3e-4);
 }
@@ -2511,11 +2511,11 @@ TEST(ListingCheck, ABoreAndAPocketAreCutFromWhereTheyAreOpen) {
       const Generated g = Generate(program, layers, u"/parts/p.dw1", u"1", {}, reference, {inch, c.face, stock});
       ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
       const ZX home = c.face ? ZX{double(reference.y), double(reference.x)} : ZX{double(reference.x), double(reference.y)};
-      const machining::Program p = machining::ReadListing(g.Lines, home, c.face);
+      const machining::Program p = machining::ReadListing(g.Lines, home, machining::Door(c.face));
       ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
       const double top = c.face ? double(stock.height) : double(stock.height) / 2;
       // The drill's hole, which a plain reading leaves to the axis alone.
-      machining::Stock start(c.face, 0, double(stock.width), top, 0.01 * k);
+      machining::Stock start(machining::Door(c.face), 0, double(stock.width), top, 0.01 * k);
       Move drill;
       drill.motion = 1;
       drill.from = c.face ? ZX{25 * k, 0} : ZX{62 * k, 0};
@@ -2761,9 +2761,9 @@ Generated CompileDrilledJob(const std::vector<oITMItem>& program, const oLCObjec
                u"1", {}, oMyPoint{130 * k, 30 * k}, {inch, false, oWHCad{length * k, diameter * k}});
   if (!g.Result.Complete) return g;
   const ZX home{130 * k, 30 * k};
-  const machining::Program p = machining::ReadListing(g.Lines, home, false);
+  const machining::Program p = machining::ReadListing(g.Lines, home, machining::Door(false));
   EXPECT_TRUE(p.refused.empty()) << p.refused.front().line;
-  machining::Stock start(false, 0, length * k, diameter / 2 * k, 0.01 * k);
+  machining::Stock start(machining::Door(false), 0, length * k, diameter / 2 * k, 0.01 * k);
   // The interpreter prints four decimals: a move along the bar's end face
   // may come that much inside it.
   start.SetFaceTouch(1e-4);
@@ -2865,7 +2865,7 @@ TEST(ListingCheck, AStepOffInPlaceOfTheDrawnLeadOutIsTold) {
                   (inch ? "Z2.4016 X0.9449" : "Z61 X24") +
                   " (X as a diameter), instead of along the lead-out drawn in the layer to " +
                   (inch ? "Z2.4409 X1.9685" : "Z62 X50") + ": its way leaves from there");
-    const machining::Program read = machining::ReadListing(g.Lines, {130 * k, 30 * k}, false);
+    const machining::Program read = machining::ReadListing(g.Lines, {130 * k, 30 * k}, machining::Door(false));
     EXPECT_TRUE(std::any_of(read.moves.begin(), read.moves.end(), [k](const Move& m) {
       return m.motion == 1 && std::fabs(m.from.z - 60 * k) < 1e-4 && std::fabs(m.to.z - 61 * k) < 1e-4 &&
              std::fabs(m.to.x - 12 * k) < 1e-4;
@@ -3472,7 +3472,7 @@ TEST(ListingCheck, APathPassesWithinADistanceOfTheStockWhereAnyPointOfItDoes) {
       listing.Add(FromUtf8(line));
       lines.push_back(FromUtf8(line));
     }
-    machining::Program read = machining::ReadListing(lines, face ? ZX{30, 110} : ZX{110, 30}, face);
+    machining::Program read = machining::ReadListing(lines, face ? ZX{30, 110} : ZX{110, 30}, machining::Door(face));
     ASSERT_EQ(ToUtf8(check.Read(listing, read, false)), "");
     for (const Leg& leg : legs) {
       if (leg.face != face) continue;
@@ -3578,7 +3578,7 @@ TEST(Model, TheStockIsAnsweredAsTheMovesReadIntoItLeaveIt) {
       lines.push_back(FromUtf8(line));
     }
     const char* mode_ = face ? "face turning" : "longitudinal turning";
-    machining::Program read = machining::ReadListing(lines, face ? ZX{30, 110} : ZX{110, 30}, face);
+    machining::Program read = machining::ReadListing(lines, face ? ZX{30, 110} : ZX{110, 30}, machining::Door(face));
     // Written, not read into the model: the stock stands as given, however
     // often it is asked. A path at height 19 runs a millimetre deep in it.
     for (int asked = 0; asked < 2; ++asked) {
@@ -3706,7 +3706,7 @@ TEST(ListingCheck, ARunIsJudgedByTheMaterialItMeets) {
       EXPECT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
       if (!g.Result.Complete) continue;
       const ZX home = c.face ? ZX{40 * k, 70 * k} : ZX{100 * k, 40 * k};
-      const machining::Program p = machining::ReadListing(g.Lines, home, c.face);
+      const machining::Program p = machining::ReadListing(g.Lines, home, machining::Door(c.face));
       ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
       if (!interpreter::Program().empty()) {
         const interpreter::Result r = interpreter::Run(g.Lines, home);

@@ -69,7 +69,7 @@ TEST(ListingCheck, LinesAreReadAsTheInterpreterReadsThem) {
     machining::ZX start{100, 50};
     const machining::Program p = machining::ReadListing(lines, start);
     EXPECT_EQ(p.refused.empty(), c.readable);
-    machining::ListingReader reader(start, false);
+    machining::ListingReader reader(start, machining::Door(false));
     machining::Program q;
     for (size_t i = 0; i < lines.size(); ++i) reader.Read(lines[i], i, q);
     EXPECT_DOUBLE_EQ(reader.Position().z, c.z);
@@ -152,7 +152,7 @@ TEST(ListingCheck, ARefusedLineLeavesTheReadersStateAsItWas) {
     std::vector<String> without = lines;
     without[at].clear();
 
-    machining::ListingReader reader({130, 30}, false), other({130, 30}, false);
+    machining::ListingReader reader({130, 30}, machining::Door(false)), other({130, 30}, machining::Door(false));
     machining::Program p, q;
     for (size_t i = 0; i < lines.size(); ++i) {
       reader.Read(lines[i], i, p);
@@ -209,7 +209,7 @@ TEST(ListingCheck, ALineReadsTheSameWithoutItsNumberOnlyWhenTheNumberIsDigitsAlo
       {"N G00 X5", false},
       {"", false},
   };
-  machining::ListingReader reader({100, 50}, false);
+  machining::ListingReader reader({100, 50}, machining::Door(false));
   machining::Program p;
   size_t index = 0;
   for (const Case& c : cases) {
@@ -254,7 +254,7 @@ TEST(ListingCheck, ANumberedLineReadsAsTheWholeLine) {
       {"N190 M03", 5},
       {"N200 G76 P1.5 Z-20 I-1 J0.2 K0.9 R1.5 Q29.5 H1", 5},
   };
-  machining::ListingReader whole({100, 50}, false), numbered({100, 50}, false);
+  machining::ListingReader whole({100, 50}, machining::Door(false)), numbered({100, 50}, machining::Door(false));
   machining::Program p, q;
   size_t index = 0;
   for (const Case& c : cases) {

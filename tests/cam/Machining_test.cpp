@@ -124,7 +124,7 @@ TEST(Machining, SamplesAreTurnedFromTheirStock) {
         for (const oLCObjectR& e : dc.LCObjects[0])
           for (double u : {double(e.StartPoint.x), double(e.EndPoint.x)})
             for (double d : {-3 * close, 3 * close}) extra.push_back(u + d);
-        machining::Stock stock(s.face, u0, u1, top, 0.01 / s.unit, extra);
+        machining::Stock stock(machining::Door(s.face), u0, u1, top, 0.01 / s.unit, extra);
         interpreter::ExpectTheSameCut(g.Lines, p, stock, Machine(s, s.dc->ReferencniBod), s.face, inch ? 5e-4 : 3e-4);
         backplot_check::ExpectTheSamePaths(g.Lines, Machine(s, s.dc->ReferencniBod), s.face, false, inch,
                                            inch ? 5e-4 : 3e-4);
@@ -304,12 +304,12 @@ TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
         const Generated rough = Generate(roughing, dc.LCObjects, u"/parts/sample.dw1", u"1", {}, dc.ReferencniBod,
                                          {s.unit != 1, s.face, dc.WHCad});
         ASSERT_TRUE(rough.Result.Complete);
-        const machining::Program rp = machining::ReadListing(rough.Lines, Machine(s, dc.ReferencniBod), s.face);
+        const machining::Program rp = machining::ReadListing(rough.Lines, Machine(s, dc.ReferencniBod), machining::Door(s.face));
         ASSERT_GE(rp.moves.size(), 1u);
         const size_t firstMove = rp.moves.size() - 1;
         const double u0 = s.face ? double(dc.CelniMezera) : 0;
         const double stockTop = s.face ? double(dc.WHCad.height) : double(dc.WHCad.height) / 2;
-        machining::Stock roughed(s.face, u0, double(dc.WHCad.width), stockTop, 0.01 / s.unit, {});
+        machining::Stock roughed(machining::Door(s.face), u0, double(dc.WHCad.width), stockTop, 0.01 / s.unit, {});
         for (size_t k = 0; k < firstMove; ++k) roughed.Apply(rp.moves[k]);
 
         std::vector<MacroCase> cases = Cases(s);
@@ -334,13 +334,13 @@ TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
           ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
           Dump(std::string(file) + (inch ? "_inch_" : "_mm_") + ToUtf8(c.caption) + (fromRight ? "_r" : "") + ".ngc", g.Lines);
 
-          const machining::Program p = machining::ReadListing(g.Lines, Machine(s, dc.ReferencniBod), s.face);
+          const machining::Program p = machining::ReadListing(g.Lines, Machine(s, dc.ReferencniBod), machining::Door(s.face));
           ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
           // The interpreter reads each listing once (in millimetres, roughed
           // from the left): it takes a good part of a second a listing.
           if (!inch && !fromRight) {
             interpreter::ExpectTheSameCut(
-                g.Lines, p, machining::Stock(s.face, u0, double(dc.WHCad.width), stockTop, 0.01 / s.unit, {}),
+                g.Lines, p, machining::Stock(machining::Door(s.face), u0, double(dc.WHCad.width), stockTop, 0.01 / s.unit, {}),
                 Machine(s, dc.ReferencniBod), s.face, 3e-4);
             backplot_check::ExpectTheSamePaths(g.Lines, Machine(s, dc.ReferencniBod), s.face, false, false, 3e-4);
           }
@@ -446,10 +446,10 @@ TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
           Dump(std::string(file) + (inch ? "_inch_" : "_mm_") + ToUtf8(caption) + "_" + std::to_string(mm) + ".ngc",
                g.Lines);
           const ZX home = Machine(s, dc.ReferencniBod);
-          const machining::Program p = machining::ReadListing(g.Lines, home, s.face);
+          const machining::Program p = machining::ReadListing(g.Lines, home, machining::Door(s.face));
           ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
           if (!inch) {
-            interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(s.face, u0, u1, top, 0.01 / s.unit, {}), home,
+            interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(machining::Door(s.face), u0, u1, top, 0.01 / s.unit, {}), home,
                                           s.face, 3e-4);
             backplot_check::ExpectTheSamePaths(g.Lines, home, s.face, false, false, 3e-4);
           }
@@ -516,7 +516,7 @@ TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
 
           std::vector<double> extra;
           for (const ToolMove& t : moves) extra.push_back(s.face ? t.m.to.x : t.m.to.z);
-          machining::Stock stock(s.face, u0, u1, top, 0.01 / s.unit, extra);
+          machining::Stock stock(machining::Door(s.face), u0, u1, top, 0.01 / s.unit, extra);
           for (const Move& m : roughing) stock.Apply(m);
           int wrong = 0;
           const machining::Part partX(dc.LCObjects[0]), partA(dc.LCObjects[1]);
@@ -691,7 +691,7 @@ TEST(Machining, FixedCyclesAreRefusedOrKeepClearOfTheStockAndThePart) {
         ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
         Dump(name + (inch ? "_inch_" : "_mm_") + ToUtf8(c.caption) + (c.values.empty() ? "_defaults" : "") + ".ngc",
              g.Lines);
-        const machining::Program p = machining::ReadListing(g.Lines, home, s.face);
+        const machining::Program p = machining::ReadListing(g.Lines, home, machining::Door(s.face));
         ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
         EXPECT_EQ(p.inch, inch);
         ASSERT_FALSE(p.moves.empty());
@@ -699,7 +699,7 @@ TEST(Machining, FixedCyclesAreRefusedOrKeepClearOfTheStockAndThePart) {
         EXPECT_NEAR(p.moves.back().to.z, home.z, 1e-4);
         EXPECT_NEAR(p.moves.back().to.x, home.x, 1e-4);
 
-        machining::Stock stock(s.face, u0, double(dc.WHCad.width), top, 0.01 / s.unit, {});
+        machining::Stock stock(machining::Door(s.face), u0, double(dc.WHCad.width), top, 0.01 / s.unit, {});
         interpreter::ExpectTheSameCut(g.Lines, p, stock, home, s.face, inch ? 5e-4 : 3e-4);
         backplot_check::ExpectTheSamePaths(g.Lines, home, s.face, false, inch, inch ? 5e-4 : 3e-4);
         int wrong = 0;
@@ -788,7 +788,7 @@ TEST(Machining, AThreadFindsNoMaterialAboveItsCrestAndCutsToItsDepth) {
     const machining::ZX start{double(home.x), double(home.y)};
     const machining::Program p = machining::ReadListing(g.Lines, start);
     ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
-    machining::Stock material(false, 0, 100, 20, 0.01, {});
+    machining::Stock material(machining::Door(false), 0, 100, 20, 0.01, {});
     interpreter::ExpectTheSameCut(g.Lines, p, material, start, false, 3e-4);
     backplot_check::ExpectTheSamePaths(g.Lines, start, false, false, false, 3e-4);
     int wrong = 0;
@@ -834,7 +834,7 @@ TEST(Machining, TheModelReadsTheThreadingCycleAsTheInterpreter) {
     SCOPED_TRACE(c.mode);
     const machining::Program p = machining::ReadListing(c.lines, {130, 30});
     ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
-    machining::Stock material(false, 0, 100, 15, 0.01, {});
+    machining::Stock material(machining::Door(false), 0, 100, 15, 0.01, {});
     interpreter::ExpectTheSameCut(c.lines, p, material, {130, 30}, false, 3e-4);
     backplot_check::ExpectTheSamePaths(c.lines, {130, 30}, false, false, false, 3e-4);
     for (const Move& m : p.moves) material.Apply(m);
@@ -945,7 +945,7 @@ TEST(Machining, TheModelReadsThePeckDrillingCycleAsTheInterpreter) {
     ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
     if (c.onAxis) {
       // Every rapid of the cycle runs in air or in the hole its pecks fed.
-      machining::Stock bar(false, 0, 100, 15, 0.01, {});
+      machining::Stock bar(machining::Door(false), 0, 100, 15, 0.01, {});
       for (const Move& m : p.moves)
         if (m.motion == 0) EXPECT_EQ(bar.Apply(m), 0) << m.line << " to " << m.to.z << "," << m.to.x;
         else bar.Apply(m);
@@ -1141,12 +1141,12 @@ TEST(Machining, ARapidToAPointKeepsClearOfTheStockAndThePartOrIsRefused) {
           ++clearCount;
         }
         ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
-        const machining::Program p = machining::ReadListing(g.Lines, Machine(s, dc.ReferencniBod), s.face);
+        const machining::Program p = machining::ReadListing(g.Lines, Machine(s, dc.ReferencniBod), machining::Door(s.face));
         ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
         ASSERT_GE(p.moves.size(), 2u);
         // The moves of the rapids and of the end code's way home find no
         // material; the rapids end at the last point.
-        machining::Stock stock(s.face, u0, far, top, 0.01 / s.unit, {});
+        machining::Stock stock(machining::Door(s.face), u0, far, top, 0.01 / s.unit, {});
         for (const Move& m : p.moves) EXPECT_LE(stock.Apply(m), 1e-9) << m.line;
         const Point want = points.empty() ? Point{0, 100} : points.back();
         bool reached = false;
@@ -1301,10 +1301,10 @@ TEST(Machining, TheListingIsReadBackAgainstTheMaterial) {
         }
         ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
         const ZX start = face ? ZX{30, 130} : ZX{130, 30};
-        const machining::Program p = machining::ReadListing(g.Lines, start, face);
+        const machining::Program p = machining::ReadListing(g.Lines, start, machining::Door(face));
         ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
         EXPECT_EQ(p.inch, inch);
-        interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100, 20, 0.01), start, face,
+        interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(machining::Door(face), 0, 100, 20, 0.01), start, face,
                                       inch ? 5e-4 : 3e-4);
         backplot_check::ExpectTheSamePaths(g.Lines, start, face, false, inch, inch ? 5e-4 : 3e-4);
       }
@@ -1384,7 +1384,7 @@ TEST(Machining, AThreadAfterARoughingMeetsWhatItsPassesLeft) {
       const ZX start{130, 35 / unit};
       const machining::Program p = machining::ReadListing(g.Lines, start);
       ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
-      machining::Stock material(false, 0, 100, c.stockD / 2 / unit, 0.01);
+      machining::Stock material(machining::Door(false), 0, 100, c.stockD / 2 / unit, 0.01);
       interpreter::ExpectTheSameCut(g.Lines, p, material, start, false, inch ? 5e-4 : 3e-4);
       backplot_check::ExpectTheSamePaths(g.Lines, start, false, false, inch, inch ? 5e-4 : 3e-4);
       int wrong = 0;
@@ -1470,7 +1470,7 @@ TEST(Machining, EachItemIsWrittenOnItsOwnLayer) {
       const ZX start{75, 10 / unit};
       const machining::Program p = machining::ReadListing(g.Lines, start);
       ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
-      machining::Stock material(false, 0, 61, 4 / unit, 0.01);
+      machining::Stock material(machining::Door(false), 0, 61, 4 / unit, 0.01);
       interpreter::ExpectTheSameCut(g.Lines, p, material, start, false, inch ? 5e-4 : 3e-4);
       int wrong = 0;
       for (const Move& m : p.moves)
@@ -1519,9 +1519,9 @@ TEST(Machining, ARunFollowsItsOwnLayerParameterNotALaterItems) {
                                    oMyPoint{130, 30}, {inch, face, stock});
       ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
       const ZX start = face ? ZX{30, 130} : ZX{130, 30};
-      const machining::Program p = machining::ReadListing(g.Lines, start, face);
+      const machining::Program p = machining::ReadListing(g.Lines, start, machining::Door(face));
       ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
-      interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100, 20, 0.01), start, face,
+      interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(machining::Door(face), 0, 100, 20, 0.01), start, face,
                                     inch ? 5e-4 : 3e-4);
       // The heights the feed moves across the middle of the profile run at.
       std::vector<double> heights;
@@ -1601,9 +1601,9 @@ TEST(Machining, ATwoToolRunFinishesBothContoursOrIsRefused) {
         }
         ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
         const ZX start = face ? ZX{30 / unit, 130} : ZX{130, 30 / unit};
-        const machining::Program p = machining::ReadListing(g.Lines, start, face);
+        const machining::Program p = machining::ReadListing(g.Lines, start, machining::Door(face));
         ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
-        interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100, 18 / unit, 0.01), start, face,
+        interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(machining::Door(face), 0, 100, 18 / unit, 0.01), start, face,
                                       inch ? 5e-4 : 3e-4);
         // Where each tool's feed moves reach along the profile: tool A
         // stands the distance further along than tool X.
@@ -1672,9 +1672,9 @@ TEST(Machining, AFaceTurnedTwoToolRunKeepsItsToolsOnTheirSideOfTheAxis) {
       ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
       for (const String& l : g.Lines) EXPECT_EQ(l.find(u" X-"), String::npos) << "past the axis: " << ToUtf8(l);
       const ZX start{30 / unit, 130 / unit};
-      const machining::Program p = machining::ReadListing(g.Lines, start, true);
+      const machining::Program p = machining::ReadListing(g.Lines, start, machining::Door(true));
       ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
-      interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(true, 0, 100 / unit, 18 / unit, 0.01 / unit), start,
+      interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(machining::Door(true), 0, 100 / unit, 18 / unit, 0.01 / unit), start,
                                     true, inch ? 5e-4 : 3e-4);
     }
 }

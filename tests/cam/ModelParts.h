@@ -33,7 +33,7 @@ struct SpindleFaults {
 
 inline SpindleFaults ReadSpindleFaults(const std::vector<String>& lines, machining::ZX start, bool face = false) {
   SpindleFaults faults;
-  machining::ListingReader reader(start, face);
+  machining::ListingReader reader(start, machining::Door(face));
   machining::Program p;
   for (size_t i = 0; i < lines.size(); ++i) {
     const size_t first = p.moves.size(), refused = p.refused.size();

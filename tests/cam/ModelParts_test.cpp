@@ -31,7 +31,7 @@ TEST(ListingCheck, TheStocksGridFindsTheSamplesASearchFinds) {
     const double grid = 0.01, length = 20, top = 10;
     std::vector<double> positions;
     for (long k = 0; k * grid <= length; ++k) positions.push_back(k * grid);
-    machining::Stock even(face, 0, length, top, grid), given(face, 0, length, top, 0, positions);
+    machining::Stock even(machining::Door(face), 0, length, top, grid), given(machining::Door(face), 0, length, top, 0, positions);
     auto at = [face](double u, double h) { return face ? machining::ZX{h, u} : machining::ZX{u, h}; };
     struct Cut {
       int motion;
@@ -84,7 +84,7 @@ TEST(ListingCheck, TheStocksGridHoldsThePositionsSteppingThroughThemCounts) {
     for (long k = 0; u0 + k * grid <= u1 && want.size() < 100000; ++k)
       if (want.empty() || u0 + k * grid > want.back()) want.push_back(u0 + k * grid);
     if (want.size() >= 100000) continue;
-    const machining::Stock stock(false, u0, u1, 10, grid);
+    const machining::Stock stock(machining::Door(false), u0, u1, 10, grid);
     SCOPED_TRACE(::testing::Message() << "u0 " << u0 << " u1 " << u1 << " grid " << grid);
     ASSERT_EQ(stock.Count(), want.size());
     ASSERT_EQ(stock.Positions(), want);
@@ -111,7 +111,7 @@ double ApplyMove(machining::Stock& stock, int motion, double u0, double h0, doub
 TEST(ListingCheck, TheHighestPointOverASpanCountsTheSamplesBetweenThePositions) {
   // Positions 0 to 200 a millimetre apart; samples at the halves below stay
   // at the bar's top (5) while the cuts beside them take the positions to 2.
-  machining::Stock stock(false, 0, 200, 5, 1.0);
+  machining::Stock stock(machining::Door(false), 0, 200, 5, 1.0);
   auto move = [&](int motion, double u0, double h0, double u1, double h1) {
     return ApplyMove(stock, motion, u0, h0, u1, h1);
   };
@@ -139,7 +139,7 @@ TEST(ListingCheck, TheHighestPointOverASpanCountsTheSamplesBetweenThePositions) 
 // to 12 up to Z500; rapids along it above, into and below the axis, at
 // either side of it.
 TEST(ListingCheck, TheMaterialOverALongSpanFollowsEveryCut) {
-  machining::Stock stock(false, 0, 1000, 20, 1.0);
+  machining::Stock stock(machining::Door(false), 0, 1000, 20, 1.0);
   auto move = [&](int motion, double u0, double h0, double u1, double h1) {
     return ApplyMove(stock, motion, u0, h0, u1, h1);
   };
@@ -228,7 +228,7 @@ TEST(ListingCheck, TheSecondToolOverTheFirstsSpanMeetsWhatAFreshWalkMeets) {
         m.r = s.r;
         return m;
       };
-      machining::Stock walked(face, 0, 20, 10, 0.01), fresh(face, 0, 20, 10, 0.01);
+      machining::Stock walked(machining::Door(face), 0, 20, 10, 0.01), fresh(machining::Door(face), 0, 20, 10, 0.01);
       walked.SetPart(&part);
       fresh.SetPart(&part);
       double into = 0, freshInto = 0;
@@ -285,7 +285,7 @@ TEST(ListingCheck, AFeedAcrossABoresWallCutsTheWholeWall) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    machining::Stock stock(false, 0, 60, 25, 0.01);
+    machining::Stock stock(machining::Door(false), 0, 60, 25, 0.01);
     stock.SetFaceTouch(1e-5);
     stock.SetPart(&part);
     Move drill;
@@ -316,7 +316,7 @@ TEST(ListingCheck, AFeedIsMeasuredAgainstThePartAlongItsWholePath) {
     SCOPED_TRACE(face ? "face turning" : "longitudinal");
     const oLCObject layer = Flat(15);
     const machining::Part part(layer);
-    machining::Stock stock(face, 0, 100, 20, 0.01);
+    machining::Stock stock(machining::Door(face), 0, 100, 20, 0.01);
     stock.SetPart(&part);
     auto at = [face](double u, double h) { return face ? machining::ZX{h, u} : machining::ZX{u, h}; };
     machining::Move m;
@@ -343,7 +343,7 @@ TEST(ListingCheck, AFeedIsMeasuredAgainstThePartAlongItsWholePath) {
 TEST(ListingCheck, AnArcCutsToItsOwnHeightAtEveryPosition) {
   for (const int motion : {2, 3})
     for (const double r : {5000.0, 1000.0, 6.0, 5.0}) {
-      machining::Stock stock(false, 0, 20, 10, 0.01);
+      machining::Stock stock(machining::Door(false), 0, 20, 10, 0.01);
       machining::Move m;
       m.motion = motion;
       m.from = {15, 8};
@@ -425,7 +425,7 @@ TEST(ListingCheck, ASolidIsMetWhereAMoveEntersIt) {
 TEST(ListingCheck, TheSamplesBetweenPositionsAreFoundWhereTheyLie) {
   std::mt19937_64 random(90210);
   auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * double(random() >> 11) / double(1ull << 53); };
-  machining::Stock stock(false, 0, 300, 5, 1.0);
+  machining::Stock stock(machining::Door(false), 0, 300, 5, 1.0);
   std::map<double, double> tops;   // every sample: the grid's and those added
   for (int k = 0; k <= 300; ++k) tops[k * 1.0] = 5;
   std::vector<double> added;
@@ -490,7 +490,7 @@ TEST(ListingCheck, APointStandsFromTheMaterialAsFarAsItsNearestSample) {
   for (bool face : {false, true}) {
     SCOPED_TRACE(face ? "face turning" : "longitudinal");
     auto at = [face](double u, double h) { return face ? ZX{h, u} : ZX{u, h}; };
-    machining::Stock stock(face, 0, 300, 20, 1.0);
+    machining::Stock stock(machining::Door(face), 0, 300, 20, 1.0);
     std::set<double> samples;
     for (int k = 0; k <= 300; ++k) samples.insert(k);
     auto apply = [&](int motion, double u0, double h0, double u1, double h1) {
@@ -571,7 +571,7 @@ TEST(ListingCheck, AnEndBesideAGridPositionAddsItsSampleBetweenTheRightPositions
   } grids[] = {{0.3, 7.1, 0.1}, {-5, 5, 1.0 / 3}, {0, 10, 0.007}, {0, 20, 0.01}, {0.3, 210000.3, 0.7}};
   for (const auto& g : grids) {
     SCOPED_TRACE(std::to_string(g.u0) + " to " + std::to_string(g.u1) + " by " + std::to_string(g.grid));
-    machining::Stock stock(false, g.u0, g.u1, 20, g.grid);
+    machining::Stock stock(machining::Door(false), g.u0, g.u1, 20, g.grid);
     const std::vector<double> positions = stock.Positions();
     ASSERT_GT(positions.size(), 10u);
     std::set<double> samples(positions.begin(), positions.end());
@@ -619,7 +619,7 @@ TEST(ListingCheck, TheEvenGridsIndexIsTheOneASearchFinds) {
   } grids[] = {{0, 20, 0.01}, {0.3, 7.1, 0.1}, {-5, 5, 1.0 / 3}, {0, 1000, 0.007}};
   for (const auto& g : grids) {
     SCOPED_TRACE(std::to_string(g.u0) + " to " + std::to_string(g.u1) + " by " + std::to_string(g.grid));
-    const machining::Stock stock(false, g.u0, g.u1, 10, g.grid);
+    const machining::Stock stock(machining::Door(false), g.u0, g.u1, 10, g.grid);
     const std::vector<double>& positions = stock.Positions();
     ASSERT_GT(positions.size(), 2u);
     std::vector<double> asked = {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
@@ -900,7 +900,7 @@ TEST(Machining, AFeedMeetsThePartAtEverySampleItPasses) {
     std::vector<const oLCObject*> of;
     for (const oLCObject& l : layers) of.push_back(&l);
     const machining::Part part(of);
-    machining::Stock stock(false, 0, 60, 30, 0.05);
+    machining::Stock stock(machining::Door(false), 0, 60, 30, 0.05);
     std::set<double> samples;
     for (const double u : stock.Positions()) samples.insert(u);
     auto feed = [&](double a, double b, double h) {
@@ -1013,7 +1013,7 @@ TEST(Machining, APartLiesOnTheSideItsApproachesDoNotComeFrom) {
       {"straight across the wall", {45, 3}, {45, 30}, 14},
   };
   for (const auto& f : feeds) {
-    machining::Stock stock(false, 0, 60, 25, 0.01);
+    machining::Stock stock(machining::Door(false), 0, 60, 25, 0.01);
     stock.SetPart(&part);
     Move m;
     m.motion = 1;
@@ -1166,7 +1166,7 @@ TEST(Machining, APartEndsAtItsEndFaceWhateverARoughingOutlineDrawsBeyondIt) {
     EXPECT_EQ(part.Height(119), machining::kNone);
     // The stock keeps what the part does not hold: a feed down the
     // allowance beyond the end face cuts stock, not the part.
-    machining::Stock stock(false, 0, 120, 25, 0.01);
+    machining::Stock stock(machining::Door(false), 0, 120, 25, 0.01);
     stock.SetPart(&part);
     Move m;
     m.motion = 1;
@@ -1366,7 +1366,7 @@ TEST(ListingCheck, TheSameCutsReadInEitherUnitLeaveTheSameMaterial) {
       const double k = inch ? 1 / 25.4 : 1, digit = inch ? 1e-5 : 1e-3;
       auto written = [&](double v) { return std::nearbyint(v * k / digit) * digit; };
       auto at = [&](double u, double h) { return c.face ? ZX{written(h), written(u)} : ZX{written(u), written(h)}; };
-      machining::Stock stock(c.face, c.u0 * k, c.u1 * k, c.top * k, 0.01 * k);
+      machining::Stock stock(machining::Door(c.face), c.u0 * k, c.u1 * k, c.top * k, 0.01 * k);
       stock.SetFaceTouch(digit);
       for (const Cut& cut : c.cuts) {
         Move m;

@@ -126,10 +126,10 @@ std::string Advised(double v, bool up = true) {
 // interpreter makes the same cut. Tool A stands `td` further along.
 void ExpectClearOfTheMaterial(const Drawing& d, const Generated& g, bool twoTools = false, double td = 0) {
   ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
-  const machining::Program p = machining::ReadListing(g.Lines, d.Home(), d.face, td);
+  const machining::Program p = machining::ReadListing(g.Lines, d.Home(), machining::Door(d.face), td);
   ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
   const double top = d.face ? double(d.stock.height) : double(d.stock.height) / 2;
-  machining::Stock stock(d.face, 0, double(d.stock.width), top, 0.01 / d.unit, {});
+  machining::Stock stock(machining::Door(d.face), 0, double(d.stock.width), top, 0.01 / d.unit, {});
   interpreter::ExpectTheSameCut(g.Lines, p, stock, d.Home(), d.face, d.unit != 1 ? 5e-4 : 3e-4);
   // The two-tool run's tools are changed last.
   size_t changed = 0;
@@ -294,7 +294,7 @@ TEST(Ways, APostOfOnesOwnGetsSafeWaysFromThePlaceholders) {
         const Generated g = Compile(d, {Item(u"Contour RUN"), Item(u"Contour RUN")});
         ExpectClearOfTheMaterial(d, g);
         // Home at the end, the way written only where the tool moves.
-        const machining::Program p = machining::ReadListing(g.Lines, d.Home(), d.face);
+        const machining::Program p = machining::ReadListing(g.Lines, d.Home(), machining::Door(d.face));
         ASSERT_FALSE(p.moves.empty());
         EXPECT_NEAR(p.moves.back().to.z, d.Home().z, 1e-4);
         EXPECT_NEAR(p.moves.back().to.x, d.Home().x, 1e-4);
@@ -326,7 +326,7 @@ TEST(Ways, APostOfOnesOwnNamesWhereACycleStarts) {
     ASSERT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
     const Generated g = Compile(d, {Item(u"Cut", {{u"PosZ", z}, {u"PosX", x}})});
     ExpectClearOfTheMaterial(d, g);
-    const machining::Program p = machining::ReadListing(g.Lines, d.Home(), d.face);
+    const machining::Program p = machining::ReadListing(g.Lines, d.Home(), machining::Door(d.face));
     size_t feed = 0;
     while (feed < p.moves.size() && p.moves[feed].motion == 0) ++feed;
     ASSERT_TRUE(feed >= 1 && feed < p.moves.size()) << Listing(g.Lines);
@@ -477,7 +477,7 @@ TEST(Ways, AWayWithoutAStockGoesOverEveryLayer) {
   // The lowest any rapid move passes over the collar's Z 40 to 60.
   auto lowestOverCollar = [](const Drawing& d, const Generated& g) {
     double lowest = std::numeric_limits<double>::infinity();
-    for (const Move& m : machining::ReadListing(g.Lines, d.Home(), d.face).moves)
+    for (const Move& m : machining::ReadListing(g.Lines, d.Home(), machining::Door(d.face)).moves)
       for (int k = 0; m.motion == 0 && k <= 200; ++k) {
         const double z = m.from.z + (m.to.z - m.from.z) * k / 200, x = m.from.x + (m.to.x - m.from.x) * k / 200;
         if (z >= 40 && z <= 60) lowest = std::min(lowest, x);
@@ -826,7 +826,7 @@ std::vector<machining::Solid> Fixtures(const Drawing& d) {
 // No move of tool X comes closer to the chuck or the tailstock than
 // `clearance` millimetres.
 void ExpectClearOfTheFixtures(const Drawing& d, const Generated& g, double clearance = 1) {
-  const machining::Program p = machining::ReadListing(g.Lines, d.Home(), d.face);
+  const machining::Program p = machining::ReadListing(g.Lines, d.Home(), machining::Door(d.face));
   for (const machining::Solid& s : Fixtures(d))
     for (const Move& m : p.moves)
       if (m.motion <= 1) {
@@ -915,7 +915,7 @@ TEST(Ways, AWayGoesOverTheTailstockByThePostsClearance) {
       ExpectClearOfTheMaterial(d, g);
       ExpectClearOfTheFixtures(d, g, clearance);
       // Both ways pass the centre's body (Ø68) at its clearance.
-      const machining::Program p = machining::ReadListing(g.Lines, d.Home(), false);
+      const machining::Program p = machining::ReadListing(g.Lines, d.Home(), machining::Door(false));
       int over = 0;
       for (const Move& m : p.moves)
         if (m.motion == 0 && m.from.x == m.to.x && std::max(m.from.z, m.to.z) > 280 * k) {
@@ -991,7 +991,7 @@ TEST(Ways, ACycleComesOverTheFixturesAndDownAtItsOwnZ) {
       ExpectClearOfTheMaterial(d, g);
       ExpectClearOfTheFixtures(d, g);
       // The rapid down to the clear diameter runs at the cycle's Z.
-      const machining::Program p = machining::ReadListing(g.Lines, d.Home(), false);
+      const machining::Program p = machining::ReadListing(g.Lines, d.Home(), machining::Door(false));
       int down = 0;
       for (const Move& m : p.moves)
         if (m.motion == 0 && m.from.x > m.to.x && std::fabs(m.to.x * d.unit - c.diameter / 2) < 1e-3) {
@@ -1076,7 +1076,7 @@ TEST(Ways, WaysLeaveAnInsideContourAlongTheAxis) {
     {
       const Generated g = Compile(d, {drill, in});
       ExpectClearOfTheMaterial(d, g);
-      const machining::Program p = machining::ReadListing(g.Lines, d.Home(), false);
+      const machining::Program p = machining::ReadListing(g.Lines, d.Home(), machining::Door(false));
       size_t lastFeed = 0;
       for (size_t i = 0; i < p.moves.size(); ++i)
         if (p.moves[i].motion != 0) lastFeed = i;
@@ -1124,9 +1124,9 @@ TEST(Ways, AWayOutOfABoreLeavesAlongTheAxisWhateverTheDrill) {
       ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
       // Read against the bar with the drill's hole as wide as the drill:
       // no rapid runs through what is left of it.
-      const machining::Program p = machining::ReadListing(g.Lines, d.Home(), false);
+      const machining::Program p = machining::ReadListing(g.Lines, d.Home(), machining::Door(false));
       ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
-      machining::Stock stock(false, 0, 61 * k, 20 * k, 0.01 * k);
+      machining::Stock stock(machining::Door(false), 0, 61 * k, 20 * k, 0.01 * k);
       for (const Move& m : p.moves) {
         const double deep = stock.Apply(m);
         if (m.cycle && !m.thread) stock.Drill(m, drillDiameter / 2 * k);
@@ -1175,7 +1175,7 @@ TEST(Ways, AWayOutOfABoreIsTheSameInEitherUnit) {
         d, {FromCatalogue(u"Drill", {{u"DrR", 63 * k}, {u"DrZ", 26 * k}, {u"Peck", 3 * k}, {u"DrD", 10 * k}}),
             FromCatalogue(u"Contour right to left", {{u"Layer", 2}})});
     ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
-    const machining::Program p = machining::ReadListing(g.Lines, d.Home(), false);
+    const machining::Program p = machining::ReadListing(g.Lines, d.Home(), machining::Door(false));
     size_t lastFeed = 0;
     for (size_t i = 0; i < p.moves.size(); ++i)
       if (p.moves[i].motion != 0) lastFeed = i;
@@ -1214,7 +1214,7 @@ TEST(Ways, AWayOutOfABoreKeepsThePostsClearanceFromItsWall) {
         Compile(d, {FromCatalogue(u"Drill", {{u"DrR", 62 * k}, {u"DrZ", 28 * k}, {u"Peck", 3 * k}, {u"DrD", 6 * k}}),
                     FromCatalogue(u"Contour right to left", {{u"Layer", 2}})});
     ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
-    const machining::Program p = machining::ReadListing(g.Lines, d.Home(), false);
+    const machining::Program p = machining::ReadListing(g.Lines, d.Home(), machining::Door(false));
     size_t lastFeed = 0;
     for (size_t i = 0; i < p.moves.size(); ++i)
       if (p.moves[i].motion != 0) lastFeed = i;
@@ -1504,7 +1504,7 @@ TEST(Ways, AToolLeftAtTheJawsStepsAwayBeforeItClimbs) {
     LoadDefaultPost();
     const Generated g = Compile(d, {FromCatalogue(u"Contour right to left")});
     ExpectClearOfTheMaterial(d, g);
-    const machining::Program p = machining::ReadListing(g.Lines, d.Home(), false);
+    const machining::Program p = machining::ReadListing(g.Lines, d.Home(), machining::Door(false));
     const double k = 1 / d.unit;
     for (const machining::Solid& s : Fixtures(d))
       for (const Move& m : p.moves)
@@ -1633,7 +1633,7 @@ TEST(Ways, FaceTurningWaysStayInFrontOfTheDisc) {
         ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
         ExpectClearOfTheFixtures(d, g);
         const double front = double(d.stock.height);
-        const machining::Program p = machining::ReadListing(g.Lines, d.Home(), true);
+        const machining::Program p = machining::ReadListing(g.Lines, d.Home(), machining::Door(true));
         for (const Move& m : p.moves)
           if (m.motion == 0 && std::fabs(m.to.x - m.from.x) * d.unit > 1 + 1e-6) {
             EXPECT_GE(m.to.z, front - 1e-4) << m.line << "\n" << Listing(g.Lines);
@@ -1663,7 +1663,7 @@ TEST(Ways, AnInsideSelectionComesInAlongTheAxis) {
                     FromCatalogue(u"Contour right to left", {{u"Layer", 2}}),
                     FromCatalogue(u"Contour between Z limits", {{u"Layer", 2}, {u"Start", 59 * k}, {u"End", 45 * k}})});
     ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
-    const machining::Program p = machining::ReadListing(g.Lines, d.Home(), false);
+    const machining::Program p = machining::ReadListing(g.Lines, d.Home(), machining::Door(false));
     size_t selection = 0;
     for (size_t i = 0; i < g.Lines.size(); ++i)
       if (ToUtf8(g.Lines[i]).find("(LAYER 2 FROM") != std::string::npos) selection = i;
@@ -1901,7 +1901,7 @@ TEST(Ways, ToolAGoesOverTheChuckByThePostsClearance) {
     ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
     const std::vector<machining::Solid> chuck = Fixtures(d);
     ASSERT_EQ(chuck.size(), 1u);
-    const machining::Program p = machining::ReadListing(g.Lines, d.Home(), false, td);
+    const machining::Program p = machining::ReadListing(g.Lines, d.Home(), machining::Door(false), td);
     bool placed = false;
     int rides = 0;
     for (const Move& m : p.moves) {
@@ -1950,14 +1950,14 @@ void ExpectAClearFrame(const Sample& s, const Generated& g, bool interpret) {
   ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
   const TDrawCurve& dc = *s.dc;
   const ZX home = Machine(s, dc.ReferencniBod);
-  const machining::Program p = machining::ReadListing(g.Lines, home, s.face);
+  const machining::Program p = machining::ReadListing(g.Lines, home, machining::Door(s.face));
   ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
   ASSERT_FALSE(p.moves.empty());
   EXPECT_NEAR(p.moves.back().to.z, home.z, 1e-4);
   EXPECT_NEAR(p.moves.back().to.x, home.x, 1e-4);
   const double u0 = s.face ? double(dc.CelniMezera) : 0;
   const double top = s.face ? double(dc.WHCad.height) : double(dc.WHCad.height) / 2;
-  machining::Stock stock(s.face, u0, double(dc.WHCad.width), top, 0.01 / s.unit, {});
+  machining::Stock stock(machining::Door(s.face), u0, double(dc.WHCad.width), top, 0.01 / s.unit, {});
   if (interpret) {
     interpreter::ExpectTheSameCut(g.Lines, p, stock, home, s.face, s.unit != 1 ? 5e-4 : 3e-4);
     backplot_check::ExpectTheSamePaths(g.Lines, home, s.face, false, s.unit != 1, s.unit != 1 ? 5e-4 : 3e-4);
