@@ -109,7 +109,7 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const machining::Se
   bp.StoppedAt = -1;
   // The setup's distance is a machine's, in millimetres, whatever the
   // drawing's unit.
-  bp.XADistance = setup.Inch ? inputs.XADistance / MillimetresPerInch : inputs.XADistance;
+  bp.XADistance = setup.InUnit(inputs.XADistance);
   oMyPoint start = !inputs.UseRefPoint ? oMyPoint{inputs.StartZ, inputs.StartX} : oMyPoint{setup.HomeZ, setup.HomeX};
   // Tool A waits at the start until its first A word moves it: at the
   // start's cross position, or its Z in face turning.
@@ -286,7 +286,8 @@ void Normalise(oMousePoint& a, oMousePoint& b) {
 bool ZoomScale(const TBackplot& bp, oMousePoint a, oMousePoint b, Extended& scale) {
   Normalise(a, b);
   const oMyPoint ua = PixelToUnits(bp, a), ub = PixelToUnits(bp, b);
-  // The limits are pixels per millimetre: a unit of an inch holds 25.4 mm.
+  // The limits are pixels per millimetre: a drawing unit holds UnitFactor
+  // millimetres.
   if (b.y - a.y > b.x - a.x) {
     scale = bp.Height / std::fabs(ua.y - ub.y);
     return !(scale <= kCrossZoomLimit * bp.UnitFactor);

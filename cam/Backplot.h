@@ -81,7 +81,7 @@ struct TBackplot {
   Extended margin = 0;      // pixel column of Z = 0
   Extended baseline = 0;    // pixel row of the spindle axis
   Extended XADistance = 0;  // the setup's, in the drawing's unit
-  Extended UnitFactor = 1;  // 25.4 for an inch drawing
+  Extended UnitFactor = 1;  // millimetres per drawing unit
   // The tools the picture draws: only their paths count for the fitted
   // view. A tool not drawn (tool A stands, by default, 104 mm along Z
   // from tool X) would otherwise shrink the part that is.

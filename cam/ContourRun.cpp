@@ -155,8 +155,7 @@ void TNCGenerator::TellLeadOutReplaced(const oLCObjectR& leadOut, const oMyPoint
   machining::Fault told;
   told.What = machining::Says::LeadOutReplaced;
   told.N = {double(FMacroLayer), drawn.z, drawn.x, to.z, to.x};
-  const String notice = Refusal(machining::Word(
-      told, machining::Wording{FSetup.Inch, FSetup.Unit, FSetup.Drawing.SpindleName, FSetup.Drawing.TailstockName}));
+  const String notice = Refusal(machining::Word(told, FSetup.Words()));
   // A run of several passes is told once.
   if (std::find(FNotices.begin(), FNotices.end(), notice) == FNotices.end()) FNotices.push_back(notice);
 }

@@ -45,7 +45,6 @@ Surface SurfaceOf(machining::FixtureKind kind) {
 TListingCheck::TListingCheck(machining::Model& model)
     : FSetup(model.Setup()), FDoor(FSetup.Turning), FUnit(FSetup.Unit), FMaxDepth(FSetup.MaxDepth),
       FDigit(FSetup.Digit),
-      FWording{FSetup.Inch, FSetup.Unit, FSetup.Drawing.SpindleName, FSetup.Drawing.TailstockName},
       FStockDiameter(FSetup.StockDiameter), FStockTop(FSetup.StockTop), FRubClearance(FSetup.RubClearance),
       FRubLength(FSetup.RubLength), FModel(model), FFixtures(model.HeldBy()), FRuns(model.Runs()), FFreeLo(model.HeldBy().FreeLo()),
       FFreeHi(model.HeldBy().FreeHi()), FLength(FSetup.StockLength),
@@ -161,7 +160,7 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
   read.moves.clear();
   read.refused.clear();
   read.toolWords.clear();
-  return fault.Empty() ? String() : machining::Word(fault, FWording);
+  return fault.Empty() ? String() : machining::Word(fault, FSetup.Words());
 }
 
 void TListingCheck::FollowToolA(const machining::Program& read) {
@@ -833,11 +832,11 @@ bool TListingCheck::CutsThrough(const machining::Move& m, double digits) const {
 }
 
 String TListingCheck::ItemNotice() const {
-  if (!FItemBelowPartNotice.Empty()) return machining::Word(FItemBelowPartNotice, FWording);
+  if (!FItemBelowPartNotice.Empty()) return machining::Word(FItemBelowPartNotice, FSetup.Words());
   if (!FModel.Active() || !FItemFeeds || FItemCuts) return String();
   Fault none;
   none.What = Says::NoMaterial;
-  return machining::Word(none, FWording);
+  return machining::Word(none, FSetup.Words());
 }
 
 const std::vector<TListingCheck::LaterRun>& TListingCheck::FindLaterRuns() const {

@@ -124,8 +124,6 @@ private:
   const double& FUnit;                     // millimetres per listing unit
   const double& FMaxDepth;                 // the deepest a run's feed may cut, in the listing's unit
   const double& FDigit;                    // the listing's last digit of a run's coordinates
-  // What the refusals' words need: the listing's unit, the fixtures' names.
-  machining::Wording FWording;
   double FDrillRadius = 0;
   const double& FStockDiameter;            // the bar's, or the disc's, in the listing's unit
   const double& FStockTop;                 // the highest the material stands, as the stock was given

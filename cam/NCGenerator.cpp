@@ -289,17 +289,17 @@ const String& TNCGenerator::NextSequenceNumber() {
   // A parameter named like the counter may have deleted it.
   Integer i = FVars.ActLineNo.Index();
   if (i < 0) {
-    AddVariable(u"ActLineNo", 4, 0, CamData.Setup.SequenceStart);
+    AddVariable(u"ActLineNo", 4, 0, FSetup.NumberStart);
     i = static_cast<Integer>(CamData.Variables.size()) - 1;
   }
   // Looked up once for the line: every written line takes a number.
   double& counter = CamData.Variables[static_cast<size_t>(i)].Value;
   const double before = counter;
   const Extended n = before;
-  const Integer step = CamData.Setup.SequenceStep;
+  const Integer step = FSetup.NumberStep;
   counter = static_cast<double>(n + step);
   String& text = FSequence.Text;
-  const String& letter = CamData.Setup.Letter;
+  const String& letter = FSetup.NumberLetter;
   // Below 2^52 the counter moves on exactly.
   const bool countOn = FSequence.CountsOn && std::memcmp(&before, &FSequence.Next, sizeof before) == 0 &&
                        before < 4503599627370496.0 && FSequence.Step == step &&
@@ -413,7 +413,7 @@ void TNCGenerator::EmitProgramLine(std::u16string_view text) {
   // The line is built once, number and body, into a buffer that keeps its
   // room from line to line, and copied into the list.
   std::u16string_view number;
-  if (CamData.Setup.Number && FNumbering)
+  if (FSetup.Numbered && FNumbering)
     number = NextSequenceNumber();
   else
     FNumbering = true;
@@ -1237,7 +1237,7 @@ namespace {
 // The names a template may use: the definition file's variables, every
 // parameter of the catalogue and of the program, and what the generator
 // publishes itself. Any other name is a fault of the definition file.
-std::set<String> TemplateNames(const oITMItems& items) {
+std::set<String> TemplateNames(const oITMItems& items, const machining::Setup& setup) {
   std::set<String> known;
   for (const oVariable& v : CamData.Variables) known.insert(UpperCase(v.Name));
   for (const oITMItems* list : std::initializer_list<const oITMItems*>{&CamData.Catalogue, &items})
@@ -1251,7 +1251,7 @@ std::set<String> TemplateNames(const oITMItems& items) {
         u"ApproachClear", u"WayZ", u"WayX"})
     known.insert(UpperCase(name));
   // Published only where the definition file states the angle.
-  if (CamData.Setup.ThreadInfeed >= 0)
+  if (setup.ThreadInfeed >= 0)
     for (const char16_t* name : {u"ThreadInfeed", u"ThreadInfeedTan"}) known.insert(UpperCase(name));
   return known;
 }
@@ -1288,7 +1288,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
                                      const String& programNumber) {
   const oITMItems& items = CamData.UserProgram;
   BeginCompilation(layers);
-  const TKnownNames knownNames(TemplateNames(items));
+  const TKnownNames knownNames(TemplateNames(items, FSetup));
   try {
     RefuseFaultyDefinitions();
     // The start code may use any item's parameters: all are defined for it,
@@ -1337,7 +1337,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
 
   // The last line goes without its sequence number unless the
   // post-processor keeps it, whether an end code wrote it or an item did.
-  if (!CamData.Setup.Last && FOutput.Count() > 0 && FLastNumberLength > 0) {
+  if (!FSetup.NumberLast && FOutput.Count() > 0 && FLastNumberLength > 0) {
     const Integer last = FOutput.Count() - 1;
     FOutput.SetStrings(last, FOutput.Strings(last).substr(FLastNumberLength));
   }
@@ -1353,7 +1353,7 @@ void TNCGenerator::BeginCompilation(const oLCObjects& layers) {
   FTracker = machining::ListingReader({static_cast<double>(FTool.Z), static_cast<double>(FTool.X)}, FDoor);
   FTracker.KeepText = false;
   FBodyReader.reset();
-  FNumberLetterN = CamData.Setup.Letter == u"N" || CamData.Setup.Letter == u"n";
+  FNumberLetterN = FSetup.NumberLetter == u"N" || FSetup.NumberLetter == u"n";
   FLinesRead = machining::Program();
   // The layers are taken after the start code: until then they are empty.
   for (size_t n = 0; n < FLayerOf.size(); ++n) {
@@ -1382,16 +1382,16 @@ void TNCGenerator::RefuseFaultyDefinitions() {
 }
 
 void TNCGenerator::StartSequenceNumbers() {
-  if (CamData.Setup.Number && (CamData.Setup.SequenceStep <= 0 || CamData.Setup.SequenceStart < 0))
+  if (FSetup.Numbered && (FSetup.NumberStep <= 0 || FSetup.NumberStart < 0))
     Fail(u" - " + FormatMessageOr(371, u"The sequence numbers must start at 0 or more and grow by 1 or more (start %d, step %d).",
-                                  {CamData.Setup.SequenceStart, CamData.Setup.SequenceStep}));
-  PublishVariable(u"ActLineNo", 4, 0, CamData.Setup.SequenceStart);
+                                  {FSetup.NumberStart, FSetup.NumberStep}));
+  PublishVariable(u"ActLineNo", 4, 0, FSetup.NumberStart);
 }
 
 void TNCGenerator::CheckParameterValues(const oITMItems& items) {
   // The listing is written in the drawing's unit; a program item that
-  // asks for the other one would cut the part 25.4 times too large or
-  // too small.
+  // asks for the other one would cut the part as many times too large or
+  // too small as an inch holds millimetres.
   for (const oITMItem& item : items)
     for (const oCLine& p : item.CL)
       if (!p.IsEmpty && UpperCase(p.Name) == u"INCH" && (p.Value != 0) != FSetup.Inch) {
@@ -1421,8 +1421,8 @@ void TNCGenerator::PublishDrawingMode() {
 
 void TNCGenerator::PublishProgramValues(const String& drawingPath, const String& programNumber) {
   PublishDrawingMode();
-  if (CamData.Setup.ThreadInfeed >= 0) {
-    const Extended angle = CamData.Setup.ThreadInfeed;
+  if (FSetup.ThreadInfeed >= 0) {
+    const Extended angle = FSetup.ThreadInfeed;
     PublishVariable(u"ThreadInfeed", 2, 4, angle);
     PublishVariable(u"ThreadInfeedTan", 1, 8, std::tan(angle * std::numbers::pi_v<Extended> / 180));
   }
@@ -1436,7 +1436,7 @@ bool TNCGenerator::EmitStartCode() {
   const Integer start = FindPosMacro(u"StartCode");
   if (start < 0) return false;
   const PosMacro& macro = CamData.Macros[static_cast<size_t>(start)];
-  FNumbering = CamData.Setup.First;
+  FNumbering = FSetup.NumberFirst;
   FCurrentMacro = macro.name;
   FCurrentItem = nullptr;
   FCurrentPart = kStartCodePart;

@@ -16,7 +16,6 @@
 #include "cam/Variables.h"
 #include "core/Language.h"
 #include "core/TextNum.h"
-#include "core/Units.h"
 #include "classlib/SysUtils.h"
 
 namespace {
@@ -290,12 +289,6 @@ bool LayerBends(const oLCObject& layer, Extended tolerance, Extended slack, std:
   // elements came twice).
   bends.shrink_to_fit();
   return true;
-}
-
-// The step is a length in millimetres: an inch drawing takes the same
-// length, not 25.4 times more (chords that long cut into the part).
-Extended OciStepLength(bool inch) {
-  return inch ? CamData.Setup.OCIStep / static_cast<double>(MillimetresPerInch) : CamData.Setup.OCIStep;
 }
 
 oLCObjectR StraightSegment(const oLCObjectR& like, const oMyPoint& from, const oMyPoint& to) {
@@ -687,8 +680,8 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   TOciRun run;
   run.Macro = &macro;
   run.TD = GetVariable(u"ToolDiferenc");
-  run.Step = OciStepLength(FSetup.Inch);
-  run.Tolerance = (FSetup.Inch ? cOciChordTolerance / MillimetresPerInch : cOciChordTolerance) / 2;
+  run.Step = FSetup.OCIStep;
+  run.Tolerance = FSetup.InUnit(cOciChordTolerance) / 2;
   run.Margin = run.Tolerance / 1000;
   run.Backward = backward;
   if (!std::isfinite(static_cast<double>(run.Step)) || !(run.Step > 0))
@@ -826,7 +819,7 @@ void TNCGenerator::CheckOciLead(const oLCObjectR& lead, bool after, bool backwar
   const Extended stockAlong = FPlanner.StockAlong(), stockAway = FPlanner.StockAway();
   const Extended a = std::min(lead.StartPoint.x, lead.EndPoint.x), b = std::max(lead.StartPoint.x, lead.EndPoint.x);
   const Extended h = lead.StartPoint.y;
-  const Extended room = OciStepLength(FSetup.Inch) * cPlaceSlack;
+  const Extended room = FSetup.OCIStep * cPlaceSlack;
   if (!(b > room && a < stockAlong - room && stockAway > 0)) return;
   Extended top = stockAway;
   if (FModel && FModel->Active()) {
@@ -864,7 +857,7 @@ void TNCGenerator::PublishOciStart(bool backward) {
   const oLCObject& layerA = LayerAt(static_cast<size_t>(la - 1));
   if (layerX.empty() || layerA.empty()) return;
   const Extended td = GetVariable(u"ToolDiferenc");
-  const Extended step = OciStepLength(FSetup.Inch);
+  const Extended step = FSetup.OCIStep;
   if (!std::isfinite(static_cast<double>(td)) || !std::isfinite(static_cast<double>(step)) || !(step > 0)) return;
   const oLCObject& walked = backward ? layerA : layerX;
   const TOciLeads leads =

@@ -176,5 +176,5 @@ String TNCGenerator::SelectionBoreFault(const TWayPlanner& ways) const {
   fault.At = {start.U, start.H};
   const Extended deepest = std::min(GetVariable(u"Start"), GetVariable(u"End"));
   fault.N = {deepest, std::isfinite(FSetup.MaxDepth) ? std::max<Extended>(2 * (start.H - FSetup.MaxDepth), 0) : 0};
-  return machining::Word(fault, machining::Wording{FSetup.Inch, FSetup.Unit, String(), String()});
+  return machining::Word(fault, FSetup.Words());
 }

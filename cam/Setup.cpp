@@ -77,10 +77,19 @@ Setup BuildSetup(const TDrawingMode& drawing, const oMyPoint& referencePoint) {
   s.Digit = LastDigit();
   s.MaxDepth = CamData.Setup.MaxDepth > 0 ? CamData.Setup.MaxDepth / s.Unit : std::numeric_limits<double>::infinity();
   s.ToolChangeClearance = CamData.Setup.ToolChangeClearance / s.Unit;
-  s.FixtureClearance = CamData.Setup.FixtureClearance / (drawing.Inch ? 25.4L : 1);
+  s.FixtureClearance = s.InUnit(CamData.Setup.FixtureClearance);
   s.RubClearance = drawing.Inch ? cRubClearanceIn : cRubClearanceMm;
   s.RubLength = cRubLengthMm / s.Unit;
   s.ToolChangeOnT = ToolChangeOnTAlone();
+  const oPOSSetup& header = CamData.Setup;
+  s.Numbered = header.Number;
+  s.NumberFirst = header.First;
+  s.NumberLast = header.Last;
+  s.NumberLetter = header.Letter;
+  s.NumberStart = header.SequenceStart;
+  s.NumberStep = header.SequenceStep;
+  s.ThreadInfeed = header.ThreadInfeed;
+  s.OCIStep = header.OCIStep / s.Unit;
   s.Drawing = drawing;
   // The stock is given as the drawing shows it: its length along the
   // profile, and its diameter (a disc's thickness in face turning).

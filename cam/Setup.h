@@ -1,12 +1,14 @@
 #pragma once
 // What one compilation, and the backplot of its listing, take from the
 // drawing and the loaded post besides the drawing's elements: built once by
-// BuildSetup and held, never copied, by the generator, its way planner, the
-// model and the check that reads the listing back. The post's header is
-// read here and nowhere else of those: a value in the listing's unit is
-// turned into it once.
+// BuildSetup and held, never copied, by the generator, its runs, its way
+// planner, the model and the check that reads the listing back. The post's
+// header is read here and nowhere else of those: a value in the listing's
+// unit is turned into it once.
 #include "cam/Door.h"
 #include "cam/DrawingMode.h"
+#include "cam/Refusals.h"
+#include "core/Units.h"
 
 namespace machining {
 
@@ -32,6 +34,19 @@ struct Setup {
   // The post's tool change writes a T word without an M06: the control
   // changes the tool on the T word alone.
   bool ToolChangeOnT = false;
+  // The post's sequence numbers: whether the lines take them, whether the
+  // first line (the start code's) and the last keep theirs, the letter
+  // written before them, the first and the step.
+  bool Numbered = true, NumberFirst = false, NumberLast = false;
+  String NumberLetter = u"N";
+  Integer NumberStart = 10, NumberStep = 5;
+  // The angle in degrees at which the control's threading cycle feeds in
+  // along the flank; below 0 where the post states none.
+  double ThreadInfeed = -1;
+  // An OCI run's step: a length in millimetres in the post, the same
+  // length in the listing's unit here: an inch drawing steps as far as a
+  // millimetre one (chords that much longer would cut into the part).
+  double OCIStep = 0;
   // The drawing's stock and the chuck and tailstock it shows, and the
   // stock as the model takes it: its length along the profile, its top (a
   // radius, or a disc's thickness; 0 where the drawing gives no stock to
@@ -42,6 +57,11 @@ struct Setup {
   Extended HomeZ = 0, HomeX = 0;
 
   bool FaceTurning() const { return Turning.FaceTurning(); }
+  // A length in millimetres in the listing's unit, to the precision of a
+  // way's arithmetic.
+  Extended InUnit(Extended mm) const { return Inch ? mm / MillimetresPerInch : mm; }
+  // What a refusal's words need of the setup: the unit, the fixtures' names.
+  Wording Words() const { return {Inch, Unit, Drawing.SpindleName, Drawing.TailstockName}; }
 };
 
 // Whether a line of the post's macros changes the tool: an M word of 6,

@@ -18,8 +18,8 @@ constexpr Extended kRoom = 1e-4;
 constexpr Extended kNoMaterial = 99999;
 
 // A refusal's words: its lengths in the listing's unit.
-String Worded(const machining::WayFault& fault, bool inch) {
-  return machining::Word(fault, machining::Wording{inch, 1, String(), String()});
+String Worded(const machining::WayFault& fault, const machining::Setup& setup) {
+  return machining::Word(fault, setup.Words());
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ Extended TWayPlanner::MaterialHeight(Extended lo, Extended hi) const {
     if (Active()) {
       // The model keeps its heights at samples; the ones next to a narrow
       // range bound the material within it.
-      const Extended grid = machining::GridStep(FInch ? 25.4 : 1, double(FStockAlong));
+      const Extended grid = machining::GridStep(FSetup.Unit, double(FStockAlong));
       top = FModel->HighestBetween(std::max<Extended>(lo - grid, 0), std::min(hi + grid, FStockAlong));
     } else {
       top = FStockAway;
@@ -103,7 +103,7 @@ bool TWayPlanner::BoreMouth(const TWayPoint& p, TWayPoint& mouth, TWayPoint* ins
   // (a layer's profile drawn above, a roughing outline, makes no bore): a
   // tool at a face or a shoulder of an outside profile has none there, or
   // cannot go along the axis through it.
-  const Extended grid = machining::GridStep(FInch ? 25.4 : 1);
+  const Extended grid = machining::GridStep(FSetup.Unit);
   const Extended lo = p.U + kRoom, hi = p.U + kRoom + grid;
   if (lo > FStockAlong || FModel->HighestBetween(lo, std::min(hi, FStockAlong)) - p.H <= kRoom) return false;
   // In front of the stock's end (or the farthest a profile reaches) by
@@ -189,7 +189,7 @@ bool TWayPlanner::StepAway(const TWayPoint& p, TWayPoint& step) const {
 
 bool TWayPlanner::BoreEntry(const TWayPoint& p, TWayPoint& entry) const {
   if (!FDoor.HeightsAreRadii() || !Active()) return false;
-  const Extended grid = machining::GridStep(FInch ? 25.4 : 1);
+  const Extended grid = machining::GridStep(FSetup.Unit);
   const Extended out = FMaxAlong + FaceStep();
   // Down from the clearance below the wall in tenths of a step, until the
   // way in along the axis is open and keeps the clearance from the wall
@@ -209,7 +209,7 @@ bool TWayPlanner::EntryBesideWall(const TWayPoint& p, TWayPoint& entry) const {
   if (!FDoor.HeightsAreRadii() || !Active()) return false;
   // Only where the way in along the axis at p's own height would run
   // closer to the wall over it than the post's clearance.
-  const Extended grid = machining::GridStep(FInch ? 25.4 : 1);
+  const Extended grid = machining::GridStep(FSetup.Unit);
   TWayPoint mouth;
   if (!BoreMouth(p, mouth) || WallClear(p, mouth.U, p.H, grid)) return false;
   return BoreEntry(p, entry);
@@ -231,7 +231,7 @@ bool TWayPlanner::LeadOut(const TWayPoint& p, Extended back, Extended away, TWay
 }
 
 Extended TWayPlanner::FaceStep() const {
-  return std::max<Extended>(FClearance, FInch ? 1 / 25.4L : 1);
+  return std::max<Extended>(FClearance, FSetup.InUnit(1));
 }
 
 int TWayPlanner::FaceBeside(const TWayPoint& p, Extended level) const {
@@ -244,7 +244,7 @@ int TWayPlanner::FaceBeside(const TWayPoint& p, Extended level) const {
   // stands where the listing's digits put it, a hair off the drawing. It
   // is a face where the part stands ten times as high there beside the
   // leg: a chamfer or a slope the tool leaves upwards falls away from it.
-  const double hair = machining::GridStep(FInch ? 25.4 : 1);
+  const double hair = machining::GridStep(FSetup.Unit);
   int sides = 0;
   for (const int side : {-1, 1}) {
     const double at = u + side * hair;
@@ -266,7 +266,7 @@ bool TWayPlanner::LegAlongPart(const TWayPoint& a, const TWayPoint& b) const {
   // Along the profile: the part's surface within a tenth of the leg's
   // height somewhere past its start (a rapid that close skims it).
   const double ua = double(a.U), ub = double(b.U), ha = double(a.H);
-  const double hair = machining::GridStep(FInch ? 25.4 : 1), near = 10 * hair;
+  const double hair = machining::GridStep(FSetup.Unit), near = 10 * hair;
   const double length = std::fabs(ub - ua), sign = ub > ua ? 1 : -1;
   std::vector<double> at;
   if (length > 2 * hair) at.push_back(ua + sign * 2 * hair);
@@ -329,8 +329,7 @@ bool TWayPlanner::StepOffSurface(const TWayPoint& p, TWayPoint& off) const {
   // Cutting nothing the tool does not stand in already (the model keeps a
   // face at its samples on either side of it), ending clear of the
   // material and the fixtures by the post's clearance, no nearer a fixture.
-  const Extended unit = FInch ? 25.4L : 1;
-  const Extended length = std::max<Extended>(FClearance, 0.1L / unit);
+  const Extended length = std::max<Extended>(FClearance, FSetup.InUnit(0.1L));
   const double standing = FModel->DepthAlong(At(p), At(p));
   for (const Extended side : {1, -1}) {
     off = {p.U + side * length, p.H};
@@ -367,7 +366,7 @@ bool TWayPlanner::SlantOff(const TWayPoint& p, TWayPoint& off) const {
   // The model keeps a face at its samples, up to one beside where it
   // stands: the clearance is kept from both.
   const double standing = FModel->DepthAlong(At(p), At(p));
-  const double keep = double(FClearance) + machining::GridStep(FInch ? 25.4 : 1, double(FStockAlong));
+  const double keep = double(FClearance) + machining::GridStep(FSetup.Unit, double(FStockAlong));
   const Extended tenth = FaceStep() / 10;
   for (int n = 10; n <= 60; ++n)
     for (int a = 1; a < 18; ++a)
@@ -389,8 +388,7 @@ bool TWayPlanner::StepToolsOffSurface(const TWayPoint& p, TWayPoint& off) const 
   if (!ToolAStands(p, a)) return false;
   const Extended up = 2 * FaceStep();
   if (!Rubs(p, {p.U, p.H + up}) && !Rubs(a, {a.U, a.H + up})) return false;
-  const Extended unit = FInch ? 25.4L : 1;
-  const Extended length = std::max<Extended>(FClearance, 0.1L / unit);
+  const Extended length = std::max<Extended>(FClearance, FSetup.InUnit(0.1L));
   // Neither tool goes deeper than it stands (the model keeps a face at its
   // samples on either side of it) nor nearer a fixture, and from where
   // they stand then neither climb rubs.
@@ -415,8 +413,7 @@ bool TWayPlanner::StepOffCorner(const TWayPoint& p, Extended level, TWayPoint& l
   const Extended toward = level >= p.H ? 1 : -1;
   // Along the face no farther than the listing check lets a rapid run
   // along a surface, whatever the post's clearance.
-  const Extended unit = FInch ? 25.4L : 1;
-  const Extended rise = std::min<Extended>(FaceStep() / 2, 0.5L / unit);
+  const Extended rise = std::min<Extended>(FaceStep() / 2, FSetup.InUnit(0.5L));
   lift = {p.U, p.H + toward * rise};
   // The model keeps a face at its samples on either side of it: a tool
   // standing at one already counts as in it there. The steps go no deeper
@@ -431,9 +428,9 @@ bool TWayPlanner::StepOffCorner(const TWayPoint& p, Extended level, TWayPoint& l
   // leaves less, a shorter one; in a corner sharper than a right angle (a
   // chamfer rising from the foot of a face) half the lift, which climbs no
   // closer to the face than the listing check allows.
-  for (const Extended length : {FaceStep(), 0.9L / unit, rise / 2})
+  for (const Extended length : {FaceStep(), FSetup.InUnit(0.9L), rise / 2})
     for (const Extended side : {1, -1}) {
-      if (!shortStep && length < 0.9L / unit) return false;
+      if (!shortStep && length < FSetup.InUnit(0.9L)) return false;
       step = {p.U + side * length, lift.H};
       if (FModel->DepthAlong(At(lift), At(step)) > standing + kRoom || LegRoom(lift, step, false, false) <= 0)
         continue;
@@ -450,7 +447,7 @@ bool TWayPlanner::CutsPastItsStart(const TWayPoint& a, const TWayPoint& b) const
   // tool as standing in. A leg judged from there by what the tool stands
   // in would cross that stock at rapid; past its first samples it cuts
   // nothing at all.
-  const Extended skip = 2 * machining::GridStep(FInch ? 25.4 : 1, double(FStockAlong));
+  const Extended skip = 2 * machining::GridStep(FSetup.Unit, double(FStockAlong));
   const Extended du = b.U - a.U, dh = b.H - a.H, length = std::hypot(du, dh);
   if (!(length > skip)) return false;
   const TWayPoint past{a.U + du * skip / length, a.H + dh * skip / length};
@@ -467,8 +464,7 @@ bool TWayPlanner::StepToolsOff(const TWayPoint& p, Extended level, TWayPoint& st
   // A tool standing on the surface its last cut made runs along it for
   // the whole step: no farther than the listing check lets a rapid run
   // along one, whatever the post's clearance.
-  const Extended unit = FInch ? 25.4L : 1;
-  const Extended length = std::min<Extended>(FaceStep(), 0.9L / unit);
+  const Extended length = std::min<Extended>(FaceStep(), FSetup.InUnit(0.9L));
   // Neither tool goes deeper than it stands (the model keeps a face at its
   // samples on either side of it) nor nearer a fixture, and from where
   // they stand then neither climb rubs.
@@ -639,7 +635,7 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
   machining::WayFault f = WayAt(way, from, to, toName);
   auto refuse = [&](Says what) {
     f.What = what;
-    return Worded(f, FInch);
+    return Worded(f, FSetup);
   };
   // Clear of the material means above a diameter in longitudinal turning,
   // in front of a Z in face turning.
@@ -706,7 +702,7 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
       if (mouth.x > FStockAlong + kRoom && mouth.y < FStockAway - kRoom) {
         Extended open = FModel->OpenFrom(At(to), At({FMaxAlong + 1, to.H}));
         // Solid up to the end: the stock's end face, not its last sample.
-        if (open > FMaxAlong - 0.02L / (FInch ? 25.4L : 1)) open = FMaxAlong;
+        if (open > FMaxAlong - FSetup.InUnit(0.02L)) open = FMaxAlong;
         // No hole at the point's radius at all: no lead-in moved along the
         // axis helps; a drill as deep as the point, wide enough that the
         // way comes in along the axis to it with the post's clearance,
@@ -718,7 +714,7 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
         // The model answers at its samples, a hundredth short of a drilled
         // hole's bottom: advise a place the user can type, a whole
         // millimetre (a twentieth of an inch) further in the open.
-        const Extended step = FInch ? 0.05L : 1;
+        const Extended step = FSetup.Inch ? 0.05L : 1;
         f.N[0] = std::ceil(open / step - 1e-9) * step;
         return refuse(Says::InsideLeadIn);
       }
@@ -773,7 +769,7 @@ String TWayPlanner::FixtureBlocked(TWayLine way, const TWayPoint& from, const TW
   machining::WayFault f = WayAt(way, from, to, toName);
   f.What = machining::Says::WayMeetsFixture;
   f.On = bar ? machining::Surface::Bar : tailstock ? machining::Surface::Tailstock : machining::Surface::Chuck;
-  return Worded(f, FInch);
+  return Worded(f, FSetup);
 }
 
 double TWayPlanner::DepthAlong(const TWayPoint& a, const TWayPoint& b) const {
@@ -818,13 +814,13 @@ bool TWayPlanner::LeavesCornerOfThePart(const TWayPoint& end, const TWayPoint& o
 }
 
 bool TWayPlanner::AcrossTheProfile(const TWayPoint& end, const TWayPoint& out) const {
-  const double touch = 1e-3 / (FInch ? 25.4 : 1);
+  const double touch = 1e-3 / FSetup.Unit;
   return !(std::fabs(double(out.U - end.U)) > touch) && std::fabs(double(out.H - end.H)) > touch;
 }
 
 bool TWayPlanner::LeavesCornerOfTheMaterial(const TWayPoint& end, const TWayPoint& out) const {
   if (!Active() || !AcrossTheProfile(end, out)) return false;
-  const double touch = 1e-3 / (FInch ? 25.4 : 1);
+  const double touch = 1e-3 / FSetup.Unit;
   // The lead-out ends clear of the material, and comes no nearer the
   // chuck, the bar or the tailstock than the post's clearance, or than the
   // tool stands already.
@@ -845,7 +841,7 @@ bool TWayPlanner::AtBoresFoot(const oLCObject& layer, const TWayPoint& end) cons
   // The run ends on the wall (a run that ends on a floor steps off it
   // along the axis) ...
   const machining::Part wall(layer);
-  const double hair = machining::GridStep(FInch ? 25.4 : 1);
+  const double hair = machining::GridStep(FSetup.Unit);
   const double at = wall.Height(double(end.U) + hair);
   if (at == machining::kNone || std::fabs(at - double(end.H)) > hair) return false;
   // ... and deeper in the material stands beside it.
@@ -885,7 +881,7 @@ String TWayPlanner::LeadInFault(const TWayPoint& point, const TWayPoint& onPart,
   f.Clearance = FClearance;
   f.On = bar ? machining::Surface::Bar : met.Tailstock ? machining::Surface::Tailstock : machining::Surface::Chuck;
   if (!std::isnan(found)) {
-    const Extended step = FInch ? 0.05L : 1;
+    const Extended step = FSetup.Inch ? 0.05L : 1;
     const Extended rounded = right ? std::floor(found / step + 1e-9) * step : std::ceil(found / step - 1e-9) * step;
     f.WhereAt = clear({rounded, point.H}) ? rounded : found;
     // In face turning the profile runs along X: the point moves along X,
@@ -894,5 +890,5 @@ String TWayPlanner::LeadInFault(const TWayPoint& point, const TWayPoint& onPart,
     f.Where = FaceTurning() ? (right ? Toward::AtMostDiameter : Toward::AtLeastDiameter)
                             : (right ? Toward::AtMostZ : Toward::AtLeastZ);
   }
-  return Worded(f, FInch);
+  return Worded(f, FSetup);
 }

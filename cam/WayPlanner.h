@@ -25,7 +25,7 @@ public:
   // clearance from the fixtures, the reference point), which must outlive
   // the planner.
   explicit TWayPlanner(const machining::Setup& setup)
-      : FSetup(setup), FDoor(setup.Turning), FInch(setup.Inch), FClearance(setup.FixtureClearance) {}
+      : FSetup(setup), FDoor(setup.Turning), FClearance(setup.FixtureClearance) {}
   // A compilation's start: the material's extent (machine terms).
   void Begin(const TMaterialExtent& material);
   // The model the ways are planned against, as the listing so far has left
@@ -270,7 +270,6 @@ private:
   // The setup, and what of it the ways read most: held, not copied.
   const machining::Setup& FSetup;
   const machining::Door& FDoor;
-  const bool& FInch;
   const Extended& FClearance;
   Extended FMaxAlong = 0, FMaxAway = 0, FStockAlong = 0, FStockAway = 0;
   TWayPoint FHome;

@@ -63,6 +63,48 @@ TEST(Setup, ReadsThePostOnceInTheListingsUnit) {
   }
 }
 
+// The header values the generator and its runs take from the setup, not
+// from the post: the line numbers as stated, the thread's infeed angle,
+// and the OCI step, a length in millimetres, turned into the listing's
+// unit once (an inch drawing steps the same length, not 25.4 times more).
+TEST(Setup, CarriesTheNumbersTheThreadAndTheOciStep) {
+  struct Case {
+    const char* what;
+    std::string header;
+    bool inch;
+    bool numbered, first, last;
+    const char16_t* letter;
+    Integer start, step;
+    double infeed, ociStep;
+  };
+  const Case cases[] = {
+      {"the defaults, in millimetres", "", false, true, false, false, u"N", 10, 5, -1, 0.001},
+      {"all stated, in inches",
+       "Number N\nFirst#? Y\nLast#? Y\nLetter O\nSequence_N 100 10\nThreadInfeed 29.5\nDefOCI 2.54\n", true, false,
+       true, true, u"O", 100, 10, 29.5, 0.1},
+      {"the same step in millimetres", "DefOCI 2.54\nThreadInfeed 0\n", false, true, false, false, u"N", 10, 5, 0, 2.54},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadPos("name P\n" + c.header + kVariables + "BeginMacro\nStartCode\n%\nEnd\n");
+    ASSERT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
+    const machining::Setup s = machining::BuildSetup(TDrawingMode(c.inch, false, oWHCad{100, 40}), oMyPoint{});
+    EXPECT_EQ(s.Numbered, c.numbered);
+    EXPECT_EQ(s.NumberFirst, c.first);
+    EXPECT_EQ(s.NumberLast, c.last);
+    EXPECT_EQ(s.NumberLetter, String(c.letter));
+    EXPECT_EQ(s.NumberStart, c.start);
+    EXPECT_EQ(s.NumberStep, c.step);
+    EXPECT_EQ(s.ThreadInfeed, c.infeed);
+    EXPECT_NEAR(s.OCIStep, c.ociStep, 1e-15);
+    // A length in millimetres in the listing's unit, and a refusal's words
+    // in it.
+    EXPECT_NEAR(double(s.InUnit(2.54L)), c.inch ? 0.1 : 2.54, 1e-15);
+    EXPECT_EQ(s.Words().Inch, c.inch);
+    EXPECT_EQ(s.Words().Unit, s.Unit);
+  }
+}
+
 // A post that declares neither coordinate writes five decimals; a drawing
 // with no stock to model leaves its top at nothing.
 TEST(Setup, FallsBackWhereThePostOrTheDrawingSaysNothing) {
