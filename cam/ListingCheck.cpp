@@ -315,19 +315,22 @@ bool TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, Fau
     double across = FModel.CutAcross();
     const double along = FModel.CutAlong(j.MaxDepth);
     double depth = std::max(across, along);
-    // Across its path a run's own feed (not a cycle's pass) cuts as deep
-    // as the material it took lies from the surface the run leaves.
-    if (depth > j.MaxDepth + digits && across > j.MaxDepth + digits && !move.cycle) {
-      across = CutFromRunPath(toolA ? FReadAt : t.M, toolA, 2 * j.MaxDepth);
-      depth = std::max(across, along);
-    }
-    if (depth > j.MaxDepth + digits) {
-      DeepCutAdvice(along > across, depth, digits, j.CutLevel, j.CutInBore, fault);
-      fault.What = Says::TooDeep;
-      fault.Who = who;
-      fault.N[0] = depth;
-      fault.N[1] = j.MaxDepth;
-      j.DeepCut = depth;
+    // Most feeds stay within the bound: one comparison says so.
+    if (depth > j.MaxDepth + digits) [[unlikely]] {
+      // Across its path a run's own feed (not a cycle's pass) cuts as deep
+      // as the material it took lies from the surface the run leaves.
+      if (across > j.MaxDepth + digits && !move.cycle) {
+        across = CutFromRunPath(toolA ? FReadAt : t.M, toolA, 2 * j.MaxDepth);
+        depth = std::max(across, along);
+      }
+      if (depth > j.MaxDepth + digits) {
+        DeepCutAdvice(along > across, depth, digits, j.CutLevel, j.CutInBore, fault);
+        fault.What = Says::TooDeep;
+        fault.Who = who;
+        fault.N[0] = depth;
+        fault.N[1] = j.MaxDepth;
+        j.DeepCut = depth;
+      }
     }
   }
   if (fault.Empty() && t.Tell && into > tolerance + digits && into > FItemBelowPart) {

@@ -84,7 +84,7 @@ bool Model::PassesWithin(const UH& pa, const UH& pb, double near) const {
   if (!FStock) return false;
   const ZX a = Machine(pa), b = Machine(pb);
   for (const Fixture& f : FFixtures)
-    if (f.Solid.Clearance(a, b) < near) return true;
+    if (!f.Solid.Apart(a, b, near) && f.Solid.Clearance(a, b) < near) return true;
   // Most legs climb well clear of the stock: where its highest top over
   // the leg's span lies farther below the leg's lowest point than `near`
   // (with a hair to spare for the points' rounding), no point of the path

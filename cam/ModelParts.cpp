@@ -70,6 +70,7 @@ bool Part::InsideLayer(const oLCObject& layer) {
 
 Part::Part(const oLCObject& layer, bool bores) : FLayer(&layer) {
   FInside = bores && InsideLayer(layer);
+  FElements.reserve(layer.size());
   for (size_t k = 1; k + 1 < layer.size(); ++k) {
     const oLCObjectR& src = layer[k];
     Element e;
@@ -90,8 +91,18 @@ Part::Part(const oLCObject& layer, bool bores) : FLayer(&layer) {
     }
     FElements.push_back(e);
   }
-  std::stable_sort(FElements.begin(), FElements.end(), [](const Element& a, const Element& b) { return a.Lo < b.Lo; });
+  // Most layers are drawn along the axis, one way or the other: their
+  // elements come in order already, which a stable sort would leave as
+  // they are, or each begins before the one ahead of it, which it would
+  // turn round.
+  auto before = [](const Element& a, const Element& b) { return a.Lo < b.Lo; };
+  if (std::adjacent_find(FElements.begin(), FElements.end(),
+                         [&](const Element& a, const Element& b) { return !before(b, a); }) == FElements.end())
+    std::reverse(FElements.begin(), FElements.end());
+  else if (!std::is_sorted(FElements.begin(), FElements.end(), before))
+    std::stable_sort(FElements.begin(), FElements.end(), before);
   double hi = kNone;
+  FHiSoFar.reserve(FElements.size());
   for (const Element& e : FElements) FHiSoFar.push_back(hi = std::max(hi, e.Hi));
   if (!FElements.empty()) {
     FFirst = FElements.front().Lo;
@@ -170,6 +181,9 @@ void Part::MakeRuns() const {
     }
     FRuns.push_back(run);
   }
+  FRunsRise = true;
+  for (size_t r = 1; r < FRuns.size() && FRunsRise; ++r)
+    FRunsRise = FRuns[r].Lo >= FRuns[r - 1].Lo && FRuns[r].Hi >= FRuns[r - 1].Hi;
 }
 
 Extended Part::Highest(Extended lo, Extended hi, Extended none) const {
@@ -178,7 +192,22 @@ Extended Part::Highest(Extended lo, Extended hi, Extended none) const {
   if (!FProfiles.empty() || !FLayer) return top;
   if (!FRunsMade) MakeRuns();
   const oLCObject& layer = *FLayer;
-  for (size_t k = 1; k + 1 < layer.size(); ++k) {
+  size_t k = 1;
+  // Runs in order along Z: the first that reaches lo is searched for, and
+  // the walk over the runs ends at the first that begins past hi. Those
+  // passed over lie wholly outside [lo, hi], as the walk would find them.
+  size_t runsEnd = FRuns.size();
+  if (FRunsRise && lo <= hi) {
+    const auto reaching = std::partition_point(FRuns.begin(), FRuns.end(), [&](const Run& r) { return r.Hi < lo; });
+    runsEnd = static_cast<size_t>(std::partition_point(reaching, FRuns.end(), [&](const Run& r) { return !(r.Lo > hi); }) -
+                                  FRuns.begin());
+    k = 1 + static_cast<size_t>(reaching - FRuns.begin()) * kRun;
+  }
+  for (; k + 1 < layer.size(); ++k) {
+    // Past the runs that may reach [lo, hi]: on to the elements behind the
+    // last whole run.
+    if ((k - 1) / kRun >= runsEnd && (k - 1) / kRun < FRuns.size()) k = 1 + FRuns.size() * kRun;
+    if (k + 1 >= layer.size()) break;
     if ((k - 1) % kRun == 0 && (k - 1) / kRun < FRuns.size()) {
       const Run& run = FRuns[(k - 1) / kRun];
       const bool outside = !(lo <= hi) || run.Hi < lo || run.Lo > hi;

@@ -309,6 +309,10 @@ private:
   };
   mutable std::vector<Run> FRuns;
   mutable bool FRunsMade = false;
+  // Each run begins and ends no nearer the layer's start along Z than the
+  // one before it (a layer drawn along the axis): those that end before a
+  // span asked, and those that begin past it, are found by their place.
+  mutable bool FRunsRise = false;
   void MakeRuns() const;
 };
 
@@ -458,6 +462,18 @@ public:
   // touches it, below 0 where it enters it, infinite for an empty solid. A
   // way keeps its clearance from a chuck by it.
   double Clearance(const ZX& a, const ZX& b) const;
+  // Whether that path keeps farther than `d` from the solid's box, by more
+  // than rounding could take from the distance Clearance works out: then
+  // Clearance is no less than `d`, and need not be worked out.
+  bool Apart(const ZX& a, const ZX& b, double d) const {
+    if (Empty()) return false;
+    const double zLo = std::min(a.z, b.z), zHi = std::max(a.z, b.z);
+    const double xLo = std::min(a.x, b.x), xHi = std::max(a.x, b.x);
+    const double gap = std::max({zLo - FZHi, FZLo - zHi, xLo - FXHi, FXLo - xHi});
+    const double slack = 1e-9 * (1 + std::fabs(zLo) + std::fabs(zHi) + std::fabs(xLo) + std::fabs(xHi) +
+                                 std::fabs(FZLo) + std::fabs(FZHi) + FXHi);
+    return gap > d + slack;
+  }
   // The highest the solid reaches away from the axis over [lo, hi] along
   // it: its largest radius over those Z, or in face turning its largest Z
   // over those radii (as `door` turns them); kNone where it spans none.

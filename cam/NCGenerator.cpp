@@ -408,7 +408,11 @@ void TNCGenerator::EmitProgramLine(std::u16string_view text) {
     // Comments are few: the line before the first of them is kept aside.
     if (comment && !FAfterComment) FActedOn.assign(last);
   }
-  if (!comment && MovesNothing(body)) return;
+  // Only a rapid can move nothing: most lines' first three characters
+  // (G01, G02, ...) say they are none, without a call.
+  if (!comment && body.size() >= 4 && body[0] == u'G' && body[1] == u'0' && (body[2] == u' ' || body[2] == u'0') &&
+      MovesNothing(body))
+    return;
   FAfterComment = comment;
   // The line is built once, number and body, into a buffer that keeps its
   // room from line to line, and copied into the list.

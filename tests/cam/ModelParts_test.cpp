@@ -694,6 +694,48 @@ TEST(Machining, ThePartsHeightIsTheHighestElementOverEachPosition) {
   }
 }
 
+// Part::Part:
+// A layer drawn from right to left is the same part as drawn from left to
+// right, and one that turns back along Z is put in order too: its height
+// over every position is its highest element's there (a shoulder's wall
+// its top, where two elements begin at one Z).
+TEST(Machining, APartIsTheSameWhicheverWayItsLayerIsDrawn) {
+  // Heights along Z: a slope, a shoulder up at Z10, a step down at Z20;
+  // the walls upright (two elements begin at one Z) or a little steep.
+  std::vector<std::array<double, 4>> lines;
+  auto drawn = [&](bool leftToRight, bool turnsBack) {
+    oLCObject layer = {Line(-5, 40, 0, 10)};
+    for (size_t k = 0; k < lines.size(); ++k) {
+      const auto& [su, sh, eu, eh] = lines[leftToRight ? k : lines.size() - 1 - k];
+      layer.push_back(leftToRight ? Line(su, sh, eu, eh) : Line(eu, eh, su, sh));
+    }
+    if (turnsBack) std::swap(layer[1], layer[3]);
+    layer.push_back(Line(30, 12, 35, 40));
+    return layer;
+  };
+  auto want = [&](double u) {
+    double h = machining::kNone;
+    for (const auto& [su, sh, eu, eh] : lines)
+      if (u >= std::min(su, eu) && u <= std::max(su, eu))
+        h = std::max(h, su == eu ? std::max(sh, eh) : sh + (u - su) * (eh - sh) / (eu - su));
+    return h;
+  };
+  for (const double wall : {0.0, 0.5})
+    for (const bool leftToRight : {true, false})
+      for (const bool turnsBack : {false, true}) {
+        lines = {{0, 10, 10, 15}, {10, 15, 10 + wall, 22}, {10 + wall, 22, 20, 22}, {20, 22, 20 + wall, 12},
+                 {20 + wall, 12, 30, 12}};
+        const oLCObject layer = drawn(leftToRight, turnsBack);
+        const machining::Part part(layer);
+        EXPECT_EQ(part.First(), 0);
+        EXPECT_EQ(part.Last(), 30);
+        for (const double u : {-1.0, 0.0, 4.0, 9.999, 10.0, 10.001, 10.25, 15.0, 20.0, 20.25, 20.5, 29.0, 30.0, 31.0})
+          EXPECT_DOUBLE_EQ(part.Height(u), want(u)) << (leftToRight ? "left to right" : "right to left")
+                                                    << (turnsBack ? ", turning back" : "") << ", walls " << wall
+                                                    << " at " << u;
+      }
+}
+
 // Part::BoundOver, Part::KeepsClearOf, WallAlong:
 // What the check asks of a later run's profile along one move: the wall
 // read point by point along a span is the part's own height there,
@@ -1289,7 +1331,8 @@ TEST(Machining, ALayersPartReachesAsHighAsItsElementsOverASpan) {
 // A way asks how high the layers reach over a span; the answer is kept in
 // runs of elements, and must be what the elements give one by one for any
 // span: runs wholly inside, cut at either end, or missed; a profile that
-// turns back along Z; a peak inside a run; too few elements for a run.
+// turns back along Z; one that runs on along Z, whose runs are found by
+// their place; a peak inside a run; too few elements for a run.
 TEST(Machining, ALayersHighestOverASpanIsWhatItsElementsGive) {
   auto bruteForce = [](const oLCObject& layer, Extended lo, Extended hi, Extended none) {
     Extended top = none;
@@ -1315,11 +1358,25 @@ TEST(Machining, ALayersHighestOverASpanIsWhatItsElementsGive) {
   }
   zigzag.push_back(Line(z, 10, z + 5, 40));   // away: never asked
   oLCObject shortLayer(zigzag.begin(), zigzag.begin() + 12);
+  // The same without the steps back, and a spike up from the middle of a
+  // run.
+  oLCObject onward;
+  for (const oLCObjectR& e : zigzag) {
+    const Extended along = e.EndPoint.x - e.StartPoint.x;
+    const Extended from = onward.empty() ? e.StartPoint.x : onward.back().EndPoint.x;
+    oLCObjectR next = e;
+    next.StartPoint.x = from;
+    next.EndPoint.x = from + (along < 0 && onward.size() + 1 < zigzag.size() ? -along : along);
+    if (next.ObjType != 0) next.Center.x = from + (next.EndPoint.x - from) / 2;
+    onward.push_back(next);
+  }
+  onward[75] = Line(onward[75].StartPoint.x, onward[75].StartPoint.y, onward[75].StartPoint.x, 45);
   const oLCObject empty;
-  for (const oLCObject* layer : {&std::as_const(zigzag), &std::as_const(shortLayer), &empty}) {
+  for (const oLCObject* layer : {&std::as_const(zigzag), &std::as_const(shortLayer), &std::as_const(onward), &empty}) {
     const machining::Part heights(*layer);
     std::vector<Extended> ends = {-100, -5, 0, 0.5, 1, 31.25, 32, 33, 64, 77.5, 100, z - 1, z, z + 3, 1000};
     for (int k = 0; k < 40; ++k) ends.push_back(Extended(k) * z / 37);
+    for (int k = 0; k < 20; ++k) ends.push_back(onward.back().StartPoint.x * (Extended(k) + 0.37L) / 19);
     for (Extended lo : ends)
       for (Extended hi : ends)
         for (Extended none : {Extended(-99999), Extended(12.5)})
