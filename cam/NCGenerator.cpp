@@ -654,11 +654,11 @@ void TNCGenerator::EmitWayLegs(const TWayPlan& way) {
         EmitRapidLeg(leg.To, true, false);
         break;
       case TWayLeg::Kind::Aside:
-        EmitRapidLeg(leg.To, false, false);
+        EmitRapidLeg(leg.To, false, leg.CarriesA);
         break;
       case TWayLeg::Kind::Up:
-        if ((twoTools && !aThere) || !same(false, leg.To.H, leg.From.H))
-          EmitRapidLeg(leg.To, false, twoTools && !aThere);
+        if ((twoTools && (!aThere || leg.CarriesA)) || !same(false, leg.To.H, leg.From.H))
+          EmitRapidLeg(leg.To, false, twoTools && (!aThere || leg.CarriesA));
         break;
       case TWayLeg::Kind::Over:
         if (!same(true, leg.To.U, leg.From.U)) EmitRapidLeg(leg.To, true, false);
@@ -804,11 +804,15 @@ bool TNCGenerator::EnterAtClearance(const String& moveTemplate) {
   // The way to a point of the run's path, tool A with tool X: planned, and
   // whether it keeps clear.
   TWayPlan plan;
-  auto wayTo = [&](const TWayPoint& p) {
+  // With `everyLegDown`, tool A rides down to a level below it and into a
+  // corner with tool X too.
+  auto wayTo = [&](const TWayPoint& p, bool everyLegDown = false) {
     plan = ways.Clearest(tool, p, {tool.H, p.H});
     if (twoTools)
       for (TWayLeg& leg : plan.Legs)
-        if (leg.Kind == TWayLeg::Kind::Down) leg.CarriesA = true;
+        if (leg.Kind == TWayLeg::Kind::Down ||
+            (everyLegDown && (leg.Kind == TWayLeg::Kind::Aside || leg.Kind == TWayLeg::Kind::Up) && leg.To.H < leg.From.H))
+          leg.CarriesA = true;
     return ways.Clear(plan);
   };
   // Where a way goes past the feeds left out, or nowhere.
@@ -889,6 +893,35 @@ bool TNCGenerator::EnterAtClearance(const String& moveTemplate) {
                                                     placed(2 * door.MachineX(exact), 2 * from.x, 2 * to.x) / 2);
   if (std::hypot(static_cast<double>(entry.U - tool.U), static_cast<double>(entry.H - tool.H)) <= clearance / 50)
     return true;
+  // Where tool A's own path lies lower there (by more than the entry's
+  // rounding), both come down to its height and tool X goes back up alone:
+  // tool A feeds from its clearance, not from tool X's height. Where tool X
+  // cannot stand that low, tool A comes with it to its height.
+  if (twoTools && a.H < entry.H - clearance / 50) {
+    const TWayPoint below{entry.U, a.H};
+    const machining::UH low{double(below.U), double(below.H)}, high{double(entry.U), double(entry.H)};
+    // Tool A's legs down keep the clearance from the material as tool X's
+    // do; the planner holds them to the fixtures alone.
+    // And one of them takes it there.
+    auto aClear = [&] {
+      const double td = FTracker.ToolADistance();
+      bool there = false;
+      for (const TWayLeg& leg : plan.Legs) {
+        if (!leg.CarriesA) continue;
+        if (FModel->PassesWithin({double(leg.From.U) + td, double(leg.From.H)},
+                                 {double(leg.To.U) + td, double(leg.To.H)}, clearance))
+          return false;
+        there = there || (leg.Kind != TWayLeg::Kind::Over && leg.To.H == below.H && leg.From.H != leg.To.H);
+      }
+      return there;
+    };
+    if (wayTo(below, true) && aClear() && FModel->DepthAlong(low, high) == 0 &&
+        !FModel->PassesWithin(low, low, clearance)) {
+      EmitWayLegs(plan);
+      EmitRapidLeg(entry, false, false);
+      return true;
+    }
+  }
   if (!twoTools || !(a.H > entry.H)) {
     if (!wayTo(entry)) return enterSkipped();
     EmitWayLegs(plan);

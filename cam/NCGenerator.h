@@ -265,8 +265,9 @@ private:
   // before it comes within the post's clearance of the material (as the
   // model knows it then) runs through air. Such a feed is left out; the
   // feed that comes within the clearance is reached at rapid, at the point
-  // of its path where it does, and written from there. False where the
-  // move is left out.
+  // of its path where it does, and written from there: tool A of a
+  // two-tool run at its own path's point there too, wherever a way keeps
+  // both clear. False where the move is left out.
   bool EnterAtClearance(const String& moveTemplate);
   // The point a "<WayTo>" line names, in the profile's terms: its Z and X
   // words (X a diameter) as the line expands; a line without both fails.

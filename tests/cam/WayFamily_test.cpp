@@ -678,9 +678,8 @@ std::string Near(const Scene& sc, P a, P b, double clearance, double* distance) 
 // feeds run no farther than `clearance` from the material before they come
 // that near it (unless `userStart`: the cycle's own start is the user's),
 // read within the model's columns and the interpreter's digits, and within
-// a quarter of a millimetre of travel: tool A rides down with tool X at its
-// height, and where its layer starts lower it comes within the clearance
-// a little after tool X's entry.
+// a quarter of a millimetre of travel of either tool: where the line moves
+// tool A, its own travel through air counts as tool X's does.
 Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, double td, bool userStart = false) {
   constexpr double kStepOff = 1, kTolerance = 0.03, kAirSlack = 0.06, kAirAllowed = 0.25;
   Judgement j;
@@ -692,7 +691,7 @@ Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, doub
   // From a way's end until a feed comes within the clearance: the air fed
   // through so far.
   bool entering = false;
-  double air = 0;
+  double air = 0, airA = 0;
   P plungeStart{};
   auto fault = [&](const Printed& m, const std::string& text) {
     const std::string line = m.line >= 0 ? ToUtf8(l.lines[size_t(m.line)]) : "(the placing rapid)";
@@ -724,15 +723,23 @@ Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, doub
         const bool withA = m.motion == 1 && (aKnown || setsA);
         const P af = withA ? toolA(from, aKnown ? aFrom : a) : P{}, at = withA ? toolA(m.to, a) : P{};
         auto near = [&](P p) { return sc.material.Distance(p, p, clearance + 1) <= clearance + kAirSlack; };
+        P aPrev = af;
         for (size_t i = 0; i < path.size() && entering; ++i) {
           const double t = path.size() > 1 ? double(i) / double(path.size() - 1) : 1;
-          if (near(path[i]) || (withA && near({af.z + t * (at.z - af.z), af.r + t * (at.r - af.r)}))) entering = false;
-          else if (i > 0) air += std::hypot(path[i].z - path[i - 1].z, path[i].r - path[i - 1].r);
+          const P ap{af.z + t * (at.z - af.z), af.r + t * (at.r - af.r)};
+          if (near(path[i]) || (withA && near(ap))) {
+            entering = false;
+          } else if (i > 0) {
+            air += std::hypot(path[i].z - path[i - 1].z, path[i].r - path[i - 1].r);
+            if (withA) airA += std::hypot(ap.z - aPrev.z, ap.r - aPrev.r);
+          }
+          aPrev = ap;
         }
-        if (air > kAirAllowed && (!entering || &m == &l.moves.back())) {
+        const double worst = std::max(air, airA);
+        if (worst > kAirAllowed && (!entering || &m == &l.moves.back())) {
           char text[200];
-          std::snprintf(text, sizeof text, "feeds %.3f mm through air farther than the clearance from the material",
-                        air);
+          std::snprintf(text, sizeof text, "feeds %s %.3f mm through air farther than the clearance from the material",
+                        airA > air ? "tool A" : "tool X", worst);
           fault(m, text);
           entering = false;
         }
@@ -811,7 +818,7 @@ Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, doub
     // once.
     sc.material.Cut(from, m.to, sc.material.Inside(from));
     entering = true;
-    air = 0;
+    air = airA = 0;
     // A way that comes inside a hole stays there until it climbs to the
     // reference point's height.
     intoHole = (intoHole || sc.material.Inside(from)) && sc.material.H(m.to) < sc.material.H(l.start);
