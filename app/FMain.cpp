@@ -637,6 +637,10 @@ void TFMain::ToolButton2Click() {
   w->ulozeno = false;
   w->Show();
   DrawingActivated(w);
+  // A new drawing brings the coordinate window up as Open does: it is where
+  // the first construction's values are typed.
+  ShowProportionsPanel(0);
+  if (FProportions) FProportions->Show();
   w->modified = true;
   w->SaveNextStep();
 }
@@ -896,18 +900,34 @@ void TFMain::Spinningpreview1Click() {
 
 // ---- editing -------------------------------------------------------------------
 
+// A snapshot loaded under a running construction would leave the
+// construction's points, the Confirm and Back commands and its panel in the
+// coordinate window over another contour: a step that is taken gives the
+// construction up first, as Back does.
+void TFMain::EndConstructionFor(TFCADMain* w, bool StepTaken) {
+  if (StepTaken && w->DC && w->DC->drawtest) BackDrawingBtnClick();
+}
 void TFMain::UndoBtnClick() {
-  if (TFCADMain* w = ActiveDrawing()) w->UndoLoadBefore();
+  if (TFCADMain* w = ActiveDrawing()) {
+    EndConstructionFor(w, w->Undo().CanUndo());
+    w->UndoLoadBefore();
+  }
 }
 void TFMain::RedoBtnClick() {
-  if (TFCADMain* w = ActiveDrawing()) w->UndoLoadAfter();
+  if (TFCADMain* w = ActiveDrawing()) {
+    EndConstructionFor(w, w->Undo().CanRedo());
+    w->UndoLoadAfter();
+  }
 }
 void TFMain::SaveCheckPointBtnClick() {
   if (!ApplyToolWindowsTyped()) return;
   if (TFCADMain* w = ActiveDrawing()) w->SaveCheckPoint();
 }
 void TFMain::LoadCheckPointBtnClick() {
-  if (TFCADMain* w = ActiveDrawing()) w->LoadCheckPoint();
+  if (TFCADMain* w = ActiveDrawing()) {
+    EndConstructionFor(w, w->Undo().CanLoadCheckPoint());
+    w->LoadCheckPoint();
+  }
 }
 
 void TFMain::StartTool(Integer Which, Integer Points) {

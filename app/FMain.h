@@ -160,6 +160,9 @@ public:
   void RedoBtnClick();
   void SaveCheckPointBtnClick();
   void LoadCheckPointBtnClick();
+  // Gives up the window's running construction when the undo command about
+  // to run takes a step.
+  void EndConstructionFor(TFCADMain* Window, bool StepTaken);
   void StartTool(Integer Which, Integer Points);
   void Tool_LineClick() { StartTool(1, 2); }
   void Tool_ArcClick() { StartTool(2, 4); }

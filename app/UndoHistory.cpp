@@ -134,7 +134,7 @@ void TUndoHistory::SaveNextStep() {
 }
 
 bool TUndoHistory::UndoLoadBefore() {
-  if (UMax < 0 || UCurrent <= 0) return false;
+  if (!CanUndo()) return false;
   --UCurrent;
   bool loaded = LoadUndoFile(SnapshotPath(UCurrent));
   if (UCurrent == UMin) UBUndo = false;
@@ -144,7 +144,7 @@ bool TUndoHistory::UndoLoadBefore() {
 }
 
 bool TUndoHistory::UndoLoadAfter() {
-  if (UMax < 0 || UCurrent >= UMax) return false;
+  if (!CanRedo()) return false;
   ++UCurrent;
   bool loaded = LoadUndoFile(SnapshotPath(UCurrent));
   if (UCurrent == UMax) UBRedo = false;
@@ -160,9 +160,11 @@ void TUndoHistory::SaveCheckPoint() {
   Refresh();
 }
 
+// None saved is nothing lost.
+bool TUndoHistory::CanLoadCheckPoint() const { return UBLoadCheck || FileExists(CheckPointPath()); }
+
 bool TUndoHistory::LoadCheckPoint() {
-  // None saved is nothing lost.
-  if (!UBLoadCheck && !FileExists(CheckPointPath())) return false;
+  if (!CanLoadCheckPoint()) return false;
   bool loaded = LoadUndoFile(CheckPointPath());
   Refresh();
   return loaded;

@@ -68,6 +68,10 @@ public:
   // Records the drawing as the next snapshot; after undone steps the redo
   // tail is dropped first. Write failures raise (the history is unchanged).
   void SaveNextStep();
+  // Whether Undo, Redo and Return to checkpoint have a step to take.
+  bool CanUndo() const { return UMax >= 0 && UCurrent > 0; }
+  bool CanRedo() const { return UMax >= 0 && UCurrent < UMax; }
+  bool CanLoadCheckPoint() const;
   // Undo and Redo; false when there was no step to move to.
   bool UndoLoadBefore();
   bool UndoLoadAfter();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "AppTestSupport.h"
 #include "ui/controls/AdvGlowButton.h"
@@ -418,6 +419,70 @@ TEST_F(DrawingCommandsTest, ToolsReplaceEachOtherAndBackLeavesTheContourAsItWas)
   EXPECT_EQ(dc.LeftPointReal, dc.LeftReal);
   EXPECT_EQ(dc.RightPointReal, dc.RightReal);
   EXPECT_EQ(w->Undo().UMax, steps) << "no step for a construction given up";
+}
+
+// Undo, Redo and Return to checkpoint reload a whole drawing: a construction
+// running then is given up first, as Back gives it up, so that no
+// construction, no Confirm and no construction panel stay over the loaded
+// contour. A command with no step to take leaves the construction running.
+TEST_F(DrawingCommandsTest, UndoCommandsGiveUpARunningConstructionBeforeTheyLoad) {
+  TFCADMain* w = Open(100, 40, false, 0);
+  ASSERT_NE(w, nullptr);
+  TDrawCurve& dc = *w->DC;
+  // The edited contour's kinds of elements and their ends (a snapshot keeps
+  // an arc's centre to the file's digits only).
+  struct Element {
+    Byte kind;
+    oMyPoint start, end;
+    bool operator==(const Element&) const = default;
+  };
+  using Contour = std::vector<Element>;
+  auto contour = [&dc] {
+    Contour c;
+    for (const oLCObjectR& e : dc.EditedLayer()) c.push_back({e.ObjType, e.StartPoint, e.EndPoint});
+    return c;
+  };
+  const Contour opened = contour();
+  main->Tool_ArcClick();
+  main->ConfirmDrawingBtnClick();
+  const Contour arc = contour();
+  ASSERT_FALSE(arc == opened) << "the arc is a step of its own";
+  main->SaveCheckPointBtnClick();
+  TFMain* m = main;
+  const struct {
+    const char* name;
+    std::function<void()> command;
+    const Contour& loaded;
+    Integer current;
+  } commands[] = {{"undo", [m] { m->UndoBtnClick(); }, opened, 0},
+                  {"redo", [m] { m->RedoBtnClick(); }, arc, 1},
+                  {"undo again", [m] { m->UndoBtnClick(); }, opened, 0},
+                  {"return to checkpoint", [m] { m->LoadCheckPointBtnClick(); }, arc, 0}};
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.name);
+    main->Tool_LineClick();
+    ASSERT_TRUE(dc.drawtest);
+    ASSERT_EQ(FProportions->PanelKind, 1);
+    c.command();
+    EXPECT_FALSE(dc.drawtest);
+    EXPECT_EQ(dc.DrawWhich, 0);
+    EXPECT_EQ(FProportions->PanelKind, 0);
+    EXPECT_FALSE(main->Glow(u"ConfirmDrawingBtn")->Enabled());
+    EXPECT_FALSE(main->Glow(u"BackDrawingBtn")->Enabled());
+    EXPECT_TRUE(contour() == c.loaded);
+    EXPECT_EQ(w->Undo().UCurrent, c.current);
+    EXPECT_EQ(dc.LeftPointReal, dc.LeftReal) << "the construction's ends went back to the markers";
+    EXPECT_EQ(dc.RightPointReal, dc.RightReal);
+  }
+  // At the first step Undo has nothing to take: the line runs on.
+  main->Tool_LineClick();
+  main->UndoBtnClick();
+  EXPECT_TRUE(dc.drawtest);
+  EXPECT_EQ(dc.DrawWhich, 1);
+  EXPECT_EQ(FProportions->PanelKind, 1);
+  EXPECT_TRUE(main->Glow(u"ConfirmDrawingBtn")->Enabled());
+  EXPECT_TRUE(contour() == arc) << "the check point's contour stays";
+  main->BackDrawingBtnClick();
 }
 
 TEST_F(DrawingCommandsTest, MoveConfirmsItsOwnCopyAndTheClipboardServesEveryWindow) {

@@ -4,6 +4,7 @@
 
 #include "AppTestSupport.h"
 #include "app/FNewDrawing.h"
+#include "app/FProportions.h"
 #include "core/Language.h"
 #include "platform/MessageBox.h"
 #include "platform/Messages.h"
@@ -252,12 +253,18 @@ TEST(NewCommand, OkMakesANewModifiedDrawingAndCancelNothing) {
       }
     });
   };
+  // Cancel leaves the coordinate window hidden; a new drawing brings it up
+  // at its selection panel, as Open does.
+  FProportions->Hide();
   answer(false);
   main->ToolButton2Click();
   EXPECT_EQ(main->DrawingCount(), before);
+  EXPECT_FALSE(FProportions->Visible());
   answer(true);
   main->ToolButton2Click();
   ASSERT_EQ(main->DrawingCount(), before + 1);
+  EXPECT_TRUE(FProportions->Visible());
+  EXPECT_EQ(FProportions->PanelKind, 0);
   TFCADMain* w = main->ActiveDrawing();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->modified);
