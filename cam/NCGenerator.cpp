@@ -893,6 +893,26 @@ bool TNCGenerator::EnterAtClearance(const String& moveTemplate) {
                                                     placed(2 * door.MachineX(exact), 2 * from.x, 2 * to.x) / 2);
   if (std::hypot(static_cast<double>(entry.U - tool.U), static_cast<double>(entry.H - tool.H)) <= clearance / 50)
     return true;
+  // The way to `p` with tool A riding down every leg with tool X, to its
+  // height, where tool A's legs keep the clearance from the material as
+  // tool X's do (the planner holds them to the fixtures alone) and one of
+  // them takes it to that height; else with tool A on the legs down from
+  // the level alone (false: no way keeps clear). `must`: tool A has to come
+  // down with it.
+  auto withA = [&](const TWayPoint& p, bool must) {
+    if (twoTools && wayTo(p, true)) {
+      const double td = FTracker.ToolADistance();
+      bool clear = true, there = false;
+      for (const TWayLeg& leg : plan.Legs) {
+        if (!leg.CarriesA) continue;
+        clear = clear && !FModel->PassesWithin({double(leg.From.U) + td, double(leg.From.H)},
+                                               {double(leg.To.U) + td, double(leg.To.H)}, clearance);
+        there = there || (leg.Kind != TWayLeg::Kind::Over && leg.To.H == p.H && leg.From.H != leg.To.H);
+      }
+      if (clear && there) return true;
+    }
+    return !must && wayTo(p);
+  };
   // Where tool A's own path lies lower there (by more than the entry's
   // rounding), both come down to its height and tool X goes back up alone:
   // tool A feeds from its clearance, not from tool X's height. Where tool X
@@ -900,36 +920,20 @@ bool TNCGenerator::EnterAtClearance(const String& moveTemplate) {
   if (twoTools && a.H < entry.H - clearance / 50) {
     const TWayPoint below{entry.U, a.H};
     const machining::UH low{double(below.U), double(below.H)}, high{double(entry.U), double(entry.H)};
-    // Tool A's legs down keep the clearance from the material as tool X's
-    // do; the planner holds them to the fixtures alone.
-    // And one of them takes it there.
-    auto aClear = [&] {
-      const double td = FTracker.ToolADistance();
-      bool there = false;
-      for (const TWayLeg& leg : plan.Legs) {
-        if (!leg.CarriesA) continue;
-        if (FModel->PassesWithin({double(leg.From.U) + td, double(leg.From.H)},
-                                 {double(leg.To.U) + td, double(leg.To.H)}, clearance))
-          return false;
-        there = there || (leg.Kind != TWayLeg::Kind::Over && leg.To.H == below.H && leg.From.H != leg.To.H);
-      }
-      return there;
-    };
-    if (wayTo(below, true) && aClear() && FModel->DepthAlong(low, high) == 0 &&
-        !FModel->PassesWithin(low, low, clearance)) {
+    if (withA(below, true) && FModel->DepthAlong(low, high) == 0 && !FModel->PassesWithin(low, low, clearance)) {
       EmitWayLegs(plan);
       EmitRapidLeg(entry, false, false);
       return true;
     }
   }
   if (!twoTools || !(a.H > entry.H)) {
-    if (!wayTo(entry)) return enterSkipped();
+    if (!withA(entry, false)) return enterSkipped();
     EmitWayLegs(plan);
     return true;
   }
   const TWayPoint above{entry.U, a.H};
   const machining::UH top{double(above.U), double(above.H)}, bottom{double(entry.U), double(entry.H)};
-  if (!wayTo(above) || FModel->DepthAlong(top, bottom) > 0) return enterSkipped();
+  if (!withA(above, false) || FModel->DepthAlong(top, bottom) > 0) return enterSkipped();
   EmitWayLegs(plan);
   EmitRapidLeg(entry, false, false);
   return true;

@@ -2746,7 +2746,8 @@ TEST(Ways, ARunEndingOnAFaceFeedsOffItBeforeAnyRapid) {
 // Read through the interpreter, every way of either tool past its first
 // millimetre keeps the post's clearance from the faces it finished. Both
 // layers alike, tool A on tool X's spot or 0.5 further along; led by tool
-// X and by tool A, in millimetres and inches.
+// X and by tool A, in millimetres and inches. Tool A's first feed starts
+// where it came down at rapid, at the post's clearance from the stock.
 TEST(Ways, BothToolsOfARunEndingOnAFaceFeedOffItBeforeAnyRapid) {
   // The shaft faced down to the axis at the stock's end and a disc turned
   // down its rim to Z5, each led by tool X from where its layer begins; the
@@ -2830,6 +2831,26 @@ TEST(Ways, BothToolsOfARunEndingOnAFaceFeedOffItBeforeAnyRapid) {
             const double aFrom = aTo;
             aTo = w.size() > 3 ? w[3] : std::nan("");
             if (face && std::fabs(m.from.x) < 1e-9 && std::fabs(m.to.x) < 1e-9) continue;
+            if (m.motion != 0 && !ran && row.faces != &boreFaces && !std::isnan(aFrom) && !std::isnan(aTo)) {
+              // Tool A's first feed runs no farther than a quarter of a
+              // millimetre through air beyond the post's clearance from the
+              // uncut stock (and the bar behind a shaft) before it comes
+              // that near: it came down at rapid to its clearance.
+              const double length = face ? 50 : 100, top = face ? 20 : 30;
+              double air = 0;
+              std::pair<double, double> last{};
+              for (int s = 0; s <= 400; ++s) {
+                const double t = s / 400.0;
+                const ZX at{m.from.z + (m.to.z - m.from.z) * t, m.from.x + (m.to.x - m.from.x) * t};
+                const auto here = place(at, aFrom + (aTo - aFrom) * t, true);
+                const auto [u, h] = here;
+                const double off = std::hypot(std::max({0.0, u - length, face ? -u : 0.0}), std::max(0.0, h - top));
+                if (off <= 1 + 0.06) break;
+                if (s > 0) air += std::hypot(u - last.first, h - last.second);
+                last = here;
+              }
+              EXPECT_LE(air, 0.25) << "tool A feeds through air: " << m.line << "\n" << Listing(g.Lines);
+            }
             if (m.motion != 0) {
               way = 0;
               ran = true;
