@@ -155,7 +155,7 @@ void TNCGenerator::TellLeadOutReplaced(const oLCObjectR& leadOut, const oMyPoint
   const machining::ZX to = FDoor.Machine({double(off.x), double(off.y)});
   machining::Fault told;
   told.What = machining::Says::LeadOutReplaced;
-  told.N = {double(FMacroLayer), drawn.z, drawn.x, to.z, to.x};
+  told.N = machining::Fault::LeadOut{.Layer = FMacroLayer, .Drawn = drawn, .StepOff = to};
   const String notice = Refusal(machining::Word(
       told, machining::Wording{FSetup.Inch, FSetup.Unit, FSetup.Drawing.SpindleName, FSetup.Drawing.TailstockName}));
   // A run of several passes is told once.

@@ -129,12 +129,12 @@ public:
   }
 
   String ToolChange(const Fault& f) const {
-    const auto& n = f.N;
-    const String z = Number(n[0]), x = Number(2 * n[1]), away = Length(n[2]), bound = Length(n[3]),
+    const auto& n = std::get<Fault::ToolChange>(f.N);
+    const String z = Number(n.At.z), x = Number(2 * n.At.x), away = Length(n.Away), bound = Length(n.Clearance),
                  what = Name(f.On);
     // The clearance that would do, in millimetres as the post's header
     // states it.
-    const String clearance = Value(RoundedDown(n[2] * W.Unit));
+    const String clearance = Value(RoundedDown(n.Away * W.Unit));
     switch (f.What) {
       case Says::ToolChangeInside:
         return FormatMessageOr(643, u"the tool is changed at Z%s X%s, inside %s, in the line \"%s\": take the tool out of it, at least the post-processor's tool-change clearance of %s (ToolChangeClearance in its header) away, before the change; where it stands at the reference point, move that point (the Points window) clear of it",
@@ -144,11 +144,11 @@ public:
                                {z, x, away, what, bound, f.Line, clearance});
       case Says::ToolChangeAtHomeFront:
         return FormatMessageOr(721, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window to Z%s or further in front, or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's header",
-                               {z, x, away, what, bound, f.Line, Value(RoundedUp(n[4])), clearance});
+                               {z, x, away, what, bound, f.Line, Value(RoundedUp(n.WouldDo.z)), clearance});
       case Says::ToolChangeAtHomeAbove:
         return FormatMessageOr(720, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window to X %s or above, a radius (diameter %s), or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's header",
-                               {z, x, away, what, bound, f.Line, Value(RoundedUp(std::fabs(n[5]))),
-                                Value(RoundedUp(2 * std::fabs(n[5]))), clearance});
+                               {z, x, away, what, bound, f.Line, Value(RoundedUp(std::fabs(n.WouldDo.x))),
+                                Value(RoundedUp(2 * std::fabs(n.WouldDo.x))), clearance});
       case Says::ToolChangeTooClose:
         return FormatMessageOr(416, u"the tool is changed at Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": take the tool to the reference point or further away first",
                                {z, x, away, what, bound, f.Line});
@@ -160,50 +160,59 @@ public:
   }
 
   String What(const Fault& f) const {
-    const auto& n = f.N;
     switch (f.What) {
       case Says::Nothing:
         return String();
       case Says::NotHeld:
         return FormatMessageOr(411, u"the stock, %s across, cannot be held in %s: its face is drawn closed to the axis (a collet's nose, its collet inside) and is only %s across; choose a chuck whose jaws grip the stock in the preferences, or a thinner stock",
-                               {Length(n[0]), Name(Surface::Chuck), Length(2 * n[1])});
+                               {Length(std::get<Fault::NotHeldBy>(f.N).StockDiameter), Name(Surface::Chuck),
+                                Length(2 * std::get<Fault::NotHeldBy>(f.N).ColletFaceRadius)});
       case Says::DrillTooWide:
         return FormatMessageOr(541, u"the drill's diameter of %s is not smaller than the stock's diameter of %s: it would leave no wall around its hole; give the item a narrower drill (Drill diameter) or the drawing a thicker stock",
-                               {Length(n[0]), Length(n[1])});
-      case Says::MeetsFixture:
-        return FormatMessageOr(296, u"%s meets %s at Z%s X%s", {Moved(f.Who), Name(f.On), Number(n[0]), Number(2 * n[1])});
+                               {Length(std::get<Fault::Widths>(f.N).DrillDiameter),
+                                Length(std::get<Fault::Widths>(f.N).StockDiameter)});
+      case Says::MeetsFixture: {
+        const ZX& at = std::get<Fault::Met>(f.N).At;
+        return FormatMessageOr(296, u"%s meets %s at Z%s X%s", {Moved(f.Who), Name(f.On), Number(at.z), Number(2 * at.x)});
+      }
       case Says::LineRefused:
         return Reading(f);
-      case Says::RapidThrough:
+      case Says::RapidThrough: {
+        const double depth = std::get<Fault::Depth>(f.N).Depth;
         return f.Who == Mover::ToolA
-                   ? FormatMessageOr(306, u"a rapid move of tool A runs %s deep through the material", {Length(n[0])})
-                   : FormatMessageOr(302, u"a rapid move runs %s deep through the material", {Length(n[0])});
-      case Says::IntoPart:
+                   ? FormatMessageOr(306, u"a rapid move of tool A runs %s deep through the material", {Length(depth)})
+                   : FormatMessageOr(302, u"a rapid move runs %s deep through the material", {Length(depth)});
+      }
+      case Says::IntoPart: {
+        const double depth = std::get<Fault::Depth>(f.N).Depth;
         return f.Who == Mover::ToolA
-                   ? FormatMessageOr(307, u"the second tool's feed move cuts %s into the finished part", {Length(n[0])})
-                   : FormatMessageOr(303, u"a feed move cuts %s into the finished part", {Length(n[0])});
+                   ? FormatMessageOr(307, u"the second tool's feed move cuts %s into the finished part", {Length(depth)})
+                   : FormatMessageOr(303, u"a feed move cuts %s into the finished part", {Length(depth)});
+      }
       case Says::TooDeep: {
+        const auto& n = std::get<Fault::DepthOfCut>(f.N);
         String deeper = FormatMessageOr(304, u"a feed move cuts %s deep in one pass, deeper than the post-processor's maximum depth of cut of %s (MaxDepth in its header)",
-                                        {Length(n[0]), Length(n[1])});
+                                        {Length(n.Depth), Length(n.Bound)});
         return f.Who == Mover::ToolA ? FormatMessageOr(308, u"tool A: %s", {deeper}) : deeper;
       }
       case Says::AboveCrest:
         return FormatMessageOr(300, u"a threading pass meets material %s above the thread's crest: turn the stock down to the crest first",
-                               {Length(n[0])});
+                               {Length(std::get<Fault::PastCrest>(f.N).Past)});
       case Says::InsideCrest:
         return FormatMessageOr(301, u"a threading pass meets material %s inside the thread's crest: bore the stock out to the crest first",
-                               {Length(n[0])});
+                               {Length(std::get<Fault::PastCrest>(f.N).Past)});
       case Says::ToolAUnplaced:
         return MessageOr(305, u"tool A moves along the profile before the listing has placed it");
       case Says::RunsAlong: {
+        const auto& n = std::get<Fault::Along>(f.N);
         const String mover =
             f.Who == Mover::ToolA ? MessageOr(704, u"a rapid move of tool A") : MessageOr(293, u"a rapid move");
         return FormatMessageOr(700, u"%s runs %s along %s, closer than %s, from Z%s X%s on",
-                               {mover, Length(n[0]), Name(f.On), Length(n[1]), Number(n[2]), Number(2 * n[3])});
+                               {mover, Length(n.Length), Name(f.On), Length(n.Clearance), Number(n.From.z), Number(2 * n.From.x)});
       }
       case Says::CutsThroughHeld:
         return FormatMessageOr(414, u"%s cuts the stock through at Z%s while %s holds its end: the part would come free between the chuck and the centre; stop the cut above the axis (a part-off diameter above 0), or part off without the tailstock",
-                               {Cutter(f.Who), Number(n[0]), Name(Surface::Tailstock)});
+                               {Cutter(f.Who), Number(std::get<Fault::Through>(f.N).Z), Name(Surface::Tailstock)});
       case Says::ToolChangeInside:
       case Says::ToolChangeAtHome:
       case Says::ToolChangeAtHomeFront:
@@ -213,8 +222,9 @@ public:
         return ToolChange(f);
       case Says::BelowLaterRun:
       case Says::AboveLaterBore: {
-        const String depth = Length(n[0]), layer = IntToStr(static_cast<Integer>(n[1])), z = Number(n[2]),
-                     x = Number(2 * std::fabs(n[3])), item = IntToStr(static_cast<Integer>(n[4]));
+        const auto& n = std::get<Fault::LaterCut>(f.N);
+        const String depth = Length(n.Depth), layer = IntToStr(n.Layer), z = Number(n.At.z),
+                     x = Number(2 * std::fabs(n.At.x)), item = IntToStr(n.Item);
         if (f.What == Says::AboveLaterBore)
           return FormatMessageOr(551, u"%s cuts %s above layer %s, a bore's wall, at Z%s X%s, which item %s, %s, finishes later",
                                  {Cutter(f.Who), depth, layer, z, x, item, f.Caption});
@@ -223,18 +233,22 @@ public:
       }
       // The part is the layers the runs finish, which need not be the
       // layer the user drew the part on: the notice names them.
-      case Says::BelowDrawnPart:
-        if (n[1] > 1)
+      case Says::BelowDrawnPart: {
+        const auto& n = std::get<Fault::PartCut>(f.N);
+        if (n.Layers > 1)
           return FormatMessageOr(986, u"a feed move cuts %s into the part as layers %s draw it, the deepest of the layers the program's runs finish%s: the item leaves the part smaller than those layers there; check its positions and diameters against them",
-                                 {Length(n[0]), f.Caption, Where(f)});
+                                 {Length(n.Depth), f.Caption, Where(f)});
         return FormatMessageOr(985, u"a feed move cuts %s into the part as layer %s draws it, the layer the program's runs finish%s: the item leaves the part smaller than that layer there; check its positions and diameters against it",
-                               {Length(n[0]), f.Caption, Where(f)});
+                               {Length(n.Depth), f.Caption, Where(f)});
+      }
       // The tool ends the run on a face: the program steps off it rather
       // than follow the lead-out the user drew, which the listing lacks.
-      case Says::LeadOutReplaced:
+      case Says::LeadOutReplaced: {
+        const auto& n = std::get<Fault::LeadOut>(f.N);
         return FormatMessageOr(987, u"the run leaves the end of layer %s by a step off the surface it ends on, to Z%s X%s (X as a diameter), instead of along the lead-out drawn in the layer to Z%s X%s: its way leaves from there",
-                               {IntToStr(static_cast<Integer>(n[0])), Value(n[3]), Value(2 * n[4]), Value(n[1]),
-                                Value(2 * n[2])});
+                               {IntToStr(n.Layer), Value(n.StepOff.z), Value(2 * n.StepOff.x), Value(n.Drawn.z),
+                                Value(2 * n.Drawn.x)});
+      }
       case Says::NoMaterial:
         return MessageOr(433, u"its feed moves meet no material: it cuts nothing where it stands; check its positions and diameters against the stock");
       default:
@@ -244,53 +258,63 @@ public:
   }
 
   // What to change.
-  String Change(Says says, const std::array<double, 5>& a, Surface on, bool across) const {
+  String Change(Says says, const decltype(Fault::A)& a, Surface on, bool across) const {
     switch (says) {
       case Says::ClearOfChuck:
         return MessageOr(290, u"keep the item's moves clear of the chuck chosen in the preferences, whose jaws stand where they grip the stock (closed or opened to its diameter), not always where the drawing shows them");
       case Says::ClearOfBar:
         return FormatMessageOr(291, u"behind the stock's face at Z0 the bar runs on into the spindle at the stock's diameter of %s; keep the item's moves in front of that face or outside that diameter",
-                               {Length(a[0])});
+                               {Length(std::get<Fault::Bar>(a).Diameter)});
       case Says::ClearOfTailstock:
         return MessageOr(292, u"keep the item's moves clear of the tailstock the drawing shows (the tailstock chosen in the preferences)");
       case Says::StepOffSurface:
         return FormatMessageOr(702, u"with the insert that close an offset error makes the rapid a cut: let the tool step off the surface by at least %s before it runs along it (a lead-out drawn in the layer, a retract in the post-processor's macro), or feed there",
-                               {Length(a[0])});
+                               {Length(std::get<Fault::Keep>(a).Clearance)});
       case Says::RapidsAwayFrom:
         return FormatMessageOr(703, u"keep rapid moves at least %s away from %s (a way over it, or the reference point moved clear of it), or feed there",
-                               {Length(a[0]), Name(on)});
-      case Says::RapidInFront:
+                               {Length(std::get<Fault::Keep>(a).Clearance), Name(on)});
+      case Says::RapidInFront: {
+        const auto& r = std::get<Fault::RapidTo>(a);
         return FormatMessageOr(386, u"move the point Z%s X%s the rapid goes to, and the tool before it, in front of Z%s, clear of the material the rapid passes, or feed there",
-                               {Value(a[0]), Value(2 * a[1]), Value(RoundedUp(a[2]))});
-      case Says::RapidOnAxis:
+                               {Value(r.Point.z), Value(2 * r.Point.x), Value(RoundedUp(r.Bound))});
+      }
+      case Says::RapidOnAxis: {
+        const auto& r = std::get<Fault::RapidTo>(a);
         return FormatMessageOr(396, u"move the point Z%s X%s the rapid goes to, on the axis, to Z%s or beyond, clear of the stock's end, or feed there",
-                               {Value(a[0]), Value(2 * a[1]), Value(RoundedUp(a[2]))});
-      case Says::RapidAbove:
+                               {Value(r.Point.z), Value(2 * r.Point.x), Value(RoundedUp(r.Bound))});
+      }
+      case Says::RapidAbove: {
+        const auto& r = std::get<Fault::RapidTo>(a);
         return FormatMessageOr(385, u"move the point Z%s X%s the rapid goes to, and the tool before it, above diameter %s, clear of the material the rapid passes, or feed there",
-                               {Value(a[0]), Value(2 * a[1]), Value(RoundedUp(2 * a[2]))});
+                               {Value(r.Point.z), Value(2 * r.Point.x), Value(RoundedUp(2 * r.Bound))});
+      }
       case Says::RoughEndCorner:
       case Says::FromOtherEnd: {
-        const String end = across ? MessageOr(383, u"diameter") + u" " + Value(2 * a[0]) : u"Z" + Value(a[0]);
+        const auto& e = std::get<Fault::PartEnd>(a);
+        const String end = across ? MessageOr(383, u"diameter") + u" " + Value(2 * e.End) : u"Z" + Value(e.End);
         if (says == Says::RoughEndCorner)
           return FormatMessageOr(645, u"the move cuts the corner the part's profile leaves at its end at %s, %s high there, which nothing has roughed: rough the part down to its profile first (roughing or facing passes, each no deeper than MaxDepth), or raise MaxDepth",
-                                 {end, Length(a[1])});
+                                 {end, Length(e.Height)});
         return FormatMessageOr(384, u"the move runs into the stock left beyond the part's end at %s, %s high there; run the item from the other end (left to right), which leaves the part down that face, or face the stock off to the part's end first",
-                               {end, Length(a[1])});
+                               {end, Length(e.Height)});
       }
-      case Says::DrillBoreFirst:
+      case Says::DrillBoreFirst: {
+        const auto& d = std::get<Fault::BoreToDrill>(a);
         return FormatMessageOr(644, u"the part has a bore there, Ø%s at Z%s, and the stock none yet: drill it first (the Drill item, to Z%s or deeper, its drill diameter DrD at least Ø%s and below Ø%s), or raise MaxDepth",
-                               {Value(2 * a[0]), Value(a[1]), Value(RoundedDown(a[2])), Value(RoundedUp(2 * a[3])), Value(2 * a[4])});
+                               {Value(2 * d.BoreRadius), Value(d.BoreZ), Value(RoundedDown(d.DrillTo)), Value(RoundedUp(2 * d.LeastRadius)),
+                                Value(2 * d.GreatestRadius)});
+      }
       // The values are written with four decimals, rounded towards the
       // material (a hair more taken first), so that the cut after it keeps
       // within the bound in inches too, where a rounded diameter is a
       // larger step.
       case Says::BoreOutFirst:
         return FormatMessageOr(382, u"bore the material out to Ø%s first (a wider drill or a boring pass), or raise MaxDepth",
-                               {Value(RoundedUp(2 * a[0]))});
+                               {Value(RoundedUp(2 * std::get<Fault::Level>(a).Level))});
       case Says::FacingPassFirst:
-        return FormatMessageOr(381, u"add a facing pass to Z%s first, or raise MaxDepth", {Value(RoundedDown(a[0]))});
+        return FormatMessageOr(381, u"add a facing pass to Z%s first, or raise MaxDepth", {Value(RoundedDown(std::get<Fault::Level>(a).Level))});
       case Says::RoughingPassFirst:
-        return FormatMessageOr(380, u"add a roughing pass to Ø%s first, or raise MaxDepth", {Value(RoundedDown(2 * a[0]))});
+        return FormatMessageOr(380, u"add a roughing pass to Ø%s first, or raise MaxDepth", {Value(RoundedDown(2 * std::get<Fault::Level>(a).Level))});
       case Says::LaterItemFinishes:
         return MessageOr(432, u"that item would find nothing to finish there: check the layer this item follows (a copy shifted the wrong way, say), or let the later item come first");
       default:
@@ -308,12 +332,12 @@ public:
   TWayWords(const WayFault& f, const Wording& w) : F(f), W(w) {}
 
   String Text() const {
-    const auto& n = F.N;
     const String at = Shown(F.At);
     switch (F.What) {
       case Says::AlongAtHomeLevel:
         return FormatMessageOr(375, u"the run comes along Z at the reference point's diameter %s to the %s at Z%s through the stock or the part: move the reference point %s",
-                               {RefusalCoordinate(2 * n[0]), Name(F.To), RefusalCoordinate(n[1]), Where()});
+                               {RefusalCoordinate(2 * std::get<WayFault::HomeLevel>(F.N).HomeRadius), Name(F.To),
+                                RefusalCoordinate(std::get<WayFault::HomeLevel>(F.N).Z), Where()});
       case Says::HomeOnSurface:
         return FormatMessageOr(936, u"the reference point at %s (X as a diameter) lies on the surface of the stock or the part, closer to it than the post's clearance of %s: move it %s",
                                {at, Clearance(), Where()});
@@ -326,17 +350,21 @@ public:
       case Says::StartInside:
         return FormatMessageOr(762, u"the %s %s (X as a diameter) lies inside the stock or the part: move it %s",
                                {Name(F.To), at, Where()});
-      case Says::BoreNotOpen:
+      case Says::BoreNotOpen: {
+        const auto& n = std::get<WayFault::InBore>(F.N);
         return FormatMessageOr(806, u"the %s Z%s X%s (X as a diameter) lies in a bore the stock is not yet open to along the axis: drill it first (the Drill item, to Z%s or deeper, its drill diameter DrD at least Ø%s)",
-                               {Name(F.To), RefusalCoordinate(n[0]), RefusalCoordinate(2 * n[1]), RefusalCoordinate(n[0], -1),
-                                RefusalCoordinate(2 * (n[1] + F.Clearance), 1)});
-      case Says::SelectionNotDrilled:
+                               {Name(F.To), RefusalCoordinate(n.Along), RefusalCoordinate(2 * n.Height), RefusalCoordinate(n.Along, -1),
+                                RefusalCoordinate(2 * (n.Height + F.Clearance), 1)});
+      }
+      case Says::SelectionNotDrilled: {
+        const auto& n = std::get<WayFault::DrillTo>(F.N);
         return FormatMessageOr(806, u"the %s Z%s X%s (X as a diameter) lies in a bore the stock is not yet open to along the axis: drill it first (the Drill item, to Z%s or deeper, its drill diameter DrD at least Ø%s)",
-                               {Name(F.To), RefusalCoordinate(F.At[0]), RefusalCoordinate(2 * F.At[1]), RefusalCoordinate(n[0], -1),
-                                RefusalCoordinate(n[1], 1)});
+                               {Name(F.To), RefusalCoordinate(F.At.Z), RefusalCoordinate(2 * F.At.X), RefusalCoordinate(n.Z, -1),
+                                RefusalCoordinate(n.LeastDiameter, 1)});
+      }
       case Says::InsideLeadIn:
         return FormatMessageOr(361, u"the %s %s (X as a diameter) lies inside the stock or the part: for an inside contour let the lead-in start in the bore, beyond Z%s, and come in along the axis",
-                               {Name(F.To), at, RefusalCoordinate(n[0], 1)});
+                               {Name(F.To), at, RefusalCoordinate(std::get<WayFault::OpenAt>(F.N).Z, 1)});
       case Says::LeadInOnSurface:
         return FormatMessageOr(937, u"the %s %s (X as a diameter) lies on the surface of the stock or the part, closer to it than the post's clearance of %s: let the lead-in start %s%s",
                                {Name(F.To), at, Clearance(), Where(), Past()});
@@ -377,8 +405,8 @@ public:
   }
 
 private:
-  static String Shown(const std::array<Extended, 2>& p) {
-    return u"Z" + RefusalCoordinate(p[0]) + u" X" + RefusalCoordinate(2 * p[1]);
+  static String Shown(const WayPlace& p) {
+    return u"Z" + RefusalCoordinate(p.Z) + u" X" + RefusalCoordinate(2 * p.X);
   }
   static String Name(Named n) {
     switch (n) {

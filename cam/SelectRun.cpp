@@ -174,8 +174,10 @@ String TNCGenerator::SelectionBoreFault() const {
   machining::WayFault fault;
   fault.What = machining::Says::SelectionNotDrilled;
   fault.To = machining::Named::SelectionStart;
-  fault.At = {start.U, start.H};
+  fault.At = {.Z = start.U, .X = start.H};
   const Extended deepest = std::min(GetVariable(u"Start"), GetVariable(u"End"));
-  fault.N = {deepest, std::isfinite(FSetup.MaxDepth) ? std::max<Extended>(2 * (start.H - FSetup.MaxDepth), 0) : 0};
+  fault.N = machining::WayFault::DrillTo{
+      .Z = deepest,
+      .LeastDiameter = std::isfinite(FSetup.MaxDepth) ? std::max<Extended>(2 * (start.H - FSetup.MaxDepth), 0) : 0};
   return machining::Word(fault, machining::Wording{FSetup.Inch, FSetup.Unit, String(), String()});
 }

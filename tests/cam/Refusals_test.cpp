@@ -39,7 +39,7 @@ TEST(Refusals, TheCheckSFaultsAreWorded) {
       {"tool A's cut too deep, in inches",
        fault(Says::TooDeep, [](Fault& f) {
          f.Who = machining::Mover::ToolA;
-         f.N = {0.125, 0.1};
+         f.N = Fault::DepthOfCut{.Depth = 0.125, .Bound = 0.1};
        }),
        kInches,
        "tool A: a feed move cuts 0.1250 in deep in one pass, deeper than the post-processor's maximum depth of cut "
@@ -48,17 +48,17 @@ TEST(Refusals, TheCheckSFaultsAreWorded) {
       // up in a bore.
       {"roughing first, rounded down",
        fault(Says::RapidThrough, [](Fault& f) {
-         f.N[0] = 2;
+         f.N = Fault::Depth{.Depth = 2};
          f.Advice = Says::RoughingPassFirst;
-         f.A[0] = 10.00001;
+         f.A = Fault::Level{.Level = 10.00001};
        }),
        kMillimetres,
        "a rapid move runs 2.0000 mm deep through the material: add a roughing pass to Ø20 first, or raise MaxDepth"},
       {"boring first, rounded up",
        fault(Says::RapidThrough, [](Fault& f) {
-         f.N[0] = 2;
+         f.N = Fault::Depth{.Depth = 2};
          f.Advice = Says::BoreOutFirst;
-         f.A[0] = 4.00001;
+         f.A = Fault::Level{.Level = 4.00001};
        }),
        kMillimetres,
        "a rapid move runs 2.0000 mm deep through the material: bore the material out to Ø8.0001 first (a wider "
@@ -69,13 +69,13 @@ TEST(Refusals, TheCheckSFaultsAreWorded) {
        fault(Says::MeetsFixture, [](Fault& f) {
          f.Who = machining::Mover::Feed;
          f.On = Surface::Chuck;
-         f.N = {-5, 10};
+         f.N = Fault::Met{.At = {-5, 10}};
          f.Placed = true;
          f.From = {1, 2};
          f.To = {-5, 10};
          f.Line = u"G1 Z-5 X20";
          f.Advice = Says::ClearOfBar;
-         f.A[0] = 30;
+         f.A = Fault::Bar{.Diameter = 30};
        }),
        Wording{false, 1, u"Jaw 3", String()},
        "a feed move meets the chuck \"Jaw 3\" at Z-5.0000 X20.0000 (from Z1.0000 X4.0000 to Z-5.0000 X20.0000, X as "
@@ -85,7 +85,7 @@ TEST(Refusals, TheCheckSFaultsAreWorded) {
       // It names the layers the part is taken from: one, or several.
       {"the part cut into",
        fault(Says::BelowDrawnPart, [](Fault& f) {
-         f.N = {0.25, 1};
+         f.N = Fault::PartCut{.Depth = 0.25, .Layers = 1};
          f.Caption = u"2";
          f.Placed = true;
          f.From = {10, 5};
@@ -98,7 +98,7 @@ TEST(Refusals, TheCheckSFaultsAreWorded) {
        "smaller than that layer there; check its positions and diameters against it"},
       {"the part of two layers cut into",
        fault(Says::BelowDrawnPart, [](Fault& f) {
-         f.N = {0.25, 2};
+         f.N = Fault::PartCut{.Depth = 0.25, .Layers = 2};
          f.Caption = u"1, 3";
          f.Placed = true;
          f.From = {10, 5};
@@ -113,7 +113,7 @@ TEST(Refusals, TheCheckSFaultsAreWorded) {
       // header takes it; the point to go to rounded up.
       {"a tool change at the reference point, in inches",
        fault(Says::ToolChangeAtHomeAbove, [](Fault& f) {
-         f.N = {1, 2, 0.5, 1, 0, 2.00001};
+         f.N = Fault::ToolChange{.At = {1, 2}, .Away = 0.5, .Clearance = 1, .WouldDo = {0, 2.00001}};
          f.On = Surface::Tailstock;
          f.Line = u"T0202 M06";
        }),
@@ -145,13 +145,13 @@ TEST(Refusals, AWaySFaultsAreRoundedTheWayThatKeepsClear) {
   WayFault bore;
   bore.What = Says::BoreNotOpen;
   bore.To = Named::ApproachPoint;
-  bore.N = {-10.00004L, 3};
+  bore.N = WayFault::InBore{.Along = -10.00004L, .Height = 3};
   bore.Clearance = 0.5;
   WayFault selection;
   selection.What = Says::SelectionNotDrilled;
   selection.To = Named::SelectionStart;
   selection.At = {55, 8};
-  selection.N = {40.00006L, 9.99994L};
+  selection.N = WayFault::DrillTo{.Z = 40.00006L, .LeastDiameter = 9.99994L};
   const Case cases[] = {
       {"at most a Z: down",
        lead(true, Toward::AtMostZ, 12.34567L),
