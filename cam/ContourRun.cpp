@@ -221,16 +221,15 @@ bool TNCGenerator::EndsAtABoresFoot(const oLCObject& layer) {
 }
 
 Integer TNCGenerator::ScrewCount() {
-  if (!VariableExists(u"Screw")) Fail(u" - " + FormatMessageOr(520, u"The variable %s is missing.", {String(u"Screw")}));
+  if (!VariableExists(u"Screw")) Fail(u" - " + machining::Word(machining::job::VariableMissing{.Name = u"Screw"}));
   const Extended v = GetVariable(u"Screw");
   // Rounded to a whole count (halves to even): 0.5 would make no pass at all.
-  if (!(v >= 0.5) || Round(v) < 1) Fail(u" - " + MessageOr(521, u"Screw must be at least 1."));
+  if (!(v >= 0.5) || Round(v) < 1) Fail(u" - " + machining::Word(machining::job::ScrewTooFew{}));
   const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
   // Every pass walks the whole layer: refuse before walking what no
   // listing can hold.
   if (v * Extended(layer.size()) > cMaxGeneratedLines)
-    Fail(u" - " + FormatMessageOr(522, u"Screw %s makes the program longer than %d lines.",
-                                  {FloatToStrF(v, ffGeneral, 15, 0), cMaxGeneratedLines}));
+    Fail(u" - " + machining::Word(machining::job::ScrewTooLong{.Screw = v}));
   return static_cast<Integer>(Round(v));
 }
 

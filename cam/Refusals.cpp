@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+#include "cam/Compilation.h"
+#include "cam/ItmCatalogue.h"
 #include "cam/WayPlan.h"
 #include "core/Language.h"
+#include "core/TextNum.h"
 
 // A coordinate in a refusal of a way: as the listing's digits would say
 // it, without trailing zeros. A value the user is told to go to or beyond
@@ -481,9 +484,80 @@ private:
   const Wording& W;
 };
 
+// A length of the drawing as a job's refusal writes it: four decimals at
+// most.
+String ShortNumber(Extended x) { return NumberText(std::round(x * 10000) / 10000); }
+
+// The words of a job the generator or a run refuses, one kind at a time.
+struct TJobWords {
+  static String Tool(bool a) { return a ? u"A" : u"X"; }
+  static String Point(const WayPlace& p) { return u"Z" + ShortNumber(p.Z) + u" X" + ShortNumber(2 * p.X); }
+
+  String operator()(const job::VariableMissing& f) const {
+    return FormatMessageOr(520, u"The variable %s is missing.", {f.Name});
+  }
+  String operator()(const job::OciStepNotPositive&) const {
+    return MessageOr(523, u"The OCI step must be greater than 0.");
+  }
+  String operator()(const job::ArcsTooLarge& f) const {
+    return FormatMessageOr(524, u"The arcs of layer %d are too large for a listing of %d lines.",
+                           {f.Layer, cMaxGeneratedLines});
+  }
+  String operator()(const job::NoOciTemplate& f) const {
+    return FormatMessageOr(525, u"The macro \"%s\" has no <OCI> template.", {f.Macro});
+  }
+  String operator()(const job::PastTheAxis& f) const {
+    // The tool that follows its layer (sampled), and the one that walks.
+    const String sampled = Tool(!f.Backward), walked = Tool(f.Backward);
+    if (f.AtAxis)
+      return FormatMessageOr(533, u"Tool %s would leave layer %d unfinished: to let it reach its start, tool %s would have to run on from X%s past the axis to X%s. Layer %d begins at the axis, where no tool distance lets it: let it begin at X%s or further out.",
+                             {sampled, f.SampledLayer, walked, ShortNumber(2 * f.Near), ShortNumber(2 * f.Far),
+                              f.SampledLayer, ShortNumber(2 * f.BeginAt)});
+    return FormatMessageOr(526, u"Tool %s would leave layer %d unfinished: to let it reach its start, tool %s would have to run on from X%s past the axis to X%s. Make the tool distance shorter, or let layer %d begin further out.",
+                           {sampled, f.SampledLayer, walked, ShortNumber(2 * f.Near), ShortNumber(2 * f.Far),
+                            f.SampledLayer});
+  }
+  String operator()(const job::OciStepTooSmall& f) const {
+    return FormatMessageOr(527, u"The OCI step %s is too small for this contour: the program would exceed %d lines.",
+                           {FloatToText(250, static_cast<double>(f.Step)), cMaxGeneratedLines});
+  }
+  String operator()(const job::ThroughTheStock& f) const {
+    const String sampled = Tool(!f.Backward), walked = Tool(f.Backward);
+    if (f.Face)
+      return FormatMessageOr(528, u"Tool %s would leave layer %d unfinished: to let it reach its end, tool %s would have to run on beyond the end of layer %d from %s to %s, through the stock. Put the approach point of layer %d clear of the stock (in front of Z%s), or make the tool distance shorter.",
+                             {sampled, f.SampledLayer, walked, f.WalkedLayer, Point(f.Near), Point(f.Far),
+                              f.WalkedLayer, ShortNumber(f.StockAway)});
+    return FormatMessageOr(529, u"Tool %s would leave layer %d unfinished: to let it reach its end, tool %s would have to run on beyond the end of layer %d from %s to %s, through the stock. Put the approach point of layer %d clear of the stock (above diameter %s, a height above %s in the layer's drawing, a radius), or make the tool distance shorter.",
+                           {sampled, f.SampledLayer, walked, f.WalkedLayer, Point(f.Near), Point(f.Far), f.WalkedLayer,
+                            ShortNumber(2 * f.StockAway), ShortNumber(f.StockAway)});
+  }
+  String operator()(const job::StartIsEnd&) const {
+    return MessageOr(379, u"Start and End variables must not be the same.");
+  }
+  String operator()(const job::SelectionOutside& f) const {
+    // In face turning the limits are radii.
+    if (f.Face)
+      return FormatMessageOr(530, u"Selection exceeds drawing: Start %s and End %s must lie within the radius %s..%s.",
+                             {NumberText(f.Start), NumberText(f.End), NumberText(f.First), NumberText(f.Last)});
+    return FormatMessageOr(531, u"Selection exceeds drawing: Start %s and End %s must lie within Z %s..%s.",
+                           {NumberText(f.Start), NumberText(f.End), NumberText(f.First), NumberText(f.Last)});
+  }
+  String operator()(const job::NoLimitElement& f) const {
+    return FormatMessageOr(532, u"No element of layer %d holds the selection limit %s.",
+                           {f.Layer, FloatToText(250, static_cast<double>(f.Limit))});
+  }
+  String operator()(const job::ScrewTooFew&) const { return MessageOr(521, u"Screw must be at least 1."); }
+  String operator()(const job::ScrewTooLong& f) const {
+    return FormatMessageOr(522, u"Screw %s makes the program longer than %d lines.",
+                           {FloatToStrF(f.Screw, ffGeneral, 15, 0), cMaxGeneratedLines});
+  }
+};
+
 }  // namespace
 
 String Word(const WayFault& fault, const Wording& wording) { return TWayWords(fault, wording).Text(); }
+
+String Word(const JobFault& fault) { return std::visit(TJobWords{}, fault); }
 
 String Word(const Fault& fault, const Wording& wording) {
   const TWords words(wording);

@@ -207,4 +207,51 @@ struct WayFault {
 
 String Word(const WayFault& fault, const Wording& wording);
 
+// The generator's and the runs' own refusals: a job they cannot write, by
+// the rule it breaks and what that names, in the drawing's unit (X as a
+// radius, Z and X of the machine where a point is named). Word says them
+// here, beside the check's and the planner's faults.
+namespace job {
+struct VariableMissing { String Name; };          // a variable the run reads is not published
+struct OciStepNotPositive {};
+struct ArcsTooLarge { Integer Layer; };           // its arcs need more lines than a listing holds
+struct NoOciTemplate { String Macro; };
+// One tool would leave its layer unfinished: to let it reach its start
+// the other (walked) tool would have to run on past the axis, from Near to
+// Far (radii). A layer that begins at the axis (AtAxis) would have to
+// begin at BeginAt (a radius) instead.
+struct PastTheAxis {
+  bool Backward;                                  // tool A walks its layer, tool X follows
+  Integer SampledLayer;
+  Extended Near, Far;
+  bool AtAxis;
+  Extended BeginAt;
+};
+struct OciStepTooSmall { Extended Step; };        // the program would outgrow a listing
+// One tool would leave its layer unfinished: to let it reach its end the
+// walked tool would have to run on beyond its own layer's end, from Near
+// to Far, through the stock, whose surface stands at StockAway (a Z in
+// face turning, else a radius).
+struct ThroughTheStock {
+  bool Backward;
+  Integer SampledLayer, WalkedLayer;
+  WayPlace Near, Far;
+  bool Face;
+  Extended StockAway;
+};
+struct StartIsEnd {};                             // a selection's Start and End are one
+// A selection's limits lie outside the layer's, First..Last (radii in
+// face turning, else Z).
+struct SelectionOutside { bool Face; Extended Start, End, First, Last; };
+struct NoLimitElement { Integer Layer; Extended Limit; };  // no element of the layer holds the limit
+struct ScrewTooFew {};                            // Screw rounds to no pass
+struct ScrewTooLong { Extended Screw; };          // its passes would outgrow a listing
+}  // namespace job
+
+using JobFault = std::variant<job::VariableMissing, job::OciStepNotPositive, job::ArcsTooLarge, job::NoOciTemplate,
+                              job::PastTheAxis, job::OciStepTooSmall, job::ThroughTheStock, job::StartIsEnd,
+                              job::SelectionOutside, job::NoLimitElement, job::ScrewTooFew, job::ScrewTooLong>;
+
+String Word(const JobFault& fault);
+
 }  // namespace machining
