@@ -1,8 +1,9 @@
 #pragma once
-// What is wrong with a listing, as the rule that found it knows it: a kind
-// and its numbers, no words. The rules judge; Word, here alone, says what
-// they found in the user's language, so that a rule's text is found in
-// one place and a rule that finds nothing builds none.
+// What is wrong with a listing, or with a job the generator or a run
+// cannot write, as the rule that found it knows it: a kind and its numbers
+// by name, no words. The rules judge; Word, here alone, says what they
+// found in the user's language, so that a rule's text is found in one
+// place and a rule that finds nothing builds none.
 #include <variant>
 
 #include "cam/ListingReader.h"

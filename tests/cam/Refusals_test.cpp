@@ -180,4 +180,56 @@ TEST(Refusals, AWaySFaultsAreRoundedTheWayThatKeepsClear) {
   for (const Case& c : cases) EXPECT_EQ(ToUtf8(machining::Word(c.fault, kMillimetres)), c.text) << c.name;
 }
 
+
+// The generator's and the runs' own refusals: which tool walks and which
+// follows, X written as a diameter to four decimals at most, the stock's
+// surface named as a Z in face turning and as a diameter and a radius
+// otherwise.
+TEST(Refusals, AJobSRefusalsAreWorded) {
+  namespace job = machining::job;
+  struct Case {
+    const char* name;
+    machining::JobFault fault;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"past the axis, tool X walking",
+       job::PastTheAxis{.Backward = false, .SampledLayer = 2, .Near = -0.5L, .Far = -3.25L, .AtAxis = false, .BeginAt = 0},
+       "Tool A would leave layer 2 unfinished: to let it reach its start, tool X would have to run on from X-1 past "
+       "the axis to X-6.5. Make the tool distance shorter, or let layer 2 begin further out."},
+      {"past the axis from a layer that begins there, tool A walking",
+       job::PastTheAxis{.Backward = true, .SampledLayer = 1, .Near = 0, .Far = -2.123456L, .AtAxis = true, .BeginAt = 2.5L},
+       "Tool X would leave layer 1 unfinished: to let it reach its start, tool A would have to run on from X0 past "
+       "the axis to X-4.2469. Layer 1 begins at the axis, where no tool distance lets it: let it begin at X5 or "
+       "further out."},
+      {"through the stock, facing",
+       job::ThroughTheStock{.Backward = false, .SampledLayer = 2, .WalkedLayer = 1, .Near = {10, 5}, .Far = {12.5L, 5},
+                            .Face = true, .StockAway = 20},
+       "Tool A would leave layer 2 unfinished: to let it reach its end, tool X would have to run on beyond the end of "
+       "layer 1 from Z10 X10 to Z12.5 X10, through the stock. Put the approach point of layer 1 clear of the stock "
+       "(in front of Z20), or make the tool distance shorter."},
+      {"through the stock, turning",
+       job::ThroughTheStock{.Backward = true, .SampledLayer = 1, .WalkedLayer = 2, .Near = {-1, 7.5L}, .Far = {-4, 7.5L},
+                            .Face = false, .StockAway = 15.00004L},
+       "Tool X would leave layer 1 unfinished: to let it reach its end, tool A would have to run on beyond the end of "
+       "layer 2 from Z-1 X15 to Z-4 X15, through the stock. Put the approach point of layer 2 clear of the stock "
+       "(above diameter 30.0001, a height above 15 in the layer's drawing, a radius), or make the tool distance "
+       "shorter."},
+      {"a selection outside a disc's radii",
+       job::SelectionOutside{.Face = true, .Start = 5, .End = 60, .First = 10, .Last = 50.5L},
+       "Selection exceeds drawing: Start 5 and End 60 must lie within the radius 10..50.5."},
+      {"a selection outside a shaft's Z",
+       job::SelectionOutside{.Face = false, .Start = -1, .End = 20, .First = 0, .Last = 12},
+       "Selection exceeds drawing: Start -1 and End 20 must lie within Z 0..12."},
+      {"no element holds a limit", job::NoLimitElement{.Layer = 3, .Limit = 12.5L},
+       "No element of layer 3 holds the selection limit 12.5."},
+      {"a step too small", job::OciStepTooSmall{.Step = 0.001L},
+       "The OCI step 0.001 is too small for this contour: the program would exceed 1000000 lines."},
+      {"too many passes", job::ScrewTooLong{.Screw = 2000000},
+       "Screw 2000000 makes the program longer than 1000000 lines."},
+      {"a variable missing", job::VariableMissing{.Name = u"Screw"}, "The variable Screw is missing."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ToUtf8(machining::Word(c.fault)), c.text) << c.name;
+}
+
 }  // namespace
