@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cam/CamData.h"
 #include "cam/Compilation.h"
 #include "cam/ItmCatalogue.h"
 #include "cam/WayPlan.h"
@@ -550,6 +551,76 @@ struct TJobWords {
   String operator()(const job::ScrewTooLong& f) const {
     return FormatMessageOr(522, u"Screw %s makes the program longer than %d lines.",
                            {FloatToStrF(f.Screw, ffGeneral, 15, 0), cMaxGeneratedLines});
+  }
+  String operator()(const job::FixtureUnread& f) const {
+    const String which = f.Which == Surface::Tailstock ? MessageOr(289, u"the tailstock") : MessageOr(287, u"the chuck");
+    // One chosen that the file does not hold has no name here: the fault names it.
+    if (f.Name.empty()) return FormatMessageOr(971, u"%s chosen in the preferences cannot be used: %s", {which, f.Fault});
+    return FormatMessageOr(899, u"%s \"%s\" chosen in the preferences cannot be used, its "
+                                u"outline could not be read: %s",
+                           {which, f.Name, f.Fault});
+  }
+  String operator()(const job::NoWayMacro& f) const {
+    return FormatMessageOr(362, u"The post-processor has no macro \"%s\" to write the way of \"%s\" with.",
+                           {f.Macro, f.Item});
+  }
+  String operator()(const job::WayPointUnnamed& f) const {
+    return FormatMessageOr(761, u"The line \"%s\" of the macro \"%s\" names no point for the way to go to: it needs a Z word and an X word, each with a number.",
+                           {f.Line, f.Macro});
+  }
+  String operator()(const job::ApproachOutsideRun& f) const {
+    return FormatMessageOr(363, u"The macro \"%s\" has an approach, which only a run can have.", {f.Macro});
+  }
+  String operator()(const job::TooManyLines&) const {
+    return FormatMessageOr(364, u"The program exceeds %d lines.", {cMaxGeneratedLines});
+  }
+  String operator()(const job::UnknownVariable& f) const {
+    return FormatMessageOr(365, u"The macro \"%s\" of the definition file names the variable <%s>, which nothing publishes, in the line \"%s\".",
+                           {f.Macro, f.Variable, f.Line});
+  }
+  String operator()(const job::NotAboveZero& f) const {
+    return FormatMessageOr(366, u"%s of the macro \"%s\" has no value greater than 0 (%s).",
+                           {f.Name, f.Macro, f.Value ? FormatVariable(*f.Value) : MessageOr(795, u"none")});
+  }
+  String operator()(const job::NoMoveTemplate& f) const {
+    return FormatMessageOr(367, u"The macro \"%s\" has no %s template.", {f.Macro, f.Kind});
+  }
+  String operator()(const job::NoSuchLayer& f) const {
+    return FormatMessageOr(368, u"%s %d is no layer: choose one of the layers 1 to 10.", {f.Parameter, f.Layer});
+  }
+  String operator()(const job::EmptyLayer& f) const {
+    return FormatMessageOr(369, u"Layer %d (%s) holds no contour: draw one on it, or choose another layer.",
+                           {f.Layer, f.Variable});
+  }
+  String operator()(const job::NoStartCode&) const {
+    return MessageOr(730, u"The postprocessor has no StartCode macro.");
+  }
+  String operator()(const job::PostErrors& f) const {
+    return FormatMessageOr(370, u"The post-processor has errors and cannot compile: %s%s",
+                           {f.First, f.More ? u" " + MessageOr(726, u"(and more)") : String()});
+  }
+  String operator()(const job::SequenceNumbers& f) const {
+    return FormatMessageOr(371, u"The sequence numbers must start at 0 or more and grow by 1 or more (start %d, step %d).",
+                           {f.Start, f.Step});
+  }
+  String operator()(const job::UnitAsked& f) const {
+    if (f.DrawingInInches)
+      return FormatMessageOr(372, u"%s asks for millimetres, but the drawing is in inches: set it to 1.", {f.Parameter});
+    return FormatMessageOr(373, u"%s asks for inches, but the drawing is in millimetres: set it to 0.", {f.Parameter});
+  }
+  String operator()(const job::GrooveInBore& f) const {
+    return FormatMessageOr(641, u"the item \"%s\" cuts outside grooves only, coming in from above the stock (see its help), and its clear diameter %s lies inside the bore at Z%s: cut an inside groove with a contour run (\"Contour left to right\" or \"Contour right to left\") along a layer that draws the groove in the bore's wall",
+                           {f.Item, FloatToStrF(f.ClearDiameter, ffGeneral, 15, 0),
+                            FloatToStrF(f.Z, ffGeneral, 15, 0)});
+  }
+  String operator()(const job::ThreadInBore& f) const {
+    return FormatMessageOr(642, u"the item \"%s\" cuts outside threads only, coming in from above the stock (see its help), and its crest diameter %s lies inside the bore between Z%s and Z%s: cut an inside thread with a \"Screw\" run along a layer drawn in the bore whose elements carry the thread's pitch as their screw travel",
+                           {f.Item, FloatToStrF(f.CrestDiameter, ffGeneral, 15, 0), FloatToStrF(f.Z1, ffGeneral, 15, 0),
+                            FloatToStrF(f.Z2, ffGeneral, 15, 0)});
+  }
+  String operator()(const job::NoScrewTravel& f) const {
+    return FormatMessageOr(374, u"It turns the C axis along the screw travel of layer %d, which has none: its moves would feed through the stock with the spindle stopped. Give the layer's elements a screw travel, or choose a layer that has one.",
+                           {f.Layer});
   }
 };
 

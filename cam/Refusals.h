@@ -10,6 +10,8 @@
 #include "classlib/SysUtils.h"
 #include "classlib/Types.h"
 
+struct oVariable;
+
 namespace machining {
 
 // What a fault's words need besides its own numbers: the unit its lengths
@@ -247,11 +249,40 @@ struct SelectionOutside { bool Face; Extended Start, End, First, Last; };
 struct NoLimitElement { Integer Layer; Extended Limit; };  // no element of the layer holds the limit
 struct ScrewTooFew {};                            // Screw rounds to no pass
 struct ScrewTooLong { Extended Screw; };          // its passes would outgrow a listing
+// The generator's own: a chuck or a tailstock chosen in the preferences
+// whose outline could not be read (Name empty: the file holds none of
+// that name; Fault says what went wrong).
+struct FixtureUnread { Surface Which; String Name, Fault; };
+struct NoWayMacro { String Macro, Item; };        // the rapid macro the way of Item is written with
+struct WayPointUnnamed { String Line, Macro; };   // a way's line without its Z and X
+struct ApproachOutsideRun { String Macro; };
+struct TooManyLines {};
+struct UnknownVariable { String Macro, Variable, Line; };
+// A move's feed or speed (Name) of Macro written as no value above 0;
+// Value: the variable as it stands, none where it is not defined.
+struct NotAboveZero { String Name, Macro; const oVariable* Value; };
+struct NoMoveTemplate { String Macro, Kind; };
+struct NoSuchLayer { String Parameter; Integer Layer; };  // the parameter that names it
+struct EmptyLayer { Integer Layer; String Variable; };
+struct NoStartCode {};
+struct PostErrors { String First; bool More; };   // the post's or the catalogue's first malformed line
+struct SequenceNumbers { Integer Start, Step; };
+struct UnitAsked { bool DrawingInInches; String Parameter; };  // an item's Inch parameter says the other unit
+// An outside groove or thread of the catalogue given inside a bore: the
+// item's caption, its clear (crest) diameter and its Z (from Z1 to Z2).
+struct GrooveInBore { String Item; double ClearDiameter, Z; };
+struct ThreadInBore { String Item; double CrestDiameter, Z1, Z2; };
+struct NoScrewTravel { Integer Layer; };          // a 3-D or screw run's layer without one
 }  // namespace job
 
 using JobFault = std::variant<job::VariableMissing, job::OciStepNotPositive, job::ArcsTooLarge, job::NoOciTemplate,
                               job::PastTheAxis, job::OciStepTooSmall, job::ThroughTheStock, job::StartIsEnd,
-                              job::SelectionOutside, job::NoLimitElement, job::ScrewTooFew, job::ScrewTooLong>;
+                              job::SelectionOutside, job::NoLimitElement, job::ScrewTooFew, job::ScrewTooLong,
+                              job::FixtureUnread, job::NoWayMacro, job::WayPointUnnamed, job::ApproachOutsideRun,
+                              job::TooManyLines, job::UnknownVariable, job::NotAboveZero, job::NoMoveTemplate,
+                              job::NoSuchLayer, job::EmptyLayer, job::NoStartCode, job::PostErrors,
+                              job::SequenceNumbers, job::UnitAsked, job::GrooveInBore, job::ThreadInBore,
+                              job::NoScrewTravel>;
 
 String Word(const JobFault& fault);
 

@@ -228,6 +228,34 @@ TEST(Refusals, AJobSRefusalsAreWorded) {
       {"too many passes", job::ScrewTooLong{.Screw = 2000000},
        "Screw 2000000 makes the program longer than 1000000 lines."},
       {"a variable missing", job::VariableMissing{.Name = u"Screw"}, "The variable Screw is missing."},
+      // The generator's own, where the post or the program item is at fault.
+      {"a fixture not in its file",
+       job::FixtureUnread{.Which = Surface::Tailstock, .Name = String(), .Fault = u"no tailstock \"T9\" in the file"},
+       "the tailstock chosen in the preferences cannot be used: no tailstock \"T9\" in the file"},
+      {"a fixture's outline unread",
+       job::FixtureUnread{.Which = Surface::Chuck, .Name = u"Jaw 3", .Fault = u"line 2 is no point"},
+       "the chuck \"Jaw 3\" chosen in the preferences cannot be used, its outline could not be read: line 2 is no "
+       "point"},
+      {"no rapid macro for a way", job::NoWayMacro{.Macro = u"RapidXA", .Item = u"Rough"},
+       "The post-processor has no macro \"RapidXA\" to write the way of \"Rough\" with."},
+      {"an approach outside a run", job::ApproachOutsideRun{.Macro = u"Drill"},
+       "The macro \"Drill\" has an approach, which only a run can have."},
+      {"too many lines", job::TooManyLines{}, "The program exceeds 1000000 lines."},
+      {"a variable nothing publishes",
+       job::UnknownVariable{.Macro = u"Groove", .Variable = u"GrW", .Line = u"G1 X<GrW>"},
+       "The macro \"Groove\" of the definition file names the variable <GrW>, which nothing publishes, in the line "
+       "\"G1 X<GrW>\"."},
+      {"no start code", job::NoStartCode{}, "The postprocessor has no StartCode macro."},
+      {"one error in the post", job::PostErrors{.First = u"line 4: no value", .More = false},
+       "The post-processor has errors and cannot compile: line 4: no value"},
+      {"more errors in the post", job::PostErrors{.First = u"line 4: no value", .More = true},
+       "The post-processor has errors and cannot compile: line 4: no value (and more)"},
+      {"sequence numbers", job::SequenceNumbers{.Start = -1, .Step = 0},
+       "The sequence numbers must start at 0 or more and grow by 1 or more (start -1, step 0)."},
+      {"millimetres asked of an inch drawing", job::UnitAsked{.DrawingInInches = true, .Parameter = u"Inch"},
+       "Inch asks for millimetres, but the drawing is in inches: set it to 1."},
+      {"inches asked of a millimetre drawing", job::UnitAsked{.DrawingInInches = false, .Parameter = u"Inch"},
+       "Inch asks for inches, but the drawing is in millimetres: set it to 0."},
   };
   for (const Case& c : cases) EXPECT_EQ(ToUtf8(machining::Word(c.fault)), c.text) << c.name;
 }
