@@ -31,8 +31,9 @@ enum class Mover : unsigned char { Rapid, Feed, ToolA };
 enum class Surface : unsigned char { Part, Material, Chuck, Bar, Tailstock };
 
 // The kinds of fault, and of what to change. The numbers each carries
-// are named in the struct of Fault::N or Fault::A it names; they are in
-// the listing's unit, X as a radius, unless the struct says otherwise.
+// are named in the struct of Fault::N, Fault::A or WayFault::N it names;
+// they are in the listing's unit, X as a radius, unless the struct says
+// otherwise.
 enum class Says : unsigned char {
   Nothing,
   // Refusals.
