@@ -154,7 +154,7 @@ void TNCGenerator::TellLeadOutReplaced(const oLCObjectR& leadOut, const oMyPoint
   const machining::ZX to = FDoor.Machine({double(off.x), double(off.y)});
   machining::Fault told;
   told.What = machining::Says::LeadOutReplaced;
-  told.N = {double(FMacroLayer), drawn.z, drawn.x, to.z, to.x};
+  told.N = machining::Fault::LeadOut{.Layer = FMacroLayer, .Drawn = drawn, .StepOff = to};
   const String notice = Refusal(machining::Word(told, FSetup.Words()));
   // A run of several passes is told once.
   if (std::find(FNotices.begin(), FNotices.end(), notice) == FNotices.end()) FNotices.push_back(notice);
@@ -217,16 +217,15 @@ bool TNCGenerator::EndsAtABoresFoot(const oLCObject& layer) {
 }
 
 Integer TNCGenerator::ScrewCount() {
-  if (!VariableExists(u"Screw")) Fail(u" - " + FormatMessageOr(520, u"The variable %s is missing.", {String(u"Screw")}));
+  if (!VariableExists(u"Screw")) Fail(u" - " + machining::Word(machining::job::VariableMissing{.Name = u"Screw"}));
   const Extended v = GetVariable(u"Screw");
   // Rounded to a whole count (halves to even): 0.5 would make no pass at all.
-  if (!(v >= 0.5) || Round(v) < 1) Fail(u" - " + MessageOr(521, u"Screw must be at least 1."));
+  if (!(v >= 0.5) || Round(v) < 1) Fail(u" - " + machining::Word(machining::job::ScrewTooFew{}));
   const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
   // Every pass walks the whole layer: refuse before walking what no
   // listing can hold.
   if (v * Extended(layer.size()) > cMaxGeneratedLines)
-    Fail(u" - " + FormatMessageOr(522, u"Screw %s makes the program longer than %d lines.",
-                                  {FloatToStrF(v, ffGeneral, 15, 0), cMaxGeneratedLines}));
+    Fail(u" - " + machining::Word(machining::job::ScrewTooLong{.Screw = v}));
   return static_cast<Integer>(Round(v));
 }
 

@@ -52,7 +52,7 @@ TListingCheck::TListingCheck(machining::Model& model)
   if (!FModel.Active()) return;
   if (!FFixtures.Holds()) {
     FNotHeld.What = Says::NotHeld;
-    FNotHeld.N = {FStockDiameter, FFixtures.ColletFace()};
+    FNotHeld.N = Fault::NotHeldBy{.StockDiameter = FStockDiameter, .ColletFaceRadius = FFixtures.ColletFace()};
   }
   FCentre = FFixtures.HasCentre();
 }
@@ -62,7 +62,7 @@ void TListingCheck::SetDrillDiameter(double diameter) {
   FDrillTooWide = Fault();
   if (FModel.Active() && diameter > 0 && diameter >= FStockDiameter - FDigit) {
     FDrillTooWide.What = Says::DrillTooWide;
-    FDrillTooWide.N = {diameter, FStockDiameter};
+    FDrillTooWide.N = Fault::Widths{.DrillDiameter = diameter, .StockDiameter = FStockDiameter};
   }
 }
 
@@ -114,15 +114,14 @@ bool TListingCheck::MeetsFixture(const machining::Move& m, Mover who, Fault& fau
     fault.What = Says::MeetsFixture;
     fault.Who = who;
     fault.On = SurfaceOf(f.Kind);
-    fault.N[0] = at.z;
-    fault.N[1] = at.x;
+    fault.N = Fault::Met{.At = at};
     switch (f.Kind) {
       case FixtureKind::Chuck:
         fault.Advice = Says::ClearOfChuck;
         break;
       case FixtureKind::Bar:
         fault.Advice = Says::ClearOfBar;
-        fault.A[0] = f.Diameter;
+        fault.A = Fault::Bar{.Diameter = f.Diameter};
         break;
       case FixtureKind::Tailstock:
         fault.Advice = Says::ClearOfTailstock;
@@ -256,7 +255,7 @@ bool TListingCheck::PastCrest(const machining::Move& m, double reach, Fault& fau
   const double past = FModel.PastCrest(m, outside, reach);
   if (!(past > reach)) return false;
   fault.What = outside ? Says::AboveCrest : Says::InsideCrest;
-  fault.N[0] = past;
+  fault.N = Fault::PastCrest{.Past = past};
   return true;
 }
 
@@ -304,12 +303,12 @@ bool TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, Fau
   if (move.motion == 0 && v > machining::kMaterialTouch) {
     fault.What = Says::RapidThrough;
     fault.Who = toolA ? Mover::ToolA : Mover::Rapid;
-    fault.N[0] = v;
+    fault.N = Fault::Depth{.Depth = v};
     if (!toolA) ClearOfRapid(move, fault);
   } else if (t.Part && into > tolerance + digits) {
     fault.What = Says::IntoPart;
     fault.Who = who;
-    fault.N[0] = into;
+    fault.N = Fault::Depth{.Depth = into};
   } else if (t.Bound && std::isfinite(j.MaxDepth)) {
     // Across its path, and where it plunges along it into solid material.
     double across = FModel.CutAcross();
@@ -327,8 +326,7 @@ bool TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, Fau
         DeepCutAdvice(along > across, depth, digits, j.CutLevel, j.CutInBore, fault);
         fault.What = Says::TooDeep;
         fault.Who = who;
-        fault.N[0] = depth;
-        fault.N[1] = j.MaxDepth;
+        fault.N = Fault::DepthOfCut{.Depth = depth, .Bound = j.MaxDepth};
         j.DeepCut = depth;
       }
     }
@@ -336,8 +334,7 @@ bool TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, Fau
   if (fault.Empty() && t.Tell && into > tolerance + digits && into > FItemBelowPart) {
     FItemBelowPart = into;
     FItemBelowPartNotice.What = Says::BelowDrawnPart;
-    FItemBelowPartNotice.N[0] = into;
-    FItemBelowPartNotice.N[1] = double(FPartLayers.size());
+    FItemBelowPartNotice.N = Fault::PartCut{.Depth = into, .Layers = FPartLayers.size()};
     FItemBelowPartNotice.Caption.clear();
     for (const Integer layer : FPartLayers)
       FItemBelowPartNotice.Caption += (FItemBelowPartNotice.Caption.empty() ? u"" : u", ") + IntToStr(layer);
@@ -480,8 +477,7 @@ void TListingCheck::DeepCutAdvice(bool plunge, double& depth, double digits, dou
     depth = at.Full;
     // The part's end is named as a diameter where it faces.
     fault.Across = FDoor.FaceTurning();
-    fault.A[0] = part.Last();
-    fault.A[1] = at.Full;
+    fault.A = Fault::PartEnd{.End = part.Last(), .Height = at.Full};
     // Where the stock ends with the part there is no stub: what stands
     // there is the corner the part's end leaves (a chamfer, a step) that
     // nothing has roughed, whichever end the item starts from.
@@ -528,7 +524,8 @@ void TListingCheck::DeepCutAdvice(bool plunge, double& depth, double digits, dou
       double least = std::max(h, floor) - FMaxDepth;
       if (!(least > 0)) least = floor / 2;
       fault.Advice = Says::DrillBoreFirst;
-      fault.A = {floor, u, deepest, least, floor};
+      fault.A = Fault::BoreToDrill{
+          .BoreRadius = floor, .BoreZ = u, .DrillTo = deepest, .LeastRadius = least, .GreatestRadius = floor};
       return;
     }
   }
@@ -544,10 +541,10 @@ void TListingCheck::LevelAdvice(double level, bool bore, Fault& fault) const {
   // first), so that the cut after it keeps within the bound.
   if (bore) {
     fault.Advice = Says::BoreOutFirst;
-    fault.A[0] = std::max(level - FMaxDepth, 0.0);
+    fault.A = Fault::Level{.Level = std::max(level - FMaxDepth, 0.0)};
   } else {
     fault.Advice = FDoor.FaceTurning() ? Says::FacingPassFirst : Says::RoughingPassFirst;
-    fault.A[0] = level + FMaxDepth;
+    fault.A = Fault::Level{.Level = level + FMaxDepth};
   }
 }
 
@@ -652,13 +649,10 @@ bool TListingCheck::RunsAlong(const machining::Move& m, Mover who, double exempt
   fault.What = Says::RunsAlong;
   fault.Who = who;
   fault.On = surface;
-  fault.N[0] = run[worst];
-  fault.N[1] = clear;
-  fault.N[2] = first[worst].z;
-  fault.N[3] = first[worst].x;
+  fault.N = Fault::Along{.Length = run[worst], .Clearance = clear, .From = first[worst]};
   fault.Advice = worst < 2 ? Says::StepOffSurface : Says::RapidsAwayFrom;
   fault.AdviceOn = surface;
-  fault.A[0] = clear;
+  fault.A = Fault::Keep{.Clearance = clear};
   return true;
 }
 
@@ -707,13 +701,10 @@ bool TListingCheck::SkimsThePart(const machining::Move& m, double exempt, Fault&
   fault.What = Says::RunsAlong;
   fault.Who = Mover::Rapid;
   fault.On = Surface::Part;
-  fault.N[0] = run;
-  fault.N[1] = keep;
-  fault.N[2] = first.z;
-  fault.N[3] = first.x;
+  fault.N = Fault::Along{.Length = run, .Clearance = keep, .From = first};
   fault.Advice = Says::StepOffSurface;
   fault.AdviceOn = Surface::Part;
-  fault.A[0] = keep;
+  fault.A = Fault::Keep{.Clearance = keep};
   return true;
 }
 
@@ -725,19 +716,17 @@ void TListingCheck::ClearOfRapid(const machining::Move& m, Fault& fault) const {
   // Moved as told the rapid keeps the post's clearance: one that skims the
   // material is refused as well.
   const double keep = std::max(double(FSetup.FixtureClearance), 2 * FRubClearance);
-  fault.A[0] = m.to.z;
-  fault.A[1] = m.to.x;
   if (FDoor.FaceTurning()) {
     fault.Advice = Says::RapidInFront;
-    fault.A[2] = top + keep;
+    fault.A = Fault::RapidTo{.Point = m.to, .Bound = top + keep};
   } else if (m.to.x == 0) {
     // A point on the axis (a drill's) stays there: it is reached along the
     // axis, in front of the stock's end.
     fault.Advice = Says::RapidOnAxis;
-    fault.A[2] = FLength + keep;
+    fault.A = Fault::RapidTo{.Point = m.to, .Bound = FLength + keep};
   } else {
     fault.Advice = Says::RapidAbove;
-    fault.A[2] = top + keep;
+    fault.A = Fault::RapidTo{.Point = m.to, .Bound = top + keep};
   }
 }
 
@@ -766,7 +755,7 @@ bool TListingCheck::PartsThroughBetweenCentres(const machining::Move& m, Mover w
   if (!through) return false;
   fault.What = Says::CutsThroughHeld;
   fault.Who = who;
-  fault.N[0] = p.z;
+  fault.N = Fault::Through{.Z = p.z};
   return true;
 }
 
@@ -783,7 +772,7 @@ bool TListingCheck::ToolChangeTooClose(const TStrings& output, const machining::
   Surface what = Surface::Material;
   const double first = ToolChangeRoom(tool.at, what);
   // Where it was changed, how far from what, the clearance it keeps from it.
-  fault.N = {tool.at.z, tool.at.x, first, FToolChangeClearance};
+  fault.N = Fault::ToolChange{.At = tool.at, .Away = first, .Clearance = FToolChangeClearance};
   fault.On = what;
   if (first <= 0 && FToolChangeClearance > FDigit)
     fault.What = Says::ToolChangeInside;
@@ -793,8 +782,7 @@ bool TListingCheck::ToolChangeTooClose(const TStrings& output, const machining::
     // change.
     double d = first;
     const machining::ZX p = FModel.Machine(FModel.ToolChangeClear(FModel.InProfile(tool.at), d));
-    fault.N[4] = p.z;
-    fault.N[5] = p.x;
+    std::get<Fault::ToolChange>(fault.N).WouldDo = p;
     fault.What = d < FToolChangeClearance - FDigit / 10 ? Says::ToolChangeAtHome
                  : FDoor.FaceTurning()                                 ? Says::ToolChangeAtHomeFront
                                                          : Says::ToolChangeAtHomeAbove;
@@ -808,7 +796,7 @@ bool TListingCheck::ToolChangeTooClose(const TStrings& output, const machining::
     const double second = ToolChangeRoom(a, what);
     if (!(second < FToolChangeClearance - FDigit)) return false;
     fault.What = Says::ToolAAtToolChange;
-    fault.N = {a.z, a.x, second, FToolChangeClearance};
+    fault.N = Fault::ToolChange{.At = a, .Away = second, .Clearance = FToolChangeClearance};
     fault.On = what;
   }
   fault.Line = Trim(output.Strings(static_cast<Integer>(tool.index)));
@@ -1042,7 +1030,7 @@ bool TListingCheck::CutsBelowRun(const machining::Move& m, const ArcPath& path, 
   const size_t j = static_cast<size_t>(std::find(run.Layers.begin(), run.Layers.end(), layer) - run.Layers.begin());
   fault.What = j < run.Profiles.size() && run.Profiles[j]->Inside() ? Says::AboveLaterBore : Says::BelowLaterRun;
   fault.Who = toolA ? Mover::ToolA : Mover::Feed;
-  fault.N = {worst, double(layer), at.z, at.x, double(run.Item + 1)};
+  fault.N = Fault::LaterCut{.Depth = worst, .Layer = layer, .At = at, .Item = static_cast<Integer>(run.Item + 1)};
   fault.Caption = run.Caption;
   return true;
 }

@@ -241,17 +241,13 @@ TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const 
   output.Clear();
   // A chuck or a tailstock chosen and not read is no fixture the check may
   // leave out: the program is refused, naming it.
-  const auto unread = [](const String& which, const String& name, const String& fault) {
-    // One chosen that the file does not hold has no name here: the fault names it.
-    if (name.empty())
-      return TCompileResult(false, FormatMessageOr(971, u"%s chosen in the preferences cannot be used: %s", {which, fault}));
-    return TCompileResult(false, FormatMessageOr(899, u"%s \"%s\" chosen in the preferences cannot be used, its "
-                                                      u"outline could not be read: %s",
-                                                 {which, name, fault}));
+  const auto unread = [](machining::Surface which, const String& name, const String& fault) {
+    return TCompileResult(false,
+                          machining::Word(machining::job::FixtureUnread{.Which = which, .Name = name, .Fault = fault}));
   };
-  if (!mode.SpindleFault.empty()) return unread(MessageOr(287, u"the chuck"), mode.SpindleName, mode.SpindleFault);
+  if (!mode.SpindleFault.empty()) return unread(machining::Surface::Chuck, mode.SpindleName, mode.SpindleFault);
   if (!mode.TailstockFault.empty())
-    return unread(MessageOr(289, u"the tailstock"), mode.TailstockName, mode.TailstockFault);
+    return unread(machining::Surface::Tailstock, mode.TailstockName, mode.TailstockFault);
   TNCGenerator generator(output, feedback, setup);
   TCompileResult result = generator.Compile(layers, drawingPath, programNumber);
   result.AssumeDiameters = generator.AssumesDiameters();
@@ -624,8 +620,7 @@ void TNCGenerator::EmitRapidLeg(const TWayPoint& to, bool alongProfile, bool wit
   // The file's load makes sure of its rapid macros; a caller that built
   // the tables itself may have left one out.
   if (m < 0 || CamData.Macros[static_cast<size_t>(m)].body.empty())
-    Fail(u" - " + FormatMessageOr(362, u"The post-processor has no macro \"%s\" to write the way of \"%s\" with.",
-                                  {String(name), FCurrentMacro}));
+    Fail(u" - " + machining::Word(machining::job::NoWayMacro{.Macro = name, .Item = FCurrentMacro}));
   PublishVariable(u"WayZ", 4, 3, FPlanner.Door().MachineZ(to));
   PublishVariable(u"WayX", 4, 3, FPlanner.Door().MachineX(to));
   ExpandAndEmit(CamData.Macros[static_cast<size_t>(m)].body.front());
@@ -698,8 +693,8 @@ TWayPoint TNCGenerator::WayToPoint(const String& line) {
     (isZ ? hasZ : hasX) = true;
   }
   if (!hasZ || !hasX)
-    Fail(u" - " + FormatMessageOr(761, u"The line \"%s\" of the macro \"%s\" names no point for the way to go to: it needs a Z word and an X word, each with a number.",
-                                  {ShownInput(line, 80), FCurrentMacro}));
+    Fail(u" - " +
+         machining::Word(machining::job::WayPointUnnamed{.Line = ShownInput(line, 80), .Macro = FCurrentMacro}));
   return FPlanner.Door().InProfile<TWayPoint>(z, x / 2);
 }
 
@@ -725,7 +720,7 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
     ReadWaitingLines();
     FPlanner.SetTools(FItemTwoTools);
     if (!FRunMacro)
-      Fail(u" - " + FormatMessageOr(363, u"The macro \"%s\" has an approach, which only a run can have.", {FCurrentMacro}));
+      Fail(u" - " + machining::Word(machining::job::ApproachOutsideRun{.Macro = FCurrentMacro}));
     PlanApproach(ReadBeforeAsking(), *FRunMacro, from, to, levels);
     toName = FRunMacro->SelectionRun()                          ? machining::Named::SelectionStart
              : FRunMacro->TwoTools && FRunMacro->mrunway == 1 ? machining::Named::ToolXFirstStep
@@ -954,12 +949,12 @@ void TNCGenerator::DropItemLines() {
 
 void TNCGenerator::CountLine() {
   if (++FExpandedLines > cMaxGeneratedLines)
-    Fail(u" - " + FormatMessageOr(364, u"The program exceeds %d lines.", {cMaxGeneratedLines}));
+    Fail(u" - " + machining::Word(machining::job::TooManyLines{}));
 }
 
 void TNCGenerator::FailUnknownVariable(const String& line, const EUnknownVariable& e) {
-  Fail(u" - " + FormatMessageOr(365, u"The macro \"%s\" of the definition file names the variable <%s>, which nothing publishes, in the line \"%s\".",
-                                {FCurrentMacro, e.Message(), ShownInput(line, 80)}));
+  Fail(u" - " + machining::Word(machining::job::UnknownVariable{
+                    .Macro = FCurrentMacro, .Variable = e.Message(), .Line = ShownInput(line, 80)}));
 }
 
 void TNCGenerator::Expand(const String& line, String& out) {
@@ -1095,16 +1090,15 @@ void TNCGenerator::CheckMoveValues(const PosMacro& macro, const String& moveTemp
     const bool real = i >= 0 && CamData.Variables[i].Value != cUndefinedValue &&
                       CamData.Variables[i].Value != cTextVariableValue && WrittenAboveZero(CamData.Variables[i]);
     if (!real)
-      Fail(u" - " + FormatMessageOr(366, u"%s of the macro \"%s\" has no value greater than 0 (%s).",
-                                    {String(name), macro.name,
-                                     i < 0 ? MessageOr(795, u"none") : FormatVariable(CamData.Variables[i])}));
+      Fail(u" - " + machining::Word(machining::job::NotAboveZero{
+                        .Name = name, .Macro = macro.name, .Value = i < 0 ? nullptr : &CamData.Variables[i]}));
   }
 }
 
 void TNCGenerator::ExpandAndEmitMove(const PosMacro& macro, const String& moveTemplate, const char16_t* kind,
                                      const oMyPoint* from) {
   if (std::all_of(moveTemplate.begin(), moveTemplate.end(), [](Char c) { return c <= u' '; }))
-    Fail(u" - " + FormatMessageOr(367, u"The macro \"%s\" has no %s template.", {macro.name, String(kind)}));
+    Fail(u" - " + machining::Word(machining::job::NoMoveTemplate{.Macro = macro.name, .Kind = kind}));
   CheckMoveValues(macro, moveTemplate);
   CountLine();
   EmitMove(moveTemplate, from);
@@ -1258,13 +1252,12 @@ void TNCGenerator::BuildLayerCopies(const oLCObjects& layers) {
 const oLCObject& TNCGenerator::UsableLayer(Integer n, const String& variable) {
   if (n < 1 || n > 10) {
     const String caption = Trim(ParameterCaption(variable));
-    Fail(u" - " + FormatMessageOr(368, u"%s %d is no layer: choose one of the layers 1 to 10.",
-                                  {caption.empty() ? variable : caption, n}));
+    Fail(u" - " +
+         machining::Word(machining::job::NoSuchLayer{.Parameter = caption.empty() ? variable : caption, .Layer = n}));
   }
   const oLCObject& layer = LayerAt(static_cast<size_t>(n - 1));
   if (layer.empty())
-    Fail(u" - " + FormatMessageOr(369, u"Layer %d (%s) holds no contour: draw one on it, or choose another layer.",
-                                  {n, variable}));
+    Fail(u" - " + machining::Word(machining::job::EmptyLayer{.Layer = n, .Variable = variable}));
   return layer;
 }
 
@@ -1346,7 +1339,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     StartSequenceNumbers();
     CheckParameterValues(items);
     PublishProgramValues(drawingPath, programNumber);
-    if (!EmitStartCode()) return {false, MessageOr(730, u"The postprocessor has no StartCode macro.")};
+    if (!EmitStartCode()) return {false, machining::Word(machining::job::NoStartCode{})};
 
     // A later item's parameter is no parameter of the items before it: its
     // value would take the place of the definition file's or of an earlier
@@ -1416,16 +1409,13 @@ void TNCGenerator::RefuseFaultyDefinitions() {
   // A definition file or catalogue with malformed lines compiles nothing.
   if (CamData.PosErrors.empty() && CamData.ItmErrors.empty()) return;
   const std::vector<String>& errors = CamData.PosErrors.empty() ? CamData.ItmErrors : CamData.PosErrors;
-  Fail(u" - " + FormatMessageOr(370, u"The post-processor has errors and cannot compile: %s%s",
-                                {errors.front(), CamData.PosErrors.size() + CamData.ItmErrors.size() > 1
-                                                     ? u" " + MessageOr(726, u"(and more)")
-                                                     : String()}));
+  Fail(u" - " + machining::Word(machining::job::PostErrors{
+                    .First = errors.front(), .More = CamData.PosErrors.size() + CamData.ItmErrors.size() > 1}));
 }
 
 void TNCGenerator::StartSequenceNumbers() {
   if (FSetup.Numbered && (FSetup.NumberStep <= 0 || FSetup.NumberStart < 0))
-    Fail(u" - " + FormatMessageOr(371, u"The sequence numbers must start at 0 or more and grow by 1 or more (start %d, step %d).",
-                                  {FSetup.NumberStart, FSetup.NumberStep}));
+    Fail(u" - " + machining::Word(machining::job::SequenceNumbers{.Start = FSetup.NumberStart, .Step = FSetup.NumberStep}));
   PublishVariable(u"ActLineNo", 4, 0, FSetup.NumberStart);
 }
 
@@ -1437,10 +1427,8 @@ void TNCGenerator::CheckParameterValues(const oITMItems& items) {
     for (const oCLine& p : item.CL)
       if (!p.IsEmpty && UpperCase(p.Name) == u"INCH" && (p.Value != 0) != FSetup.Inch) {
         FCurrentItem = &item;
-        Fail(u" - " + (FSetup.Inch ? FormatMessageOr(372, u"%s asks for millimetres, but the drawing is in inches: set it to 1.",
-                                                    {Trim(p.Caption)})
-                                  : FormatMessageOr(373, u"%s asks for inches, but the drawing is in millimetres: set it to 0.",
-                                                    {Trim(p.Caption)})));
+        Fail(u" - " +
+             machining::Word(machining::job::UnitAsked{.DrawingInInches = FSetup.Inch, .Parameter = Trim(p.Caption)}));
       }
   // A stored program may have been edited by hand: a value outside the
   // range its catalogue gives, or a mandatory one left empty, never
@@ -1647,14 +1635,15 @@ void TNCGenerator::RefuseInsideCycle(const oITMItem& item) {
   if (HasOwnValue(item, u"GrZ") && HasOwnValue(item, u"GrClearD")) {
     const double z = double(GetVariable(u"GrZ")), clear = double(GetVariable(u"GrClearD"));
     if (FModel->InsideABore(z, z, clear / 2))
-      Fail(u" - " + FormatMessageOr(641, u"the item \"%s\" cuts outside grooves only, coming in from above the stock (see its help), and its clear diameter %s lies inside the bore at Z%s: cut an inside groove with a contour run (\"Contour left to right\" or \"Contour right to left\") along a layer that draws the groove in the bore's wall",
-                                    {caption, FloatToStrF(clear, ffGeneral, 15, 0), FloatToStrF(z, ffGeneral, 15, 0)}) + u".");
+      Fail(u" - " + machining::Word(machining::job::GrooveInBore{.Item = caption, .ClearDiameter = clear, .Z = z}) +
+           u".");
   }
   if (HasOwnValue(item, u"ThZ1") && HasOwnValue(item, u"ThZ2") && HasOwnValue(item, u"ThD")) {
     const double z1 = double(GetVariable(u"ThZ1")), z2 = double(GetVariable(u"ThZ2")), crest = double(GetVariable(u"ThD"));
     if (FModel->InsideABore(z1, z2, crest / 2))
-      Fail(u" - " + FormatMessageOr(642, u"the item \"%s\" cuts outside threads only, coming in from above the stock (see its help), and its crest diameter %s lies inside the bore between Z%s and Z%s: cut an inside thread with a \"Screw\" run along a layer drawn in the bore whose elements carry the thread's pitch as their screw travel",
-                                    {caption, FloatToStrF(crest, ffGeneral, 15, 0), FloatToStrF(z1, ffGeneral, 15, 0), FloatToStrF(z2, ffGeneral, 15, 0)}) + u".");
+      Fail(u" - " +
+           machining::Word(machining::job::ThreadInBore{.Item = caption, .CrestDiameter = crest, .Z1 = z1, .Z2 = z2}) +
+           u".");
   }
 }
 
@@ -1778,8 +1767,7 @@ void TNCGenerator::RunMacro(const PosMacro& macro) {
     const bool travel = std::any_of(layer.begin(), layer.end(),
                                     [](const oLCObjectR& e) { return std::isfinite(e.ThreeD) && e.ThreeD != 0; });
     if (!travel)
-      Fail(u" - " + FormatMessageOr(374, u"It turns the C axis along the screw travel of layer %d, which has none: its moves would feed through the stock with the spindle stopped. Give the layer's elements a screw travel, or choose a layer that has one.",
-                                    {FMacroLayer}));
+      Fail(u" - " + machining::Word(machining::job::NoScrewTravel{.Layer = FMacroLayer}));
   }
   // The approach of a two-tool run led from the right ends over tool X's
   // first step: that is published first.

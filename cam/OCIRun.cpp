@@ -364,9 +364,6 @@ TOciLeads OciLeads(const oLCObject& walked, const oLCObject& sampled, bool backw
   return leads;
 }
 
-// A length of the drawing as a refusal writes it: four decimals at most.
-String ShortNumber(Extended x) { return NumberText(std::round(x * 10000) / 10000); }
-
 // The first point the walked tool steps to: the start of a lead-in, else
 // the near end of the first element with a Z extent in the order walked.
 oMyPoint FirstWalkedPoint(const oLCObject& walked, bool backward, const TOciLeads& leads, Extended slack) {
@@ -676,7 +673,7 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   // other layers.
   UsableLayer(lx, u"LayerX");
   UsableLayer(la, u"LayerA");
-  if (!VariableExists(u"ToolDiferenc")) Fail(u" - " + FormatMessageOr(520, u"The variable %s is missing.", {String(u"ToolDiferenc")}));
+  if (!VariableExists(u"ToolDiferenc")) Fail(u" - " + machining::Word(machining::job::VariableMissing{.Name = u"ToolDiferenc"}));
   TOciRun run;
   run.Macro = &macro;
   run.TD = GetVariable(u"ToolDiferenc");
@@ -685,7 +682,7 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   run.Margin = run.Tolerance / 1000;
   run.Backward = backward;
   if (!std::isfinite(static_cast<double>(run.Step)) || !(run.Step > 0))
-    Fail(u" - " + MessageOr(523, u"The OCI step must be greater than 0."));
+    Fail(u" - " + machining::Word(machining::job::OciStepNotPositive{}));
   ReadDefaultFeedAndSpeed();
 
   const oLCObject& layerX = UsableLayer(lx, u"LayerX");
@@ -695,15 +692,14 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   run.SetSampledRange(run.Sampled->front().StartPoint.x, run.Sampled->back().EndPoint.x, run.Step * cPlaceSlack);
   run.Cursor = std::make_unique<TLayerCursor>(*run.Sampled, run.Slack);
   if (!LayerBends(*run.Sampled, run.Tolerance, run.Slack, run.Bends, run.Turns))
-    Fail(u" - " + FormatMessageOr(524, u"The arcs of layer %d are too large for a listing of %d lines.",
-                                  {backward ? lx : la, cMaxGeneratedLines}));
+    Fail(u" - " + machining::Word(machining::job::ArcsTooLarge{.Layer = backward ? lx : la}));
   // The feed and speed the user gave layer A's first element, as drawn:
   // a layer drawn from the right is walked turned round, its elements each
   // keeping their own values.
   const oLCObjectR& firstA = DrawnLayer(static_cast<size_t>(la - 1)).front();
   run.Feed = ElementFeed(firstA);
   run.Speed = ElementSpeed(firstA);
-  if (Trim(macro.OCIStr).empty()) Fail(u" - " + FormatMessageOr(525, u"The macro \"%s\" has no <OCI> template.", {macro.name}));
+  if (Trim(macro.OCIStr).empty()) Fail(u" - " + machining::Word(machining::job::NoOciTemplate{.Macro = macro.name}));
   PublishVariable(u"Speed", 4, 0, run.Speed);
   PublishVariable(u"Feed", 4, 0, run.Feed);
   CheckMoveValues(macro, macro.OCIStr);
@@ -714,18 +710,16 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   const TOciLeads leads = OciLeads(walked, *run.Sampled, backward, run.TD, run.Slack, FDoor);
   const Integer walkedLayer = backward ? la : lx, sampledLayer = backward ? lx : la;
   if (leads.PastAxis) {
-    const String walkedTool = backward ? u"A" : u"X", sampledTool = backward ? u"X" : u"A";
     // A layer that begins at the axis leaves no tool distance above 0 that
     // works: only a start as far out as the distance does.
     const Extended axis = std::min<Extended>(leads.Near.x, 0);
-    if (run.Sampled->front().StartPoint.x - axis <= run.Slack)
-      Fail(u" - " + FormatMessageOr(533, u"Tool %s would leave layer %d unfinished: to let it reach its start, tool %s would have to run on from X%s past the axis to X%s. Layer %d begins at the axis, where no tool distance lets it: let it begin at X%s or further out.",
-                                    {sampledTool, sampledLayer, walkedTool, ShortNumber(2 * leads.Near.x),
-                                     ShortNumber(2 * leads.Far.x), sampledLayer,
-                                     ShortNumber(2 * (axis + std::fabs(run.TD)))}));
-    Fail(u" - " + FormatMessageOr(526, u"Tool %s would leave layer %d unfinished: to let it reach its start, tool %s would have to run on from X%s past the axis to X%s. Make the tool distance shorter, or let layer %d begin further out.",
-                                  {sampledTool, sampledLayer, walkedTool, ShortNumber(2 * leads.Near.x),
-                                   ShortNumber(2 * leads.Far.x), sampledLayer}));
+    Fail(u" - " + machining::Word(machining::job::PastTheAxis{
+                      .Backward = backward,
+                      .SampledLayer = sampledLayer,
+                      .Near = leads.Near.x,
+                      .Far = leads.Far.x,
+                      .AtAxis = run.Sampled->front().StartPoint.x - axis <= run.Slack,
+                      .BeginAt = axis + std::fabs(run.TD)}));
   }
   if (leads.In) CheckOciLead(leads.InSegment, false, backward, walkedLayer, sampledLayer);
   if (leads.Out) CheckOciLead(leads.OutSegment, true, backward, walkedLayer, sampledLayer);
@@ -751,8 +745,7 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   // The bends of the sampled layer, and its two ends.
   steps += Extended(run.Bends.size()) + 2;
   if (steps + FExpandedLines > cMaxGeneratedLines)
-    Fail(u" - " + FormatMessageOr(527, u"The OCI step %s is too small for this contour: the program would exceed %d lines.",
-                                  {FloatToText(250, static_cast<double>(run.Step)), cMaxGeneratedLines}));
+    Fail(u" - " + machining::Word(machining::job::OciStepTooSmall{.Step = run.Step}));
 
   FProgressMax += static_cast<Integer>(walked.size()) - 1;
   if (leads.In) StepOciSegment(run, leads.InSegment, backward);
@@ -827,25 +820,23 @@ void TNCGenerator::CheckOciLead(const oLCObjectR& lead, bool after, bool backwar
     top = FModel->HighestBetween(std::max<Extended>(a, room), std::min(b, stockAlong - room));
   }
   if (!(h < top - room)) return;
-  const bool face = FDoor.FaceTurning();
   // A drawing's point (along the profile, its height) as the machine's Z
-  // and X, X as a diameter.
-  auto point = [door = FDoor](Extended u, Extended h) {
-    Extended z = 0, x = 0;
-    door.Machine(u, h, z, x);
-    return u"Z" + ShortNumber(z) + u" X" + ShortNumber(2 * x);
+  // and X.
+  auto point = [door = FDoor](const oMyPoint& p) {
+    machining::WayPlace at;
+    door.Machine(p.x, p.y, at.Z, at.X);
+    return at;
   };
-  const String walkedTool = backward ? u"A" : u"X", sampledTool = backward ? u"X" : u"A";
   // The end at the walked layer, and the far end.
   const oMyPoint& near = after != backward ? lead.StartPoint : lead.EndPoint;
   const oMyPoint& far = after != backward ? lead.EndPoint : lead.StartPoint;
-  if (face)
-    Fail(u" - " + FormatMessageOr(528, u"Tool %s would leave layer %d unfinished: to let it reach its end, tool %s would have to run on beyond the end of layer %d from %s to %s, through the stock. Put the approach point of layer %d clear of the stock (in front of Z%s), or make the tool distance shorter.",
-                                  {sampledTool, sampledLayer, walkedTool, walkedLayer, point(near.x, near.y),
-                                   point(far.x, far.y), walkedLayer, ShortNumber(stockAway)}));
-  Fail(u" - " + FormatMessageOr(529, u"Tool %s would leave layer %d unfinished: to let it reach its end, tool %s would have to run on beyond the end of layer %d from %s to %s, through the stock. Put the approach point of layer %d clear of the stock (above diameter %s, a height above %s in the layer's drawing, a radius), or make the tool distance shorter.",
-                                {sampledTool, sampledLayer, walkedTool, walkedLayer, point(near.x, near.y),
-                                 point(far.x, far.y), walkedLayer, ShortNumber(2 * stockAway), ShortNumber(stockAway)}));
+  Fail(u" - " + machining::Word(machining::job::ThroughTheStock{.Backward = backward,
+                                                                .SampledLayer = sampledLayer,
+                                                                .WalkedLayer = walkedLayer,
+                                                                .Near = point(near),
+                                                                .Far = point(far),
+                                                                .Face = FDoor.FaceTurning(),
+                                                                .StockAway = stockAway}));
 }
 
 void TNCGenerator::PublishOciStart(bool backward) {

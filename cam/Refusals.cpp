@@ -2,8 +2,12 @@
 
 #include <cmath>
 
+#include "cam/CamData.h"
+#include "cam/Compilation.h"
+#include "cam/ItmCatalogue.h"
 #include "cam/WayPlan.h"
 #include "core/Language.h"
+#include "core/TextNum.h"
 
 // A coordinate in a refusal of a way: as the listing's digits would say
 // it, without trailing zeros. A value the user is told to go to or beyond
@@ -129,12 +133,12 @@ public:
   }
 
   String ToolChange(const Fault& f) const {
-    const auto& n = f.N;
-    const String z = Number(n[0]), x = Number(2 * n[1]), away = Length(n[2]), bound = Length(n[3]),
+    const auto& n = std::get<Fault::ToolChange>(f.N);
+    const String z = Number(n.At.z), x = Number(2 * n.At.x), away = Length(n.Away), bound = Length(n.Clearance),
                  what = Name(f.On);
     // The clearance that would do, in millimetres as the post's header
     // states it.
-    const String clearance = Value(RoundedDown(n[2] * W.Unit));
+    const String clearance = Value(RoundedDown(n.Away * W.Unit));
     switch (f.What) {
       case Says::ToolChangeInside:
         return FormatMessageOr(643, u"the tool is changed at Z%s X%s, inside %s, in the line \"%s\": take the tool out of it, at least the post-processor's tool-change clearance of %s (ToolChangeClearance in its header) away, before the change; where it stands at the reference point, move that point (the Points window) clear of it",
@@ -144,11 +148,11 @@ public:
                                {z, x, away, what, bound, f.Line, clearance});
       case Says::ToolChangeAtHomeFront:
         return FormatMessageOr(721, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window to Z%s or further in front, or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's header",
-                               {z, x, away, what, bound, f.Line, Value(RoundedUp(n[4])), clearance});
+                               {z, x, away, what, bound, f.Line, Value(RoundedUp(n.WouldDo.z)), clearance});
       case Says::ToolChangeAtHomeAbove:
         return FormatMessageOr(720, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window to X %s or above, a radius (diameter %s), or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's header",
-                               {z, x, away, what, bound, f.Line, Value(RoundedUp(std::fabs(n[5]))),
-                                Value(RoundedUp(2 * std::fabs(n[5]))), clearance});
+                               {z, x, away, what, bound, f.Line, Value(RoundedUp(std::fabs(n.WouldDo.x))),
+                                Value(RoundedUp(2 * std::fabs(n.WouldDo.x))), clearance});
       case Says::ToolChangeTooClose:
         return FormatMessageOr(416, u"the tool is changed at Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": take the tool to the reference point or further away first",
                                {z, x, away, what, bound, f.Line});
@@ -160,50 +164,59 @@ public:
   }
 
   String What(const Fault& f) const {
-    const auto& n = f.N;
     switch (f.What) {
       case Says::Nothing:
         return String();
       case Says::NotHeld:
         return FormatMessageOr(411, u"the stock, %s across, cannot be held in %s: its face is drawn closed to the axis (a collet's nose, its collet inside) and is only %s across; choose a chuck whose jaws grip the stock in the preferences, or a thinner stock",
-                               {Length(n[0]), Name(Surface::Chuck), Length(2 * n[1])});
+                               {Length(std::get<Fault::NotHeldBy>(f.N).StockDiameter), Name(Surface::Chuck),
+                                Length(2 * std::get<Fault::NotHeldBy>(f.N).ColletFaceRadius)});
       case Says::DrillTooWide:
         return FormatMessageOr(541, u"the drill's diameter of %s is not smaller than the stock's diameter of %s: it would leave no wall around its hole; give the item a narrower drill (Drill diameter) or the drawing a thicker stock",
-                               {Length(n[0]), Length(n[1])});
-      case Says::MeetsFixture:
-        return FormatMessageOr(296, u"%s meets %s at Z%s X%s", {Moved(f.Who), Name(f.On), Number(n[0]), Number(2 * n[1])});
+                               {Length(std::get<Fault::Widths>(f.N).DrillDiameter),
+                                Length(std::get<Fault::Widths>(f.N).StockDiameter)});
+      case Says::MeetsFixture: {
+        const ZX& at = std::get<Fault::Met>(f.N).At;
+        return FormatMessageOr(296, u"%s meets %s at Z%s X%s", {Moved(f.Who), Name(f.On), Number(at.z), Number(2 * at.x)});
+      }
       case Says::LineRefused:
         return Reading(f);
-      case Says::RapidThrough:
+      case Says::RapidThrough: {
+        const double depth = std::get<Fault::Depth>(f.N).Depth;
         return f.Who == Mover::ToolA
-                   ? FormatMessageOr(306, u"a rapid move of tool A runs %s deep through the material", {Length(n[0])})
-                   : FormatMessageOr(302, u"a rapid move runs %s deep through the material", {Length(n[0])});
-      case Says::IntoPart:
+                   ? FormatMessageOr(306, u"a rapid move of tool A runs %s deep through the material", {Length(depth)})
+                   : FormatMessageOr(302, u"a rapid move runs %s deep through the material", {Length(depth)});
+      }
+      case Says::IntoPart: {
+        const double depth = std::get<Fault::Depth>(f.N).Depth;
         return f.Who == Mover::ToolA
-                   ? FormatMessageOr(307, u"the second tool's feed move cuts %s into the finished part", {Length(n[0])})
-                   : FormatMessageOr(303, u"a feed move cuts %s into the finished part", {Length(n[0])});
+                   ? FormatMessageOr(307, u"the second tool's feed move cuts %s into the finished part", {Length(depth)})
+                   : FormatMessageOr(303, u"a feed move cuts %s into the finished part", {Length(depth)});
+      }
       case Says::TooDeep: {
+        const auto& n = std::get<Fault::DepthOfCut>(f.N);
         String deeper = FormatMessageOr(304, u"a feed move cuts %s deep in one pass, deeper than the post-processor's maximum depth of cut of %s (MaxDepth in its header)",
-                                        {Length(n[0]), Length(n[1])});
+                                        {Length(n.Depth), Length(n.Bound)});
         return f.Who == Mover::ToolA ? FormatMessageOr(308, u"tool A: %s", {deeper}) : deeper;
       }
       case Says::AboveCrest:
         return FormatMessageOr(300, u"a threading pass meets material %s above the thread's crest: turn the stock down to the crest first",
-                               {Length(n[0])});
+                               {Length(std::get<Fault::PastCrest>(f.N).Past)});
       case Says::InsideCrest:
         return FormatMessageOr(301, u"a threading pass meets material %s inside the thread's crest: bore the stock out to the crest first",
-                               {Length(n[0])});
+                               {Length(std::get<Fault::PastCrest>(f.N).Past)});
       case Says::ToolAUnplaced:
         return MessageOr(305, u"tool A moves along the profile before the listing has placed it");
       case Says::RunsAlong: {
+        const auto& n = std::get<Fault::Along>(f.N);
         const String mover =
             f.Who == Mover::ToolA ? MessageOr(704, u"a rapid move of tool A") : MessageOr(293, u"a rapid move");
         return FormatMessageOr(700, u"%s runs %s along %s, closer than %s, from Z%s X%s on",
-                               {mover, Length(n[0]), Name(f.On), Length(n[1]), Number(n[2]), Number(2 * n[3])});
+                               {mover, Length(n.Length), Name(f.On), Length(n.Clearance), Number(n.From.z), Number(2 * n.From.x)});
       }
       case Says::CutsThroughHeld:
         return FormatMessageOr(414, u"%s cuts the stock through at Z%s while %s holds its end: the part would come free between the chuck and the centre; stop the cut above the axis (a part-off diameter above 0), or part off without the tailstock",
-                               {Cutter(f.Who), Number(n[0]), Name(Surface::Tailstock)});
+                               {Cutter(f.Who), Number(std::get<Fault::Through>(f.N).Z), Name(Surface::Tailstock)});
       case Says::ToolChangeInside:
       case Says::ToolChangeAtHome:
       case Says::ToolChangeAtHomeFront:
@@ -213,8 +226,9 @@ public:
         return ToolChange(f);
       case Says::BelowLaterRun:
       case Says::AboveLaterBore: {
-        const String depth = Length(n[0]), layer = IntToStr(static_cast<Integer>(n[1])), z = Number(n[2]),
-                     x = Number(2 * std::fabs(n[3])), item = IntToStr(static_cast<Integer>(n[4]));
+        const auto& n = std::get<Fault::LaterCut>(f.N);
+        const String depth = Length(n.Depth), layer = IntToStr(n.Layer), z = Number(n.At.z),
+                     x = Number(2 * std::fabs(n.At.x)), item = IntToStr(n.Item);
         if (f.What == Says::AboveLaterBore)
           return FormatMessageOr(551, u"%s cuts %s above layer %s, a bore's wall, at Z%s X%s, which item %s, %s, finishes later",
                                  {Cutter(f.Who), depth, layer, z, x, item, f.Caption});
@@ -223,18 +237,22 @@ public:
       }
       // The part is the layers the runs finish, which need not be the
       // layer the user drew the part on: the notice names them.
-      case Says::BelowDrawnPart:
-        if (n[1] > 1)
+      case Says::BelowDrawnPart: {
+        const auto& n = std::get<Fault::PartCut>(f.N);
+        if (n.Layers > 1)
           return FormatMessageOr(986, u"a feed move cuts %s into the part as layers %s draw it, the deepest of the layers the program's runs finish%s: the item leaves the part smaller than those layers there; check its positions and diameters against them",
-                                 {Length(n[0]), f.Caption, Where(f)});
+                                 {Length(n.Depth), f.Caption, Where(f)});
         return FormatMessageOr(985, u"a feed move cuts %s into the part as layer %s draws it, the layer the program's runs finish%s: the item leaves the part smaller than that layer there; check its positions and diameters against it",
-                               {Length(n[0]), f.Caption, Where(f)});
+                               {Length(n.Depth), f.Caption, Where(f)});
+      }
       // The tool ends the run on a face: the program steps off it rather
       // than follow the lead-out the user drew, which the listing lacks.
-      case Says::LeadOutReplaced:
+      case Says::LeadOutReplaced: {
+        const auto& n = std::get<Fault::LeadOut>(f.N);
         return FormatMessageOr(987, u"the run leaves the end of layer %s by a step off the surface it ends on, to Z%s X%s (X as a diameter), instead of along the lead-out drawn in the layer to Z%s X%s: its way leaves from there",
-                               {IntToStr(static_cast<Integer>(n[0])), Value(n[3]), Value(2 * n[4]), Value(n[1]),
-                                Value(2 * n[2])});
+                               {IntToStr(n.Layer), Value(n.StepOff.z), Value(2 * n.StepOff.x), Value(n.Drawn.z),
+                                Value(2 * n.Drawn.x)});
+      }
       case Says::NoMaterial:
         return MessageOr(433, u"its feed moves meet no material: it cuts nothing where it stands; check its positions and diameters against the stock");
       default:
@@ -244,53 +262,63 @@ public:
   }
 
   // What to change.
-  String Change(Says says, const std::array<double, 5>& a, Surface on, bool across) const {
+  String Change(Says says, const decltype(Fault::A)& a, Surface on, bool across) const {
     switch (says) {
       case Says::ClearOfChuck:
         return MessageOr(290, u"keep the item's moves clear of the chuck chosen in the preferences, whose jaws stand where they grip the stock (closed or opened to its diameter), not always where the drawing shows them");
       case Says::ClearOfBar:
         return FormatMessageOr(291, u"behind the stock's face at Z0 the bar runs on into the spindle at the stock's diameter of %s; keep the item's moves in front of that face or outside that diameter",
-                               {Length(a[0])});
+                               {Length(std::get<Fault::Bar>(a).Diameter)});
       case Says::ClearOfTailstock:
         return MessageOr(292, u"keep the item's moves clear of the tailstock the drawing shows (the tailstock chosen in the preferences)");
       case Says::StepOffSurface:
         return FormatMessageOr(702, u"with the insert that close an offset error makes the rapid a cut: let the tool step off the surface by at least %s before it runs along it (a lead-out drawn in the layer, a retract in the post-processor's macro), or feed there",
-                               {Length(a[0])});
+                               {Length(std::get<Fault::Keep>(a).Clearance)});
       case Says::RapidsAwayFrom:
         return FormatMessageOr(703, u"keep rapid moves at least %s away from %s (a way over it, or the reference point moved clear of it), or feed there",
-                               {Length(a[0]), Name(on)});
-      case Says::RapidInFront:
+                               {Length(std::get<Fault::Keep>(a).Clearance), Name(on)});
+      case Says::RapidInFront: {
+        const auto& r = std::get<Fault::RapidTo>(a);
         return FormatMessageOr(386, u"move the point Z%s X%s the rapid goes to, and the tool before it, in front of Z%s, clear of the material the rapid passes, or feed there",
-                               {Value(a[0]), Value(2 * a[1]), Value(RoundedUp(a[2]))});
-      case Says::RapidOnAxis:
+                               {Value(r.Point.z), Value(2 * r.Point.x), Value(RoundedUp(r.Bound))});
+      }
+      case Says::RapidOnAxis: {
+        const auto& r = std::get<Fault::RapidTo>(a);
         return FormatMessageOr(396, u"move the point Z%s X%s the rapid goes to, on the axis, to Z%s or beyond, clear of the stock's end, or feed there",
-                               {Value(a[0]), Value(2 * a[1]), Value(RoundedUp(a[2]))});
-      case Says::RapidAbove:
+                               {Value(r.Point.z), Value(2 * r.Point.x), Value(RoundedUp(r.Bound))});
+      }
+      case Says::RapidAbove: {
+        const auto& r = std::get<Fault::RapidTo>(a);
         return FormatMessageOr(385, u"move the point Z%s X%s the rapid goes to, and the tool before it, above diameter %s, clear of the material the rapid passes, or feed there",
-                               {Value(a[0]), Value(2 * a[1]), Value(RoundedUp(2 * a[2]))});
+                               {Value(r.Point.z), Value(2 * r.Point.x), Value(RoundedUp(2 * r.Bound))});
+      }
       case Says::RoughEndCorner:
       case Says::FromOtherEnd: {
-        const String end = across ? MessageOr(383, u"diameter") + u" " + Value(2 * a[0]) : u"Z" + Value(a[0]);
+        const auto& e = std::get<Fault::PartEnd>(a);
+        const String end = across ? MessageOr(383, u"diameter") + u" " + Value(2 * e.End) : u"Z" + Value(e.End);
         if (says == Says::RoughEndCorner)
           return FormatMessageOr(645, u"the move cuts the corner the part's profile leaves at its end at %s, %s high there, which nothing has roughed: rough the part down to its profile first (roughing or facing passes, each no deeper than MaxDepth), or raise MaxDepth",
-                                 {end, Length(a[1])});
+                                 {end, Length(e.Height)});
         return FormatMessageOr(384, u"the move runs into the stock left beyond the part's end at %s, %s high there; run the item from the other end (left to right), which leaves the part down that face, or face the stock off to the part's end first",
-                               {end, Length(a[1])});
+                               {end, Length(e.Height)});
       }
-      case Says::DrillBoreFirst:
+      case Says::DrillBoreFirst: {
+        const auto& d = std::get<Fault::BoreToDrill>(a);
         return FormatMessageOr(644, u"the part has a bore there, Ø%s at Z%s, and the stock none yet: drill it first (the Drill item, to Z%s or deeper, its drill diameter DrD at least Ø%s and below Ø%s), or raise MaxDepth",
-                               {Value(2 * a[0]), Value(a[1]), Value(RoundedDown(a[2])), Value(RoundedUp(2 * a[3])), Value(2 * a[4])});
+                               {Value(2 * d.BoreRadius), Value(d.BoreZ), Value(RoundedDown(d.DrillTo)), Value(RoundedUp(2 * d.LeastRadius)),
+                                Value(2 * d.GreatestRadius)});
+      }
       // The values are written with four decimals, rounded towards the
       // material (a hair more taken first), so that the cut after it keeps
       // within the bound in inches too, where a rounded diameter is a
       // larger step.
       case Says::BoreOutFirst:
         return FormatMessageOr(382, u"bore the material out to Ø%s first (a wider drill or a boring pass), or raise MaxDepth",
-                               {Value(RoundedUp(2 * a[0]))});
+                               {Value(RoundedUp(2 * std::get<Fault::Level>(a).Level))});
       case Says::FacingPassFirst:
-        return FormatMessageOr(381, u"add a facing pass to Z%s first, or raise MaxDepth", {Value(RoundedDown(a[0]))});
+        return FormatMessageOr(381, u"add a facing pass to Z%s first, or raise MaxDepth", {Value(RoundedDown(std::get<Fault::Level>(a).Level))});
       case Says::RoughingPassFirst:
-        return FormatMessageOr(380, u"add a roughing pass to Ø%s first, or raise MaxDepth", {Value(RoundedDown(2 * a[0]))});
+        return FormatMessageOr(380, u"add a roughing pass to Ø%s first, or raise MaxDepth", {Value(RoundedDown(2 * std::get<Fault::Level>(a).Level))});
       case Says::LaterItemFinishes:
         return MessageOr(432, u"that item would find nothing to finish there: check the layer this item follows (a copy shifted the wrong way, say), or let the later item come first");
       default:
@@ -308,12 +336,12 @@ public:
   TWayWords(const WayFault& f, const Wording& w) : F(f), W(w) {}
 
   String Text() const {
-    const auto& n = F.N;
     const String at = Shown(F.At);
     switch (F.What) {
       case Says::AlongAtHomeLevel:
         return FormatMessageOr(375, u"the run comes along Z at the reference point's diameter %s to the %s at Z%s through the stock or the part: move the reference point %s",
-                               {RefusalCoordinate(2 * n[0]), Name(F.To), RefusalCoordinate(n[1]), Where()});
+                               {RefusalCoordinate(2 * std::get<WayFault::HomeLevel>(F.N).HomeRadius), Name(F.To),
+                                RefusalCoordinate(std::get<WayFault::HomeLevel>(F.N).Z), Where()});
       case Says::HomeOnSurface:
         return FormatMessageOr(936, u"the reference point at %s (X as a diameter) lies on the surface of the stock or the part, closer to it than the post's clearance of %s: move it %s",
                                {at, Clearance(), Where()});
@@ -326,17 +354,21 @@ public:
       case Says::StartInside:
         return FormatMessageOr(762, u"the %s %s (X as a diameter) lies inside the stock or the part: move it %s",
                                {Name(F.To), at, Where()});
-      case Says::BoreNotOpen:
+      case Says::BoreNotOpen: {
+        const auto& n = std::get<WayFault::InBore>(F.N);
         return FormatMessageOr(806, u"the %s Z%s X%s (X as a diameter) lies in a bore the stock is not yet open to along the axis: drill it first (the Drill item, to Z%s or deeper, its drill diameter DrD at least Ø%s)",
-                               {Name(F.To), RefusalCoordinate(n[0]), RefusalCoordinate(2 * n[1]), RefusalCoordinate(n[0], -1),
-                                RefusalCoordinate(2 * (n[1] + F.Clearance), 1)});
-      case Says::SelectionNotDrilled:
+                               {Name(F.To), RefusalCoordinate(n.Along), RefusalCoordinate(2 * n.Height), RefusalCoordinate(n.Along, -1),
+                                RefusalCoordinate(2 * (n.Height + F.Clearance), 1)});
+      }
+      case Says::SelectionNotDrilled: {
+        const auto& n = std::get<WayFault::DrillTo>(F.N);
         return FormatMessageOr(806, u"the %s Z%s X%s (X as a diameter) lies in a bore the stock is not yet open to along the axis: drill it first (the Drill item, to Z%s or deeper, its drill diameter DrD at least Ø%s)",
-                               {Name(F.To), RefusalCoordinate(F.At[0]), RefusalCoordinate(2 * F.At[1]), RefusalCoordinate(n[0], -1),
-                                RefusalCoordinate(n[1], 1)});
+                               {Name(F.To), RefusalCoordinate(F.At.Z), RefusalCoordinate(2 * F.At.X), RefusalCoordinate(n.Z, -1),
+                                RefusalCoordinate(n.LeastDiameter, 1)});
+      }
       case Says::InsideLeadIn:
         return FormatMessageOr(361, u"the %s %s (X as a diameter) lies inside the stock or the part: for an inside contour let the lead-in start in the bore, beyond Z%s, and come in along the axis",
-                               {Name(F.To), at, RefusalCoordinate(n[0], 1)});
+                               {Name(F.To), at, RefusalCoordinate(std::get<WayFault::OpenAt>(F.N).Z, 1)});
       case Says::LeadInOnSurface:
         return FormatMessageOr(937, u"the %s %s (X as a diameter) lies on the surface of the stock or the part, closer to it than the post's clearance of %s: let the lead-in start %s%s",
                                {Name(F.To), at, Clearance(), Where(), Past()});
@@ -377,8 +409,8 @@ public:
   }
 
 private:
-  static String Shown(const std::array<Extended, 2>& p) {
-    return u"Z" + RefusalCoordinate(p[0]) + u" X" + RefusalCoordinate(2 * p[1]);
+  static String Shown(const WayPlace& p) {
+    return u"Z" + RefusalCoordinate(p.Z) + u" X" + RefusalCoordinate(2 * p.X);
   }
   static String Name(Named n) {
     switch (n) {
@@ -453,9 +485,150 @@ private:
   const Wording& W;
 };
 
+// A length of the drawing as a job's refusal writes it: four decimals at
+// most.
+String ShortNumber(Extended x) { return NumberText(std::round(x * 10000) / 10000); }
+
+// The words of a job the generator or a run refuses, one kind at a time.
+struct TJobWords {
+  static String Tool(bool a) { return a ? u"A" : u"X"; }
+  static String Point(const WayPlace& p) { return u"Z" + ShortNumber(p.Z) + u" X" + ShortNumber(2 * p.X); }
+
+  String operator()(const job::VariableMissing& f) const {
+    return FormatMessageOr(520, u"The variable %s is missing.", {f.Name});
+  }
+  String operator()(const job::OciStepNotPositive&) const {
+    return MessageOr(523, u"The OCI step must be greater than 0.");
+  }
+  String operator()(const job::ArcsTooLarge& f) const {
+    return FormatMessageOr(524, u"The arcs of layer %d are too large for a listing of %d lines.",
+                           {f.Layer, cMaxGeneratedLines});
+  }
+  String operator()(const job::NoOciTemplate& f) const {
+    return FormatMessageOr(525, u"The macro \"%s\" has no <OCI> template.", {f.Macro});
+  }
+  String operator()(const job::PastTheAxis& f) const {
+    // The tool that follows its layer (sampled), and the one that walks.
+    const String sampled = Tool(!f.Backward), walked = Tool(f.Backward);
+    if (f.AtAxis)
+      return FormatMessageOr(533, u"Tool %s would leave layer %d unfinished: to let it reach its start, tool %s would have to run on from X%s past the axis to X%s. Layer %d begins at the axis, where no tool distance lets it: let it begin at X%s or further out.",
+                             {sampled, f.SampledLayer, walked, ShortNumber(2 * f.Near), ShortNumber(2 * f.Far),
+                              f.SampledLayer, ShortNumber(2 * f.BeginAt)});
+    return FormatMessageOr(526, u"Tool %s would leave layer %d unfinished: to let it reach its start, tool %s would have to run on from X%s past the axis to X%s. Make the tool distance shorter, or let layer %d begin further out.",
+                           {sampled, f.SampledLayer, walked, ShortNumber(2 * f.Near), ShortNumber(2 * f.Far),
+                            f.SampledLayer});
+  }
+  String operator()(const job::OciStepTooSmall& f) const {
+    return FormatMessageOr(527, u"The OCI step %s is too small for this contour: the program would exceed %d lines.",
+                           {FloatToText(250, static_cast<double>(f.Step)), cMaxGeneratedLines});
+  }
+  String operator()(const job::ThroughTheStock& f) const {
+    const String sampled = Tool(!f.Backward), walked = Tool(f.Backward);
+    if (f.Face)
+      return FormatMessageOr(528, u"Tool %s would leave layer %d unfinished: to let it reach its end, tool %s would have to run on beyond the end of layer %d from %s to %s, through the stock. Put the approach point of layer %d clear of the stock (in front of Z%s), or make the tool distance shorter.",
+                             {sampled, f.SampledLayer, walked, f.WalkedLayer, Point(f.Near), Point(f.Far),
+                              f.WalkedLayer, ShortNumber(f.StockAway)});
+    return FormatMessageOr(529, u"Tool %s would leave layer %d unfinished: to let it reach its end, tool %s would have to run on beyond the end of layer %d from %s to %s, through the stock. Put the approach point of layer %d clear of the stock (above diameter %s, a height above %s in the layer's drawing, a radius), or make the tool distance shorter.",
+                           {sampled, f.SampledLayer, walked, f.WalkedLayer, Point(f.Near), Point(f.Far), f.WalkedLayer,
+                            ShortNumber(2 * f.StockAway), ShortNumber(f.StockAway)});
+  }
+  String operator()(const job::StartIsEnd&) const {
+    return MessageOr(379, u"Start and End variables must not be the same.");
+  }
+  String operator()(const job::SelectionOutside& f) const {
+    // In face turning the limits are radii.
+    if (f.Face)
+      return FormatMessageOr(530, u"Selection exceeds drawing: Start %s and End %s must lie within the radius %s..%s.",
+                             {NumberText(f.Start), NumberText(f.End), NumberText(f.First), NumberText(f.Last)});
+    return FormatMessageOr(531, u"Selection exceeds drawing: Start %s and End %s must lie within Z %s..%s.",
+                           {NumberText(f.Start), NumberText(f.End), NumberText(f.First), NumberText(f.Last)});
+  }
+  String operator()(const job::NoLimitElement& f) const {
+    return FormatMessageOr(532, u"No element of layer %d holds the selection limit %s.",
+                           {f.Layer, FloatToText(250, static_cast<double>(f.Limit))});
+  }
+  String operator()(const job::ScrewTooFew&) const { return MessageOr(521, u"Screw must be at least 1."); }
+  String operator()(const job::ScrewTooLong& f) const {
+    return FormatMessageOr(522, u"Screw %s makes the program longer than %d lines.",
+                           {FloatToStrF(f.Screw, ffGeneral, 15, 0), cMaxGeneratedLines});
+  }
+  String operator()(const job::FixtureUnread& f) const {
+    const String which = f.Which == Surface::Tailstock ? MessageOr(289, u"the tailstock") : MessageOr(287, u"the chuck");
+    // One chosen that the file does not hold has no name here: the fault names it.
+    if (f.Name.empty()) return FormatMessageOr(971, u"%s chosen in the preferences cannot be used: %s", {which, f.Fault});
+    return FormatMessageOr(899, u"%s \"%s\" chosen in the preferences cannot be used, its "
+                                u"outline could not be read: %s",
+                           {which, f.Name, f.Fault});
+  }
+  String operator()(const job::NoWayMacro& f) const {
+    return FormatMessageOr(362, u"The post-processor has no macro \"%s\" to write the way of \"%s\" with.",
+                           {f.Macro, f.Item});
+  }
+  String operator()(const job::WayPointUnnamed& f) const {
+    return FormatMessageOr(761, u"The line \"%s\" of the macro \"%s\" names no point for the way to go to: it needs a Z word and an X word, each with a number.",
+                           {f.Line, f.Macro});
+  }
+  String operator()(const job::ApproachOutsideRun& f) const {
+    return FormatMessageOr(363, u"The macro \"%s\" has an approach, which only a run can have.", {f.Macro});
+  }
+  String operator()(const job::TooManyLines&) const {
+    return FormatMessageOr(364, u"The program exceeds %d lines.", {cMaxGeneratedLines});
+  }
+  String operator()(const job::UnknownVariable& f) const {
+    return FormatMessageOr(365, u"The macro \"%s\" of the definition file names the variable <%s>, which nothing publishes, in the line \"%s\".",
+                           {f.Macro, f.Variable, f.Line});
+  }
+  String operator()(const job::NotAboveZero& f) const {
+    return FormatMessageOr(366, u"%s of the macro \"%s\" has no value greater than 0 (%s).",
+                           {f.Name, f.Macro, f.Value ? FormatVariable(*f.Value) : MessageOr(795, u"none")});
+  }
+  String operator()(const job::NoMoveTemplate& f) const {
+    return FormatMessageOr(367, u"The macro \"%s\" has no %s template.", {f.Macro, f.Kind});
+  }
+  String operator()(const job::NoSuchLayer& f) const {
+    return FormatMessageOr(368, u"%s %d is no layer: choose one of the layers 1 to 10.", {f.Parameter, f.Layer});
+  }
+  String operator()(const job::EmptyLayer& f) const {
+    return FormatMessageOr(369, u"Layer %d (%s) holds no contour: draw one on it, or choose another layer.",
+                           {f.Layer, f.Variable});
+  }
+  String operator()(const job::NoStartCode&) const {
+    return MessageOr(730, u"The postprocessor has no StartCode macro.");
+  }
+  String operator()(const job::PostErrors& f) const {
+    return FormatMessageOr(370, u"The post-processor has errors and cannot compile: %s%s",
+                           {f.First, f.More ? u" " + MessageOr(726, u"(and more)") : String()});
+  }
+  String operator()(const job::SequenceNumbers& f) const {
+    return FormatMessageOr(371, u"The sequence numbers must start at 0 or more and grow by 1 or more (start %d, step %d).",
+                           {f.Start, f.Step});
+  }
+  String operator()(const job::UnitAsked& f) const {
+    if (f.DrawingInInches)
+      return FormatMessageOr(372, u"%s asks for millimetres, but the drawing is in inches: set it to 1.", {f.Parameter});
+    return FormatMessageOr(373, u"%s asks for inches, but the drawing is in millimetres: set it to 0.", {f.Parameter});
+  }
+  String operator()(const job::GrooveInBore& f) const {
+    return FormatMessageOr(641, u"the item \"%s\" cuts outside grooves only, coming in from above the stock (see its help), and its clear diameter %s lies inside the bore at Z%s: cut an inside groove with a contour run (\"Contour left to right\" or \"Contour right to left\") along a layer that draws the groove in the bore's wall",
+                           {f.Item, FloatToStrF(f.ClearDiameter, ffGeneral, 15, 0),
+                            FloatToStrF(f.Z, ffGeneral, 15, 0)});
+  }
+  String operator()(const job::ThreadInBore& f) const {
+    return FormatMessageOr(642, u"the item \"%s\" cuts outside threads only, coming in from above the stock (see its help), and its crest diameter %s lies inside the bore between Z%s and Z%s: cut an inside thread with a \"Screw\" run along a layer drawn in the bore whose elements carry the thread's pitch as their screw travel",
+                           {f.Item, FloatToStrF(f.CrestDiameter, ffGeneral, 15, 0), FloatToStrF(f.Z1, ffGeneral, 15, 0),
+                            FloatToStrF(f.Z2, ffGeneral, 15, 0)});
+  }
+  String operator()(const job::NoScrewTravel& f) const {
+    return FormatMessageOr(374, u"It turns the C axis along the screw travel of layer %d, which has none: its moves would feed through the stock with the spindle stopped. Give the layer's elements a screw travel, or choose a layer that has one.",
+                           {f.Layer});
+  }
+};
+
 }  // namespace
 
 String Word(const WayFault& fault, const Wording& wording) { return TWayWords(fault, wording).Text(); }
+
+String Word(const JobFault& fault) { return std::visit(TJobWords{}, fault); }
 
 String Word(const Fault& fault, const Wording& wording) {
   const TWords words(wording);

@@ -41,15 +41,12 @@ void TNCGenerator::CheckSelection(Extended s, Extended e) {
   const Extended first = approachLines ? layer.front().EndPoint.x : layer.front().StartPoint.x;
   const Extended last = approachLines ? layer.back().StartPoint.x : layer.back().EndPoint.x;
   // The refusal names the item; the limits are its Start and End.
-  if (s == e) Fail(u" - " + MessageOr(379, u"Start and End variables must not be the same."));
+  if (s == e) Fail(u" - " + machining::Word(machining::job::StartIsEnd{}));
   // The user sees which macro and which limits to mend; in face turning the
   // limits are radii.
   if ((e > s && (s < first || e > last)) || (e < s && (s > last || e < first)))
-    Fail(u" - " + (FDoor.FaceTurning()
-                       ? FormatMessageOr(530, u"Selection exceeds drawing: Start %s and End %s must lie within the radius %s..%s.",
-                                         {NumberText(s), NumberText(e), NumberText(first), NumberText(last)})
-                       : FormatMessageOr(531, u"Selection exceeds drawing: Start %s and End %s must lie within Z %s..%s.",
-                                         {NumberText(s), NumberText(e), NumberText(first), NumberText(last)})));
+    Fail(u" - " + machining::Word(machining::job::SelectionOutside{
+                      .Face = FDoor.FaceTurning(), .Start = s, .End = e, .First = first, .Last = last}));
 }
 
 // The element that holds a limit. The run leaves the start element towards
@@ -100,8 +97,7 @@ void TNCGenerator::RunSelection(const PosMacro& macro, Extended s, Extended e) {
   const Integer si = FindSelectionElement(s, true, forward);
   const Integer ei = FindSelectionElement(e, false, forward);
   if (si < 0 || ei < 0)
-    Fail(u" - " + FormatMessageOr(532, u"No element of layer %d holds the selection limit %s.",
-                                  {FMacroLayer, FloatToText(250, static_cast<double>(si < 0 ? s : e))}));
+    Fail(u" - " + machining::Word(machining::job::NoLimitElement{.Layer = FMacroLayer, .Limit = si < 0 ? s : e}));
 
   const TClipPoint near = forward ? cpStartPoint : cpEndPoint;
   const TClipPoint far = forward ? cpEndPoint : cpStartPoint;
@@ -173,8 +169,10 @@ String TNCGenerator::SelectionBoreFault(const TWayPlanner& ways) const {
   machining::WayFault fault;
   fault.What = machining::Says::SelectionNotDrilled;
   fault.To = machining::Named::SelectionStart;
-  fault.At = {start.U, start.H};
+  fault.At = {.Z = start.U, .X = start.H};
   const Extended deepest = std::min(GetVariable(u"Start"), GetVariable(u"End"));
-  fault.N = {deepest, std::isfinite(FSetup.MaxDepth) ? std::max<Extended>(2 * (start.H - FSetup.MaxDepth), 0) : 0};
+  fault.N = machining::WayFault::DrillTo{
+      .Z = deepest,
+      .LeastDiameter = std::isfinite(FSetup.MaxDepth) ? std::max<Extended>(2 * (start.H - FSetup.MaxDepth), 0) : 0};
   return machining::Word(fault, FSetup.Words());
 }

@@ -613,7 +613,7 @@ TWayPlan TWayPlanner::Clearest(const TWayPoint& from, const TWayPoint& to, std::
   return Plan(from, to, levels.back());
 }
 
-std::array<Extended, 2> TWayPlanner::Machine(const TWayPoint& p) const {
+machining::WayPlace TWayPlanner::Machine(const TWayPoint& p) const {
   return {FDoor.MachineZ(p), FDoor.MachineX(p)};
 }
 
@@ -667,7 +667,7 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
   // the reference point's diameter: there the reference point is in the way.
   if (atHomeLevel) {
     home(MaterialUnderWay(from, to) + FClearance);
-    f.N = {FHome.H, to.U};
+    f.N = machining::WayFault::HomeLevel{.HomeRadius = FHome.H, .Z = to.U};
     return refuse(Says::AlongAtHomeLevel);
   }
   // A point within the room a way keeps of the surface lies on it: the
@@ -708,14 +708,14 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
         // way comes in along the axis to it with the post's clearance,
         // does.
         if (open >= FMaxAlong && to.U < FMaxAlong) {
-          f.N = {to.U, to.H};
+          f.N = machining::WayFault::InBore{.Along = to.U, .Height = to.H};
           return refuse(Says::BoreNotOpen);
         }
         // The model answers at its samples, a hundredth short of a drilled
         // hole's bottom: advise a place the user can type, a whole
         // millimetre (a twentieth of an inch) further in the open.
         const Extended step = FSetup.Inch ? 0.05L : 1;
-        f.N[0] = std::ceil(open / step - 1e-9) * step;
+        f.N = machining::WayFault::OpenAt{.Z = std::ceil(open / step - 1e-9) * step};
         return refuse(Says::InsideLeadIn);
       }
     }

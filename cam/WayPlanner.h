@@ -187,7 +187,7 @@ private:
   // finished part past its start.
   bool LeavesThePart(const TWayPoint& end, const TWayPoint& out) const;
   // A point in a refusal: its machine Z and X (a radius).
-  std::array<Extended, 2> Machine(const TWayPoint& p) const;
+  machining::WayPlace Machine(const TWayPoint& p) const;
   // A refusal of the way from `from` to `to` (named `toName`), its kind
   // not yet given.
   machining::WayFault WayAt(TWayLine way, const TWayPoint& from, const TWayPoint& to, machining::Named toName) const;

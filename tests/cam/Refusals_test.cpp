@@ -39,7 +39,7 @@ TEST(Refusals, TheCheckSFaultsAreWorded) {
       {"tool A's cut too deep, in inches",
        fault(Says::TooDeep, [](Fault& f) {
          f.Who = machining::Mover::ToolA;
-         f.N = {0.125, 0.1};
+         f.N = Fault::DepthOfCut{.Depth = 0.125, .Bound = 0.1};
        }),
        kInches,
        "tool A: a feed move cuts 0.1250 in deep in one pass, deeper than the post-processor's maximum depth of cut "
@@ -48,17 +48,17 @@ TEST(Refusals, TheCheckSFaultsAreWorded) {
       // up in a bore.
       {"roughing first, rounded down",
        fault(Says::RapidThrough, [](Fault& f) {
-         f.N[0] = 2;
+         f.N = Fault::Depth{.Depth = 2};
          f.Advice = Says::RoughingPassFirst;
-         f.A[0] = 10.00001;
+         f.A = Fault::Level{.Level = 10.00001};
        }),
        kMillimetres,
        "a rapid move runs 2.0000 mm deep through the material: add a roughing pass to Ø20 first, or raise MaxDepth"},
       {"boring first, rounded up",
        fault(Says::RapidThrough, [](Fault& f) {
-         f.N[0] = 2;
+         f.N = Fault::Depth{.Depth = 2};
          f.Advice = Says::BoreOutFirst;
-         f.A[0] = 4.00001;
+         f.A = Fault::Level{.Level = 4.00001};
        }),
        kMillimetres,
        "a rapid move runs 2.0000 mm deep through the material: bore the material out to Ø8.0001 first (a wider "
@@ -69,13 +69,13 @@ TEST(Refusals, TheCheckSFaultsAreWorded) {
        fault(Says::MeetsFixture, [](Fault& f) {
          f.Who = machining::Mover::Feed;
          f.On = Surface::Chuck;
-         f.N = {-5, 10};
+         f.N = Fault::Met{.At = {-5, 10}};
          f.Placed = true;
          f.From = {1, 2};
          f.To = {-5, 10};
          f.Line = u"G1 Z-5 X20";
          f.Advice = Says::ClearOfBar;
-         f.A[0] = 30;
+         f.A = Fault::Bar{.Diameter = 30};
        }),
        Wording{false, 1, u"Jaw 3", String()},
        "a feed move meets the chuck \"Jaw 3\" at Z-5.0000 X20.0000 (from Z1.0000 X4.0000 to Z-5.0000 X20.0000, X as "
@@ -85,7 +85,7 @@ TEST(Refusals, TheCheckSFaultsAreWorded) {
       // It names the layers the part is taken from: one, or several.
       {"the part cut into",
        fault(Says::BelowDrawnPart, [](Fault& f) {
-         f.N = {0.25, 1};
+         f.N = Fault::PartCut{.Depth = 0.25, .Layers = 1};
          f.Caption = u"2";
          f.Placed = true;
          f.From = {10, 5};
@@ -98,7 +98,7 @@ TEST(Refusals, TheCheckSFaultsAreWorded) {
        "smaller than that layer there; check its positions and diameters against it"},
       {"the part of two layers cut into",
        fault(Says::BelowDrawnPart, [](Fault& f) {
-         f.N = {0.25, 2};
+         f.N = Fault::PartCut{.Depth = 0.25, .Layers = 2};
          f.Caption = u"1, 3";
          f.Placed = true;
          f.From = {10, 5};
@@ -113,7 +113,7 @@ TEST(Refusals, TheCheckSFaultsAreWorded) {
       // header takes it; the point to go to rounded up.
       {"a tool change at the reference point, in inches",
        fault(Says::ToolChangeAtHomeAbove, [](Fault& f) {
-         f.N = {1, 2, 0.5, 1, 0, 2.00001};
+         f.N = Fault::ToolChange{.At = {1, 2}, .Away = 0.5, .Clearance = 1, .WouldDo = {0, 2.00001}};
          f.On = Surface::Tailstock;
          f.Line = u"T0202 M06";
        }),
@@ -145,13 +145,13 @@ TEST(Refusals, AWaySFaultsAreRoundedTheWayThatKeepsClear) {
   WayFault bore;
   bore.What = Says::BoreNotOpen;
   bore.To = Named::ApproachPoint;
-  bore.N = {-10.00004L, 3};
+  bore.N = WayFault::InBore{.Along = -10.00004L, .Height = 3};
   bore.Clearance = 0.5;
   WayFault selection;
   selection.What = Says::SelectionNotDrilled;
   selection.To = Named::SelectionStart;
   selection.At = {55, 8};
-  selection.N = {40.00006L, 9.99994L};
+  selection.N = WayFault::DrillTo{.Z = 40.00006L, .LeastDiameter = 9.99994L};
   const Case cases[] = {
       {"at most a Z: down",
        lead(true, Toward::AtMostZ, 12.34567L),
@@ -178,6 +178,86 @@ TEST(Refusals, AWaySFaultsAreRoundedTheWayThatKeepsClear) {
        "axis: drill it first (the Drill item, to Z40 or deeper, its drill diameter DrD at least Ø10)"},
   };
   for (const Case& c : cases) EXPECT_EQ(ToUtf8(machining::Word(c.fault, kMillimetres)), c.text) << c.name;
+}
+
+
+// The generator's and the runs' own refusals: which tool walks and which
+// follows, X written as a diameter to four decimals at most, the stock's
+// surface named as a Z in face turning and as a diameter and a radius
+// otherwise.
+TEST(Refusals, AJobSRefusalsAreWorded) {
+  namespace job = machining::job;
+  struct Case {
+    const char* name;
+    machining::JobFault fault;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"past the axis, tool X walking",
+       job::PastTheAxis{.Backward = false, .SampledLayer = 2, .Near = -0.5L, .Far = -3.25L, .AtAxis = false, .BeginAt = 0},
+       "Tool A would leave layer 2 unfinished: to let it reach its start, tool X would have to run on from X-1 past "
+       "the axis to X-6.5. Make the tool distance shorter, or let layer 2 begin further out."},
+      {"past the axis from a layer that begins there, tool A walking",
+       job::PastTheAxis{.Backward = true, .SampledLayer = 1, .Near = 0, .Far = -2.123456L, .AtAxis = true, .BeginAt = 2.5L},
+       "Tool X would leave layer 1 unfinished: to let it reach its start, tool A would have to run on from X0 past "
+       "the axis to X-4.2469. Layer 1 begins at the axis, where no tool distance lets it: let it begin at X5 or "
+       "further out."},
+      {"through the stock, facing",
+       job::ThroughTheStock{.Backward = false, .SampledLayer = 2, .WalkedLayer = 1, .Near = {10, 5}, .Far = {12.5L, 5},
+                            .Face = true, .StockAway = 20},
+       "Tool A would leave layer 2 unfinished: to let it reach its end, tool X would have to run on beyond the end of "
+       "layer 1 from Z10 X10 to Z12.5 X10, through the stock. Put the approach point of layer 1 clear of the stock "
+       "(in front of Z20), or make the tool distance shorter."},
+      {"through the stock, turning",
+       job::ThroughTheStock{.Backward = true, .SampledLayer = 1, .WalkedLayer = 2, .Near = {-1, 7.5L}, .Far = {-4, 7.5L},
+                            .Face = false, .StockAway = 15.00004L},
+       "Tool X would leave layer 1 unfinished: to let it reach its end, tool A would have to run on beyond the end of "
+       "layer 2 from Z-1 X15 to Z-4 X15, through the stock. Put the approach point of layer 2 clear of the stock "
+       "(above diameter 30.0001, a height above 15 in the layer's drawing, a radius), or make the tool distance "
+       "shorter."},
+      {"a selection outside a disc's radii",
+       job::SelectionOutside{.Face = true, .Start = 5, .End = 60, .First = 10, .Last = 50.5L},
+       "Selection exceeds drawing: Start 5 and End 60 must lie within the radius 10..50.5."},
+      {"a selection outside a shaft's Z",
+       job::SelectionOutside{.Face = false, .Start = -1, .End = 20, .First = 0, .Last = 12},
+       "Selection exceeds drawing: Start -1 and End 20 must lie within Z 0..12."},
+      {"no element holds a limit", job::NoLimitElement{.Layer = 3, .Limit = 12.5L},
+       "No element of layer 3 holds the selection limit 12.5."},
+      {"a step too small", job::OciStepTooSmall{.Step = 0.001L},
+       "The OCI step 0.001 is too small for this contour: the program would exceed 1000000 lines."},
+      {"too many passes", job::ScrewTooLong{.Screw = 2000000},
+       "Screw 2000000 makes the program longer than 1000000 lines."},
+      {"a variable missing", job::VariableMissing{.Name = u"Screw"}, "The variable Screw is missing."},
+      // The generator's own, where the post or the program item is at fault.
+      {"a fixture not in its file",
+       job::FixtureUnread{.Which = Surface::Tailstock, .Name = String(), .Fault = u"no tailstock \"T9\" in the file"},
+       "the tailstock chosen in the preferences cannot be used: no tailstock \"T9\" in the file"},
+      {"a fixture's outline unread",
+       job::FixtureUnread{.Which = Surface::Chuck, .Name = u"Jaw 3", .Fault = u"line 2 is no point"},
+       "the chuck \"Jaw 3\" chosen in the preferences cannot be used, its outline could not be read: line 2 is no "
+       "point"},
+      {"no rapid macro for a way", job::NoWayMacro{.Macro = u"RapidXA", .Item = u"Rough"},
+       "The post-processor has no macro \"RapidXA\" to write the way of \"Rough\" with."},
+      {"an approach outside a run", job::ApproachOutsideRun{.Macro = u"Drill"},
+       "The macro \"Drill\" has an approach, which only a run can have."},
+      {"too many lines", job::TooManyLines{}, "The program exceeds 1000000 lines."},
+      {"a variable nothing publishes",
+       job::UnknownVariable{.Macro = u"Groove", .Variable = u"GrW", .Line = u"G1 X<GrW>"},
+       "The macro \"Groove\" of the definition file names the variable <GrW>, which nothing publishes, in the line "
+       "\"G1 X<GrW>\"."},
+      {"no start code", job::NoStartCode{}, "The postprocessor has no StartCode macro."},
+      {"one error in the post", job::PostErrors{.First = u"line 4: no value", .More = false},
+       "The post-processor has errors and cannot compile: line 4: no value"},
+      {"more errors in the post", job::PostErrors{.First = u"line 4: no value", .More = true},
+       "The post-processor has errors and cannot compile: line 4: no value (and more)"},
+      {"sequence numbers", job::SequenceNumbers{.Start = -1, .Step = 0},
+       "The sequence numbers must start at 0 or more and grow by 1 or more (start -1, step 0)."},
+      {"millimetres asked of an inch drawing", job::UnitAsked{.DrawingInInches = true, .Parameter = u"Inch"},
+       "Inch asks for millimetres, but the drawing is in inches: set it to 1."},
+      {"inches asked of a millimetre drawing", job::UnitAsked{.DrawingInInches = false, .Parameter = u"Inch"},
+       "Inch asks for inches, but the drawing is in millimetres: set it to 0."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ToUtf8(machining::Word(c.fault)), c.text) << c.name;
 }
 
 }  // namespace
