@@ -1473,7 +1473,10 @@ bool Stock::DownTheEndFace(double u, double low) const {
   // The finished part ends at u and stands no higher than `low` past it:
   // what stands in front of a feed down that face (an allowance past the
   // end face) is the stock it faces, taken as a feed to the axis takes it.
-  if (!FPart || FDoor.FaceTurning() || !(FFaceTouch > 0) || std::fabs(u - FPart->Last()) > FFaceTouch) return false;
+  // So in face turning down a disc's rim: the ring of stock beyond it is
+  // the allowance the feed takes, not a wall left standing beside the rim
+  // just finished, which no way could leave without running along it.
+  if (!FPart || !(FFaceTouch > 0) || std::fabs(u - FPart->Last()) > FFaceTouch) return false;
   return FPart->CapAt(FPart->Last() + FFaceTouch) <= low + FFaceTouch;
 }
 

@@ -912,7 +912,8 @@ private:
   // Takes what stands beyond `u` above `low` (see FrontTaken).
   void TakeFront(double u, double low);
   // Whether a feed at u down to `low` runs down the face the finished part
-  // ends at, nothing of the part standing above `low` past it.
+  // ends at (a shaft's end face, a disc's rim), nothing of the part
+  // standing above `low` past it.
   bool DownTheEndFace(double u, double low) const;
   // In face turning, a feed down a wall at radius u whose other side, in
   // towards the axis, is open above `low` (a drilled hole, the axis) past

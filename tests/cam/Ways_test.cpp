@@ -4303,3 +4303,165 @@ TEST(Ways, AGroovedShaftRoughedAndPartedOffIsPlannedTheSameInEitherUnit) {
     EXPECT_NEAR(mm.to.x, in.to.x, 2e-3) << mm.line << " / " << in.line;
   }
 }
+
+// A run that ends down a rim or an end face it has just finished steps
+// off it by the post's clearance, a radius in the profile's terms however
+// the listing writes X, before any rapid: a hub faced from the floor of
+// its blind bore out and down its rim (r60 to Z8), on a disc whose stock
+// stands half a millimetre beyond the rim, on one as wide as the rim, and
+// on one roughed by facing passes to an outline half a millimetre over
+// the part; and a shaft finished down its end face to r8 with the same
+// allowance beyond it. The feed down the rim takes the allowance in front
+// of it (it was kept standing as a wall, and the way climbed straight up
+// the rim just finished, beside it). The shipped post's clearance and one
+// of 2.5 mm, in both units; read through the interpreter, the last feed
+// ends the clearance off the rim and every rapid after it keeps it from
+// the finished faces.
+TEST(Ways, ARunStepsOffTheRimItFinishedByThePostsClearance) {
+  const ShippedOutlines shipped;
+  const oLCObject hub = {Line(0, 45, 0, 30), Line(0, 30, 10, 30), Line(10, 30, 10, 40), Line(10, 40, 60, 40),
+                         Line(60, 40, 60, 8), Line(60, 8, 63, 9)};
+  const oLCObject shaft = {Line(0, 45, 0, 40), Line(0, 40, 60, 40), Line(60, 40, 60, 8), Line(60, 8, 63, 9)};
+  const struct {
+    const char* what;
+    bool face;
+    double along, away;   // the stock in the profile's terms, mm
+    bool roughed;         // five facing passes along an outline 0.5 mm over the part first
+  } rows[] = {
+      {"a hub, the stock 0.5 mm beyond its rim", true, 60.5, 40, false},
+      {"a hub, the stock as wide as its rim", true, 60, 40, false},
+      {"a hub roughed by facing passes", true, 62, 42, true},
+      {"a shaft, the stock 0.5 mm beyond its end face", false, 60.5, 40, false},
+  };
+  for (const auto& row : rows)
+    for (const double clearance : {1.0, 2.5})
+      for (const bool inch : {false, true}) {
+        SCOPED_TRACE(std::string(row.what) + ", clearance " + Shown(clearance) + (inch ? ", inches" : ", millimetres"));
+        Drawing d;
+        d.face = row.face;
+        d.unit = inch ? 25.4 : 1;
+        const double k = 1 / d.unit;
+        d.stock = row.face ? oWHCad{row.along * k, row.away * k} : oWHCad{row.along * k, 2 * row.away * k};
+        // (Z, radius) 60, 100 beside the disc; Z100 X40 beyond the shaft's end.
+        d.reference = row.face ? oMyPoint{100 * k, 60 * k} : oMyPoint{100 * k, 50 * k};
+        d.spindle = ShippedOutlines::Named(shipped.chucks, row.face ? "Three-jaw chuck 250" : "Three-jaw chuck 160");
+        const oLCObject& part = row.face ? hub : shaft;
+        d.layers = Layers(Scaled(part, k), Scaled(OffsetOut(part, 0.5), k));
+        LoadDefaultPost();
+        CamData.Setup.FixtureClearance = clearance;
+        std::vector<oITMItem> program = {FromCatalogue(u"Program setup")};
+        if (row.face)
+          program.push_back(FromCatalogue(u"Drill", {{u"DrR", 45 * k}, {u"DrZ", 30 * k}, {u"DrD", 16 * k}, {u"Peck", 3 * k}}));
+        if (row.roughed)
+          for (int n = 1; n <= 5; ++n)
+            program.push_back(FromCatalogue(u"Facing pass", {{u"StockZ", row.away * k}, {u"Pass", n}, {u"Depth", 2.5 * k}}));
+        program.push_back(FromCatalogue(u"Contour left to right", {{u"Layer", 1}, {u"Tool", 2}}));
+        const Generated g = Compile(d, program);
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
+        if (interpreter::Program().empty()) continue;
+        const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
+        ASSERT_TRUE(r.ok) << r.error;
+        auto drawn = [&](const ZX& p) {
+          return row.face ? std::pair{std::fabs(p.x) * d.unit, p.z * d.unit} : std::pair{p.z * d.unit, std::fabs(p.x) * d.unit};
+        };
+        // The finished faces the run leaves: the rim (the end face) and
+        // the face beside it, in millimetres (u, h).
+        const Faces faces = {{10, 40, 60, 40}, {60, 40, 60, 8}};
+        size_t last = 0;
+        for (size_t i = 0; i < r.moves.size(); ++i)
+          if (r.moves[i].motion != 0) last = i;
+        const auto [u, h] = drawn(r.moves[last].to);
+        EXPECT_GE(DistanceFromFaces(faces, u, h), clearance - 2e-3) << r.moves[last].line << "\n" << Listing(g.Lines);
+        const std::vector<Move> after(r.moves.begin() + long(last) + 1, r.moves.end());
+        WalkTheWays(after, 1, 0, [&](const Move& m, const ZX& at, bool) {
+          const auto [au, ah] = drawn(at);
+          const double near = DistanceFromFaces(faces, au, ah);
+          if (near >= clearance - 2e-3) return true;
+          ADD_FAILURE() << "a rapid comes within " << near << " mm of the finished part: " << m.line << "\n"
+                        << Listing(g.Lines);
+          return false;
+        });
+      }
+}
+
+// The grooved shaft as the inch refusal gave it, its post's depth of cut
+// as shipped: roughed in five passes along an outline 0.5 mm over the
+// part, finished from the left, grooved and parted off. In both units the
+// job compiles and the interpreter reads it.
+TEST(Ways, AGroovedShaftRoughedWithTheShippedDepthOfCutCompilesInEitherUnit) {
+  const oLCObject part = {Line(5, 27, 5, 24),   Line(5, 24, 50, 24),   Line(50, 24, 50, 18),   Line(50, 18, 60, 18),
+                          Line(60, 18, 60, 16), Line(60, 16, 63, 16), Line(63, 16, 63, 18),  Line(63, 18, 85, 18),
+                          Line(85, 18, 85, 12), Line(85, 12, 116, 12), Line(116, 12, 118, 10), Line(118, 10, 118, 0),
+                          Line(118, 0, 121, 1)};
+  const ShippedOutlines shipped;
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    Drawing d;
+    d.unit = inch ? 25.4 : 1;
+    const double k = 1 / d.unit;
+    d.stock = oWHCad{120 * k, 50 * k};
+    d.reference = oMyPoint{140 * k, 40 * k};
+    d.spindle = ShippedOutlines::Named(shipped.chucks, "Three-jaw chuck 160");
+    d.layers = Layers(Scaled(part, k), Scaled(OffsetOut(part, 0.5), k));
+    LoadDefaultPost();
+    std::vector<oITMItem> program = {FromCatalogue(u"Program setup")};
+    for (int n = 1; n <= 5; ++n)
+      program.push_back(FromCatalogue(u"Roughing pass", {{u"StockD", 50 * k}, {u"Pass", n}, {u"Depth", 3 * k},
+                                                         {u"Tool", 1}, {u"Speed", 900}, {u"Feed", 0.25 * k}}));
+    program.push_back(
+        FromCatalogue(u"Contour left to right", {{u"Layer", 1}, {u"Tool", 2}, {u"Speed", 1200}, {u"Feed", 0.1 * k}}));
+    program.push_back(FromCatalogue(u"Groove", {{u"GrZ", 75 * k}, {u"GrD", 32 * k}, {u"GrClearD", 56 * k}}));
+    program.push_back(FromCatalogue(u"Part off", {{u"PtZ", 4 * k}, {u"PtD", 0}, {u"PtClearD", 56 * k}}));
+    const Generated g = Compile(d, program);
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    if (interpreter::Program().empty()) continue;
+    const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
+    EXPECT_TRUE(r.ok) << r.error;
+  }
+}
+
+// The shaft of the step off the end face near the axis, drawn 6 m long:
+// a Ø40 bar 6001 long, its part ending in a face down to the axis at
+// Z6000, roughed in two passes along an outline 1 mm over it, the outline
+// finished, then grooved, drilled and parted off, each after a tool
+// change (the post's depth of cut lifted). Its inch listing was refused for
+// a step off the end face near the axis that ran through the material
+// the millimetre listing had taken. In both units the job compiles and the
+// interpreter reads it.
+TEST(Ways, ASixMetreShaftRoughedToAnOutlineCompilesInEitherUnit) {
+  const oLCObject part = {Line(20, 22, 20, 18), Line(20, 18, 50, 18), Line(50, 18, 50, 17),
+                          Arc(50, 17, 52, 15, 52, 17, -2), Line(52, 15, 5976, 15), Line(5976, 15, 5976, 8.5),
+                          Line(5976, 8.5, 5980, 8.5), Line(5980, 8.5, 5980, 10), Line(5980, 10, 5999, 10),
+                          Line(5999, 10, 6000, 9), Line(6000, 9, 6000, 0), Line(6000, 0, 6003, 1)};
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    Drawing d;
+    d.unit = inch ? 25.4 : 1;
+    const double k = 1 / d.unit;
+    d.stock = oWHCad{6001 * k, 40 * k};
+    d.reference = oMyPoint{6020 * k, 30 * k};
+    d.layers = Layers(Scaled(part, k), Scaled(OffsetOut(part, 1), k));
+    LoadDefaultPost();
+    CamData.Setup.MaxDepth = 1000;
+    const oITMItem change = FromCatalogue(u"Tool change", {{u"Tool", 3}, {u"Speed", 500}});
+    const std::vector<oITMItem> items = {
+        FromCatalogue(u"Roughing pass", {{u"StockD", 40 * k}, {u"Pass", 1}, {u"Depth", 2 * k}}),
+        FromCatalogue(u"Roughing pass", {{u"StockD", 40 * k}, {u"Pass", 2}, {u"Depth", 2 * k}}),
+        FromCatalogue(u"Contour left to right", {{u"Layer", 2}, {u"Tool", 2}}),
+        FromCatalogue(u"Groove", {{u"GrZ", 5978 * k}, {u"GrD", 17 * k}, {u"GrClearD", 44 * k}}),
+        FromCatalogue(u"Rapid to point", {{u"PosZ", 5960 * k}, {u"PosX", 50 * k}}),
+        FromCatalogue(u"Drill", {{u"DrR", 6004 * k}, {u"DrZ", 5990 * k}, {u"DrD", 10 * k}, {u"Peck", 3 * k}}),
+        FromCatalogue(u"Rapid to reference point"),
+        FromCatalogue(u"Part off", {{u"PtZ", 20 * k}, {u"PtD", 0}, {u"PtClearD", 44 * k}})};
+    std::vector<oITMItem> program = {FromCatalogue(u"Program setup")};
+    for (const oITMItem& item : items) {
+      program.push_back(change);
+      program.push_back(item);
+    }
+    const Generated g = Compile(d, program);
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    if (interpreter::Program().empty()) continue;
+    const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
+    EXPECT_TRUE(r.ok) << r.error;
+  }
+}
