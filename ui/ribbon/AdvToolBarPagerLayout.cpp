@@ -849,6 +849,12 @@ void TAdvToolBarPager::PaintTab(Integer Index) {
       tr.Left += list->Width() + 2;
     }
   }
+  // A tab the fitting shortened cuts its caption at the tab's edge: the
+  // caption is laid out in its measured width, where it fits on one line,
+  // and only the part inside the tab shows. Laid out in the shortened width
+  // it would wrap onto a second line.
+  tr.Right += std::max<Integer>(0, page->FTabRealClientWidth - page->FTabClientWidth);
+  IntersectClipRect(Canvas()->Handle(), r.Left, r.Top, r.Right, r.Bottom);
   TRect box{};
   Canvas()->Brush()->SetStyle(bsClear);
   DrawRibbonText(Canvas(), 2, tr, page->Caption(), page->WideCaption(), &font, page->TabEnabled(), true, FAntiAlias, false,
