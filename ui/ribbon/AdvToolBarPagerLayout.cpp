@@ -618,6 +618,17 @@ void TAdvToolBarPager::PaintCaption() {
   TFont font;
   font.Assign(pc->Font());
   font.SetColor(pc->TextColor());
+  // The caption is written with every "&" as a character of it (a file's
+  // path may hold one): it is measured so too, each "&" doubled for the
+  // measure, which reads a single one as an access-key marker.
+  const auto measure = [this](const String& Text, TFont* Font) {
+    String literal;
+    for (Char c : Text) {
+      literal.push_back(c);
+      if (c == u'&') literal.push_back(u'&');
+    }
+    return MeasureRibbonTextWidth(Canvas(), literal, String(), Font, FAntiAlias);
+  };
   // The band holds one line: a caption too long for a narrow window is cut
   // with an ellipsis, never wrapped onto a second line the band would clip.
   const size_t dash = text.find(u" - ");
@@ -627,7 +638,7 @@ void TAdvToolBarPager::PaintCaption() {
     // The measured width of the first part holds the blank's room, so the
     // rest starts from the hyphen where the first part ends.
     const String first = text.substr(0, dash), rest = text.substr(dash + 1);
-    const Integer whole = MeasureRibbonTextWidth(Canvas(), text, String(), &font, FAntiAlias);
+    const Integer whole = measure(text, &font);
     if (groupsRight >= 0) {
       if (tr.Width() > whole) tr.Left += (tr.Width() - whole) / 2;
     } else if (!FHideState && tr.Left < (r.Width() - whole) / 2) {
@@ -637,7 +648,7 @@ void TAdvToolBarPager::PaintCaption() {
     ext.Assign(pc->Font());
     ext.SetColor(pc->TextColorExtended());
     const Integer reserve = MeasureRibbonTextWidth(Canvas(), u"W...", String(), &ext, FAntiAlias);
-    const Integer firstWidth = MeasureRibbonTextWidth(Canvas(), first, String(), &ext, FAntiAlias);
+    const Integer firstWidth = measure(first, &ext);
     TRect fr = tr;
     fr.Right = std::min(tr.Left + firstWidth, tr.Right - reserve);
     Canvas()->Brush()->SetStyle(bsClear);
@@ -653,7 +664,7 @@ void TAdvToolBarPager::PaintCaption() {
     return;
   }
   if (!FHideState) {
-    const Integer w = MeasureRibbonTextWidth(Canvas(), text, String(), &font, FAntiAlias);
+    const Integer w = measure(text, &font);
     if (tr.Left < (r.Width() - w) / 2) tr.Left = (r.Width() - w) / 2;
   }
   Canvas()->Brush()->SetStyle(bsClear);
@@ -849,6 +860,12 @@ void TAdvToolBarPager::PaintTab(Integer Index) {
       tr.Left += list->Width() + 2;
     }
   }
+  // A tab the fitting shortened cuts its caption at the tab's edge: the
+  // caption is laid out in its measured width, where it fits on one line,
+  // and only the part inside the tab shows. Laid out in the shortened width
+  // it would wrap onto a second line.
+  tr.Right += std::max<Integer>(0, page->FTabRealClientWidth - page->FTabClientWidth);
+  IntersectClipRect(Canvas()->Handle(), r.Left, r.Top, r.Right, r.Bottom);
   TRect box{};
   Canvas()->Brush()->SetStyle(bsClear);
   DrawRibbonText(Canvas(), 2, tr, page->Caption(), page->WideCaption(), &font, page->TabEnabled(), true, FAntiAlias, false,

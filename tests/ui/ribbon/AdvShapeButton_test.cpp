@@ -46,7 +46,16 @@ TBitmap* Surface(Integer W, Integer H, TColor Background = clWhite) {
   return bmp;
 }
 
+// The tones in force for the program outlive the forms that set them (a new
+// ribbon form takes them): a fixture starts from none, whatever ran before.
+bool NoProgramTones() {
+  MetroTones() = CreateEmptyTones();
+  Office2013Tones() = CreateEmptyTones();
+  return true;
+}
+
 struct ButtonOnPager {
+  bool noTones = NoProgramTones();
   TForm* form = CreateObject<TForm>(nullptr);
   TAdvToolBarPager* pager = CreateObject<TAdvToolBarPager>(form);
   TAdvShapeButton* button = CreateObject<TAdvShapeButton>(form);
@@ -57,8 +66,7 @@ struct ButtonOnPager {
     button->SetBounds(7, 7, 32, 32);
   }
   ~ButtonOnPager() {
-    MetroTones() = CreateEmptyTones();
-    Office2013Tones() = CreateEmptyTones();
+    NoProgramTones();
     FreeObject(form);
   }
 };

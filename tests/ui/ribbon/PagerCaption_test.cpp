@@ -105,6 +105,26 @@ TEST_F(CaptionBand, ALongCaptionStaysOnOneLineCutWithAnEllipsis) {
   }
 }
 
+// A caption is a window's title, a file's path among others: an "&" in it
+// is written as it stands, and the caption is centred by the width of what
+// is written.
+TEST_F(CaptionBand, AnAmpersandIsWrittenAndMeasuredAsACharacter) {
+  for (TAntiAlias mode : {aaClearType, aaNone}) {
+    SCOPED_TRACE(int(mode));
+    Pager->SetAntiAlias(mode);
+    const QImage bare = Shot(String());
+    const TRect band = Pager->GetCaptionRect();
+    for (const char16_t* caption : {u"&&&&&&&&&&&&&&&&", u"R&D & sons"}) {
+      SCOPED_TRACE(ToUtf8(caption));
+      const Ink ink(bare, Shot(caption), band);
+      ASSERT_GE(ink.bottom, 0) << "nothing written";
+      int left = 1 << 30;
+      for (auto [x, y] : ink.at) left = std::min(left, x);
+      EXPECT_NEAR((left + ink.right) / 2.0, (band.Left + band.Right) / 2.0, 4.0) << "not centred as written";
+    }
+  }
+}
+
 // Below its narrowest the ribbon keeps only its caption band, caption
 // buttons and all: the caption, written from the band's left, still stops
 // short of the buttons rather than running on under them.

@@ -100,6 +100,48 @@ TEST_F(TabRow, OneLongCaptionIsCutInSmallStepsToFit) {
   EXPECT_GE(p->GetTabWidth(), TAdvToolBarPager::MinTabWidth);
 }
 
+// A tab the fitting shortened shows its caption on one line, cut at the
+// tab's edge, where an untouched tab shows its own: never wrapped onto a
+// second line, and nothing of it beyond the tab.
+TEST_F(TabRow, AShortenedTabCutsItsCaptionOnOneLine) {
+  AddPages({u"Page Layout Formulas Review"});
+  TAdvPage* p = Pager->AdvPages(0);
+  Form->Show();
+  Application->ProcessMessages();
+  // The rows and the rightmost column where the tab shows ink: pixels far
+  // from the tab row's background.
+  const TColor bg = ColorToRGB(Pager->CurrentTabAppearance()->BackGround()->Color());
+  struct Ink {
+    int top = 1 << 20, bottom = -1, right = -1;
+  };
+  auto ink = [&] {
+    const QImage shot = kestrane_test::Grab(Pager->Handle());
+    const TRect tab = Pager->GetTabRect(0);
+    Ink k;
+    for (int y = tab.Top + 2; y < tab.Bottom - 2; ++y)
+      for (int x = Pager->GetTabsRect().Left; x < Pager->GetTabsRect().Right; ++x) {
+        const QRgb c = shot.pixel(x, y);
+        if (std::abs(qRed(c) - int(GetRValue(bg))) + std::abs(qGreen(c) - int(GetGValue(bg))) +
+                std::abs(qBlue(c) - int(GetBValue(bg))) < 200)
+          continue;
+        k.top = std::min(k.top, y);
+        k.bottom = std::max(k.bottom, y);
+        k.right = std::max(k.right, x);
+      }
+    return k;
+  };
+  const Ink whole = ink();
+  ASSERT_GE(whole.bottom, whole.top) << "the caption shows";
+  Form->SetWidth(200);
+  Application->ProcessMessages();
+  ASSERT_LT(p->TabClientWidth(), p->TabRealClientWidth());
+  const Ink cut = ink();
+  ASSERT_GE(cut.bottom, cut.top);
+  EXPECT_EQ(cut.top, whole.top) << "one line, where the whole caption stands";
+  EXPECT_EQ(cut.bottom, whole.bottom);
+  EXPECT_LT(cut.right, Pager->GetTabRect(0).Right) << "nothing beyond the tab";
+}
+
 TEST_F(TabRow, ScrollingBringsTheTargetTabToTheAreaStartAndBack) {
   // Every caption is already at its minimum width, so the tabs overflow.
   for (int i = 0; i < 30; ++i) Pager->AddAdvPage(u"P" + IntToStr(i));
