@@ -269,6 +269,15 @@ Part::Part(const std::vector<std::shared_ptr<const Part>>& profiles) {
   }
   FFirst = std::max(FFirst, FClosedBelow);
   FLast = std::min(FLast, FClosedAbove);
+  // An outside profile that stands over another somewhere, and nowhere
+  // below it, is an outline an allowance off it.
+  FOutline.assign(FProfiles.size(), false);
+  for (size_t a = 0; a < FProfiles.size(); ++a)
+    for (size_t b = 0; b < FProfiles.size() && !FOutline[a]; ++b) {
+      const Part &q = *FProfiles[a], &p = *FProfiles[b];
+      if (a == b || p.FInside || q.FInside) continue;
+      FOutline[a] = StandsOver(q, p) > 1e-9 * (1 + std::fabs(q.FLast) + std::fabs(q.FFirst));
+    }
 }
 
 double Part::StandsOver(const Part& q, const Part& p) {
@@ -407,7 +416,7 @@ double Part::Penetration(double u, double lo, double hi) const {
   return best;
 }
 
-double Part::Distance(double u, double h, double within) const {
+double Part::Distance(double u, double h, double within, bool finished) const {
   double best = within;
   auto take = [&](const Part& p) {
     p.ForEachOver(u - within, u + within, [&](double, double, const Element& e) {
@@ -431,7 +440,8 @@ double Part::Distance(double u, double h, double within) const {
     });
   };
   if (FProfiles.empty()) take(*this);
-  for (const auto& p : FProfiles) take(*p);
+  for (size_t k = 0; k < FProfiles.size(); ++k)
+    if (!(finished && FOutline[k])) take(*FProfiles[k]);
   return best;
 }
 
