@@ -479,8 +479,11 @@ const std::vector<machining::Move>& TListingCheck::RunPath(const machining::Move
 
 namespace {
 
-// How long a tool's path runs from a to b, as the run's path is measured.
-double PathLength(const machining::ZX& a, const machining::ZX& b) { return std::hypot(b.z - a.z, b.x - a.x); }
+// How long a tool's path runs from a to b at least: no longer than RunPath
+// measures it, so that no less of the path than it walks waits.
+double PathLength(const machining::ZX& a, const machining::ZX& b) {
+  return std::max(std::fabs(b.z - a.z), std::fabs(b.x - a.x));
+}
 
 }  // namespace
 

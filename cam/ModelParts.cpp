@@ -269,6 +269,11 @@ Part::Part(const std::vector<std::shared_ptr<const Part>>& profiles) {
   }
   FFirst = std::max(FFirst, FClosedBelow);
   FLast = std::min(FLast, FClosedAbove);
+}
+
+const std::vector<bool>& Part::Outlines() const {
+  if (FOutlinesFound) return FOutline;
+  FOutlinesFound = true;
   // An outside profile that stands over another somewhere, and nowhere
   // below it, is an outline an allowance off it.
   FOutline.assign(FProfiles.size(), false);
@@ -278,6 +283,7 @@ Part::Part(const std::vector<std::shared_ptr<const Part>>& profiles) {
       if (a == b || p.FInside || q.FInside) continue;
       FOutline[a] = StandsOver(q, p) > 1e-9 * (1 + std::fabs(q.FLast) + std::fabs(q.FFirst));
     }
+  return FOutline;
 }
 
 double Part::StandsOver(const Part& q, const Part& p) {
@@ -441,7 +447,7 @@ double Part::Distance(double u, double h, double within, bool finished) const {
   };
   if (FProfiles.empty()) take(*this);
   for (size_t k = 0; k < FProfiles.size(); ++k)
-    if (!(finished && FOutline[k])) take(*FProfiles[k]);
+    if (!(finished && Outlines()[k])) take(*FProfiles[k]);
   return best;
 }
 

@@ -299,7 +299,11 @@ private:
   double FCapBelow = std::numeric_limits<double>::infinity(), FCapAbove = FCapBelow;
   bool FInside = false;
   std::vector<std::shared_ptr<const Part>> FProfiles;
-  std::vector<bool> FOutline;           // of each profile: it stands over another (see Distance)
+  // Of each profile: it stands over another (see Distance), found when
+  // first asked, as only a rapid near the part asks it.
+  const std::vector<bool>& Outlines() const;
+  mutable std::vector<bool> FOutline;
+  mutable bool FOutlinesFound = false;
   // The layer itself, for its heights in its own numbers. Its elements are
   // summed up in runs of kRun, in the layer's order: the span along Z a run
   // covers and the highest its elements reach each over its own span. A run
