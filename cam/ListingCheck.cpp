@@ -132,7 +132,7 @@ bool TListingCheck::MeetsFixture(const machining::Move& m, Mover who, Fault& fau
   return false;
 }
 
-String TListingCheck::Read(const TStrings& output, machining::Program& read, bool run, bool twoTools) {
+String TListingCheck::Read(const TStrings& output, machining::Program& read, bool run, bool twoTools, bool more) {
   const double tolerance = machining::kPartToleranceMm / FUnit;
   // Besides the straight steps along the part's arcs, the rounding to the
   // listing's last digit: in inches it may be coarser than the tolerance.
@@ -145,6 +145,7 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
   const size_t unknown = refused ? refused->index : std::numeric_limits<size_t>::max();
   Judging j{output, tolerance, digits, FRubClearance, FMaxDepth, twoTools};
   Fault fault;
+  size_t held = 0;   // the moves left to the next read
   if (!FModel.Active()) {
     FollowToolA(read);
   } else {
@@ -153,12 +154,29 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
     const machining::Move* end = first + read.moves.size();
     FLaterRunsRemain = FItem != static_cast<size_t>(-1) && !FRuns.empty() && FRuns.back().Item > FItem;
     while (last != end && last->index < unknown) ++last;
-    if (!AskAll<Scope::Read, ToolX>(ReadBegins{}, j, fault)) fault = Check(first, last, run, j, read.toolWords, unknown);
+    // A run's depth of cut is measured along its path as far as twice the
+    // post's depth, on both sides of a feed: the feeds at the end of a
+    // batch wait for the path after them, and the next batch begins with
+    // them, the path before its own first feeds.
+    const double reach = 2 * FMaxDepth;
+    const bool measured = run && std::isfinite(reach);
+    const machining::Move* judged = more && measured && !refused ? PathGoesOn(first, last, reach, twoTools) : last;
+    FReadFirst = first;
+    FReadLast = last;
+    if (!AskAll<Scope::Read, ToolX>(ReadBegins{}, j, fault))
+      fault = Check(first, judged, run, j, read.toolWords, judged == last ? unknown : judged->index);
+    held = static_cast<size_t>(last - judged);
   }
   if (fault.Empty() && refused) AskAll<Scope::Line, ToolX>(*refused, j, fault);
-  read.moves.clear();
+  if (held > 0 && fault.Empty()) {
+    const size_t from = read.moves[read.moves.size() - held].index;
+    read.moves.erase(read.moves.begin(), read.moves.end() - static_cast<std::ptrdiff_t>(held));
+    std::erase_if(read.toolWords, [from](const machining::Program::ToolWord& t) { return t.index < from; });
+  } else {
+    read.moves.clear();
+    read.toolWords.clear();
+  }
   read.refused.clear();
-  read.toolWords.clear();
   return fault.Empty() ? String() : machining::Word(fault, FSetup.Words());
 }
 
@@ -363,8 +381,6 @@ Fault TListingCheck::Check(const machining::Move* first, const machining::Move* 
   // A move's fault and what to change: kept from move to move rather than
   // made and dropped with each.
   Fault fault;
-  FReadFirst = first;
-  FReadLast = last;
   for (; first != last; ++first) {
     const machining::Move& m = *first;
     // A tool changed on the line of a move is changed before it moves.
@@ -458,6 +474,33 @@ const std::vector<machining::Move>& TListingCheck::RunPath(const machining::Move
     }
   }
   return FRunPath;
+}
+
+namespace {
+
+// How long a tool's path runs from a to b at least: no longer than RunPath
+// measures it, so that no less of the path than it walks waits.
+double PathLength(const machining::ZX& a, const machining::ZX& b) {
+  return std::max(std::fabs(b.z - a.z), std::fabs(b.x - a.x));
+}
+
+}  // namespace
+
+const machining::Move* TListingCheck::PathGoesOn(const machining::Move* first, const machining::Move* last,
+                                                 double reach, bool twoTools) const {
+  // From the end back: a feed with less than `reach` of the run's path
+  // after it among the moves read waits for the rest. No more than half
+  // of what was read waits, so that each read judges some of it.
+  const std::ptrdiff_t most = (last - first) / 2;
+  double x = 0, a = 0;
+  const machining::Move* at = last;
+  for (; at != first && last - at < most; --at) {
+    const machining::Move& m = at[-1];
+    if (m.motion == 0 || m.cycle || (x >= reach && (!twoTools || a >= reach))) break;
+    x += PathLength(m.from, m.to);
+    a += PathLength(m.aFrom, m.aTo);
+  }
+  return at;
 }
 
 void TListingCheck::DeepCutAdvice(bool plunge, double& depth, double digits, double& level, bool& bore,
@@ -675,7 +718,7 @@ bool TListingCheck::SkimsThePart(const machining::Move& m, double exempt, Fault&
   machining::ZX first{};
   auto distance = [&](double s) {
     const machining::UH q = FDoor.OnHalf({m.from.z + dz * s / length, m.from.x + dx * s / length});
-    return part.Distance(q.U, q.H, 4 * keep);
+    return part.Distance(q.U, q.H, 4 * keep, true);
   };
   for (double s = exempt + step / 2; s < length;) {
     const double d = distance(s);

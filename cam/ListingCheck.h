@@ -60,7 +60,12 @@ public:
   // Answers what is wrong with the first faulty move, or an empty text.
   // `twoTools`: the lines are a two-tool run's, whose tool A cuts beside
   // tool X (at whatever distance the reader places it, 0 too).
-  String Read(const TStrings& output, machining::Program& read, bool run, bool twoTools = false);
+  // `more`: the run goes on past the lines read (the generator hands a
+  // long run over a batch at a time). A feed's depth is measured from the
+  // run's path on both sides of it: the feeds at the end whose path goes
+  // on past what was read stay in `read`, judged with the lines that
+  // follow, which find them before their own.
+  String Read(const TStrings& output, machining::Program& read, bool run, bool twoTools = false, bool more = false);
 
   // The diameter of the drill the next item's drilling cycles feed along
   // the axis (0: none given; its hole is then the axis alone), in the
@@ -357,6 +362,11 @@ private:
   // the run around a feed that its depth of cut is measured from (RunPath).
   const machining::Move *FReadFirst = nullptr, *FReadLast = nullptr, *FReadAt = nullptr;
   std::vector<machining::Move> FRunPath;
+  // Of the moves [first, last) read inside a run that goes on: the first
+  // of the feeds at the end whose path, `reach` along it past each, runs
+  // on past `last` (`last`: none).
+  const machining::Move* PathGoesOn(const machining::Move* first, const machining::Move* last, double reach,
+                                    bool twoTools) const;
   // The feed `at` (one of the moves Check reads; of tool A, its move
   // beside it) and the feeds on either side of it without a rapid between,
   // as far as `reach` along the path from its ends: the surface the run

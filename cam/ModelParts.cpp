@@ -300,6 +300,21 @@ Part::Part(const std::vector<std::shared_ptr<const Part>>& profiles) {
   FLast = std::min(FLast, FClosedAbove);
 }
 
+const std::vector<bool>& Part::Outlines() const {
+  if (FOutlinesFound) return FOutline;
+  FOutlinesFound = true;
+  // An outside profile that stands over another somewhere, and nowhere
+  // below it, is an outline an allowance off it.
+  FOutline.assign(FProfiles.size(), false);
+  for (size_t a = 0; a < FProfiles.size(); ++a)
+    for (size_t b = 0; b < FProfiles.size() && !FOutline[a]; ++b) {
+      const Part &q = *FProfiles[a], &p = *FProfiles[b];
+      if (a == b || p.FInside || q.FInside) continue;
+      FOutline[a] = StandsOver(q, p) > 1e-9 * (1 + std::fabs(q.FLast) + std::fabs(q.FFirst));
+    }
+  return FOutline;
+}
+
 double Part::StandsOver(const Part& q, const Part& p) {
   const double lo = std::max(p.FFirst, q.FFirst), hi = std::min(p.FLast, q.FLast);
   if (!(hi > lo)) return -1;
@@ -436,7 +451,7 @@ double Part::Penetration(double u, double lo, double hi) const {
   return best;
 }
 
-double Part::Distance(double u, double h, double within) const {
+double Part::Distance(double u, double h, double within, bool finished) const {
   double best = within;
   auto take = [&](const Part& p) {
     p.ForEachOver(u - within, u + within, [&](double, double, const Element& e) {
@@ -460,7 +475,8 @@ double Part::Distance(double u, double h, double within) const {
     });
   };
   if (FProfiles.empty()) take(*this);
-  for (const auto& p : FProfiles) take(*p);
+  for (size_t k = 0; k < FProfiles.size(); ++k)
+    if (!(finished && Outlines()[k])) take(*FProfiles[k]);
   return best;
 }
 

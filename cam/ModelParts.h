@@ -144,8 +144,11 @@ public:
   // where it lies on the part's side of it, else 0.
   double Penetration(double u, double h) const;
   // How far (u, h) stands from the lines of the part's profiles, as far
-  // as `within`: that where none lies nearer.
-  double Distance(double u, double h, double within) const;
+  // as `within`: that where none lies nearer. `finished`: not from a
+  // profile that stands over another all along the span they share (a
+  // roughing outline, whose allowance is stock a later run takes, not a
+  // surface of the part).
+  double Distance(double u, double h, double within, bool finished = false) const;
   // The deepest point of the heights lo to hi at u (a move straight across
   // the profile): the part is a band there, between the bores below and
   // the outside profiles above.
@@ -296,6 +299,11 @@ private:
   double FCapBelow = std::numeric_limits<double>::infinity(), FCapAbove = FCapBelow;
   bool FInside = false;
   std::vector<std::shared_ptr<const Part>> FProfiles;
+  // Of each profile: it stands over another (see Distance), found when
+  // first asked, as only a rapid near the part asks it.
+  const std::vector<bool>& Outlines() const;
+  mutable std::vector<bool> FOutline;
+  mutable bool FOutlinesFound = false;
   // The layer itself, for its heights in its own numbers. Its elements are
   // summed up in runs of kRun, in the layer's order: the span along Z a run
   // covers and the highest its elements reach each over its own span. A run

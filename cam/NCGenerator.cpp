@@ -424,7 +424,8 @@ void TNCGenerator::EmitProgramLine(std::u16string_view text) {
   FOutput.Add(FNumbered);
   // A long run's moves are judged as they come, a batch at a time, not
   // held to its end: the model takes them in the same order either way.
-  if (FCheck && FLinesRead.moves.size() >= kMostHeldMoves) CheckListing(FItemRun, FItemFirstLine, FPlanner.TwoTools());
+  if (FCheck && FLinesRead.moves.size() >= kMostHeldMoves)
+    CheckListing(FItemRun, FItemFirstLine, FPlanner.TwoTools(), true);
 }
 
 bool TNCGenerator::MovesNothing(std::u16string_view body) {
@@ -1744,8 +1745,8 @@ void TNCGenerator::ReadWaitingLines() {
   CheckListing(FItemRun, FItemFirstLine, FPlanner.TwoTools());
 }
 
-void TNCGenerator::CheckListing(bool run, Integer firstLine, bool twoTools) {
-  const String fault = FCheck->Read(FOutput, FLinesRead, run, twoTools);
+void TNCGenerator::CheckListing(bool run, Integer firstLine, bool twoTools, bool more) {
+  const String fault = FCheck->Read(FOutput, FLinesRead, run, twoTools, more);
   if (fault.empty()) return;
   while (FOutput.Count() > firstLine) FOutput.Delete(FOutput.Count() - 1);
   Fail(u" - " + fault + u".");

@@ -387,7 +387,8 @@ private:
   // `twoTools`: the lines are a two-tool run's from its approach on, where
   // tool A cuts beside tool X (at any distance, 0 too); the way home and
   // the tool change before it are tool X's alone.
-  void CheckListing(bool run, Integer firstLine, bool twoTools = false);
+  // `more`: the item's lines go on (a long run's batch).
+  void CheckListing(bool run, Integer firstLine, bool twoTools = false, bool more = false);
   // Tool A's distance along the profile in the lines read from now on.
   void SetToolADistance(Extended distance);
   // Where the listing so far leaves the tool, in the profile's terms.

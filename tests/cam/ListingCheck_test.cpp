@@ -3329,6 +3329,45 @@ TEST(ListingCheck, ARapidKeepsThePostsClearanceAlongTheFinishedPart) {
     }
 }
 
+// A roughing outline (layer 2, Ø32 over the Ø30 part of layer 1) is stock
+// for a run to take, not a finished surface: after the run on it and
+// before the finish on layer 1, a rapid back along it 0.6 mm off passes
+// the material as cut and lies 1.6 mm off the part, and compiles. The same
+// rapid 0.6 mm off the finished part, once the finish has cut it, is
+// refused.
+TEST(ListingCheck, ARapidBesideARoughingOutlineRunsAlongNoFinishedSurface) {
+  struct Case {
+    const char* what;
+    bool finishFirst;
+    double x;   // the rapid's radius, millimetres
+    std::string refused;
+  };
+  const std::vector<Case> cases = {
+      {"beside the roughing outline, before the finish", false, 16.6, ""},
+      {"beside the finished part", true, 15.6, "Back"},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inches" : ""));
+      const double unit = inch ? 25.4 : 1;
+      LoadPos(kPost);
+      auto rapid = [unit](double z, double x, const char16_t* caption) {
+        oITMItem item = Item(u"Rapid", {{u"PosZ", z / unit}, {u"PosX", x / unit}});
+        item.Caption = caption;
+        return item;
+      };
+      std::vector<oITMItem> program{Item(u"Follow RUN", {{u"Layer", 2, true}})};
+      if (c.finishFirst) program.push_back(Item(u"Follow RUN", {{u"Layer", 1, true}}));
+      program.push_back(rapid(110, c.x, u"In"));
+      program.push_back(rapid(5, c.x, u"Back"));
+      program.push_back(rapid(5, 30, u"Out"));
+      if (!c.finishFirst) program.push_back(Item(u"Follow RUN", {{u"Layer", 1, true}}));
+      const Generated g = Generate(program, Layers(Flat(15 / unit), Flat(16 / unit)), u"/parts/p.dw1", u"1", {},
+                                   oMyPoint{130 / unit, 30 / unit}, {inch, false, oWHCad{100 / unit, 40 / unit}});
+      ExpectOutcome(g, false, inch, c.refused, "along the finished part, closer than");
+    }
+}
+
 // TListingCheck::RunsAlong: a rapid of either tool may run along a surface
 // of the finished part, the material or a fixture closer than 0.05 mm
 // (0.002 in) for a millimetre, no longer: it may start or end on one, and

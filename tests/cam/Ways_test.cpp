@@ -4014,6 +4014,44 @@ TEST(Ways, AFinishTakesAnAllowanceAsThickAsItIsNotAsTallAsItStands) {
     }
 }
 
+// The shoulder of the first case above, finished after the same roughing,
+// its Ø40 and its Ø30 each drawn in a thousand and some short steps: a run
+// that long is judged a batch of moves at a time, and as the steps grow in
+// number the end of a batch comes before the feed down the shoulder's face
+// and after it, in the steps on either side. The feed along the diameter
+// that follows the face (or comes before it, from the right) takes the wall
+// the face allowance left, half a millimetre thick from the run's path on
+// both sides of the corner, wherever a batch ends: the job compiles in
+// each direction, read clear of the material.
+TEST(Ways, AFinishIsMeasuredFromItsPathAcrossTheBatchesItIsJudgedIn) {
+  const ShippedOutlines shipped;
+  auto steps = [](std::vector<std::pair<double, double>>& points, double from, double to, double h, int n) {
+    for (int k = 1; k <= n; ++k) points.push_back({from + (to - from) * k / n, h});
+  };
+  for (int count = 1000; count <= 1036; count += 3)
+    for (const bool leftToRight : {true, false}) {
+      SCOPED_TRACE(std::to_string(count) + (leftToRight ? " steps, left to right" : " steps, right to left"));
+      std::vector<std::pair<double, double>> part{{5, 25.5}, {5, 20}};
+      steps(part, 5, 60, 20, count);
+      part.push_back({60, 15});
+      steps(part, 60, 100, 15, count);
+      part.push_back({103, 17});
+      Drawing d;
+      d.stock = oWHCad{100, 50};
+      d.reference = oMyPoint{120, 40};
+      d.spindle = ShippedOutlines::Named(shipped.chucks, "Three-jaw chuck 160");
+      d.layers =
+          Layers(Polyline(part), Polyline({{5, 26}, {5, 20.5}, {60.5, 20.5}, {60.5, 15.5}, {100, 15.5}, {103, 17.5}}));
+      LoadDefaultPost();
+      std::vector<oITMItem> program{FromCatalogue(u"Program setup")};
+      for (int n = 1; n <= 4; ++n)
+        program.push_back(FromCatalogue(u"Roughing pass", {{u"StockD", 50}, {u"Pass", n}, {u"Depth", 3}}));
+      program.push_back(FromCatalogue(leftToRight ? u"Contour left to right" : u"Contour right to left", {{u"Tool", 2}}));
+      const Generated g = Compile(d, program);
+      ExpectClearOfTheMaterial(d, g);
+    }
+}
+
 // A Ø50 bar 121 long, its part Ø44 to the end face at Z120, faced down to
 // the axis: roughed to an outline 1 mm over the part, then one pass on an
 // outline 0.5 mm over it and one on 0.2 mm, each deep enough to follow its
