@@ -300,17 +300,19 @@ Part::Part(const std::vector<std::shared_ptr<const Part>>& profiles) {
   FLast = std::min(FLast, FClosedAbove);
 }
 
-const std::vector<bool>& Part::Outlines() const {
+const std::vector<std::vector<std::pair<double, double>>>& Part::Outlines() const {
   if (FOutlinesFound) return FOutline;
   FOutlinesFound = true;
-  // An outside profile that stands over another somewhere, and nowhere
-  // below it, is an outline an allowance off it.
-  FOutline.assign(FProfiles.size(), false);
+  // Where an outside profile stands over another somewhere along the span
+  // they share, and nowhere below it, it is an outline an allowance off it
+  // there; beyond that span it may be the part's own surface.
+  FOutline.assign(FProfiles.size(), {});
   for (size_t a = 0; a < FProfiles.size(); ++a)
-    for (size_t b = 0; b < FProfiles.size() && !FOutline[a]; ++b) {
+    for (size_t b = 0; b < FProfiles.size(); ++b) {
       const Part &q = *FProfiles[a], &p = *FProfiles[b];
       if (a == b || p.FInside || q.FInside) continue;
-      FOutline[a] = StandsOver(q, p) > 1e-9 * (1 + std::fabs(q.FLast) + std::fabs(q.FFirst));
+      if (StandsOver(q, p) > 1e-9 * (1 + std::fabs(q.FLast) + std::fabs(q.FFirst)))
+        FOutline[a].push_back({std::max(p.FFirst, q.FFirst), std::min(p.FLast, q.FLast)});
     }
   return FOutline;
 }
@@ -453,8 +455,11 @@ double Part::Penetration(double u, double lo, double hi) const {
 
 double Part::Distance(double u, double h, double within, bool finished) const {
   double best = within;
-  auto take = [&](const Part& p) {
+  const std::vector<std::pair<double, double>> none;
+  auto take = [&](const Part& p, const std::vector<std::pair<double, double>>& over = {}) {
     p.ForEachOver(u - within, u + within, [&](double, double, const Element& e) {
+      for (const auto& [lo, hi] : over)
+        if (e.Lo >= lo && e.Hi <= hi) return;
       // Of an element reaching past where the part ends, only what lies
       // within the part's span is its surface.
       if (e.Lo >= FFirst && e.Hi <= FLast) {
@@ -475,8 +480,7 @@ double Part::Distance(double u, double h, double within, bool finished) const {
     });
   };
   if (FProfiles.empty()) take(*this);
-  for (size_t k = 0; k < FProfiles.size(); ++k)
-    if (!(finished && Outlines()[k])) take(*FProfiles[k]);
+  for (size_t k = 0; k < FProfiles.size(); ++k) take(*FProfiles[k], finished ? Outlines()[k] : none);
   return best;
 }
 

@@ -144,10 +144,10 @@ public:
   // where it lies on the part's side of it, else 0.
   double Penetration(double u, double h) const;
   // How far (u, h) stands from the lines of the part's profiles, as far
-  // as `within`: that where none lies nearer. `finished`: not from a
-  // profile that stands over another all along the span they share (a
-  // roughing outline, whose allowance is stock a later run takes, not a
-  // surface of the part).
+  // as `within`: that where none lies nearer. `finished`: not from the
+  // elements of a profile over a span it shares with another that it
+  // stands over all along it (a roughing outline's there, whose allowance
+  // is stock a later run takes, not a surface of the part).
   double Distance(double u, double h, double within, bool finished = false) const;
   // The deepest point of the heights lo to hi at u (a move straight across
   // the profile): the part is a band there, between the bores below and
@@ -299,10 +299,11 @@ private:
   double FCapBelow = std::numeric_limits<double>::infinity(), FCapAbove = FCapBelow;
   bool FInside = false;
   std::vector<std::shared_ptr<const Part>> FProfiles;
-  // Of each profile: it stands over another (see Distance), found when
-  // first asked, as only a rapid near the part asks it.
-  const std::vector<bool>& Outlines() const;
-  mutable std::vector<bool> FOutline;
+  // Of each profile, the spans it shares with others that it stands over
+  // (see Distance), found when first asked, as only a rapid near the part
+  // asks it.
+  const std::vector<std::vector<std::pair<double, double>>>& Outlines() const;
+  mutable std::vector<std::vector<std::pair<double, double>>> FOutline;
   mutable bool FOutlinesFound = false;
   // The layer itself, for its heights in its own numbers. Its elements are
   // summed up in runs of kRun, in the layer's order: the span along Z a run

@@ -3334,17 +3334,20 @@ TEST(ListingCheck, ARapidKeepsThePostsClearanceAlongTheFinishedPart) {
 // before the finish on layer 1, a rapid back along it 0.6 mm off passes
 // the material as cut and lies 1.6 mm off the part, and compiles. The same
 // rapid 0.6 mm off the finished part, once the finish has cut it, is
-// refused.
+// refused; so it is where a run on layer 3 finishes a Ø28 neck from Z40 to
+// Z60 below layer 1, which stands over it there and is the part's surface
+// everywhere else.
 TEST(ListingCheck, ARapidBesideARoughingOutlineRunsAlongNoFinishedSurface) {
   struct Case {
     const char* what;
-    bool finishFirst;
+    bool finishFirst, neck;
     double x;   // the rapid's radius, millimetres
     std::string refused;
   };
   const std::vector<Case> cases = {
-      {"beside the roughing outline, before the finish", false, 16.6, ""},
-      {"beside the finished part", true, 15.6, "Back"},
+      {"beside the roughing outline, before the finish", false, false, 16.6, ""},
+      {"beside the finished part", true, false, 15.6, "Back"},
+      {"beside the finished part, a neck finished below it", true, true, 15.6, "Back"},
   };
   for (const Case& c : cases)
     for (bool inch : {false, true}) {
@@ -3358,12 +3361,16 @@ TEST(ListingCheck, ARapidBesideARoughingOutlineRunsAlongNoFinishedSurface) {
       };
       std::vector<oITMItem> program{Item(u"Follow RUN", {{u"Layer", 2, true}})};
       if (c.finishFirst) program.push_back(Item(u"Follow RUN", {{u"Layer", 1, true}}));
+      if (c.neck) program.push_back(Item(u"Follow RUN", {{u"Layer", 3, true}}));
       program.push_back(rapid(110, c.x, u"In"));
-      program.push_back(rapid(5, c.x, u"Back"));
+      program.push_back(rapid(c.neck ? 70 : 5, c.x, u"Back"));
       program.push_back(rapid(5, 30, u"Out"));
       if (!c.finishFirst) program.push_back(Item(u"Follow RUN", {{u"Layer", 1, true}}));
-      const Generated g = Generate(program, Layers(Flat(15 / unit), Flat(16 / unit)), u"/parts/p.dw1", u"1", {},
-                                   oMyPoint{130 / unit, 30 / unit}, {inch, false, oWHCad{100 / unit, 40 / unit}});
+      oLCObjects layers = Layers(Flat(15 / unit), Flat(16 / unit));
+      layers[2] = {Line(40 / unit, 25 / unit, 40 / unit, 14 / unit), Line(40 / unit, 14 / unit, 60 / unit, 14 / unit),
+                   Line(60 / unit, 14 / unit, 60 / unit, 25 / unit)};
+      const Generated g = Generate(program, layers, u"/parts/p.dw1", u"1", {}, oMyPoint{130 / unit, 30 / unit},
+                                   {inch, false, oWHCad{100 / unit, 40 / unit}});
       ExpectOutcome(g, false, inch, c.refused, "along the finished part, closer than");
     }
 }
