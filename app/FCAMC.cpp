@@ -341,7 +341,7 @@ void TFCAMC::CreateComponents() {
 machining::Setup TFCAMC::CompilationSetup(const TFCADMain& w) const {
   TDrawingMode mode;
   mode.Inch = w.DC->Setup ? w.DC->Setup->Inch : (Setup && Setup->Inch);
-  mode.FaceTurning = w.DC->CelniSoustruzeni;
+  mode.Turning = machining::Door(w.DC->CelniSoustruzeni);
   mode.Stock = w.DC->WHCad;
   // The chuck and the tailstock the drawing shows are in the way whether
   // they are shown or not.

@@ -99,7 +99,7 @@ machining::ZX FirstStated(const TStrings& program, const TSimulationInputs& inpu
 void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationInputs& inputs,
                      const TBackplotProgress& progress) {
   const machining::Setup setup =
-      machining::BuildSetup(TDrawingMode(inputs.Inch, inputs.FaceTurning), inputs.ReferencePoint);
+      machining::BuildSetup(TDrawingMode(inputs.Inch, inputs.Turning.FaceTurning()), inputs.ReferencePoint);
   SimulateProgram(bp, program, setup, inputs, progress);
 }
 

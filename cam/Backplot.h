@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cam/Compilation.h"
+#include "cam/Door.h"
 #include "classlib/Types.h"
 #include "drawing/DrawTypes.h"
 
@@ -34,7 +35,8 @@ struct TSimulationInputs {
   // Tool A's distance from tool X along the profile, in millimetres: the
   // setup's, for a listing that does not place tool A itself.
   Extended XADistance = 104;
-  bool FaceTurning = false;  // the A word is then tool A's Z, and the distance runs along X
+  // In face turning the A word is tool A's Z, and the distance runs along X.
+  machining::Door Turning;
   bool Inch = false;         // the listing's (the drawing's) unit
   // The control reads X words as diameters without a G07.
   bool AssumeDiameters = false;

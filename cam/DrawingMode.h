@@ -4,6 +4,7 @@
 // ways and the check that reads its listing back.
 #include <vector>
 
+#include "cam/Door.h"
 #include "drawing/DrawTypes.h"
 
 // The drawing's stock and what holds it: what a compilation's setup keeps
@@ -34,16 +35,16 @@ struct TDrawingStock {
 // What the listing takes from the drawing besides its elements.
 struct TDrawingMode : TDrawingStock {
   TDrawingMode(bool inch = false, bool faceTurning = false, const oWHCad& stock = {})
-      : Inch(inch), FaceTurning(faceTurning) {
+      : Inch(inch), Turning(faceTurning) {
     Stock = stock;
   }
   // The drawing's unit: the listing is written in it (published as Inch,
   // 1 for inches, 0 for millimetres).
   bool Inch = false;
-  // Face turning: the drawing's x is the machine's X (distance from the
-  // axis) and its y the machine's Z (published as Facing, 1 or 0). Read
-  // once, into the setup's door.
-  bool FaceTurning = false;
+  // The turning mode: in face turning the drawing's x is the machine's X
+  // (distance from the axis) and its y the machine's Z (published as
+  // Facing, 1 or 0). The setup holds this door.
+  machining::Door Turning;
 };
 
 // The largest machine Z and radius (X) of the stock and of the profiles of

@@ -824,7 +824,7 @@ bool TListingCheck::ToolChangeTooClose(const TStrings& output, const machining::
     // Already at the reference point: that point, or the clearance, must
     // change.
     double d = first;
-    const machining::ZX p = FModel.Machine(FModel.ToolChangeClear(FModel.InProfile(tool.at), d));
+    const machining::ZX p = FModel.ToolChangeClear(tool.at, d);
     std::get<Fault::ToolChange>(fault.N).WouldDo = p;
     fault.What = d < FToolChangeClearance - FDigit / 10 ? Says::ToolChangeAtHome
                  : FDoor.FaceTurning()                                 ? Says::ToolChangeAtHomeFront

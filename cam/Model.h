@@ -199,6 +199,7 @@ public:
   // clearance: its distance grows no faster than it moves, so no step goes
   // farther than needed. `d` comes back as the distance there.
   UH ToolChangeClear(UH p, double& d) const;
+  ZX ToolChangeClear(const ZX& p, double& d) const { return Machine(ToolChangeClear(InProfile(p), d)); }
   // How far from the axis (in face turning, how far in front) a point at
   // `at`'s place along the profile must stand for a tool changed there to
   // keep the post's tool-change clearance; NaN where the post asks for no

@@ -71,7 +71,7 @@ bool ChangesTool(const String& line) {
 
 Setup BuildSetup(const TDrawingMode& drawing, const oMyPoint& referencePoint) {
   Setup s;
-  s.Turning = Door(drawing.FaceTurning);
+  s.Turning = drawing.Turning;
   s.Inch = drawing.Inch;
   s.Unit = drawing.Inch ? 25.4 : 1;
   s.Digit = LastDigit();

@@ -59,7 +59,7 @@ inline void ExpectTheSamePaths(const std::vector<String>& lines, const interpret
   in.UseRefPoint = true;
   in.ReferencePoint = face ? oMyPoint{start.x, start.z} : oMyPoint{start.z, start.x};
   in.XADistance = 0;
-  in.FaceTurning = face;
+  in.Turning = machining::Door(face);
   in.Inch = inch;
   in.AssumeDiameters = diameters;
   TBackplot bp;

@@ -78,7 +78,7 @@ TEST(BackplotPaths, MovesBecomeElementsOfBothTools) {
   ExpectPoint(bp.Paths[0][0].EndPoint, 40, 30);
   // In face turning the drawing's x is the machine's X: the reference point
   // (X 30, Z 50) is where the tool starts, and tool A waits at its Z.
-  in.FaceTurning = true;
+  in.Turning = machining::Door(true);
   in.ReferencePoint = {30, 50};
   SimulateProgram(bp, Lines({u"G00 Z40"}), in);
   ExpectPoint(bp.StartPoint, 50, 30);
@@ -754,7 +754,7 @@ TEST(BackplotPaths, ToolAStandsWhereTheListingPutsIt) {
     in.UseRefPoint = true;
     in.ReferencePoint = {0, 0};
     in.XADistance = 104;
-    in.FaceTurning = c.face;
+    in.Turning = machining::Door(c.face);
     in.Inch = c.inch;
     in.ToolDistances = c.runs;
     TBackplot bp;

@@ -344,7 +344,7 @@ TEST(ListingCheck, TheFirstAWordMovesToolAFromWhereItStood) {
     TSimulationInputs in;
     in.UseRefPoint = true;
     in.ReferencePoint = c.face ? oMyPoint{start.x, start.z} : oMyPoint{start.z, start.x};
-    in.FaceTurning = c.face;
+    in.Turning = machining::Door(c.face);
     in.ToolDistances = {{0, c.distance}};
     TBackplot bp;
     SimulateProgram(bp, listing, in);
