@@ -741,7 +741,7 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
     const Extended clearance = FPlanner.Clearance();
     if (ways.MaterialUnderWay(to, to) + clearance > to.H) return false;
     const double u = double(to.U) + FTracker.ToolADistance();
-    return !FModel->PassesWithin({u, double(plan.Level)}, {u, double(to.H)}, double(clearance));
+    return !ways.Material().PassesWithin({u, double(plan.Level)}, {u, double(to.H)}, double(clearance));
   };
   if (way == TWayLine::Approach && FPlanner.TwoTools() && (FRunMacro->ApproachesFirstStep() || aComesDown()))
     for (TWayLeg& leg : plan.Legs)
@@ -795,6 +795,7 @@ bool TNCGenerator::EnterAtClearance(const String& moveTemplate) {
   FEntering = false;
   if (!FModel || !FModel->Active()) return true;
   const TWayPlanner& ways = ReadBeforeAsking();
+  const machining::Model& material = ways.Material();
   const TWayPoint tool = ToolInProfile();
   const bool twoTools = FPlanner.TwoTools();
   // The way to a point of the run's path, tool A with tool X: planned, and
@@ -849,8 +850,8 @@ bool TNCGenerator::EnterAtClearance(const String& moveTemplate) {
   // Whether a tool comes within the clearance of the material (or of the
   // chuck, the bar or the tailstock) before `t` of the move.
   auto near = [&](double t) {
-    return FModel->PassesWithin(x0, on(x0, x1, t), within) ||
-           (twoTools && FModel->PassesWithin(a0, on(a0, a1, t), within));
+    return material.PassesWithin(x0, on(x0, x1, t), within) ||
+           (twoTools && material.PassesWithin(a0, on(a0, a1, t), within));
   };
   if (!near(1)) {
     // Through air all along: left out where a way goes past it.
@@ -901,7 +902,7 @@ bool TNCGenerator::EnterAtClearance(const String& moveTemplate) {
       bool clear = true, there = false;
       for (const TWayLeg& leg : plan.Legs) {
         if (!leg.CarriesA) continue;
-        clear = clear && !FModel->PassesWithin({double(leg.From.U) + td, double(leg.From.H)},
+        clear = clear && !material.PassesWithin({double(leg.From.U) + td, double(leg.From.H)},
                                                {double(leg.To.U) + td, double(leg.To.H)}, clearance);
         there = there || (leg.Kind != TWayLeg::Kind::Over && leg.To.H == p.H && leg.From.H != leg.To.H);
       }
@@ -916,7 +917,7 @@ bool TNCGenerator::EnterAtClearance(const String& moveTemplate) {
   if (twoTools && a.H < entry.H - clearance / 50) {
     const TWayPoint below{entry.U, a.H};
     const machining::UH low{double(below.U), double(below.H)}, high{double(entry.U), double(entry.H)};
-    if (withA(below, true) && FModel->DepthAlong(low, high) == 0 && !FModel->PassesWithin(low, low, clearance)) {
+    if (withA(below, true) && material.DepthAlong(low, high) == 0 && !material.PassesWithin(low, low, clearance)) {
       EmitWayLegs(plan);
       EmitRapidLeg(entry, false, false);
       return true;
@@ -929,7 +930,7 @@ bool TNCGenerator::EnterAtClearance(const String& moveTemplate) {
   }
   const TWayPoint above{entry.U, a.H};
   const machining::UH top{double(above.U), double(above.H)}, bottom{double(entry.U), double(entry.H)};
-  if (!withA(above, false) || FModel->DepthAlong(top, bottom) > 0) return enterSkipped();
+  if (!withA(above, false) || material.DepthAlong(top, bottom) > 0) return enterSkipped();
   EmitWayLegs(plan);
   EmitRapidLeg(entry, false, false);
   return true;
@@ -1500,13 +1501,13 @@ std::vector<const oLCObject*> TNCGenerator::StartTheCheck(const oITMItems& items
     partNumbers.push_back(1);
   }
   FCheck.reset();
-  FModel = std::make_unique<machining::Model>(FSetup, partLayers);
-  FCheck = std::make_unique<TListingCheck>(*FModel);
+  FModel.Make(FSetup, partLayers);
+  FCheck = std::make_unique<TListingCheck>(FModel.Whole());
   std::sort(partNumbers.begin(), partNumbers.end());
   FCheck->SetPartLayers(partNumbers);
   // A way keeps clear of every layer, whether a run follows it or not.
   FModel->SetLayers(std::vector<const oLCObject*>(FLayerOf.begin(), FLayerOf.end()));
-  FPlanner.SetModel(FModel.get());
+  FPlanner.SetModel(&FModel.Whole());
   // The post's tool change is written at the reference point.
   const Integer change = FindPosMacro(u"ToolChange");
   // So is a run's whose start section changes the tool itself.
@@ -1631,17 +1632,17 @@ void TNCGenerator::RefuseInsideCycle(const oITMItem& item) {
   // which a run along a layer drawn in the bore makes. A disc has no bore
   // the model knows of (see InsideABore).
   if (!FModel->Active()) return;
-  ReadBeforeAsking();
+  const machining::Model& material = ReadBeforeAsking().Material();
   const String caption = Trim(item.Caption);
   if (HasOwnValue(item, u"GrZ") && HasOwnValue(item, u"GrClearD")) {
     const double z = double(GetVariable(u"GrZ")), clear = double(GetVariable(u"GrClearD"));
-    if (FModel->InsideABore(z, z, clear / 2))
+    if (material.InsideABore(z, z, clear / 2))
       Fail(u" - " + machining::Word(machining::job::GrooveInBore{.Item = caption, .ClearDiameter = clear, .Z = z}) +
            u".");
   }
   if (HasOwnValue(item, u"ThZ1") && HasOwnValue(item, u"ThZ2") && HasOwnValue(item, u"ThD")) {
     const double z1 = double(GetVariable(u"ThZ1")), z2 = double(GetVariable(u"ThZ2")), crest = double(GetVariable(u"ThD"));
-    if (FModel->InsideABore(z1, z2, crest / 2))
+    if (material.InsideABore(z1, z2, crest / 2))
       Fail(u" - " +
            machining::Word(machining::job::ThreadInBore{.Item = caption, .CrestDiameter = crest, .Z1 = z1, .Z2 = z2}) +
            u".");
@@ -1654,8 +1655,7 @@ void TNCGenerator::PublishMaterialLeft(const oITMItem& item, const TMaterialExte
   const TMaterialExtent& material = FMaterial;
   TMaterialExtent extent = material;
   if (FModel->Active()) {
-    ReadBeforeAsking();
-    const Extended left = FModel->HighestBetween(0, FModel->Length());
+    const Extended left = ReadBeforeAsking().Material().HighestBetween(0, FModel->Length());
     FModel->Door().Height(extent.MaxZ, extent.MaxX) = std::max(FModel->Door().Height(profiles.MaxZ, profiles.MaxX), left);
   }
   PublishVariable(u"StockMaxZ", 4, 3, extent.MaxZ);
@@ -1665,7 +1665,7 @@ void TNCGenerator::PublishMaterialLeft(const oITMItem& item, const TMaterialExte
   if (HasOwnValue(item, u"ThZ1") && HasOwnValue(item, u"ThZ2"))
     PublishVariable(u"ThMaxX", 4, 3,
                     FDoor.FaceTurning() ? material.MaxX
-                                      : FModel->HighestBetween(GetVariable(u"ThZ1"), GetVariable(u"ThZ2")));
+                                      : ReadBeforeAsking().Material().HighestBetween(GetVariable(u"ThZ1"), GetVariable(u"ThZ2")));
   PublishVariable(u"StockLength", 4, 3, material.StockZ);
   PublishVariable(u"StockRadius", 4, 3, material.StockX);
 }

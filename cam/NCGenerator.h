@@ -32,6 +32,39 @@ class TNCGenerator;
 // only of the planner Asked hands back, which first reads the lines
 // written so far into the model: no question finds the stock as an
 // earlier line left it.
+// The generator's hold on its compilation's model: what the model is (its
+// door, grid, unit and stock length) and what the generator gives it. What
+// the model knows of the stock is asked only of the planner that
+// ReadBeforeAsking returns (its Material), once the lines written so far
+// are read into it.
+class TGeneratorModel {
+public:
+  void Make(const machining::Setup& setup, const std::vector<const oLCObject*>& partLayers) {
+    F = std::make_unique<machining::Model>(setup, partLayers);
+  }
+  explicit operator bool() const { return F != nullptr; }
+  // Asked as the model itself is: FModel->Active().
+  const TGeneratorModel* operator->() const { return this; }
+  TGeneratorModel* operator->() { return this; }
+  bool Active() const { return F->Active(); }
+  const machining::Door& Door() const { return F->Door(); }
+  machining::UH InProfile(const machining::ZX& p) const { return F->InProfile(p); }
+  machining::ZX Machine(const machining::UH& p) const { return F->Machine(p); }
+  double Unit() const { return F->Unit(); }
+  double Grid() const { return F->Grid(); }
+  double Length() const { return F->Length(); }
+  void SetLayers(const std::vector<const oLCObject*>& layers) { F->SetLayers(layers); }
+  void AddRun(size_t item, const oLCObject& layer, Integer layerNumber, double from, double to, const String& caption) {
+    F->AddRun(item, layer, layerNumber, from, to, caption);
+  }
+  // The model whole, for the check that reads the listing into it and the
+  // planner that answers from it.
+  machining::Model& Whole() { return *F; }
+
+private:
+  std::unique_ptr<machining::Model> F;
+};
+
 class TGeneratorWays {
 public:
   TGeneratorWays(const machining::Setup& setup, TNCGenerator& generator) : FPlanner(setup), FGenerator(generator) {}
@@ -476,7 +509,7 @@ private:
   Integer FMacroLayer = 1;
   // The compilation's model, and the listing read back against it from
   // the start code on (the check refers to the model: it goes first).
-  std::unique_ptr<machining::Model> FModel;
+  TGeneratorModel FModel;
   std::unique_ptr<TListingCheck> FCheck;
   bool FAssumeDiameters = false;
   std::vector<TToolDistance> FToolDistances;

@@ -816,8 +816,7 @@ void TNCGenerator::CheckOciLead(const oLCObjectR& lead, bool after, bool backwar
   if (!(b > room && a < stockAlong - room && stockAway > 0)) return;
   Extended top = stockAway;
   if (FModel && FModel->Active()) {
-    ReadBeforeAsking();
-    top = FModel->HighestBetween(std::max<Extended>(a, room), std::min(b, stockAlong - room));
+    top = ReadBeforeAsking().Material().HighestBetween(std::max<Extended>(a, room), std::min(b, stockAlong - room));
   }
   if (!(h < top - room)) return;
   // A drawing's point (along the profile, its height) as the machine's Z

@@ -31,6 +31,9 @@ public:
   // The model the ways are planned against, as the listing so far has left
   // it, with the profiles of the drawing's layers (none: nothing counts).
   void SetModel(const machining::Model* model) { FModel = model; }
+  // The model's answers about the stock, as the planner asks them: the
+  // lines written so far are read into it.
+  const machining::Model& Material() const { return *FModel; }
   // The reader that reads the listing as it is written: tool A of a
   // two-tool run stands where it leaves it, its distance further along
   // the profile than tool X, at the height of the listing's last A word.
