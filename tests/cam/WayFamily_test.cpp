@@ -1303,8 +1303,12 @@ TEST(WayFamily, TheCyclesComeAndGoClearOfTheFixtures) {
 // the left (each later one comes down a lead-in through what the earlier
 // ones took), facing passes on a flange from the axis out over its hub,
 // and two tools led by tool X ten millimetres ahead of tool A, which comes
-// down with tool X. Read through the interpreter and judged by the oracle,
-// in both units.
+// down with tool X. Nor does a single tool's way in feed along what earlier
+// passes cut, taking none of it (a later facing pass over the hub's top
+// and down its side, a later roughing pass down the lead-in beside the
+// bar's uncut end): it comes at rapid beside the path and feeds from the
+// clearance to where the path takes material. Read through the
+// interpreter and judged by the oracle, in both units.
 TEST(WayFamily, ARunsWayInFeedsNoAir) {
   const Shipped s;
   const oLCObject shaft = {Line(5, 30, 5, 20), Line(5, 20, 60, 20), Line(60, 20, 60, 15), Line(60, 15, 100, 15),
