@@ -1755,6 +1755,8 @@ void TNCGenerator::CompileItem(const oITMItem& item, const PosMacro& macro, cons
     ExpandAndEmitLines(macro.body);
   else
     RunMacro(macro);
+  // Feeds a run held back to its end are its own, checked with it.
+  SettleHeld();
   if (macro.oci && VariableExists(u"ToolDiferenc"))
     FToolDistances.push_back({firstLine, GetVariable(u"ToolDiferenc")});
   CheckListing(macro.mtype != 0, firstLine, FPlanner.TwoTools());
