@@ -520,6 +520,7 @@ std::vector<Extended> TNCGenerator::HomeLevels() const {
 }
 
 void TNCGenerator::PublishToolPosition() {
+  SettleHeld();
   // The way home leaves the material first: it never comes nearer to it
   // than the tool stands, and runs at the level of the tool, of the
   // reference point or of an approach point.
@@ -701,6 +702,7 @@ TWayPoint TNCGenerator::WayToPoint(const String& line) {
 
 void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   CountLine();
+  SettleHeld();
   FEntering = false;
   const TWayPoint from = ToolInProfile();
   TWayPoint to = FPlanner.Home();
@@ -792,8 +794,17 @@ constexpr double kEntryMarginMm = 0.007;
 }  // namespace
 
 bool TNCGenerator::EnterAtClearance(const String& moveTemplate) {
+  if (!FModel || !FModel->Active()) {
+    FEntering = false;
+    return true;
+  }
+  String text;
+  Expand(moveTemplate, text);
+  return EnterAlong(text, &moveTemplate);
+}
+
+bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
   FEntering = false;
-  if (!FModel || !FModel->Active()) return true;
   const TWayPlanner& ways = ReadBeforeAsking();
   const machining::Model& material = ways.Material();
   const TWayPoint tool = ToolInProfile();
@@ -820,17 +831,23 @@ bool TNCGenerator::EnterAtClearance(const String& moveTemplate) {
   // The move as the control reads it from where the listing leaves the
   // tools; only a straight feed is followed (an arc begun part of the way
   // along would be another arc).
-  String text;
-  Expand(moveTemplate, text);
+  const bool held = !FEnterHeld.empty();
   machining::ListingReader probe = FBodyReader ? *FBodyReader : FTracker;
   probe.KeepText = false;
   machining::Program read;
   probe.Read(text, 0, read);
-  if (!read.refused.empty() || read.moves.size() != 1 || read.moves.front().motion != 1) return enterSkipped();
+  if (!read.refused.empty() || read.moves.size() != 1 || read.moves.front().motion != 1) {
+    if (held) {
+      ReleaseHeld();
+      return true;
+    }
+    return enterSkipped();
+  }
   const machining::Move& m = read.moves.front();
-  // The path as the run meant it: from where the feeds left out would
-  // have left each tool.
-  const machining::UH x0 = FEnterSkipped ? FEnterFrom : FModel->InProfile(m.from), x1 = FModel->InProfile(m.to);
+  // The path as the run meant it: from where the feeds left out (or held
+  // back) would have left each tool.
+  const machining::UH x0 = held ? FHeldTo : FEnterSkipped ? FEnterFrom : FModel->InProfile(m.from),
+                      x1 = FModel->InProfile(m.to);
   const machining::UH a0 = FEnterSkipped ? FEnterFromA : FModel->InProfile(m.aFrom), a1 = FModel->InProfile(m.aTo);
   auto on = [](const machining::UH& p, const machining::UH& q, double t) {
     return machining::UH{p.U + t * (q.U - p.U), p.H + t * (q.H - p.H)};
@@ -846,13 +863,54 @@ bool TNCGenerator::EnterAtClearance(const String& moveTemplate) {
   const double along = FPlanner.StockAlong(), away = FPlanner.StockAway();
   const bool atEnd = std::min(std::fabs(x0.U), std::fabs(x0.U - along)) <= within && x0.H <= away + within;
   const bool atTop = std::fabs(x0.H - away) <= within && x0.U >= -within && x0.U <= along + within;
-  if (!FEnterSkipped && (atEnd || atTop)) return true;
+  if (!FEnterSkipped && !held && (atEnd || atTop)) return true;
   // Whether a tool comes within the clearance of the material (or of the
   // chuck, the bar or the tailstock) before `t` of the move.
   auto near = [&](double t) {
     return material.PassesWithin(x0, on(x0, x1, t), within) ||
            (twoTools && material.PassesWithin(a0, on(a0, a1, t), within));
   };
+  // Whether the move takes material: one down across the profile, where
+  // its own column's material reaches above its lower end (the wall
+  // beside it, which it runs along, it does not take); any other, where
+  // it runs through the stock.
+  auto takesAny = [&] {
+    if (x0.U == x1.U && x1.H < x0.H) return LowerTopBeside(x0.U) > x1.H;
+    return FModel->DepthAlong(x0, x1) > 0;
+  };
+  if (moveTemplate && !twoTools) {
+    // Along the material, taking none of it: held back, unless too many
+    // are held already.
+    const bool takes = near(1) && takesAny();
+    if (near(1) && !takes && FEnterHeld.size() < 4096) {
+      if (!held) {
+        // From where it comes within the clearance.
+        double t = 0;
+        if (!near(0)) {
+          double hi = 1;
+          for (int i = 0; i < 20; ++i) {
+            const double mid = (t + hi) / 2;
+            (near(mid) ? hi : t) = mid;
+          }
+        }
+        FHeldLength = (1 - t) * std::hypot(x1.U - x0.U, x1.H - x0.H);
+      } else {
+        FHeldLength += std::hypot(x1.U - x0.U, x1.H - x0.H);
+      }
+      FEnterHeld.push_back(text);
+      FHeldTo = x1;
+      FEntering = true;
+      // Where the listing leaves the tool, should the feeds be written.
+      FWrittenAt = 1 - FWrittenAt;
+      FWrittenAtKnown = true;
+      return false;
+    }
+    if (held) {
+      if (takes && EnterOffPath(x0, x1, *moveTemplate, FHeldLength)) return true;
+      ReleaseHeld();
+      return true;
+    }
+  }
   if (!near(1)) {
     // Through air all along: left out where a way goes past it.
     if (!wayTo({x1.U, x1.H})) return enterSkipped();
@@ -872,6 +930,11 @@ bool TNCGenerator::EnterAtClearance(const String& moveTemplate) {
       (near(mid) ? hi : t) = mid;
     }
   }
+  // A first feed that runs along the material before it takes some, the
+  // same as feeds held back along it.
+  if (moveTemplate && !twoTools && takesAny() &&
+      EnterOffPath(x0, x1, *moveTemplate, -t * std::hypot(x1.U - x0.U, x1.H - x0.H)))
+    return true;
   const machining::UH x = on(x0, x1, t), a = on(a0, a1, t);
   // Tool A comes down with tool X, at its height (a way places it nowhere
   // else): where its own path lies higher there, both come to that height
@@ -936,6 +999,110 @@ bool TNCGenerator::EnterAtClearance(const String& moveTemplate) {
   return true;
 }
 
+double TNCGenerator::LowerTopBeside(double u) const {
+  const double step = FModel->Grid();
+  double lower = std::numeric_limits<double>::infinity();
+  for (const double at : {u - step, u + step}) {
+    // Beyond the stock's ends none.
+    double top = 0, inner = 0;
+    if (!FModel->NearestMaterial(at, top, inner)) top = machining::kNone;
+    lower = std::min(lower, top);
+  }
+  return lower;
+}
+
+bool TNCGenerator::EnterOffPath(const machining::UH& x0, const machining::UH& x1, const String& moveTemplate,
+                                double before) {
+  const double clearance = static_cast<double>(FPlanner.Clearance());
+  const double within = clearance + FModel->Grid() + kEntryMarginMm / FModel->Unit();
+  auto on = [&](double t) { return machining::UH{x0.U + t * (x1.U - x0.U), x0.H + t * (x1.H - x0.H)}; };
+  // Where the path first takes material: down a wall across the profile,
+  // where it meets the material's top beside the wall (the wall it runs
+  // along is no material it takes); else to a millionth of the move.
+  double lo = 0;
+  if (x0.U == x1.U) {
+    const double top = LowerTopBeside(x0.U);
+    if (!(x1.H < x0.H) || !(top < x0.H && top > x1.H)) return false;
+    lo = (x0.H - top) / (x0.H - x1.H);
+  } else {
+    double hi = 1;
+    for (int i = 0; i < 20; ++i) {
+      const double mid = (lo + hi) / 2;
+      (FModel->DepthAlong(x0, on(mid)) > 0 ? hi : lo) = mid;
+    }
+  }
+  // Within a step or two of the model's positions of an end of the move,
+  // that end: the path's own point.
+  const double length = std::hypot(x1.U - x0.U, x1.H - x0.H);
+  if (length > 0 && lo * length <= 2 * FModel->Grid()) lo = 0;
+  if (length > 0 && (1 - lo) * length <= 2 * FModel->Grid()) lo = 1;
+  // Along the material no farther than the clearance: the way in as any.
+  if (before + lo * length <= within + clearance) return false;
+  // The point on the path as it is (a point beside it would cut below
+  // it); the one beside the path written in whole steps, as the entry's.
+  const machining::Door& door = FPlanner.Door();
+  const Extended step = kEntryPlaceMm / FModel->Unit();
+  auto placed = [step](Extended v) { return std::nearbyint(v / step) * step; };
+  const machining::UH qu = lo == 0 ? x0 : lo == 1 ? x1 : on(lo);
+  const TWayPoint q{qu.U, qu.H};
+  // The feed to it, in the run's own words.
+  const TWayPoint tool = ToolInProfile();
+  const TWayPlanner& ways = ReadBeforeAsking();
+  const Integer along = FDoor.Along(FVars.EndZ, FVars.EndX).Index(),
+                height = FDoor.Height(FVars.EndZ, FVars.EndX).Index();
+  if (along < 0 || height < 0) return false;
+  oVariables& table = CamData.Variables;
+  const double keptAlong = table[size_t(along)].Value, keptHeight = table[size_t(height)].Value;
+  table[size_t(along)].Value = double(q.U);
+  table[size_t(height)].Value = double(q.H);
+  String feed;
+  Expand(moveTemplate, feed);
+  table[size_t(along)].Value = keptAlong;
+  table[size_t(height)].Value = keptHeight;
+  // Beside the path, on either side, the clearance above the material
+  // there: a point that keeps it, a clear way to it, a feed from it that
+  // takes nothing (but the step the points are written in), and the
+  // feed's words take the tool where the path takes material.
+  const Extended off = Extended(within) + step;
+  for (const int side : {1, -1}) {
+    const Extended u = door.InProfile<TWayPoint>(placed(door.MachineZ(TWayPoint{q.U + side * off, q.H + off})),
+                                                 placed(2 * door.MachineX(TWayPoint{q.U + side * off, q.H + off})) / 2)
+                           .U;
+    const TWayPoint e = door.InProfile<TWayPoint>(placed(door.MachineZ(TWayPoint{u, q.H + off})),
+                                                  placed(2 * door.MachineX(TWayPoint{u, q.H + off})) / 2);
+    const machining::UH eu{double(e.U), double(e.H)};
+    if (FModel->PassesWithin(eu, eu, clearance) || FModel->DepthAlong(eu, qu) > double(step)) continue;
+    const TWayPlan plan = ways.Clearest(tool, e, {tool.H, e.H});
+    if (!ways.Clear(plan)) continue;
+    machining::ListingReader probe = FBodyReader ? *FBodyReader : FTracker;
+    probe.KeepText = false;
+    machining::Program read;
+    probe.Read(feed, 0, read);
+    if (!read.refused.empty() || read.moves.size() != 1 || read.moves.front().motion != 1) return false;
+    const machining::UH reached = FModel->InProfile(read.moves.front().to);
+    if (std::hypot(reached.U - qu.U, reached.H - qu.H) > FModel->Grid()) return false;
+    FEnterHeld.clear();
+    EmitWayLegs(plan);
+    CountLine();
+    EmitProgramLine(feed);
+    return true;
+  }
+  return false;
+}
+
+void TNCGenerator::ReleaseHeld() {
+  // Written as they came: the first as the way in would have entered it.
+  std::vector<String> held;
+  held.swap(FEnterHeld);
+  const size_t at = FWrittenAt;
+  FEntering = true;
+  if (EnterAlong(held.front(), nullptr)) EmitProgramLine(held.front());
+  for (size_t k = 1; k < held.size(); ++k) EmitProgramLine(held[k]);
+  FEntering = false;
+  FWrittenAt = at;
+  FWrittenAtKnown = true;
+}
+
 void TNCGenerator::RefuseWay(const String& why) {
   DropItemLines();
   Fail(u" - " + why + u".");
@@ -981,6 +1148,7 @@ void TNCGenerator::ExpandAndEmit(const String& line) {
 }
 
 void TNCGenerator::EmitExpanded(const String& line) {
+  SettleHeld();
   // Expanded where the expansion leaves it (the generator's buffer, which
   // every line reuses, or the expansion's own): the listing copies it once.
   String& buffer = FExpanded;
@@ -1588,6 +1756,8 @@ void TNCGenerator::CompileItem(const oITMItem& item, const PosMacro& macro, cons
     ExpandAndEmitLines(macro.body);
   else
     RunMacro(macro);
+  // Feeds a run held back to its end are its own, checked with it.
+  SettleHeld();
   if (macro.oci && VariableExists(u"ToolDiferenc"))
     FToolDistances.push_back({firstLine, GetVariable(u"ToolDiferenc")});
   CheckListing(macro.mtype != 0, firstLine, FPlanner.TwoTools());

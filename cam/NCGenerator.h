@@ -302,6 +302,25 @@ private:
   // two-tool run at its own path's point there too, wherever a way keeps
   // both clear. False where the move is left out.
   bool EnterAtClearance(const String& moveTemplate);
+  // The same for a move already expanded; `moveTemplate` null: none of its
+  // feeds is held back (the held feeds written as they came).
+  bool EnterAlong(const String& text, const String* moveTemplate);
+  // Feeds of a single tool's way in that run along the material (within
+  // the clearance) and take none of it are held back while the run goes
+  // on along what it has cut before. Where the run's path then takes
+  // material, and they ran farther than the clearance, they are left out:
+  // the tool comes at rapid, by a clear way, to a point beside the path
+  // at the clearance from the material, and feeds from there to where
+  // the path first takes material. Else they are written as they came.
+  // `before`: how far the path runs along the material up to x0.
+  bool EnterOffPath(const machining::UH& x0, const machining::UH& x1, const String& moveTemplate, double before);
+  void ReleaseHeld();
+  // The material's top a grid step either side of position u, the lower
+  // of the two: beside a wall, the top of what lies at its foot.
+  double LowerTopBeside(double u) const;
+  void SettleHeld() {
+    if (!FEnterHeld.empty()) ReleaseHeld();
+  }
   // The point a "<WayTo>" line names, in the profile's terms: its Z and X
   // words (X a diameter) as the line expands; a line without both fails.
   TWayPoint WayToPoint(const String& line);
@@ -454,6 +473,12 @@ private:
   bool FEntering = false;
   bool FEnterSkipped = false;
   machining::UH FEnterFrom, FEnterFromA;
+  // The feeds held back (EnterOffPath), as written; where the last of
+  // them leaves the path; how far they run from where the first one comes
+  // within the clearance.
+  std::vector<String> FEnterHeld;
+  machining::UH FHeldTo;
+  double FHeldLength = 0;
   // The variables every move publishes or reads, and the sequence counter.
   struct TMoveVariables {
     TVariableRef EndZ{u"EndZ"}, EndX{u"EndX"}, EndA{u"EndA"}, EndC{u"EndC"};

@@ -768,6 +768,7 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   const oLCObjectR& last = backward ? walked.front() : walked.back();
   if (!leads.Out && !FPlanner.TwoTools() && FModel && FModel->Active() && last.ObjType == 0 && !HasZExtent(last, run.Slack)) {
     const oMyPoint out = backward ? last.StartPoint : last.EndPoint;
+    SettleHeld();
     const TWayPoint at = ToolInProfile();
     if (!FPlanner.InsideLayer(walked) && LeadsOutOfACorner({at.U, at.H}, out))
       EmitOciStep(run, out);

@@ -182,6 +182,12 @@ struct Columns {
     for (long k = 0; k <= Index(radius); ++k)
       if (Has(k)) hi[size_t(k)] = std::min(hi[size_t(k)], std::min(from.z, to.z));
   }
+  // Whether a tool at p takes material: it stands in a column's material
+  // deeper than `depth` from either of its bounds.
+  bool Takes(P p, double depth) const {
+    const long k = Index(U(p));
+    return Has(k) && H(p) > lo[size_t(k)] + depth && H(p) < hi[size_t(k)] - depth;
+  }
   double Distance(P a, P b, double within) const {
     double best = std::numeric_limits<double>::infinity();
     const long k0 = std::max(0L, Index(std::min(U(a), U(b)) - within) - 1);
@@ -680,7 +686,11 @@ std::string Near(const Scene& sc, P a, P b, double clearance, double* distance) 
 // read within the model's columns and the interpreter's digits, and within
 // a quarter of a millimetre of travel of either tool: where the line moves
 // tool A, its own travel through air counts as tool X's does.
-Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, double td, bool userStart = false) {
+// With `alongAllowed`, tool X's feeds from a way's end run no farther than
+// that within the clearance of the material before they take some (a
+// way in along what earlier passes cut, at feed).
+Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, double td, bool userStart = false,
+                double alongAllowed = -1) {
   constexpr double kStepOff = 1, kTolerance = 0.03, kAirSlack = 0.06, kAirAllowed = 0.25;
   Judgement j;
   P cur = l.start;
@@ -692,6 +702,8 @@ Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, doub
   // through so far.
   bool entering = false;
   double air = 0, airA = 0;
+  bool along = false;
+  double alongFed = 0;
   P plungeStart{};
   auto fault = [&](const Printed& m, const std::string& text) {
     const std::string line = m.line >= 0 ? ToUtf8(l.lines[size_t(m.line)]) : "(the placing rapid)";
@@ -745,6 +757,23 @@ Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, doub
         }
       } else {
         entering = false;
+      }
+      if (along && m.motion == 1 && !userStart && alongAllowed >= 0) {
+        const std::vector<P> path = Along(from, m, 0.02);
+        for (size_t i = 1; i < path.size() && along; ++i) {
+          if (sc.material.Takes(path[i], 0.05))
+            along = false;
+          else if (sc.material.Distance(path[i], path[i], clearance + 1) <= clearance + kAirSlack)
+            alongFed += std::hypot(path[i].z - path[i - 1].z, path[i].r - path[i - 1].r);
+        }
+        if (alongFed > alongAllowed) {
+          char text[200];
+          std::snprintf(text, sizeof text, "feeds tool X %.3f mm along the material before it takes any", alongFed);
+          fault(m, text);
+          along = false;
+        }
+      } else {
+        along = false;
       }
       const std::vector<P> pts = m.motion <= 1 ? std::vector<P>{from, m.to} : Along(from, m, 0.05);
       for (size_t i = 1; i < pts.size(); ++i) sc.material.Cut(pts[i - 1], pts[i], inside);
@@ -817,8 +846,8 @@ Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, doub
     // The rapid cuts whatever it runs through, so that one fault is told
     // once.
     sc.material.Cut(from, m.to, sc.material.Inside(from));
-    entering = true;
-    air = airA = 0;
+    entering = along = true;
+    air = airA = alongFed = 0;
     // A way that comes inside a hole stays there until it climbs to the
     // reference point's height.
     intoHole = (intoHole || sc.material.Inside(from)) && sc.material.H(m.to) < sc.material.H(l.start);
@@ -1274,8 +1303,12 @@ TEST(WayFamily, TheCyclesComeAndGoClearOfTheFixtures) {
 // the left (each later one comes down a lead-in through what the earlier
 // ones took), facing passes on a flange from the axis out over its hub,
 // and two tools led by tool X ten millimetres ahead of tool A, which comes
-// down with tool X. Read through the interpreter and judged by the oracle,
-// in both units.
+// down with tool X. Nor does a single tool's way in feed along what earlier
+// passes cut, taking none of it (a later facing pass over the hub's top
+// and down its side, a later roughing pass down the lead-in beside the
+// bar's uncut end): it comes at rapid beside the path and feeds from the
+// clearance to where the path takes material. Read through the
+// interpreter and judged by the oracle, in both units.
 TEST(WayFamily, ARunsWayInFeedsNoAir) {
   const Shipped s;
   const oLCObject shaft = {Line(5, 30, 5, 20), Line(5, 20, 60, 20), Line(60, 20, 60, 15), Line(60, 15, 100, 15),
@@ -1314,7 +1347,10 @@ TEST(WayFamily, ARunsWayInFeedsNoAir) {
       l.start = {d->refZ, d->refR};
       Interpret({&l});
       if (!l.read) continue;
-      const Judgement j = Judge(l, MakeScene(c, s), s.clearance, 0, job->td);
+      // Nor along what earlier passes cut: the way in comes beside it at
+      // rapid, and feeds from the clearance.
+      const Judgement j =
+          Judge(l, MakeScene(c, s), s.clearance, 0, job->td, false, job == &xLeading ? -1 : 2 * s.clearance + 0.25);
       for (const std::string& f : j.faults) ADD_FAILURE() << f;
       if (job != &xLeading) continue;
       // Tool A came down with tool X at rapid, to the approach point's
