@@ -875,8 +875,8 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
   // beside it, which it runs along, it does not take); any other, where
   // it runs through the stock.
   auto takesAny = [&] {
-    if (x0.U == x1.U && x1.H < x0.H) return LowerTopBeside(x0.U) > x1.H;
-    return FModel->DepthAlong(x0, x1) > 0;
+    if (x0.U == x1.U && x1.H < x0.H) return LowerTopBeside(material, x0.U) > x1.H;
+    return material.DepthAlong(x0, x1) > 0;
   };
   if (moveTemplate && !twoTools) {
     // Along the material, taking none of it: held back, unless too many
@@ -906,7 +906,7 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
       return false;
     }
     if (held) {
-      if (takes && EnterOffPath(x0, x1, *moveTemplate, FHeldLength)) return true;
+      if (takes && EnterOffPath(material, x0, x1, *moveTemplate, FHeldLength)) return true;
       ReleaseHeld();
       return true;
     }
@@ -933,7 +933,7 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
   // A first feed that runs along the material before it takes some, the
   // same as feeds held back along it.
   if (moveTemplate && !twoTools && takesAny() &&
-      EnterOffPath(x0, x1, *moveTemplate, -t * std::hypot(x1.U - x0.U, x1.H - x0.H)))
+      EnterOffPath(material, x0, x1, *moveTemplate, -t * std::hypot(x1.U - x0.U, x1.H - x0.H)))
     return true;
   const machining::UH x = on(x0, x1, t), a = on(a0, a1, t);
   // Tool A comes down with tool X, at its height (a way places it nowhere
@@ -999,19 +999,20 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
   return true;
 }
 
-double TNCGenerator::LowerTopBeside(double u) const {
+double TNCGenerator::LowerTopBeside(const machining::Model& material, double u) const {
   const double step = FModel->Grid();
   double lower = std::numeric_limits<double>::infinity();
   for (const double at : {u - step, u + step}) {
     // Beyond the stock's ends none.
     double top = 0, inner = 0;
-    if (!FModel->NearestMaterial(at, top, inner)) top = machining::kNone;
+    if (!material.NearestMaterial(at, top, inner)) top = machining::kNone;
     lower = std::min(lower, top);
   }
   return lower;
 }
 
-bool TNCGenerator::EnterOffPath(const machining::UH& x0, const machining::UH& x1, const String& moveTemplate,
+bool TNCGenerator::EnterOffPath(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
+                                const String& moveTemplate,
                                 double before) {
   const double clearance = static_cast<double>(FPlanner.Clearance());
   const double within = clearance + FModel->Grid() + kEntryMarginMm / FModel->Unit();
@@ -1021,14 +1022,14 @@ bool TNCGenerator::EnterOffPath(const machining::UH& x0, const machining::UH& x1
   // along is no material it takes); else to a millionth of the move.
   double lo = 0;
   if (x0.U == x1.U) {
-    const double top = LowerTopBeside(x0.U);
+    const double top = LowerTopBeside(material, x0.U);
     if (!(x1.H < x0.H) || !(top < x0.H && top > x1.H)) return false;
     lo = (x0.H - top) / (x0.H - x1.H);
   } else {
     double hi = 1;
     for (int i = 0; i < 20; ++i) {
       const double mid = (lo + hi) / 2;
-      (FModel->DepthAlong(x0, on(mid)) > 0 ? hi : lo) = mid;
+      (material.DepthAlong(x0, on(mid)) > 0 ? hi : lo) = mid;
     }
   }
   // Within a step or two of the model's positions of an end of the move,
@@ -1071,7 +1072,7 @@ bool TNCGenerator::EnterOffPath(const machining::UH& x0, const machining::UH& x1
     const TWayPoint e = door.InProfile<TWayPoint>(placed(door.MachineZ(TWayPoint{u, q.H + off})),
                                                   placed(2 * door.MachineX(TWayPoint{u, q.H + off})) / 2);
     const machining::UH eu{double(e.U), double(e.H)};
-    if (FModel->PassesWithin(eu, eu, clearance) || FModel->DepthAlong(eu, qu) > double(step)) continue;
+    if (material.PassesWithin(eu, eu, clearance) || material.DepthAlong(eu, qu) > double(step)) continue;
     const TWayPlan plan = ways.Clearest(tool, e, {tool.H, e.H});
     if (!ways.Clear(plan)) continue;
     machining::ListingReader probe = FBodyReader ? *FBodyReader : FTracker;

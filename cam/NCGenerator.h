@@ -313,11 +313,12 @@ private:
   // at the clearance from the material, and feeds from there to where
   // the path first takes material. Else they are written as they came.
   // `before`: how far the path runs along the material up to x0.
-  bool EnterOffPath(const machining::UH& x0, const machining::UH& x1, const String& moveTemplate, double before);
+  bool EnterOffPath(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
+                    const String& moveTemplate, double before);
   void ReleaseHeld();
   // The material's top a grid step either side of position u, the lower
   // of the two: beside a wall, the top of what lies at its foot.
-  double LowerTopBeside(double u) const;
+  double LowerTopBeside(const machining::Model& material, double u) const;
   void SettleHeld() {
     if (!FEnterHeld.empty()) ReleaseHeld();
   }
