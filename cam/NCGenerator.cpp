@@ -791,6 +791,11 @@ namespace {
 constexpr double kEntryPlaceMm = 0.0127;
 constexpr double kEntryMarginMm = 0.007;
 
+// The point `t` of the way from p to q.
+machining::UH PointAlong(const machining::UH& p, const machining::UH& q, double t) {
+  return machining::UH{p.U + t * (q.U - p.U), p.H + t * (q.H - p.H)};
+}
+
 }  // namespace
 
 bool TNCGenerator::EnterAtClearance(const String& moveTemplate) {
@@ -803,31 +808,32 @@ bool TNCGenerator::EnterAtClearance(const String& moveTemplate) {
   return EnterAlong(text, &moveTemplate);
 }
 
+bool TNCGenerator::WayToEntry(const TWayPlanner& ways, const TWayPoint& tool, const TWayPoint& p, TWayPlan& plan,
+                              bool everyLegDown) const {
+  plan = ways.Clearest(tool, p, {tool.H, p.H});
+  if (FPlanner.TwoTools())
+    for (TWayLeg& leg : plan.Legs)
+      if (leg.Kind == TWayLeg::Kind::Down ||
+          (everyLegDown && (leg.Kind == TWayLeg::Kind::Aside || leg.Kind == TWayLeg::Kind::Up) && leg.To.H < leg.From.H))
+        leg.CarriesA = true;
+  return ways.Clear(plan);
+}
+
+bool TNCGenerator::EnterSkipped(const TWayPlanner& ways, const TWayPoint& tool) {
+  TWayPlan plan;
+  if (FEnterSkipped && WayToEntry(ways, tool, {FEnterFrom.U, FEnterFrom.H}, plan, false)) EmitWayLegs(plan);
+  return true;
+}
+
 bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
   FEntering = false;
   const TWayPlanner& ways = ReadBeforeAsking();
   const machining::Model& material = ways.Material();
   const TWayPoint tool = ToolInProfile();
   const bool twoTools = FPlanner.TwoTools();
-  // The way to a point of the run's path, tool A with tool X: planned, and
-  // whether it keeps clear.
   TWayPlan plan;
-  // With `everyLegDown`, tool A rides down to a level below it and into a
-  // corner with tool X too.
-  auto wayTo = [&](const TWayPoint& p, bool everyLegDown = false) {
-    plan = ways.Clearest(tool, p, {tool.H, p.H});
-    if (twoTools)
-      for (TWayLeg& leg : plan.Legs)
-        if (leg.Kind == TWayLeg::Kind::Down ||
-            (everyLegDown && (leg.Kind == TWayLeg::Kind::Aside || leg.Kind == TWayLeg::Kind::Up) && leg.To.H < leg.From.H))
-          leg.CarriesA = true;
-    return ways.Clear(plan);
-  };
-  // Where a way goes past the feeds left out, or nowhere.
-  auto enterSkipped = [&] {
-    if (FEnterSkipped && wayTo({FEnterFrom.U, FEnterFrom.H})) EmitWayLegs(plan);
-    return true;
-  };
+  auto wayTo = [&](const TWayPoint& p) { return WayToEntry(ways, tool, p, plan, false); };
+  auto enterSkipped = [&] { return EnterSkipped(ways, tool); };
   // The move as the control reads it from where the listing leaves the
   // tools; only a straight feed is followed (an arc begun part of the way
   // along would be another arc).
@@ -849,9 +855,7 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
   const machining::UH x0 = held ? FHeldTo : FEnterSkipped ? FEnterFrom : FModel->InProfile(m.from),
                       x1 = FModel->InProfile(m.to);
   const machining::UH a0 = FEnterSkipped ? FEnterFromA : FModel->InProfile(m.aFrom), a1 = FModel->InProfile(m.aTo);
-  auto on = [](const machining::UH& p, const machining::UH& q, double t) {
-    return machining::UH{p.U + t * (q.U - p.U), p.H + t * (q.H - p.H)};
-  };
+  const auto on = PointAlong;
   // The clearance, a step of the model's stock and a little more, the same
   // length in either unit: the entry's words, rounded to their place, keep
   // it from the stock as read back.
@@ -935,7 +939,20 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
   if (moveTemplate && !twoTools && takesAny() &&
       EnterOffPath(material, x0, x1, *moveTemplate, -t * std::hypot(x1.U - x0.U, x1.H - x0.H)))
     return true;
-  const machining::UH x = on(x0, x1, t), a = on(a0, a1, t);
+  return EnterAtEntry(ways, tool, x0, x1, a0, a1, t);
+}
+
+bool TNCGenerator::EnterAtEntry(const TWayPlanner& ways, const TWayPoint& tool, const machining::UH& x0,
+                                const machining::UH& x1, const machining::UH& a0, const machining::UH& a1, double t) {
+  const machining::Model& material = ways.Material();
+  const bool twoTools = FPlanner.TwoTools();
+  const double clearance = static_cast<double>(FPlanner.Clearance());
+  TWayPlan plan;
+  auto wayTo = [&](const TWayPoint& p, bool everyLegDown = false) {
+    return WayToEntry(ways, tool, p, plan, everyLegDown);
+  };
+  auto enterSkipped = [&] { return EnterSkipped(ways, tool); };
+  const machining::UH x = PointAlong(x0, x1, t), a = PointAlong(a0, a1, t);
   // Tool A comes down with tool X, at its height (a way places it nowhere
   // else): where its own path lies higher there, both come to that height
   // and tool X goes on down alone.

@@ -305,6 +305,18 @@ private:
   // The same for a move already expanded; `moveTemplate` null: none of its
   // feeds is held back (the held feeds written as they came).
   bool EnterAlong(const String& text, const String* moveTemplate);
+  // The way to a point of the run's path, tool A with tool X: planned into
+  // `plan`, and whether it keeps clear. With `everyLegDown`, tool A rides
+  // down to a level below it and into a corner with tool X too.
+  bool WayToEntry(const TWayPlanner& ways, const TWayPoint& tool, const TWayPoint& p, TWayPlan& plan,
+                  bool everyLegDown) const;
+  // Where a way goes past the feeds left out, or nowhere; true.
+  bool EnterSkipped(const TWayPlanner& ways, const TWayPoint& tool);
+  // The way in to the point `t` of the move from x0 to x1 (tool A's from a0
+  // to a1), where the run first comes within the clearance: at rapid,
+  // tool A with tool X where its way keeps clear.
+  bool EnterAtEntry(const TWayPlanner& ways, const TWayPoint& tool, const machining::UH& x0, const machining::UH& x1,
+                    const machining::UH& a0, const machining::UH& a1, double t);
   // Feeds of a single tool's way in that run along the material (within
   // the clearance) and take none of it are held back while the run goes
   // on along what it has cut before. Where the run's path then takes
