@@ -874,6 +874,18 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
     return material.PassesWithin(x0, on(x0, x1, t), within) ||
            (twoTools && material.PassesWithin(a0, on(a0, a1, t), within));
   };
+  // Where along the move a tool first comes within the clearance, found to
+  // a millionth of the move: finer than the step its point is written in.
+  auto firstNear = [&] {
+    double lo = 0;
+    if (near(0)) return lo;
+    double hi = 1;
+    for (int i = 0; i < 20; ++i) {
+      const double mid = (lo + hi) / 2;
+      (near(mid) ? hi : lo) = mid;
+    }
+    return lo;
+  };
   // Whether the move takes material: one down across the profile, where
   // its own column's material reaches above its lower end (the wall
   // beside it, which it runs along, it does not take); any other, where
@@ -889,14 +901,7 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
     if (near(1) && !takes && FEnterHeld.size() < 4096) {
       if (!held) {
         // From where it comes within the clearance.
-        double t = 0;
-        if (!near(0)) {
-          double hi = 1;
-          for (int i = 0; i < 20; ++i) {
-            const double mid = (t + hi) / 2;
-            (near(mid) ? hi : t) = mid;
-          }
-        }
+        const double t = firstNear();
         FHeldLength = (1 - t) * std::hypot(x1.U - x0.U, x1.H - x0.H);
       } else {
         FHeldLength += std::hypot(x1.U - x0.U, x1.H - x0.H);
@@ -924,16 +929,7 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
     if (FCheck) FCheck->FeedLeftOut();
     return false;
   }
-  // Found to a millionth of the move: finer than the step its point is
-  // written in.
-  double t = 0;
-  if (!near(0)) {
-    double hi = 1;
-    for (int i = 0; i < 20; ++i) {
-      const double mid = (t + hi) / 2;
-      (near(mid) ? hi : t) = mid;
-    }
-  }
+  const double t = firstNear();
   // A first feed that runs along the material before it takes some, the
   // same as feeds held back along it.
   if (moveTemplate && !twoTools && takesAny() &&
