@@ -4159,6 +4159,30 @@ oLCObject OffsetOut(const oLCObject& l, double a) {
   }
   return o;
 }
+
+// The program of the shaft jobs below, after a Program setup: each item
+// after a Tool change (tool 3, 500 rpm). The shaft's right end stands
+// `shift` millimetres further than Z100; `k` turns millimetres into the
+// drawing's unit.
+std::vector<oITMItem> ShaftJob(double k, double shift) {
+  const oITMItem change = FromCatalogue(u"Tool change", {{u"Tool", 3}, {u"Speed", 500}});
+  const std::vector<oITMItem> items = {
+      FromCatalogue(u"Roughing pass", {{u"StockD", 40 * k}, {u"Pass", 1}, {u"Depth", 2 * k}}),
+      FromCatalogue(u"Roughing pass", {{u"StockD", 40 * k}, {u"Pass", 2}, {u"Depth", 2 * k}}),
+      FromCatalogue(u"Contour left to right", {{u"Layer", 2}, {u"Tool", 2}}),
+      FromCatalogue(u"Groove", {{u"GrZ", (78 + shift) * k}, {u"GrD", 17 * k}, {u"GrClearD", 44 * k}}),
+      FromCatalogue(u"Rapid to point", {{u"PosZ", (60 + shift) * k}, {u"PosX", 50 * k}}),
+      FromCatalogue(u"Drill",
+                    {{u"DrR", (104 + shift) * k}, {u"DrZ", (90 + shift) * k}, {u"DrD", 10 * k}, {u"Peck", 3 * k}}),
+      FromCatalogue(u"Rapid to reference point"),
+      FromCatalogue(u"Part off", {{u"PtZ", 20 * k}, {u"PtD", 0}, {u"PtClearD", 44 * k}})};
+  std::vector<oITMItem> program = {FromCatalogue(u"Program setup")};
+  for (const oITMItem& item : items) {
+    program.push_back(change);
+    program.push_back(item);
+  }
+  return program;
+}
 }  // namespace
 
 // A shaft on a Ø40 bar 101 long whose one followed layer (roughed in two
@@ -4189,21 +4213,7 @@ TEST(Ways, AFeedDownTheOneLayersEndFaceTakesTheStockBeyondIt) {
     d.layers = Layers(Scaled(part, k), Scaled(outline, k));
     LoadDefaultPost();
     CamData.Setup.MaxDepth = 1000;
-    const oITMItem change = FromCatalogue(u"Tool change", {{u"Tool", 3}, {u"Speed", 500}});
-    const std::vector<oITMItem> items = {
-        FromCatalogue(u"Roughing pass", {{u"StockD", 40 * k}, {u"Pass", 1}, {u"Depth", 2 * k}}),
-        FromCatalogue(u"Roughing pass", {{u"StockD", 40 * k}, {u"Pass", 2}, {u"Depth", 2 * k}}),
-        FromCatalogue(u"Contour left to right", {{u"Layer", 2}, {u"Tool", 2}}),
-        FromCatalogue(u"Groove", {{u"GrZ", 78 * k}, {u"GrD", 17 * k}, {u"GrClearD", 44 * k}}),
-        FromCatalogue(u"Rapid to point", {{u"PosZ", 60 * k}, {u"PosX", 50 * k}}),
-        FromCatalogue(u"Drill", {{u"DrR", 104 * k}, {u"DrZ", 90 * k}, {u"DrD", 10 * k}, {u"Peck", 3 * k}}),
-        FromCatalogue(u"Rapid to reference point"),
-        FromCatalogue(u"Part off", {{u"PtZ", 20 * k}, {u"PtD", 0}, {u"PtClearD", 44 * k}})};
-    std::vector<oITMItem> program = {FromCatalogue(u"Program setup")};
-    for (const oITMItem& item : items) {
-      program.push_back(change);
-      program.push_back(item);
-    }
+    const std::vector<oITMItem> program = ShaftJob(k, 0);
     const Generated g = Compile(d, program);
     ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
     if (interpreter::Program().empty()) continue;
@@ -4481,21 +4491,7 @@ TEST(Ways, ASixMetreShaftRoughedToAnOutlineCompilesInEitherUnit) {
     d.layers = Layers(Scaled(part, k), Scaled(OffsetOut(part, 1), k));
     LoadDefaultPost();
     CamData.Setup.MaxDepth = 1000;
-    const oITMItem change = FromCatalogue(u"Tool change", {{u"Tool", 3}, {u"Speed", 500}});
-    const std::vector<oITMItem> items = {
-        FromCatalogue(u"Roughing pass", {{u"StockD", 40 * k}, {u"Pass", 1}, {u"Depth", 2 * k}}),
-        FromCatalogue(u"Roughing pass", {{u"StockD", 40 * k}, {u"Pass", 2}, {u"Depth", 2 * k}}),
-        FromCatalogue(u"Contour left to right", {{u"Layer", 2}, {u"Tool", 2}}),
-        FromCatalogue(u"Groove", {{u"GrZ", 5978 * k}, {u"GrD", 17 * k}, {u"GrClearD", 44 * k}}),
-        FromCatalogue(u"Rapid to point", {{u"PosZ", 5960 * k}, {u"PosX", 50 * k}}),
-        FromCatalogue(u"Drill", {{u"DrR", 6004 * k}, {u"DrZ", 5990 * k}, {u"DrD", 10 * k}, {u"Peck", 3 * k}}),
-        FromCatalogue(u"Rapid to reference point"),
-        FromCatalogue(u"Part off", {{u"PtZ", 20 * k}, {u"PtD", 0}, {u"PtClearD", 44 * k}})};
-    std::vector<oITMItem> program = {FromCatalogue(u"Program setup")};
-    for (const oITMItem& item : items) {
-      program.push_back(change);
-      program.push_back(item);
-    }
+    const std::vector<oITMItem> program = ShaftJob(k, 5900);
     const Generated g = Compile(d, program);
     ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
     if (interpreter::Program().empty()) continue;
