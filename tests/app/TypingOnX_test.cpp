@@ -82,6 +82,25 @@ struct TypingDriver : app_test::XDriver {
     ASSERT_TRUE(WindowAt("xmessage", x, y)) << "the other program's window was not placed";
   }
   void ClickOtherProgram() { Click(otherX, otherY); }
+  // Starts the program on a new drawing, 100 long and 45 thick.
+  void StartWithNewDrawing(const std::string& prefix) {
+    StartWithDrawing(prefix, [](const fs::path& p) {
+      TDrawSetup setup;
+      TDrawCurve(&setup, nullptr, 100, 45, 600, 400, false, 0).SaveToFile(FromUtf8(p.string()));
+    });
+  }
+  // Types two values into the coordinate window's pair of fields at
+  // `fieldY` of its client area (whose top left is x, y): the first, Tab,
+  // the second, Enter.
+  void TypePair(int x, int y, int fieldY, const std::string& a, const std::string& b) {
+    Click(x + kBorderX, y + fieldY);
+    ASSERT_TRUE(WaitActive("Proportions"));
+    Run("key ctrl+a");
+    Run("type --delay 20 '" + a + "'");
+    Run("key Tab ctrl+a");
+    Run("type --delay 20 '" + b + "'");
+    Run("key Return");
+  }
   // The client area's top left corner of a window (frames are the window
   // manager's).
   bool ClientOf(const std::string& title, int& x, int& y) {
@@ -521,10 +540,7 @@ TEST(TypingOnX, ALineTypedToEndOnAStepKeepsTheStep) {
     GTEST_SKIP() << "no virtual X server, xdotool or xmessage";
   TypingDriver drv;
   drv.KeepShotsIn("typing-on-x-step");
-  ASSERT_NO_FATAL_FAILURE(drv.StartWithDrawing("kestrane-typing-step", [](const fs::path& p) {
-    TDrawSetup setup;
-    TDrawCurve(&setup, nullptr, 100, 45, 600, 400, false, 0).SaveToFile(FromUtf8(p.string()));
-  }));
+  ASSERT_NO_FATAL_FAILURE(drv.StartWithNewDrawing("kestrane-typing-step"));
   std::string saved = app_test::ReadFile(drv.drawing);
   // Layer 1's profile of the file saved next, each element as its start's
   // and its end's Z and X.
@@ -543,13 +559,7 @@ TEST(TypingOnX, ALineTypedToEndOnAStepKeepsTheStep) {
   };
   int x = 0, y = 0;
   const auto typePair = [&](int fieldY, const std::string& a, const std::string& b) {
-    drv.Click(x + kBorderX, y + fieldY);
-    ASSERT_TRUE(drv.WaitActive("Proportions"));
-    drv.Run("key ctrl+a");
-    drv.Run("type --delay 20 '" + a + "'");
-    drv.Run("key Tab ctrl+a");
-    drv.Run("type --delay 20 '" + b + "'");
-    drv.Run("key Return");
+    drv.TypePair(x, y, fieldY, a, b);
   };
 
   ASSERT_TRUE(drv.ClickChanging(kDrawingTabX, kTabY, kLineX, kToolY)) << "the Drawing page did not show";
@@ -690,20 +700,11 @@ TEST(TypingOnX, AConstructionOutlivesAToolWindowAndAMenu) {
     GTEST_SKIP() << "no virtual X server, xdotool or xmessage";
   TypingDriver drv;
   drv.KeepShotsIn("typing-on-x-construction-kept");
-  ASSERT_NO_FATAL_FAILURE(drv.StartWithDrawing("kestrane-typing-kept", [](const fs::path& p) {
-    TDrawSetup setup;
-    TDrawCurve(&setup, nullptr, 100, 45, 600, 400, false, 0).SaveToFile(FromUtf8(p.string()));
-  }));
+  ASSERT_NO_FATAL_FAILURE(drv.StartWithNewDrawing("kestrane-typing-kept"));
   std::string saved = app_test::ReadFile(drv.drawing);
   int x = 0, y = 0;
   const auto typePair = [&](int fieldY, const std::string& a, const std::string& b) {
-    drv.Click(x + kBorderX, y + fieldY);
-    ASSERT_TRUE(drv.WaitActive("Proportions"));
-    drv.Run("key ctrl+a");
-    drv.Run("type --delay 20 '" + a + "'");
-    drv.Run("key Tab ctrl+a");
-    drv.Run("type --delay 20 '" + b + "'");
-    drv.Run("key Return");
+    drv.TypePair(x, y, fieldY, a, b);
   };
   // Confirm's picture is coloured while it is enabled, grey otherwise.
   const auto confirmLit = [&] {
