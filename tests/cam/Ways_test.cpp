@@ -4298,57 +4298,61 @@ TEST(Ways, ARapidThatGoesNowhereIsNotWritten) {
 // down to the axis, on a Ø50 bar 120 long in the 160 chuck: roughed in
 // five passes along an outline 0.5 mm off it, finished from the left, then
 // grooved and parted off, the whole job drawn once in millimetres and once
-// in inches (the post's depth of cut lifted: the passes leave the
-// shoulders' allowances, which is another rule's matter). The run
+// in inches, with the post's depth of cut as shipped and lifted. The run
 // finishes the end face to the axis, where the outline's allowance stood
 // beyond it; in inches its way off that face was once refused as a rapid
-// through stock the millimetre job had taken. Both compile, both listings
-// are read by the interpreter, and every rapid of the inch listing is the
-// millimetre listing's.
+// through stock the millimetre job had taken. All compile and the
+// interpreter reads every listing; with the depth lifted (the passes then
+// leave the shoulders' allowances the same in either unit) every rapid of
+// the inch listing is the millimetre listing's.
 TEST(Ways, AGroovedShaftRoughedAndPartedOffIsPlannedTheSameInEitherUnit) {
   const oLCObject part = {Line(5, 27, 5, 24),   Line(5, 24, 50, 24),   Line(50, 24, 50, 18),   Line(50, 18, 60, 18),
                           Line(60, 18, 60, 16), Line(60, 16, 63, 16), Line(63, 16, 63, 18),  Line(63, 18, 85, 18),
                           Line(85, 18, 85, 12), Line(85, 12, 116, 12), Line(116, 12, 118, 10), Line(118, 10, 118, 0),
                           Line(118, 0, 121, 1)};
   const ShippedOutlines shipped;
-  std::vector<Move> rapids[2];
-  for (bool inch : {false, true}) {
-    SCOPED_TRACE(inch ? "inches" : "millimetres");
-    Drawing d;
-    d.unit = inch ? 25.4 : 1;
-    const double k = 1 / d.unit;
-    d.stock = oWHCad{120 * k, 50 * k};
-    d.reference = oMyPoint{140 * k, 40 * k};
-    d.spindle = ShippedOutlines::Named(shipped.chucks, "Three-jaw chuck 160");
-    d.layers = Layers(Scaled(part, k), Scaled(OffsetOut(part, 0.5), k));
-    LoadDefaultPost();
-    CamData.Setup.MaxDepth = std::numeric_limits<double>::infinity();
-    std::vector<oITMItem> program = {FromCatalogue(u"Program setup")};
-    for (int n = 1; n <= 5; ++n)
-      program.push_back(FromCatalogue(u"Roughing pass", {{u"StockD", 50 * k}, {u"Pass", n}, {u"Depth", 3 * k},
-                                                         {u"Tool", 1}, {u"Speed", 900}, {u"Feed", 0.25 * k}}));
-    program.push_back(
-        FromCatalogue(u"Contour left to right", {{u"Layer", 1}, {u"Tool", 2}, {u"Speed", 1200}, {u"Feed", 0.1 * k}}));
-    program.push_back(FromCatalogue(u"Groove", {{u"GrZ", 75 * k}, {u"GrD", 32 * k}, {u"GrClearD", 56 * k}}));
-    program.push_back(FromCatalogue(u"Part off", {{u"PtZ", 4 * k}, {u"PtD", 0}, {u"PtClearD", 56 * k}}));
-    const Generated g = Compile(d, program);
-    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
-    if (interpreter::Program().empty()) continue;
-    const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
-    ASSERT_TRUE(r.ok) << r.error;
-    for (Move m : r.moves)
-      if (m.motion == 0) {
-        m.from = {m.from.z * d.unit, m.from.x * d.unit};
-        m.to = {m.to.z * d.unit, m.to.x * d.unit};
-        rapids[inch].push_back(m);
-      }
-  }
-  if (rapids[0].empty()) return;
-  ASSERT_EQ(rapids[0].size(), rapids[1].size());
-  for (size_t i = 0; i < rapids[0].size(); ++i) {
-    const Move &mm = rapids[0][i], &in = rapids[1][i];
-    EXPECT_NEAR(mm.to.z, in.to.z, 2e-3) << mm.line << " / " << in.line;
-    EXPECT_NEAR(mm.to.x, in.to.x, 2e-3) << mm.line << " / " << in.line;
+  for (const bool lifted : {true, false}) {
+    SCOPED_TRACE(lifted ? "the depth of cut lifted" : "the depth of cut as shipped");
+    std::vector<Move> rapids[2];
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(inch ? "inches" : "millimetres");
+      Drawing d;
+      d.unit = inch ? 25.4 : 1;
+      const double k = 1 / d.unit;
+      d.stock = oWHCad{120 * k, 50 * k};
+      d.reference = oMyPoint{140 * k, 40 * k};
+      d.spindle = ShippedOutlines::Named(shipped.chucks, "Three-jaw chuck 160");
+      d.layers = Layers(Scaled(part, k), Scaled(OffsetOut(part, 0.5), k));
+      LoadDefaultPost();
+      if (lifted) CamData.Setup.MaxDepth = std::numeric_limits<double>::infinity();
+      std::vector<oITMItem> program = {FromCatalogue(u"Program setup")};
+      for (int n = 1; n <= 5; ++n)
+        program.push_back(FromCatalogue(u"Roughing pass", {{u"StockD", 50 * k}, {u"Pass", n}, {u"Depth", 3 * k},
+                                                           {u"Tool", 1}, {u"Speed", 900}, {u"Feed", 0.25 * k}}));
+      program.push_back(FromCatalogue(u"Contour left to right",
+                                      {{u"Layer", 1}, {u"Tool", 2}, {u"Speed", 1200}, {u"Feed", 0.1 * k}}));
+      program.push_back(FromCatalogue(u"Groove", {{u"GrZ", 75 * k}, {u"GrD", 32 * k}, {u"GrClearD", 56 * k}}));
+      program.push_back(FromCatalogue(u"Part off", {{u"PtZ", 4 * k}, {u"PtD", 0}, {u"PtClearD", 56 * k}}));
+      const Generated g = Compile(d, program);
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      if (interpreter::Program().empty()) continue;
+      const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
+      ASSERT_TRUE(r.ok) << r.error;
+      if (!lifted) continue;
+      for (Move m : r.moves)
+        if (m.motion == 0) {
+          m.from = {m.from.z * d.unit, m.from.x * d.unit};
+          m.to = {m.to.z * d.unit, m.to.x * d.unit};
+          rapids[inch].push_back(m);
+        }
+    }
+    if (rapids[0].empty()) continue;
+    ASSERT_EQ(rapids[0].size(), rapids[1].size());
+    for (size_t i = 0; i < rapids[0].size(); ++i) {
+      const Move &mm = rapids[0][i], &in = rapids[1][i];
+      EXPECT_NEAR(mm.to.z, in.to.z, 2e-3) << mm.line << " / " << in.line;
+      EXPECT_NEAR(mm.to.x, in.to.x, 2e-3) << mm.line << " / " << in.line;
+    }
   }
 }
 
@@ -4430,42 +4434,6 @@ TEST(Ways, ARunStepsOffTheRimItFinishedByThePostsClearance) {
           return false;
         });
       }
-}
-
-// The grooved shaft as the inch refusal gave it, its post's depth of cut
-// as shipped: roughed in five passes along an outline 0.5 mm over the
-// part, finished from the left, grooved and parted off. In both units the
-// job compiles and the interpreter reads it.
-TEST(Ways, AGroovedShaftRoughedWithTheShippedDepthOfCutCompilesInEitherUnit) {
-  const oLCObject part = {Line(5, 27, 5, 24),   Line(5, 24, 50, 24),   Line(50, 24, 50, 18),   Line(50, 18, 60, 18),
-                          Line(60, 18, 60, 16), Line(60, 16, 63, 16), Line(63, 16, 63, 18),  Line(63, 18, 85, 18),
-                          Line(85, 18, 85, 12), Line(85, 12, 116, 12), Line(116, 12, 118, 10), Line(118, 10, 118, 0),
-                          Line(118, 0, 121, 1)};
-  const ShippedOutlines shipped;
-  for (bool inch : {false, true}) {
-    SCOPED_TRACE(inch ? "inches" : "millimetres");
-    Drawing d;
-    d.unit = inch ? 25.4 : 1;
-    const double k = 1 / d.unit;
-    d.stock = oWHCad{120 * k, 50 * k};
-    d.reference = oMyPoint{140 * k, 40 * k};
-    d.spindle = ShippedOutlines::Named(shipped.chucks, "Three-jaw chuck 160");
-    d.layers = Layers(Scaled(part, k), Scaled(OffsetOut(part, 0.5), k));
-    LoadDefaultPost();
-    std::vector<oITMItem> program = {FromCatalogue(u"Program setup")};
-    for (int n = 1; n <= 5; ++n)
-      program.push_back(FromCatalogue(u"Roughing pass", {{u"StockD", 50 * k}, {u"Pass", n}, {u"Depth", 3 * k},
-                                                         {u"Tool", 1}, {u"Speed", 900}, {u"Feed", 0.25 * k}}));
-    program.push_back(
-        FromCatalogue(u"Contour left to right", {{u"Layer", 1}, {u"Tool", 2}, {u"Speed", 1200}, {u"Feed", 0.1 * k}}));
-    program.push_back(FromCatalogue(u"Groove", {{u"GrZ", 75 * k}, {u"GrD", 32 * k}, {u"GrClearD", 56 * k}}));
-    program.push_back(FromCatalogue(u"Part off", {{u"PtZ", 4 * k}, {u"PtD", 0}, {u"PtClearD", 56 * k}}));
-    const Generated g = Compile(d, program);
-    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
-    if (interpreter::Program().empty()) continue;
-    const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
-    EXPECT_TRUE(r.ok) << r.error;
-  }
 }
 
 // The shaft of the step off the end face near the axis, drawn 6 m long:
