@@ -82,6 +82,13 @@ struct TypingDriver : app_test::XDriver {
     ASSERT_TRUE(WindowAt("xmessage", x, y)) << "the other program's window was not placed";
   }
   void ClickOtherProgram() { Click(otherX, otherY); }
+  // Ends the program with Ctrl+X, which must end it cleanly, and removes
+  // the work folder.
+  void Exit() {
+    Run("key ctrl+x");
+    EXPECT_EQ(program.Wait(kBound), 0);
+    fs::remove_all(work);
+  }
   // Starts the program on a new drawing, 100 long and 45 thick.
   void StartWithNewDrawing(const std::string& prefix) {
     StartWithDrawing(prefix, [](const fs::path& p) {
@@ -220,9 +227,7 @@ TEST(TypingOnX, TypedValuesCountAndShortcutsWorkFromTheToolWindows) {
     const std::string active = drv.ActiveTitle();
     return active.rfind("Points", 0) == 0 || active.rfind("Kestrane", 0) == 0;
   })) << "the keyboard did not come back from the file dialog: " << drv.ActiveTitle();
-  drv.Run("key ctrl+x");
-  EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0);
-  fs::remove_all(drv.work);
+  drv.Exit();
 }
 
 // A value typed into the points window counts: Ctrl+S typed in its field
@@ -279,9 +284,7 @@ TEST(TypingOnX, APointTypedIntoThePointsWindowIsSavedAndIsAnUndoStep) {
   drv.Run("key alt+shift+BackSpace");
   EXPECT_EQ(saveAndRead("redone"), 140) << "Redo did not bring the point back";
   drv.Shot("redone");
-  drv.Run("key ctrl+x");
-  EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0);
-  fs::remove_all(drv.work);
+  drv.Exit();
 }
 
 // Values typed into neighbouring fields of one window are applied together
@@ -361,9 +364,7 @@ TEST(TypingOnX, NeighbourFieldsTypedOneAfterTheOtherAreAppliedTogether) {
   EXPECT_FALSE(drv.WaitTitle("Kestrane$", 2)) << "the pair of borders was refused";
   saveAndRead("before leaving");
 
-  drv.Run("key ctrl+x");
-  EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0);
-  fs::remove_all(drv.work);
+  drv.Exit();
 }
 
 namespace {
@@ -434,9 +435,7 @@ TEST(TypingOnX, WhatIsTypedOnBothPagesOfThePointsWindowIsOneUndoStep) {
   drv.Run("key alt+BackSpace");
   EXPECT_EQ(saveAndRead("undone once"), original) << "one Undo did not take back both pages' points";
   drv.Shot("undone");
-  drv.Run("key ctrl+x");
-  EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0);
-  fs::remove_all(drv.work);
+  drv.Exit();
 }
 
 // Modal windows say so to the window manager; the file dialog, dragged
@@ -525,9 +524,7 @@ TEST(TypingOnX, ModalWindowsSaySoAndPrintingChangesNothing) {
   // Exit from the main window, once it holds the keyboard.
   drv.Click(kDrawingX, kDrawingY);
   ASSERT_TRUE(drv.WaitActive("Kestrane")) << "the main window did not take the focus";
-  drv.Run("key ctrl+x");
-  EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0);
-  fs::remove_all(drv.work);
+  drv.Exit();
 }
 
 // A new drawing, 100 long and 45 thick: three lines typed into the coordinate
@@ -588,9 +585,7 @@ TEST(TypingOnX, ALineTypedToEndOnAStepKeepsTheStep) {
   ASSERT_TRUE(drv.WaitActive("Kestrane")) << "the main window did not take the focus";
   drv.Shot("undone");
   EXPECT_EQ(saveAndRead("undone"), (Profile{{0, 10, 30, 10}, {30, 10, 30, 20}, {30, 20, 100, 20}}));
-  drv.Run("key ctrl+x");
-  EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0);
-  fs::remove_all(drv.work);
+  drv.Exit();
 }
 
 namespace {
@@ -685,9 +680,7 @@ TEST(TypingOnX, EscapeInThePointsWindowThrowsAwayWhatWasTyped) {
   drv.Run("key alt+BackSpace");
   EXPECT_EQ(saveAndRead("undone once"), original) << "Escape made an undo step";
   drv.Shot("undone");
-  drv.Run("key ctrl+x");
-  EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0);
-  fs::remove_all(drv.work);
+  drv.Exit();
 }
 
 // A construction keeps running while the user looks elsewhere: the Line
@@ -756,7 +749,5 @@ TEST(TypingOnX, AConstructionOutlivesAToolWindowAndAMenu) {
     profile.push_back({double(e.StartPoint.x), double(e.StartPoint.y), double(e.EndPoint.x), double(e.EndPoint.y)});
   }
   EXPECT_EQ(profile, (std::vector<std::array<double, 4>>{{0, 15, 100, 15}})) << "the line was lost";
-  drv.Run("key ctrl+x");
-  EXPECT_EQ(drv.program.Wait(app_test::XDriver::kBound), 0);
-  fs::remove_all(drv.work);
+  drv.Exit();
 }
