@@ -838,10 +838,7 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
   // tools; only a straight feed is followed (an arc begun part of the way
   // along would be another arc).
   const bool held = !FEnterHeld.empty();
-  machining::ListingReader probe = FBodyReader ? *FBodyReader : FTracker;
-  probe.KeepText = false;
-  machining::Program read;
-  probe.Read(text, 0, read);
+  const machining::Program read = ReadAhead(text);
   if (!read.refused.empty() || read.moves.size() != 1 || read.moves.front().motion != 1) {
     if (held) {
       ReleaseHeld();
@@ -1029,7 +1026,7 @@ bool TNCGenerator::EnterOffPath(const machining::Model& material, const machinin
                                 double before) {
   const double clearance = static_cast<double>(FPlanner.Clearance());
   const double within = clearance + FModel->Grid() + kEntryMarginMm / FModel->Unit();
-  auto on = [&](double t) { return machining::UH{x0.U + t * (x1.U - x0.U), x0.H + t * (x1.H - x0.H)}; };
+  auto on = [&](double t) { return PointAlong(x0, x1, t); };
   // Where the path first takes material: down a wall across the profile,
   // where it meets the material's top beside the wall (the wall it runs
   // along is no material it takes); else to a millionth of the move.
@@ -1073,6 +1070,12 @@ bool TNCGenerator::EnterOffPath(const machining::Model& material, const machinin
   Expand(moveTemplate, feed);
   table[size_t(along)].Value = keptAlong;
   table[size_t(height)].Value = keptHeight;
+  // The feed as the control reads it: it must take the tool where the
+  // path takes material, wherever it comes from.
+  const machining::Program read = ReadAhead(feed);
+  if (!read.refused.empty() || read.moves.size() != 1 || read.moves.front().motion != 1) return false;
+  const machining::UH reached = FModel->InProfile(read.moves.front().to);
+  if (std::hypot(reached.U - qu.U, reached.H - qu.H) > FModel->Grid()) return false;
   // Beside the path, on either side, the clearance above the material
   // there: a point that keeps it, a clear way to it, a feed from it that
   // takes nothing (but the step the points are written in), and the
@@ -1088,13 +1091,6 @@ bool TNCGenerator::EnterOffPath(const machining::Model& material, const machinin
     if (material.PassesWithin(eu, eu, clearance) || material.DepthAlong(eu, qu) > double(step)) continue;
     const TWayPlan plan = ways.Clearest(tool, e, {tool.H, e.H});
     if (!ways.Clear(plan)) continue;
-    machining::ListingReader probe = FBodyReader ? *FBodyReader : FTracker;
-    probe.KeepText = false;
-    machining::Program read;
-    probe.Read(feed, 0, read);
-    if (!read.refused.empty() || read.moves.size() != 1 || read.moves.front().motion != 1) return false;
-    const machining::UH reached = FModel->InProfile(read.moves.front().to);
-    if (std::hypot(reached.U - qu.U, reached.H - qu.H) > FModel->Grid()) return false;
     FEnterHeld.clear();
     EmitWayLegs(plan);
     CountLine();
@@ -1102,6 +1098,14 @@ bool TNCGenerator::EnterOffPath(const machining::Model& material, const machinin
     return true;
   }
   return false;
+}
+
+machining::Program TNCGenerator::ReadAhead(const String& text) const {
+  machining::ListingReader probe = FBodyReader ? *FBodyReader : FTracker;
+  probe.KeepText = false;
+  machining::Program read;
+  probe.Read(text, 0, read);
+  return read;
 }
 
 void TNCGenerator::ReleaseHeld() {

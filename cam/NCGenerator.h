@@ -305,6 +305,9 @@ private:
   // The same for a move already expanded; `moveTemplate` null: none of its
   // feeds is held back (the held feeds written as they came).
   bool EnterAlong(const String& text, const String* moveTemplate);
+  // The lines as the control would read them from where the listing
+  // leaves the tools, the listing's reader left as it is.
+  machining::Program ReadAhead(const String& text) const;
   // The way to a point of the run's path, tool A with tool X: planned into
   // `plan`, and whether it keeps clear. With `everyLegDown`, tool A rides
   // down to a level below it and into a corner with tool X too.
