@@ -120,7 +120,7 @@ void TIniFile::Refresh(bool ForWrite) {
   }
   FLook = look;
   if (FLoaded && bytes == FBytes) return;
-  FProfile->SetText(ToUtf8(DecodeText(bytes)));
+  FProfile->SetText(TextAsUtf8(bytes));
   FBytes = std::move(bytes);
   FLoaded = true;
 }

@@ -1,4 +1,5 @@
 #include "classlib/SysUtils.h"
+#include "classlib/TextFiles.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -88,7 +89,7 @@ void AppendUtf8(std::u16string_view s, std::string& out) {
 
 namespace {
 // Decodes one UTF-8 sequence at i; returns false when it is malformed.
-bool DecodeUtf8At(const std::string& s, size_t& i, char32_t& c) {
+bool DecodeUtf8At(std::string_view s, size_t& i, char32_t& c) {
   auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
   unsigned char c0 = b(i);
   int n;
@@ -159,20 +160,77 @@ String FromCp1250(const std::string& s) {
   return out;
 }
 
+namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+bool IsAsciiText(std::string_view v) {
+  for (char b : v)
+    if (static_cast<unsigned char>(b) >= 0x80) return false;
+  return true;
+}
+
+bool IsValidUtf8Text(std::string_view v) {
+  size_t i = 0;
+  char32_t c;
+  while (i < v.size())
+    if (!DecodeUtf8At(v, i, c)) return false;
+  return true;
+}
+
+}  // namespace
+
+bool HoldsUtf8(std::string_view bytes) {
+  if (bytes.starts_with(kUtf8Mark)) return true;
+  // Text in Windows-1250 makes a valid sequence only where an accented
+  // capital stands before one of the signs and letters of 0x80..0xBF, which
+  // its words hardly do: one such sequence makes the file UTF-8.
+  char32_t c;
+  for (size_t i = 0; i < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t at = i;
+    if (DecodeUtf8At(bytes, at, c)) return true;
+    ++i;
+  }
+  return false;
+}
+
+std::vector<size_t> LinesNotUtf8(std::string_view bytes, size_t most) {
+  std::vector<size_t> lines;
+  if (most == 0 || !HoldsUtf8(bytes)) return lines;
+  if (bytes.starts_with(kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
+  // No UTF-8 sequence holds an LF, so a damaged one ends with its line.
+  size_t line = 1;
+  for (size_t start = 0; start < bytes.size(); ++line) {
+    const size_t lf = std::min(bytes.find('\n', start), bytes.size());
+    const std::string_view text = bytes.substr(start, lf - start);
+    if (!IsAsciiText(text) && !IsValidUtf8Text(text)) {
+      lines.push_back(line);
+      if (lines.size() == most) break;
+    }
+    start = lf + 1;
+  }
+  return lines;
+}
+
+std::string TextAsUtf8(const std::string& bytes) {
+  std::string_view v(bytes);
+  if (v.starts_with(kUtf8Mark)) v.remove_prefix(kUtf8Mark.size());
+  if (IsAsciiText(v) || HoldsUtf8(bytes)) return std::string(v);
+  return ToUtf8(FromCp1250(std::string(v)));
+}
+
 String DecodeText(const std::string& bytes) {
   std::string_view v(bytes);
-  const bool bom = v.size() >= 3 && v.substr(0, 3) == "\xEF\xBB\xBF";
-  if (bom) v.remove_prefix(3);
+  if (v.starts_with(kUtf8Mark)) v.remove_prefix(kUtf8Mark.size());
   // Most files are plain ASCII, which reads the same in every encoding:
   // widened as they stand, without decoding each character twice.
-  bool ascii = true;
-  for (char b : v) ascii = ascii && static_cast<unsigned char>(b) < 0x80;
-  if (ascii) return String(v.begin(), v.end());
-  if (bom) {
-    std::string rest(v);
-    return IsValidUtf8(rest) ? FromUtf8(rest) : FromCp1250(rest);
-  }
-  return IsValidUtf8(bytes) ? FromUtf8(bytes) : FromCp1250(bytes);
+  if (IsAsciiText(v)) return String(v.begin(), v.end());
+  const std::string rest(v);
+  return HoldsUtf8(bytes) ? FromUtf8(rest) : FromCp1250(rest);
 }
 
 // ---- Strings ------------------------------------------------------------

@@ -75,10 +75,14 @@ void WidenAscii(const char* from, size_t n, Char* to) {
 
 }  // namespace
 
-std::vector<String> DecodeTextLines(const std::string& bytes) {
+std::vector<String> DecodeTextLines(const std::string& bytes, std::vector<size_t>* notUtf8) {
   std::string_view v(bytes);
   if (v.starts_with("\xEF\xBB\xBF")) v.remove_prefix(3);
-  if (!AllAscii(v)) return SplitTextLines(DecodeText(bytes));
+  if (notUtf8) notUtf8->clear();
+  if (!AllAscii(v)) {
+    if (notUtf8) *notUtf8 = LinesNotUtf8(bytes);
+    return SplitTextLines(DecodeText(bytes));
+  }
   // Plain ASCII reads the same in every encoding: each line is widened
   // straight from the bytes.
   std::vector<String> lines;

@@ -1,13 +1,14 @@
 #pragma once
-// Text files: written as UTF-8 with CR LF after every line; read as UTF-8,
-// or as Windows-1250 when the bytes are not valid UTF-8, with lines ending in
-// CR LF or LF. Reading past the end gives empty lines.
+// Text files: written as UTF-8 with CR LF after every line; read by the rule
+// of DecodeText (UTF-8 when the file holds UTF-8, Windows-1250 when it holds
+// none), with lines ending in CR LF or LF. Reading past the end gives empty lines.
 //
 // Writing is all or nothing: the lines are collected and the file is
 // replaced at once when the writer is closed; a writer dropped without
 // closing (an exception on the way) leaves the old file as it was.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "classlib/SysUtils.h"
@@ -25,13 +26,34 @@ void SaveFileAtomically(const String& path, const std::string& bytes,
 // refused, never waited for; a larger file is refused, never read whole).
 std::string LoadFileBytes(const String& path, size_t most = platform::MostFileBytes);
 
+// The code-page rule of every text file (DecodeText reads by it). A file
+// that holds UTF-8 (its byte-order mark, or any sequence of two to four
+// bytes that is valid UTF-8) is UTF-8: a line of it that is not holds
+// damaged bytes, each read as U+FFFD, and a reader that tells faults by
+// their line tells it (LinesNotUtf8). A file that holds bytes beyond ASCII
+// and no UTF-8 at all is one the earlier Windows versions wrote:
+// Windows-1250. One byte that is no UTF-8 never turns a UTF-8 file's other
+// lines into other characters.
+bool HoldsUtf8(std::string_view bytes);
+// The lines (from 1, after a byte-order mark, lines ending at LF) of a file
+// that HoldsUtf8 that are not valid UTF-8, at most `most` of them; none for
+// any other file.
+std::vector<size_t> LinesNotUtf8(std::string_view bytes, size_t most = static_cast<size_t>(-1));
+// The text by that rule as UTF-8 bytes: the bytes as they stand for a file
+// that holds UTF-8, a damaged line kept as written (a file written back
+// from them changes nothing the writer did not mean to), converted from
+// Windows-1250 otherwise. A leading byte-order mark is dropped.
+std::string TextAsUtf8(const std::string& bytes);
+
 // Splits text into lines at CR LF or LF (a last line without an end counts;
 // a CR that ends the text ends it, as the CR of a CR LF cut off).
 std::vector<String> SplitTextLines(const String& text);
 
 // SplitTextLines(DecodeText(bytes)), without the decoded text in between
-// when the bytes are plain ASCII.
-std::vector<String> DecodeTextLines(const std::string& bytes);
+// when the bytes are plain ASCII. `notUtf8`, where given, receives
+// LinesNotUtf8(bytes): the damaged lines of a file that holds UTF-8, which a
+// reader that tells faults by their line tells.
+std::vector<String> DecodeTextLines(const std::string& bytes, std::vector<size_t>* notUtf8 = nullptr);
 
 class TTextReader {
 public:

@@ -13,6 +13,7 @@
 #include "classlib/FileSys.h"
 #include "classlib/Graphics.h"
 #include "classlib/IniFiles.h"
+#include "classlib/TextFiles.h"
 #include "core/TextNum.h"
 #include "platform/AtomicFile.h"
 #include "platform/ProfileFile.h"
@@ -220,7 +221,7 @@ public:
         throw EIniFileException(u"Unable to read \"" + fileName + u"\": " + FromUtf8(error));
       bytes.clear();
     }
-    FProfile.SetText(ToUtf8(DecodeText(bytes)));
+    FProfile.SetText(TextAsUtf8(bytes));
   }
   void WriteString(const String& section, const String& key, const String& value) {
     FProfile.Write(ToUtf8(section), ToUtf8(key), ToUtf8(value));

@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "classlib/SysUtils.h"
+#include "classlib/TextFiles.h"
 
 TEST(SysUtilsStrings, OneBasedRoutinesClipLikeTheRuntime) {
   EXPECT_EQ(Pos(u"cd", u"abcdcd"), 3);
@@ -130,10 +131,43 @@ TEST(SysUtilsEncoding, Utf8AndCp1250Fallback) {
   EXPECT_EQ(DecodeText(std::string("\xEF\xBB")), u"\u010F\u00BB");
   EXPECT_EQ(DecodeText(std::string("a\0b", 3)), String(u"a\0b", 3));
   EXPECT_EQ(DecodeText(std::string("\xEF\xBB\xBF\xC5\xBE")), u"\u017E");
-  EXPECT_EQ(DecodeText(std::string("\xEF\xBB\xBF\x9E")), u"\u017E");
   EXPECT_EQ(FromUtf8(std::string("a\xC3")), u"a\uFFFD");
   String astral = u"\U0001F600";
   EXPECT_EQ(FromUtf8(ToUtf8(astral)), astral);
+}
+
+// A file that holds UTF-8 is UTF-8: a line of it that is not is damaged,
+// its bad bytes read as U+FFFD, and the other lines read as written. Only a
+// file with no UTF-8 at all is read as the earlier versions wrote it.
+TEST(SysUtilsEncoding, AFileThatHoldsUtf8IsUtf8AndItsOtherLinesAreDamaged) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool utf8;
+    String text;
+    std::vector<size_t> damaged;
+  } cases[] = {
+      {"UTF-8 whole", "Rough \xC3\x98" "50\r\n", true, u"Rough \u00D850\r\n", {}},
+      {"UTF-8 and one 0xFF", "Rough \xC3\x98" "50\r\nHelp1=a\xFF\r\n", true, u"Rough \u00D850\r\nHelp1=a\uFFFD\r\n", {2}},
+      {"UTF-8 and a Latin-1 e", "x\n\xE9t\xE9\nTool change \xC3\x98\n", true, u"x\n\uFFFDt\uFFFD\nTool change \u00D8\n", {2}},
+      {"a sequence cut short", "\xC5\xBE\n\xC5\n\xE2\x82\n", true, u"\u017E\n\uFFFD\n\uFFFD\uFFFD\n", {2, 3}},
+      {"Windows-1250 only", "\x9Elu\x9D\r\n\xE9\r\n", false, u"\u017Elu\u0165\r\n\u00E9\r\n", {}},
+      {"a lone continuation byte", "45\xB0", false, u"45\u00B0", {}},
+      {"the mark then no UTF-8", "\xEF\xBB\xBF\x9E\nok\n", true, u"\uFFFD\nok\n", {1}},
+      {"the mark alone", "\xEF\xBB\xBF", true, u"", {}},
+      {"half a mark", "\xEF\xBB", false, u"\u010F\u00BB", {}},
+      {"ASCII", "G0 X1\r\n", false, u"G0 X1\r\n", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(HoldsUtf8(c.bytes), c.utf8);
+    EXPECT_EQ(DecodeText(c.bytes), c.text);
+    EXPECT_EQ(LinesNotUtf8(c.bytes), c.damaged);
+    // As UTF-8 bytes, a damaged line stays as written.
+    const std::string bytes = c.bytes.starts_with("\xEF\xBB\xBF") ? c.bytes.substr(3) : c.bytes;
+    EXPECT_EQ(TextAsUtf8(c.bytes), c.utf8 ? bytes : ToUtf8(c.text));
+  }
+  EXPECT_EQ(LinesNotUtf8("\xC3\x98\n\xFF\n\xFF\n\xFF", 2), (std::vector<size_t>{2, 3}));
 }
 
 // Texts are narrowed eight characters at a time; a character that is no

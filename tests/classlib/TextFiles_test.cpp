@@ -97,6 +97,7 @@ TEST_F(TextFilesTest, ReadingAcceptsCrLfAndLfAndGivesEmptyLinesPastTheEnd) {
       {"ascii\r\n\xE8\n", {u"ascii", u"č"}},         // one byte beyond ASCII decodes the whole file
       {"0123456789abcdefghij\r\nklmnopq\r\nrs", {u"0123456789abcdefghij", u"klmnopq", u"rs"}},
       {"0123456789abcdefghi\xC3\xA9", {u"0123456789abcdefghié"}},   // beyond ASCII at the end of a long line
+      {"\xC3\x98" "50\r\n\xE9t\xE9\r\nok", {u"Ø50", u"\uFFFDt\uFFFD", u"ok"}},  // UTF-8 with a damaged line
   };
   for (const auto& c : cases) {
     Put("case.txt", c.bytes);
@@ -106,6 +107,17 @@ TEST_F(TextFilesTest, ReadingAcceptsCrLfAndLfAndGivesEmptyLinesPastTheEnd) {
     EXPECT_EQ(got, c.lines) << c.bytes;
     EXPECT_EQ(DecodeTextLines(c.bytes), SplitTextLines(DecodeText(c.bytes))) << c.bytes;
   }
+
+  // The damaged lines of a file that holds UTF-8, for the readers that
+  // tell them; none in a file of ASCII or of Windows-1250.
+  std::vector<size_t> damaged = {7};
+  EXPECT_EQ(DecodeTextLines("\xEF\xBB\xBF\xC3\x98\r\n\xE9\r\nok\n\xFF", &damaged).size(), 4u);
+  EXPECT_EQ(damaged, (std::vector<size_t>{2, 4}));
+  DecodeTextLines("ascii\r\n", &damaged);
+  EXPECT_TRUE(damaged.empty());
+  damaged = {7};
+  DecodeTextLines("\xE9\r\n", &damaged);
+  EXPECT_TRUE(damaged.empty());
 
   EXPECT_THROW(TTextReader(Path("missing.txt")), EInOutError);
   TextFile g;
