@@ -16,12 +16,13 @@
 
 TCamData CamData;
 
-std::vector<String> ReadCamTextFile(const String& path) {
+std::vector<String> ReadCamTextFile(const String& path, std::vector<size_t>* notUtf8) {
+  if (notUtf8) notUtf8->clear();
   // Only a file plainly not there reads as no lines: a folder, a loop of
   // links or a path that cannot be looked up is refused by the read, with
   // its reason, never taken for an empty file.
   if (!FileExists(path) && !DirectoryExists(path) && !IsLinkLoop(path) && LookUpFault(path).empty()) return {};
-  std::vector<String> lines = DecodeTextLines(LoadFileBytes(path, static_cast<size_t>(MaxCamFileSize)));
+  std::vector<String> lines = DecodeTextLines(LoadFileBytes(path, static_cast<size_t>(MaxCamFileSize)), notUtf8);
   // Told before any line is parsed: a damaged file of this size costs
   // moments, not the parse of millions of lines.
   if (lines.size() > MaxCamFileLines)
@@ -162,6 +163,15 @@ String TextFileError(const String& file, const std::vector<String>& lines) {
                         FormatMessageOr(982, u"the control character 0x%s, which no text file holds: the file is damaged",
                                         {IntToHex(scan.ControlChar, 2)}));
   return String();
+}
+
+std::vector<String> NotUtf8LineErrors(const String& file, const std::vector<size_t>& lines, size_t most) {
+  std::vector<String> errors;
+  for (size_t i = 0; i < lines.size() && i < most; ++i)
+    errors.push_back(CamLineError(file, static_cast<Integer>(std::min<size_t>(lines[i], INT32_MAX)),
+                                  MessageOr(1071, u"the line holds bytes that are no UTF-8 while the file is UTF-8: "
+                                                  u"the line is damaged")));
+  return errors;
 }
 
 size_t TFirstGiven::THashUpper::operator()(std::u16string_view name) const {

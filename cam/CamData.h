@@ -21,6 +21,7 @@ KESTRANE_EXCEPTION(ECamFileError, Exception)
 struct TCamData {
   // Definition file (".pos").
   std::optional<std::vector<String>> PosLines;   // the file as read; absent before any load
+  std::vector<size_t> PosLinesNotUtf8;           // its lines that are no UTF-8 in a file that is
   oPOSSetup Setup;
   oVariables Variables;
   PosMacros Macros;
@@ -35,6 +36,7 @@ struct TCamData {
 
   // Macro catalogue (".itm").
   std::vector<String> ItmLines;
+  std::vector<size_t> ItmLinesNotUtf8;  // its lines that are no UTF-8 in a file that is
   oITMItems Catalogue;
   std::vector<String> Breaks;     // positions before which a separator is drawn
   std::vector<String> ItemLines;  // the lines collected for the item being read
@@ -67,12 +69,18 @@ constexpr Int64 MaxCamFileSize = Int64(16) << 20;
 // would stall.
 constexpr size_t MaxCamFileLines = 50000;
 
-// Reads a text file as lines: CR LF or LF, UTF-8 or else Windows-1250. A
-// missing file gives no lines; a folder, a loop of links, a path that
+// Reads a text file as lines: CR LF or LF, UTF-8 or else Windows-1250 (by
+// the rule of DecodeText); `notUtf8`, where given, receives the lines of a
+// file that holds UTF-8 that are not, which the parse refuses. A missing
+// file gives no lines; a folder, a loop of links, a path that
 // cannot be looked up, a pipe, a device, a file larger than MaxCamFileSize
 // or of more than MaxCamFileLines lines raises EInOutError naming the file
 // and the reason.
-std::vector<String> ReadCamTextFile(const String& path);
+std::vector<String> ReadCamTextFile(const String& path, std::vector<size_t>* notUtf8 = nullptr);
+
+// "<file>, line n: the line holds bytes that are no UTF-8..." for each line
+// read that is damaged so, at most `most` of them.
+std::vector<String> NotUtf8LineErrors(const String& file, const std::vector<size_t>& lines, size_t most);
 
 // When the lines read are no text (a program or a picture chosen by
 // mistake: control characters beyond one in 32, or a NUL among them):

@@ -305,13 +305,14 @@ void LoadItmFile(const String& path) {
   // Everything of the catalogue before goes first: a file that cannot be
   // read must not leave the last one's macros behind under the new name.
   CamData.ItmLines.clear();
+  CamData.ItmLinesNotUtf8.clear();
   CamData.Catalogue.clear();
   CamData.ItmFileName = CamFileName(path);
   CamData.ItmErrors.clear();
   CamData.Breaks.clear();
   CamData.ItemLines.clear();
   ItemLineNumbers.clear();
-  CamData.ItmLines = ReadCamTextFile(path);
+  CamData.ItmLines = ReadCamTextFile(path, &CamData.ItmLinesNotUtf8);
 }
 
 void AddItmItem(oITMItems& items) {
@@ -335,6 +336,8 @@ void ParseItmFile(oITMItems& items) {
     CamData.ItmErrors.push_back(notText);
     return;
   }
+  // A line damaged so is refused by its line; the others read as written.
+  CamData.ItmErrors = NotUtf8LineErrors(CamData.ItmFileName, CamData.ItmLinesNotUtf8, 20);
   oITMItems built;
   // The line of each caption: an item given twice would hide the second
   // (lookups find the first, by the caption as written), so it is refused

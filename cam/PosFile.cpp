@@ -514,7 +514,7 @@ void LoadPostProcessorFile(const String& path) {
   CamData.PosWarnings.clear();
   CamData.PosErrors.clear();
   CamData.PosFileName = CamFileName(path);
-  std::vector<String> lines = ReadCamTextFile(path);
+  std::vector<String> lines = ReadCamTextFile(path, &CamData.PosLinesNotUtf8);
   // The variables a definition declares, counted as the parse will find
   // them (the lines of its variable blocks): far more than any control has
   // words is damage.
@@ -554,6 +554,8 @@ void ParsePostProcessor() {
     CamData.PosErrors.push_back(notText);
     return;
   }
+  // A line damaged so is refused by its line, before a macro writes it.
+  p.Errors = NotUtf8LineErrors(CamData.PosFileName, CamData.PosLinesNotUtf8, 20);
   try {
     for (size_t n = 0; n < lines.size(); ++n) {
       const String& line = lines[n];
@@ -658,7 +660,9 @@ void ForgetPostProcessor() {
   CamData.Catalogue.clear();
   CamData.Breaks.clear();
   CamData.ItemLines.clear();
+  CamData.ItmLinesNotUtf8.clear();
   CamData.PosLines.emplace();
+  CamData.PosLinesNotUtf8.clear();
   InitPosSetup(CamData.Setup);
   CamData.Variables.clear();
   CamData.Macros.clear();

@@ -30,7 +30,10 @@ public:
   // A missing file reads as empty; one that cannot be read is an error, so
   // that it is never overwritten with only the keys written here.
   explicit TBufferedIni(const String& path) : TCustomIniFile(path) {
-    FProfile.SetText(FileExists(path) ? ToUtf8(DecodeText(LoadFileBytes(path))) : std::string());
+    // A line that is no UTF-8 in a file that holds UTF-8 is kept as it
+    // stands: told as damage (SectionFaults), and written back as it was
+    // by a save of other sections, never as the characters it read as.
+    FProfile.SetText(FileExists(path) ? TextAsUtf8(LoadFileBytes(path)) : std::string());
   }
   String ReadString(const String& Section, const String& Ident, const String& Default) override {
     std::string v;
@@ -109,8 +112,9 @@ public:
   }
 
   // What the file holds that no writer writes, in the section: a key or a
-  // section header given again, a control character in a line. Each is
-  // told once, by the line that holds it.
+  // section header given again, a control character in a line, a line that
+  // is no UTF-8 in a file that is. Each is told once, by the line that
+  // holds it.
   std::vector<String> SectionFaults(const String& Section) const {
     const TScan& scan = Scanned();
     const std::string section = ScanKey(ToUtf8(Section), std::string());
@@ -127,12 +131,19 @@ public:
     const TScan& scan = Scanned();
     return scan.Flawed.count(ScanKey(ToUtf8(Section), ToUtf8(Ident))) > 0;
   }
+  // Whether a key's line is flawed only for bytes that are no UTF-8: its
+  // value reads as written but for those, each a U+FFFD.
+  bool FlawedOnlyAsText(const String& Section, const String& Ident) const {
+    const TScan& scan = Scanned();
+    return scan.NotUtf8.count(ScanKey(ToUtf8(Section), ToUtf8(Ident))) > 0;
+  }
 
 private:
   struct TScan {
     std::unordered_map<std::string, Integer> First;  // section and key -> the line of the first
     std::unordered_map<std::string, std::vector<String>> Faults;  // section -> what SectionFaults tells
     std::set<std::string> Flawed;                                 // section and key
+    std::set<std::string> NotUtf8;  // section and key flawed by bytes that are no UTF-8 alone
     std::unordered_map<std::string, Integer> More;  // section -> faults beyond those worded
   };
   // A hostile file may give a fault on every line: the first few are
@@ -173,6 +184,7 @@ private:
         key.clear();
       } else if (const auto [at, added] = scan.First.emplace(ScanKey(section, key), lineNo); !added) {
         scan.Flawed.insert(ScanKey(section, key));
+        scan.NotUtf8.erase(ScanKey(section, key));
         if (Worded(scan, ScanKey(section, std::string())))
           scan.Faults[ScanKey(section, std::string())].push_back(
               FormatMessageOr(1019, u"Drawing file \"%s\", line %d gives the key %s of the section [%s] again "
@@ -180,10 +192,16 @@ private:
                               {FileName(), lineNo, ShownInput(std::string_view(key)),
                                ShownInput(std::string_view(section)), at->second}));
       }
+      bool control = false, beyondAscii = false;
       for (const char c : line) {
         const auto byte = static_cast<unsigned char>(c);
+        beyondAscii = beyondAscii || byte >= 0x80;
         if (!IsControlCharacter(byte)) continue;
-        if (!key.empty()) scan.Flawed.insert(ScanKey(section, key));
+        control = true;
+        if (!key.empty()) {
+          scan.Flawed.insert(ScanKey(section, key));
+          scan.NotUtf8.erase(ScanKey(section, key));
+        }
         if (!Worded(scan, ScanKey(section, std::string()))) break;
         scan.Faults[ScanKey(section, std::string())].push_back(
             FormatMessageOr(1021, u"Drawing file \"%s\", line %d (\"%s\"): %s",
@@ -193,6 +211,17 @@ private:
                                              {IntToHex(byte, 2)})}));
         break;
       }
+      // The file holds UTF-8 (one written in Windows-1250 was converted as
+      // it was read): a line that is not was damaged, and what it reads as
+      // is not what was written.
+      if (control || !beyondAscii || IsValidUtf8(line)) continue;
+      if (!key.empty() && scan.Flawed.insert(ScanKey(section, key)).second) scan.NotUtf8.insert(ScanKey(section, key));
+      if (!Worded(scan, ScanKey(section, std::string()))) continue;
+      scan.Faults[ScanKey(section, std::string())].push_back(
+          FormatMessageOr(1021, u"Drawing file \"%s\", line %d (\"%s\"): %s",
+                          {FileName(), lineNo, ShownInput(FromUtf8(line)),
+                           MessageOr(1070, u"it holds bytes that are no UTF-8 while the file is UTF-8: the line is "
+                                           u"damaged")}));
     }
     return scan;
   }
@@ -467,20 +496,31 @@ std::vector<String> ReadProgList(TBufferedIni& ini, String& current, std::vector
   // A damaged count is told; the names the list holds are kept.
   if (!ReadCountOr(ini, kUserProgs, u"count", 0, 0, kMaxCount, 0, false, count, faults))
     count = PresentEntries(ini, kUserProgs, u"Prog");
-  // A count below the names there is how the list is left when a program
-  // is deleted (the last name's key stays behind); one above them counts
-  // names that are not there.
-  else if (const Integer present = PresentEntries(ini, kUserProgs, u"Prog");
-           count > present && !CountHolds(ini, kUserProgs, u"count", count, present, faults))
-    count = present;
+  // One above the names there counts names that are not there. One below
+  // them is how earlier versions left the list when a program was deleted:
+  // the last name's key stayed behind, its program's sections gone. A name
+  // beyond the count whose program's section is there names a program all
+  // the same, which is not lost for a count that says otherwise.
+  else if (const Integer present = PresentEntries(ini, kUserProgs, u"Prog"); count > present) {
+    if (!CountHolds(ini, kUserProgs, u"count", count, present, faults)) count = present;
+  } else {
+    Integer programs = count;
+    for (Integer i = count; i < present; ++i)
+      if (ini.HasSection(ProgSection(i))) programs = i + 1;
+    if (!CountHolds(ini, kUserProgs, u"count", count, programs, faults)) count = programs;
+  }
   for (const String& why : ini.SectionFaults(kUserProgs)) faults.push_back(why);
   std::vector<String> names;
   // Empty names keep their slot: the position is the program's number. A
   // name given twice or holding a control character is told and names no
   // program: the slot stays, and the other programs keep theirs.
+  // A name whose bytes are no UTF-8 alone still names its program, told,
+  // and read with a U+FFFD for each byte lost: left out, the program would
+  // be lost at the list's next save.
   for (Integer i = 0; i < count; ++i) {
     const String key = u"Prog" + IntToStr(i);
-    names.push_back(ini.Flawed(kUserProgs, key) ? String() : ini.ReadString(kUserProgs, key, String()));
+    const bool named = !ini.Flawed(kUserProgs, key) || ini.FlawedOnlyAsText(kUserProgs, key);
+    names.push_back(named ? ini.ReadString(kUserProgs, key, String()) : String());
   }
   current = ini.ReadString(kUserProgs, u"current", String());
   return names;

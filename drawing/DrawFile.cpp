@@ -560,10 +560,12 @@ bool IsUnitKey(std::string_view line) {
 
 // The user programs of the file that stands there now: every block from a
 // "[PrgN..." or "[User..." line up to and including the next empty line,
-// as UTF-8 lines each ended by CR LF. The file is taken as UTF-8 when it is
-// valid UTF-8, else as Windows-1250, as every text file is read; only the
-// lines of the blocks are decoded. A file that cannot be read raises, so
-// that the save stops and no program is lost.
+// as UTF-8 lines each ended by CR LF. The file is taken as UTF-8 when it
+// holds UTF-8, else as Windows-1250, as every text file is read; only the
+// lines of the blocks are converted, and a line that is no UTF-8 in a file
+// that is stays as it was written: damage told when the drawing opens, not
+// made permanent by a save. A file that cannot be read raises, so that the
+// save stops and no program is lost.
 //
 // A program written before programs recorded their unit holds its values
 // in the unit the file was saved in. The drawing may now be saved in the
@@ -573,7 +575,7 @@ std::string CarriedUserBlocks(const String& file, bool* cutShort = nullptr) {
   const std::string bytes = ReadDrawingBytes(file);
   if (cutShort) *cutShort = false;
   const std::string_view all(bytes);
-  const bool utf8 = IsValidUtf8(bytes);
+  const bool utf8 = HoldsUtf8(bytes);
   std::string out;
   std::vector<std::string> block;
   Integer fileUnit = -2;  // not looked up yet

@@ -7,6 +7,7 @@
 #include "classlib/FileSys.h"
 #include "classlib/Lists.h"
 #include "classlib/SysUtils.h"
+#include "classlib/TextFiles.h"
 #include "core/FileCheck.h"
 #include "core/Language.h"
 #include "core/TextNum.h"
@@ -87,11 +88,28 @@ class TOutlineReader {
 public:
   explicit TOutlineReader(const String& path) : FPath(path) {}
 
-  void Read(const String& text) {
+  // `notUtf8`: the lines of a file that holds UTF-8 that are not.
+  void Read(const String& text, const std::vector<size_t>& notUtf8) {
     const std::vector<std::u16string_view> lines = OutlineLines(text);
+    size_t damaged = 0;  // the next of notUtf8
     for (size_t i = 0; i < lines.size(); ++i) {
       const String line(lines[i]);
       const Integer lineNo = static_cast<Integer>(i + 1);
+      // A damaged line is told, and leaves out the outline it belongs to:
+      // its name or a point would read as other characters.
+      if (damaged < notUtf8.size() && notUtf8[damaged] == i + 1) {
+        ++damaged;
+        const String why = MessageOr(1071, u"the line holds bytes that are no UTF-8 while the file is UTF-8: the "
+                                           u"line is damaged");
+        if (!FOpen || line.empty() || line[0] == u';') {
+          Tell(lineNo, why);
+          continue;
+        }
+        if (FExpectName) FOutlines.back().Name = TextAfterFirstSpace(line);
+        Leave(lineNo, why);
+        FOpen = true;  // its lines up to its EndDriver are its own
+        continue;
+      }
       if (line.empty() || line[0] == u';') continue;
       if (FOpen && FExpectName) {
         FExpectName = false;
@@ -236,9 +254,8 @@ std::vector<String> LoadOutlineFile(oSpindle& set, const String& path) {
     set.FileFault = FormatMessageOr(898, u"The outline file \"%s\" cannot be read: %s", {path, why});
     return {set.FileFault};
   }
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
   TOutlineReader reader(path);
-  reader.Read(DecodeText(bytes));
+  reader.Read(DecodeText(bytes), LinesNotUtf8(bytes));
   set.Objects = std::move(reader.Outlines());
   std::vector<String> faults = std::move(reader.Faults());
   // An empty file, or one of comments only, would leave the chuck out

@@ -606,3 +606,61 @@ TEST_F(DrawingCommandsTest, ADrawingWhoseProgramsAreCutShortOpensAndTellsWhichAr
       << ToUtf8(said[0]);
   EXPECT_EQ(said[0].find(u"\"Finish\""), std::u16string::npos) << ToUtf8(said[0]);
 }
+
+// A drawing whose program text holds UTF-8 and one line that is not (a
+// stray 0xFF in a help line) opens, and tells that program damaged by the
+// line; its name keeps its Ø. Saved, the file keeps every line as it was
+// written, the damaged one too: nothing turns into other characters. A list
+// whose count leaves out a program that is there is told as well, and the
+// program is listed.
+TEST_F(DrawingCommandsTest, ADrawingWithALineThatIsNoUtf8OpensTellsItAndSavesItAsWritten) {
+  std::string bytes;
+  {
+    std::ifstream in(KESTRANE_FIXTURES "/cam/shaft.dw1", std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  bytes.replace(bytes.find("Prog0=Rough"), 11, "Prog0=Rough \xC3\x98" "50");
+  bytes.replace(bytes.find("Help1=Second line"), 17, "Help1=Second line\xFF");
+  std::vector<std::u16string> said;
+  platform::SetMessageBoxScript([&](const std::u16string& text, const std::u16string&, UINT) {
+    said.push_back(text);
+    return IDOK;
+  });
+  const std::string file = dir + "/damaged.dw1";
+  std::ofstream(file, std::ios::binary) << bytes;
+  const String path = FromUtf8(file);
+  TFCADMain* w = main->OpenPath(path, false);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(ToUtf8(said[0]),
+            ToUtf8(u"The CAM program \"Rough \u00D850\" of the drawing \"" + path + u"\" is damaged: Drawing file \"" +
+                   path + u"\", line 49 (\"Help1=Second line\uFFFD\"): it holds bytes that are no UTF-8 while the file "
+                   u"is UTF-8: the line is damaged.\n"
+                   u"The drawing opened; a damaged program is not compiled until it is mended in the CAM centre and "
+                   u"saved again, and the whole programs stay as they are."));
+  said.clear();
+  w->modified = true;
+  ASSERT_TRUE(main->SaveActive(w));
+  EXPECT_TRUE(said.empty()) << ToUtf8(said.front());
+  std::string saved;
+  {
+    std::ifstream in(file, std::ios::binary);
+    saved.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  EXPECT_EQ(saved.substr(saved.find("[UserProgs]")), bytes.substr(bytes.find("[UserProgs]")));
+
+  // A count of one over two programs: told, and both listed.
+  std::string counted = bytes;
+  counted.replace(counted.find("Help1=Second line\xFF"), 18, "Help1=Second line");
+  counted.replace(counted.find("count=2"), 7, "count=1");
+  const std::string countFile = dir + "/count.dw1";
+  std::ofstream(countFile, std::ios::binary) << counted;
+  said.clear();
+  ASSERT_NE(main->OpenPath(FromUtf8(countFile), false), nullptr);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find(u"The CAM programs of the drawing \"" + FromUtf8(countFile) + u"\" are damaged: Drawing file \"" +
+                         FromUtf8(countFile) + u"\", line 35, section [UserProgs], key count=1: it counts 1, and the "
+                                               u"file holds 2."),
+            std::u16string::npos)
+      << ToUtf8(said[0]);
+}

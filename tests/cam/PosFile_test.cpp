@@ -902,6 +902,57 @@ TEST_F(PosFileTest, AControlCharacterInALineIsRefusedAtLoadWithItsLine) {
   EXPECT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
 }
 
+// A catalogue or a definition that holds UTF-8 is UTF-8: a line of it that
+// is not (a Latin-1 letter, a stray 0xFF) is refused at load with its file
+// and line, and the other lines read as written: "Tool change Ø" is still
+// found by its caption. A file with no UTF-8 at all is one the earlier
+// Windows versions wrote, read as Windows-1250 without a word.
+TEST_F(PosFileTest, ALineThatIsNoUtf8InAFileThatIsIsRefusedWithItsLine) {
+  const std::string pos = ReadWhole(kIsoLathe + ".pos"), itm = ReadWhole(kIsoLathe + ".itm");
+  const auto edited = [](std::string text, const std::vector<std::pair<std::string, std::string>>& edits) {
+    for (const auto& [from, to] : edits) {
+      EXPECT_NE(text.find(from), std::string::npos) << from;
+      if (text.find(from) != std::string::npos) text.replace(text.find(from), from.size(), to);
+    }
+    return text;
+  };
+  const std::pair<std::string, std::string> utf8Caption{"Caption Tool change\n", "Caption Tool change \xC3\x98\n"};
+  const struct {
+    const char* what;
+    std::string itm, pos;
+    const char* error;    // the one error, of either file; empty: none
+    const char16_t* caption;  // of the item holding the help line
+    const char16_t* help;     // its first help line as read
+  } cases[] = {
+      {"a Latin-1 letter in a help line", edited(itm, {utf8Caption, {"Stops the spindle", "Stops the spindl\xE9"}}), pos,
+       "lathe.itm, line 43", u"Tool change \u00D8", u"Stops the spindl\uFFFD, goes to the reference point in rapid"},
+      {"a stray 0xFF in a comment", edited(itm, {utf8Caption, {"BeginItem\nCaption Tool change", ";\xFF\nBeginItem\nCaption Tool change"}}),
+       pos, "lathe.itm, line 39", u"Tool change \u00D8", u"Stops the spindle, goes to the reference point in rapid"},
+      {"no UTF-8 at all", edited(itm, {{"Caption Tool change\n", "Caption Tool change \x8A\n"}, {"Stops the spindle", "Stops the spindl\xE9"}}),
+       pos, "", u"Tool change \u0160", u"Stops the spindl\u00E9, goes to the reference point in rapid"},
+      {"a Latin-1 letter in a macro line", itm, edited(pos, {{"StartCode\n%\n", "StartCode\n%\n(\xC3\x98)\n(\xE9)\n"}}),
+       "lathe.pos, line 198", u"Tool change", u"Stops the spindle, goes to the reference point in rapid"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CamData = TCamData();
+    LoadPostProcessor(Files.Write("lathe.itm", c.itm), Files.Write("lathe.pos", c.pos));
+    std::vector<String> errors = CamData.ItmErrors;
+    errors.insert(errors.end(), CamData.PosErrors.begin(), CamData.PosErrors.end());
+    if (*c.error == 0) {
+      EXPECT_TRUE(errors.empty()) << ToUtf8(errors.front());
+    } else {
+      ASSERT_EQ(errors.size(), 1u) << ToUtf8(errors.front());
+      EXPECT_EQ(ToUtf8(errors[0]), std::string(c.error) + ": the line holds bytes that are no UTF-8 while the file is "
+                                                          "UTF-8: the line is damaged");
+    }
+    const Integer item = FindItmItem(CamData.Catalogue, c.caption);
+    ASSERT_GE(item, 0);
+    ASSERT_FALSE(CamData.Catalogue[item].Help.empty());
+    EXPECT_EQ(CamData.Catalogue[item].Help[0], c.help);
+  }
+}
+
 // A definition file within the size bound but beyond what one can hold (its
 // lines, its variables) is refused as it is read, naming
 // the bound, before a parse of it could hold the program up.

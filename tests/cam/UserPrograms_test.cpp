@@ -624,6 +624,136 @@ TEST_F(UserProgramsTest, TheListAndTheHeadSectionsAreReadAsStrictly) {
   EXPECT_EQ(CamData.UserProgram.size(), 1u);
 }
 
+// A drawing file that holds UTF-8 is UTF-8: a line of it that is not (a
+// stray 0xFF, a Latin-1 letter) damages the program it belongs to, told with
+// its line, and every other line reads as written; "Rough Ø50" stays that.
+// A save of the drawing or of another program writes the damaged line back
+// as it stands, so the damage is told again, never made into other
+// characters. Only a file with no UTF-8 at all is Windows-1250.
+TEST_F(UserProgramsTest, ALineThatIsNoUtf8DamagesItsProgramAloneAndIsKeptAsWritten) {
+  const struct {
+    const char* name;
+    const char *from, *to;
+    const char16_t* told;          // in the fault, after "line n (" ; empty: nothing told
+    bool list;                     // told by the list, not by the program
+    std::vector<String> names;     // as the list reads
+    String help1;                  // as program 0 reads it
+  } cases[] = {
+      {"a 0xFF in a help line", "Help1=Second line", "Help1=Second line\xFF", u"line 49 (\"Help1=Second line\uFFFD\"): ",
+       false, {u"Rough \u00D850", u"Finish"}, u"Second line\uFFFD"},
+      {"a Latin-1 letter in a help line", "Help1=Second line", "Help1=Second lin\xE9", u"line 49 (\"Help1=Second lin\uFFFD\"): ",
+       false, {u"Rough \u00D850", u"Finish"}, u"Second lin\uFFFD"},
+      {"a Latin-1 letter in a name", "Prog1=Finish", "Prog1=Fini\xE9h", u"line 38 (\"Prog1=Fini\uFFFDh\"): ", true,
+       {u"Rough \u00D850", u"Fini\uFFFDh"}, u"Second line"},
+      {"a sequence cut short in a caption", "Caption=Rough turning", "Caption=Rough turning \xC3",
+       u"line 42 (\"Caption=Rough turning \uFFFD\"): ", false, {u"Rough \u00D850", u"Finish"}, u"Second line"},
+  };
+  std::string fixture = ReadFixture();
+  fixture.replace(fixture.find("Prog0=Rough"), 11, "Prog0=Rough \xC3\x98" "50");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = fixture;
+    ASSERT_NE(text.find(c.from), std::string::npos);
+    text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+    Files.Write("shaft.dw1", text);
+    const String told = String(c.told) + u"it holds bytes that are no UTF-8 while the file is UTF-8: the line is damaged";
+    try {
+      LoadUserProgList(Drawing);
+      EXPECT_FALSE(c.list) << "no error";
+    } catch (const ECamFileError& e) {
+      EXPECT_TRUE(c.list) << ToUtf8(e.Message());
+      EXPECT_NE(e.Message().find(told), String::npos) << ToUtf8(e.Message());
+    }
+    EXPECT_EQ(*CamData.ProgNames, c.names);
+    const std::vector<TProgramDamage> damaged = UserProgFaults(Drawing);
+    ASSERT_EQ(damaged.size(), 1u);
+    EXPECT_EQ(damaged[0].Program, c.list ? String() : c.names[0]);
+    EXPECT_NE(damaged[0].Why.find(u"Drawing file \"" + Drawing + u"\", " + told), String::npos) << ToUtf8(damaged[0].Why);
+    try {
+      LoadUserProg(0, Drawing);
+      EXPECT_TRUE(c.list) << "no error";
+    } catch (const ECamFileError& e) {
+      EXPECT_NE(e.Message().find(told), String::npos) << ToUtf8(e.Message());
+    }
+    ASSERT_EQ(CamData.UserProgram.size(), 1u);
+    EXPECT_EQ(CamData.UserProgram[0].Help, (std::vector<String>{u"Turns the contour.", c.help1}));
+    // Saved again, by the CAM centre (another program) and by the drawing:
+    // the damaged line stays as written, the rest too.
+    CamData.UserProgram = Program(u"Finish", 1);
+    SaveUserProg(1, Drawing);
+    TDrawSetup setup;
+    TDrawCurve dc(&setup, nullptr, 10, 10, 600, 400, false, 0);
+    bool inch = false;
+    dc.LoadFromFile(Drawing, inch);
+    dc.SaveToFile(Drawing);
+    const std::string saved = Files.Read("shaft.dw1");
+    EXPECT_NE(saved.find(std::string(c.to) + "\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("Prog0=Rough \xC3\x98" "50\r\n"), std::string::npos);
+    EXPECT_EQ(UserProgFaults(Drawing).size(), 1u) << "told again";
+  }
+  // A file the earlier versions wrote holds no UTF-8: Windows-1250, whole.
+  std::string old = ReadFixture();
+  old.replace(old.find("Prog0=Rough"), 11, "Prog0=Rough \x9Elu\x9D");
+  old.replace(old.find("Help1=Second line"), 17, "Help1=\xE8\xE1ra");
+  Files.Write("shaft.dw1", old);
+  LoadUserProgList(Drawing);
+  EXPECT_EQ(*CamData.ProgNames, (std::vector<String>{u"Rough \u017Elu\u0165", u"Finish"}));
+  LoadUserProg(0, Drawing);
+  ASSERT_EQ(CamData.UserProgram.size(), 1u);
+  EXPECT_EQ(CamData.UserProgram[0].Help[1], u"\u010D\u00E1ra");
+  EXPECT_TRUE(UserProgFaults(Drawing).empty());
+}
+
+// A program named beyond the list's count whose section is there is a
+// program all the same: the count is told, the program listed, and a
+// deletion then keeps it. A name left behind beyond the count without its
+// section (as earlier versions left the list on deleting) is no program.
+TEST_F(UserProgramsTest, AProgramBeyondTheCountIsToldAndKept) {
+  const struct {
+    const char* name;
+    const char *from, *to;
+    const char16_t* told;  // empty: nothing told
+    std::vector<String> names;
+  } cases[] = {
+      {"count 1 of two programs", "count=2", "count=1", u"key count=1: it counts 1, and the file holds 2",
+       {u"Rough", u"Finish"}},
+      {"count 0 of two programs", "count=2", "count=0", u"key count=0: it counts 0, and the file holds 2",
+       {u"Rough", u"Finish"}},
+      {"a name left behind without its section", "[PrgNo1]\r\nMacroCount=-1\r\n", "", nullptr, {u"Rough"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = ReadFixture();
+    ASSERT_NE(text.find(c.from), std::string::npos);
+    text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+    if (!c.told) text.replace(text.find("count=2"), 7, "count=1");
+    Files.Write("shaft.dw1", text);
+    try {
+      LoadUserProgList(Drawing);
+      EXPECT_FALSE(c.told) << "no error";
+    } catch (const ECamFileError& e) {
+      ASSERT_TRUE(c.told) << ToUtf8(e.Message());
+      EXPECT_NE(e.Message().find(u"line 35, section [UserProgs], " + String(c.told)), String::npos)
+          << ToUtf8(e.Message());
+    }
+    EXPECT_EQ(*CamData.ProgNames, c.names);
+    const std::vector<TProgramDamage> damaged = UserProgFaults(Drawing);
+    EXPECT_EQ(damaged.size(), c.told ? 1u : 0u);
+    if (c.told && !damaged.empty()) {
+      EXPECT_EQ(damaged[0].Program, String());
+      EXPECT_NE(damaged[0].Why.find(c.told), String::npos) << ToUtf8(damaged[0].Why);
+    }
+    if (!c.told) continue;
+    // Deleting the first keeps the second, renumbered, and its name.
+    DeleteUserProg(u"Rough", Drawing);
+    LoadUserProgList(Drawing);
+    EXPECT_EQ(*CamData.ProgNames, std::vector<String>{u"Finish"});
+    EXPECT_EQ(CamData.UserProgBoxText, u"Finish");
+    EXPECT_EQ(Sections(), (std::vector<String>{u"Common", u"RAWdata", u"UserProgs", u"PrgNo0"}));
+    EXPECT_TRUE(UserProgFaults(Drawing).empty());
+  }
+}
+
 // A parameter's real is read as strictly as the drawing's numbers. One that
 // is not a number written as digits with at most one decimal point damages
 // that parameter only: the rest of the program is kept, the parameter holds

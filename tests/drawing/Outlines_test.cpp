@@ -339,6 +339,48 @@ TEST(Outlines, AnOutlineWithoutItsNameLineIsLeftOutSayingSo) {
   }
 }
 
+// An outline file that holds UTF-8 is UTF-8: a line of it that is not
+// leaves out the outline it belongs to, told with its line, and the other
+// outlines read as written, a name's Ø kept. A file with no UTF-8 at all is
+// one the earlier versions wrote: Windows-1250, without a word.
+TEST(Outlines, ALineThatIsNoUtf8LeavesOutItsOutlineAlone) {
+  const std::string sound = "BeginDriver\r\nName Jaw \xC3\x98" "200\r\n0|0\r\n0|5\r\n5|0\r\nEndDriver\r\n";
+  const struct {
+    const char* what;
+    std::string text;
+    const char16_t* told;   // the one fault, from "line "; empty: none
+    String first;           // the first outline's name
+    bool firstLeft;         // the first outline left out
+  } cases[] = {
+      {"a point", "BeginDriver\r\nName A\r\n0|0\r\n0|5\xE9\r\n5|0\r\nEndDriver\r\n" + sound,
+       u"The outline \"A\" is left out: ", u"A", true},
+      {"its name", "BeginDriver\r\nName Jaw \xD8" "160\r\n0|0\r\n0|5\r\n5|0\r\nEndDriver\r\n" + sound,
+       u"The outline \"Jaw \uFFFD" "160\" is left out: ", u"Jaw \uFFFD" "160", true},
+      {"a comment", "; caf\xE9\r\n" + sound, u"o.dat, line 1: ", u"Jaw \u00D8" "200", false},
+      {"no UTF-8 at all", "BeginDriver\r\nName Jaw \x8A\r\n0|0\r\n0|5\r\n5|0\r\nEndDriver\r\n", u"", u"Jaw \u0160",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<String> faults;
+    const oSpindle set = LoadText(c.text, &faults);
+    ASSERT_FALSE(set.Objects.empty());
+    EXPECT_EQ(set.Objects[0].Name, c.first);
+    EXPECT_EQ(set.Objects[0].vertices.empty(), c.firstLeft);
+    if (*c.told == 0) {
+      EXPECT_TRUE(faults.empty()) << ToUtf8(faults.front());
+      continue;
+    }
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_TRUE(Holds(faults[0], c.told)) << ToUtf8(faults[0]);
+    EXPECT_TRUE(Holds(faults[0], u": the line holds bytes that are no UTF-8 while the file is UTF-8: the line is damaged"))
+        << ToUtf8(faults[0]);
+    // The sound outline after it reads whole.
+    EXPECT_EQ(set.Objects.back().Name, u"Jaw \u00D8" "200");
+    EXPECT_EQ(set.Objects.back().vertices.size(), 4u);
+  }
+}
+
 TEST(Outlines, ListsNamesInFileOrder) {
   const oSpindle set = LoadFixture();
   TStringList list;
