@@ -942,7 +942,7 @@ TEST_F(PosFileTest, ALineThatIsNoUtf8InAFileThatIsIsRefusedWithItsLine) {
     if (*c.error == 0) {
       EXPECT_TRUE(errors.empty()) << ToUtf8(errors.front());
     } else {
-      ASSERT_EQ(errors.size(), 1u) << ToUtf8(errors.front());
+      ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? std::string("no error") : ToUtf8(errors.front()));
       EXPECT_EQ(ToUtf8(errors[0]), std::string(c.error) + ": the line holds bytes that are no UTF-8 while the file is "
                                                           "UTF-8: the line is damaged");
     }
