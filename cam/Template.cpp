@@ -28,7 +28,6 @@ bool IsOperatorChar(Char c) { return c == u'*' || c == u'/' || c == u'+' || c ==
 
 }  // namespace
 
-// Only such a term reads as one operand whatever stands beside it.
 namespace {
 
 String ResultText(double r) {
