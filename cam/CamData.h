@@ -131,10 +131,6 @@ String CamLineError(const String& file, Integer lineNo, const String& what);
 // word, a condition that is not whole or compares with no plain number.
 // Empty when nothing is.
 String TemplateLineFault(const String& line);
-// Whether a text is a number as a post writes one, in a condition, a term
-// or a header value: an optional '-', digits, at most one '.', nothing
-// else (no ',', no blank, no exponent).
-bool IsPlainTermNumber(std::u16string_view text);
 // Whether a text is a plain number: an optional sign, digits and at most
 // one '.' or ',' with digits, blanks around it allowed.
 bool IsPlainNumber(std::u16string_view text);

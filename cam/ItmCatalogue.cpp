@@ -152,6 +152,13 @@ String ParameterLineFault(TextView line) {
     // &MT(>min<max)
     auto notType = [] { return MessageOr(332, u"the type part is not &MT(>min<max)"); };
     if (rest.size() < 4 || rest[3] != u'(') return notType();
+    // The flags are letters the reader compares as written: "&yN" or "&QQ"
+    // would read as an optional real, a mandatory whole number lost without
+    // a word.
+    if ((rest[1] != u'Y' && rest[1] != u'N') || (rest[2] != u'N' && rest[2] != u'R'))
+      return FormatMessageOr(1080, u"the flags \"%s\" of the type part are not M (Y: a value is required, N: none "
+                                   u"is) and T (N: a whole number, R: a real)",
+                             {ShownInput(String(rest.substr(1, 2)))});
     const size_t close = rest.find(u')');
     const TextView limits = close == kNone ? TextView() : rest.substr(4, close - 4);
     const size_t l = limits.find(u'<');

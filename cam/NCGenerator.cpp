@@ -254,6 +254,14 @@ TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const 
   result.ToolDistances = generator.ToolDistances();
   // What the check told of the items of a program written whole.
   if (result.Complete) result.Warnings.insert(result.Warnings.end(), generator.Notices().begin(), generator.Notices().end());
+  // A post without an end code ends the listing where the last item ends,
+  // as it asks: the spindle may be left running, which is told so that it
+  // is a choice and not a macro misspelt or lost.
+  if (result.Complete && FindPosMacro(u"EndCode") < 0)
+    result.Warnings.push_back(FormatMessageOr(
+        1085, u"The post-processor %s has no EndCode macro: the listing ends without an end code (no spindle stop, "
+              u"coolant off or program end unless the last item writes them)",
+        {CamData.PosFileName}));
   const std::vector<String> kept = UnconvertedParameters(CamData.UserProgram);
   if (!kept.empty()) {
     String names;

@@ -127,6 +127,17 @@ Integer FileLineOf(const std::vector<Integer>* lineNumbers, size_t i) {
   return lineNumbers && i < lineNumbers->size() ? (*lineNumbers)[i] : 0;
 }
 
+// A character that shows as a blank or as nothing and is none: the line
+// would not be what it shows (an "M09" that is no M09 to the control).
+String InvisibleCharacterFault(const String& line) {
+  for (const Char c : line)
+    if (LooksLikeNothingItIs(c))
+      return FormatMessageOr(1083, u"\"%s\" holds the character %s, which shows as a blank or as nothing and is "
+                                   u"none: the line is not what it shows",
+                             {ShownInput(line), ShownInput(String(1, c))});
+  return String();
+}
+
 // A macro with what its header line says of it: a run (RUN), walking
 // backwards (LEFT), OCI, 3-D (3D, ONLY), a selection (SELECT).
 PosMacro MacroOfHeader(const String& headerLine) {
@@ -260,8 +271,16 @@ void ParsePosMacroTo(PosMacros& table, const TBlockLines& lines, const std::vect
                      std::vector<String>* warnings, std::vector<String>* errors = nullptr,
                      std::vector<TNumberTermLine>* numberTerms = nullptr) {
   if (lines.empty()) return;
+  // A character that shows as nothing is the first fault of a line: what
+  // else the line holds is not what it shows.
+  if (const String fault = InvisibleCharacterFault(lines[0]); !fault.empty())
+    AddError(errors, FileLineOf(lineNumbers, 0), fault);
   // Every line of the block after its header is template text or a marker.
   for (size_t i = 1; i < lines.size(); ++i) {
+    if (const String fault = InvisibleCharacterFault(lines[i]); !fault.empty()) {
+      AddError(errors, FileLineOf(lineNumbers, i), fault);
+      continue;
+    }
     const String fault = TemplateLineFault(lines[i]);
     if (!fault.empty())
       AddError(errors, FileLineOf(lineNumbers, i),
@@ -419,6 +438,13 @@ bool ApplyHeaderKey(oPOSSetup& s, const String& line, Integer lineNo) {
     s.Number = HeaderFlag(words, line, lineNo);
   } else if (SameText(key, u"LETTER")) {
     RequireValues(words, 1, line, lineNo);
+    // The control reads a line's number as its N word: "NN10" or "O10"
+    // would be a line it cannot read, or a word of another meaning.
+    if (words[1] != u"N" && words[1] != u"n")
+      throw ECamFileError(LinePrefix(lineNo) +
+                          FormatMessageOr(1082, u"the letter of the line numbers must be N, the word a control reads "
+                                                u"as a line's number, in \"%s\"",
+                                          {ShownInput(line)}));
     s.Letter = String(words[1]);
   } else if (SameText(key, u"SEQUENCE_N")) {
     RequireValues(words, 2, line, lineNo);
@@ -560,6 +586,18 @@ void ParsePostProcessor() {
     for (size_t n = 0; n < lines.size(); ++n) {
       const String& line = lines[n];
       const Integer lineNo = static_cast<Integer>(n + 1);
+      // A macro's lines are told so with their macro, each its one fault.
+      if (!inMacro && !line.empty() && line[0] != u';')
+        if (const String fault = InvisibleCharacterFault(line); !fault.empty()) {
+          AddError(&p.Errors, lineNo, fault);
+          continue;
+        }
+      // The definition's name, as its other header keys, is given once.
+      if (!inVar && !inMacro && SameText(FirstWordOf(line), u"NAME"))
+        if (const Integer first = keys.Give(u"NAME", lineNo))
+          AddError(&p.Errors, lineNo,
+                   FormatMessageOr(949, u"\"%s\" is given a second time: line %d gives it already",
+                                   {ShownInput(String(FirstWordOf(line))), first}));
       if (IsSkipped(line)) continue;
       if (SameText(line, u"END")) {
         if (inVar) {
@@ -573,6 +611,8 @@ void ParsePostProcessor() {
           block.Clear();
           blockLines.clear();
           inMacro = false;
+        } else {
+          AddError(&p.Errors, lineNo, MessageOr(1084, u"\"End\" outside every block (BeginVar or BeginMacro)"));
         }
       } else if (inVar && (SameText(line, u"BEGINMACRO") || SameText(line, u"BEGINVAR"))) {
         // The variable block lost its "End": said of the block, and the

@@ -28,21 +28,6 @@ bool IsOperatorChar(Char c) { return c == u'*' || c == u'/' || c == u'+' || c ==
 
 }  // namespace
 
-// Only such a term reads as one operand whatever stands beside it.
-bool IsPlainTermNumber(std::u16string_view name) {
-  size_t i = !name.empty() && name[0] == u'-' ? 1 : 0;
-  size_t digits = 0, dots = 0;
-  for (; i < name.size(); ++i) {
-    if (name[i] >= u'0' && name[i] <= u'9')
-      ++digits;
-    else if (name[i] == u'.' && dots++ == 0)
-      continue;
-    else
-      return false;
-  }
-  return digits > 0;
-}
-
 namespace {
 
 String ResultText(double r) {

@@ -4,11 +4,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "classlib/FileSys.h"
 #include "classlib/Graphics.h"
@@ -45,28 +50,31 @@ String EnvFolder(const char* name) {
 
 // ---- Reading ------------------------------------------------------------
 
-String ReadPath(TIniFile& ini, const String& section, const String& key, const String& def) {
+String ReadPath(TCustomIniFile& ini, const String& section, const String& key, const String& def) {
   String raw = ini.ReadString(section, key, def);
   String path = SettingsPath(raw);
   return path.empty() && !Trim(raw).empty() ? def : path;
 }
 
-String ReadFolder(TIniFile& ini, const String& section, const String& key, const String& def) {
+String ReadFolder(TCustomIniFile& ini, const String& section, const String& key, const String& def) {
   String folder = SettingsFolder(ini.ReadString(section, key, String()));
   return folder.empty() ? def : folder;
 }
 
-// The number a float key holds. Files written under a locale with a decimal
-// comma hold "0,5"; that is read as well. Anything else, and a value that is
-// not finite, gives the default.
-Extended ReadFloat(TIniFile& ini, const String& section, const String& key, Extended def) {
+// The number a real key holds, read as the writer writes it and as every
+// number of the program's own files is read: an optional '-', digits and at
+// most one '.'. "1,000" is no 1, "12,5" no 12.5 and "+2.5" no number the
+// writer wrote: anything else gives the default, which the callers tell.
+Extended ReadFloat(TCustomIniFile& ini, const String& section, const String& key, Extended def) {
   String s = Trim(ini.ReadString(section, key, String()));
-  if (s.empty()) return def;
-  Extended v;
-  bool ok = TryStrToFloat(s, v);
-  if (!ok && Pos(u".", s) == 0 && StrCountChar(u",", s) == 1) ok = TryStrToFloat(StringReplaceAll(s, u",", u"."), v);
-  if (!ok || !std::isfinite(static_cast<double>(v))) return def;
-  return static_cast<Extended>(static_cast<double>(v));
+  // Longer than any number the writer writes: damage.
+  if (s.empty() || s.size() > 400 || !IsPlainTermNumber(s)) return def;
+  // Read to the nearest double, as FloatSettingText wrote it from one.
+  const std::string text = ToUtf8(s);
+  double v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return def;
+  return v;
 }
 
 // A value of the file that is not what its key holds, told in the words
@@ -79,13 +87,13 @@ void TellDefault(std::vector<TSettingsFault>& faults, const String& file, const 
 }
 
 // The text of a key, trimmed; empty for a missing key.
-String KeyText(TIniFile& ini, const String& section, const String& key) {
+String KeyText(TCustomIniFile& ini, const String& section, const String& key) {
   return Trim(ini.ReadString(section, key, String()));
 }
 
 // A real of the file read as ReadFloat reads it; one that is no number is
 // told and gives the default.
-Extended ReadToldFloat(TIniFile& ini, const String& section, const String& key, Extended def, const String& file,
+Extended ReadToldFloat(TCustomIniFile& ini, const String& section, const String& key, Extended def, const String& file,
                        std::vector<TSettingsFault>& faults) {
   const String text = KeyText(ini, section, key);
   if (text.empty()) return def;
@@ -97,7 +105,7 @@ Extended ReadToldFloat(TIniFile& ini, const String& section, const String& key, 
 
 // A flag the writer writes as 0 or 1; anything else is told and gives the
 // default.
-bool ReadFlag(TIniFile& ini, const String& section, const String& key, bool def, const String& file,
+bool ReadFlag(TCustomIniFile& ini, const String& section, const String& key, bool def, const String& file,
               std::vector<TSettingsFault>& faults) {
   const String text = KeyText(ini, section, key);
   if (text.empty()) return def;
@@ -108,7 +116,7 @@ bool ReadFlag(TIniFile& ini, const String& section, const String& key, bool def,
 
 // A whole number within least..most, as the writer writes it ("$1F",
 // "10 min" or "1.0" is none); anything else is told and gives the default.
-bool ReadWholeIn(TIniFile& ini, const String& section, const String& key, Integer least, Integer most,
+bool ReadWholeIn(TCustomIniFile& ini, const String& section, const String& key, Integer least, Integer most,
                  Integer& value, const String& file, std::vector<TSettingsFault>& faults, bool tell = true) {
   const String text = KeyText(ini, section, key);
   if (text.empty()) return true;
@@ -126,17 +134,15 @@ bool ReadWholeIn(TIniFile& ini, const String& section, const String& key, Intege
 // A real the settings keep as FloatToText writes it: one number and nothing
 // else, read as written. Damage ("1x5", "1O") is no number and leaves the
 // default, as an unreadable float does, never a value read out of it.
-Extended ReadTextNumber(TIniFile& ini, const String& section, const String& key, Extended def) {
-  double v = 0;
-  if (!TypedTextToFloat(ini.ReadString(section, key, String()), v) || !std::isfinite(v)) return def;
-  return v;
+Extended ReadTextNumber(TCustomIniFile& ini, const String& section, const String& key, Extended def) {
+  return ReadFloat(ini, section, key, def);
 }
 
 // A grid step of the file, held to what the preferences take: a value
 // outside it, or one that is no number to be read (not finite, beyond the
 // range of a number or lost below it), gives the default, and the answer
 // says so. Only a key that is missing or empty takes the default silently.
-Extended ReadGridStep(TIniFile& ini, const String& key, Extended def, const String& file,
+Extended ReadGridStep(TCustomIniFile& ini, const String& key, Extended def, const String& file,
                       std::vector<TSettingsFault>& faults) {
   const String text = Trim(ini.ReadString(u"Editor", key, String()));
   if (text.empty()) return def;
@@ -152,7 +158,7 @@ Extended ReadGridStep(TIniFile& ini, const String& key, Extended def, const Stri
   return def;
 }
 
-TColor ReadColor(TIniFile& ini, const String& section, const String& key, TColor def, const String& file,
+TColor ReadColor(TCustomIniFile& ini, const String& section, const String& key, TColor def, const String& file,
                  std::vector<TSettingsFault>& faults) {
   String s = Trim(ini.ReadString(section, key, String()));
   if (s.empty()) return def;
@@ -165,7 +171,7 @@ TColor ReadColor(TIniFile& ini, const String& section, const String& key, TColor
 }
 
 // The place of a pen style in the preferences' list (0 to 6).
-TPenStyle ReadStyle(TIniFile& ini, const String& section, const String& key, Integer defIndex, const String& file,
+TPenStyle ReadStyle(TCustomIniFile& ini, const String& section, const String& key, Integer defIndex, const String& file,
                     std::vector<TSettingsFault>& faults) {
   Integer index = defIndex;
   ReadWholeIn(ini, section, key, 0, 6, index, file, faults);
@@ -173,7 +179,7 @@ TPenStyle ReadStyle(TIniFile& ini, const String& section, const String& key, Int
 }
 
 // A language is the name of one folder below "Localization".
-String ReadLanguage(TIniFile& ini, const String& file, std::vector<TSettingsFault>& faults) {
+String ReadLanguage(TCustomIniFile& ini, const String& file, std::vector<TSettingsFault>& faults) {
   String s = Trim(ini.ReadString(u"General", u"Language", u"English"));
   if (s.empty()) return u"English";
   if (s == u"." || s == u".." || Pos(u"/", s) > 0 || Pos(u"\\", s) > 0) {
@@ -185,15 +191,15 @@ String ReadLanguage(TIniFile& ini, const String& file, std::vector<TSettingsFaul
 
 // ---- Writing ------------------------------------------------------------
 
-// The shortest general form that reads back to the same double.
+// The shortest text of digits and at most one '.' that reads back to the
+// same double: the one form the reader takes, never an exponent.
 String FloatSettingText(Extended value) {
-  double d = static_cast<double>(value);
-  for (Integer digits : {15, 17}) {
-    String s = FloatToStrF(d, ffGeneral, digits, 0);
-    Extended back;
-    if (TryStrToFloat(s, back) && static_cast<double>(back) == d) return s;
-  }
-  return FloatToStrF(d, ffGeneral, 17, 0);
+  const double d = static_cast<double>(value);
+  if (!std::isfinite(d)) return FloatToText(250, d);
+  char buf[400];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+  if (ec != std::errc()) return FloatToText(250, d);
+  return FromUtf8(std::string(buf, end));
 }
 
 String FolderText(const String& folder) {
@@ -253,9 +259,28 @@ bool SameFilePath(const String& a, const String& b) {
   return pa == pb;
 }
 
+// Why a folder could not be made: the first of its levels that is missing,
+// made again for the system's reason. Empty when that level can be made now.
+String FolderFault(const String& dir) {
+  std::string level = ToUtf8(ExcludeTrailingPathDelimiter(dir));
+  for (size_t slash = level.rfind('/'); slash != std::string::npos && slash > 0; slash = level.rfind('/')) {
+    struct stat st {};
+    if (::stat(level.substr(0, slash).c_str(), &st) == 0) break;
+    level.resize(slash);
+  }
+  if (::mkdir(level.c_str(), 0777) == 0) return String();
+  return FromUtf8(std::strerror(errno));
+}
+
+// The folder of a file to be written, made where it is missing. One that
+// cannot be made is said with the reason it could not: the write into it
+// would tell only that it is not there (on a read-only file system, "No
+// such file or directory").
 void PrepareFolderOf(const String& file) {
-  String dir = ExtractFileDir(file);
-  if (!dir.empty() && !DirectoryExists(dir)) ForceDirectories(dir);
+  const String dir = ExtractFileDir(file);
+  if (dir.empty() || DirectoryExists(dir) || ForceDirectories(dir)) return;
+  const String why = FolderFault(dir);
+  if (!why.empty()) throw EIniFileException(u"Unable to write to \"" + file + u"\": " + why);
 }
 
 // Far more than the settings file of any use holds (the keys of the record
@@ -321,9 +346,93 @@ bool CheckSettingsFile(const String& file, std::vector<TSettingsFault>& faults) 
   return false;
 }
 
+// The settings as the readers take them. A key given twice in a section,
+// or in two sections of one name, is two values for one setting, of which
+// the file cannot say which holds: it reads as missing, its default, and
+// each line that gives it again is told with its line. A second section
+// of one name is told too; its keys are read as the first's, as every ini
+// file reads them.
+class TSettingsRead : public TCustomIniFile {
+public:
+  TSettingsRead(const String& file, std::vector<TSettingsFault>& faults) : TCustomIniFile(file), FIni(file) {
+    if (!file.empty()) Scan(faults);
+  }
+  String ReadString(const String& section, const String& key, const String& def) override {
+    if (!FTwice.empty() && FTwice.count(ScanKey(ToUtf8(section), ToUtf8(key)))) return def;
+    return FIni.ReadString(section, key, def);
+  }
+  void WriteString(const String& section, const String& key, const String& value) override {
+    FIni.WriteString(section, key, value);
+  }
+  void ReadSection(const String& section, TStrings* strings) override { FIni.ReadSection(section, strings); }
+  void ReadSections(TStrings* strings) override { FIni.ReadSections(strings); }
+  void EraseSection(const String& section) override { FIni.EraseSection(section); }
+  void DeleteKey(const String& section, const String& key) override { FIni.DeleteKey(section, key); }
+  void UpdateFile() override {}
+
+private:
+  // Names compare as the ini files compare them: ASCII letters folded.
+  static std::string ScanKey(const std::string& section, const std::string& key) {
+    std::string k = section + '\n' + key;
+    for (char& c : k)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return k;
+  }
+  void Scan(std::vector<TSettingsFault>& faults) {
+    std::string bytes, error;
+    if (!platform::ReadWholeFile(ToUtf8(FileName()), bytes, error, MostSettingsBytes)) return;
+    platform::ProfileFile profile;
+    profile.SetText(ToUtf8(DecodeText(bytes)));
+    // A file of many such lines is told by its first few.
+    constexpr size_t kMostTold = 10;
+    std::vector<String> told;
+    size_t more = 0;
+    const auto tell = [&](const String& what) {
+      if (told.size() < kMostTold)
+        told.push_back(what);
+      else
+        ++more;
+    };
+    std::unordered_map<std::string, Integer> first;
+    std::string name, section, key, value;
+    bool inSection = false;
+    const std::vector<std::string>& lines = profile.Lines();
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const Integer lineNo = static_cast<Integer>(i + 1);
+      if (platform::ProfileFile::ParseSection(lines[i], name)) {
+        section = name;
+        inSection = true;
+        const auto [at, added] = first.try_emplace(ScanKey(name, std::string()), lineNo);
+        if (!added)
+          tell(Format(u"line %d gives the section [%s] a second time (first at line %d); its keys are read as "
+                      u"the first's",
+                      {lineNo, ShownInput(std::string_view(name)), at->second}));
+      } else if (inSection && platform::ProfileFile::ParseKey(lines[i], key, value)) {
+        const std::string k = ScanKey(section, key);
+        const auto [at, added] = first.try_emplace(k, lineNo);
+        if (added) continue;
+        // Told at the first line that gives it again; the key reads as
+        // missing from then on.
+        if (FTwice.insert(k).second)
+          tell(Format(u"line %d gives the key %s of the section [%s] a second time (first at line %d); neither "
+                      u"is read, the key takes its default",
+                      {lineNo, ShownInput(std::string_view(key)), ShownInput(std::string_view(section)), at->second}));
+      }
+    }
+    for (const String& what : told) faults.push_back(TSettingsFault{FileName(), what, String(), true});
+    if (more > 0)
+      faults.push_back(TSettingsFault{
+          FileName(), Format(u"%d more lines give a section or a key a second time", {static_cast<Integer>(more)}),
+          String(), true});
+  }
+
+  TIniFile FIni;
+  std::unordered_set<std::string> FTwice;
+};
+
 // A whole-number key within what its dialog offers; anything else is told
 // and gives the default.
-Integer ReadIntegerIn(TIniFile& ini, const String& section, const String& key, Integer def, Integer least,
+Integer ReadIntegerIn(TCustomIniFile& ini, const String& section, const String& key, Integer def, Integer least,
                       Integer most, const String& file, std::vector<TSettingsFault>& faults) {
   Integer value = def;
   ReadWholeIn(ini, section, key, least, most, value, file, faults);
@@ -333,7 +442,7 @@ Integer ReadIntegerIn(TIniFile& ini, const String& section, const String& key, I
 // The place of the chosen outline in its file, or -1 for none. One that
 // cannot be read is no choice to replace by another, or by none: the
 // answer says why, and the choice stays a fault until the user chooses.
-SmallInt ReadOutlineChoice(TIniFile& ini, const String& key, const String& file, String& fault) {
+SmallInt ReadOutlineChoice(TCustomIniFile& ini, const String& key, const String& file, String& fault) {
   fault.clear();
   Integer value = -1;
   std::vector<TSettingsFault> unused;
@@ -436,7 +545,10 @@ std::vector<TSettingsFault> LoadEnvironment(oEnviroment& Env, const String& IniN
   };
   const String localRead = readable(name);
   if (!localRead.empty() && !CheckSettingsFile(name, faults) && !faults.back().KeptAs.empty()) setAside = true;
-  TIniFile local(localRead);
+  // What the local file gives twice is told once it is known whether it is
+  // the settings file as well, read again below.
+  std::vector<TSettingsFault> localFaults;
+  TSettingsRead local(localRead, localFaults);
   String progPath = SettingsFolder(local.ReadString(u"Folders", u"ProgPath", String()));
   if (!progPath.empty()) Env.ProgPath = progPath;
 
@@ -452,7 +564,8 @@ std::vector<TSettingsFault> LoadEnvironment(oEnviroment& Env, const String& IniN
   if (settingsName != name && !settingsRead.empty() && !CheckSettingsFile(settingsName, faults) &&
       !faults.back().KeptAs.empty())
     setAside = true;
-  TIniFile ini(settingsRead);
+  if (settingsRead != localRead) faults.insert(faults.end(), localFaults.begin(), localFaults.end());
+  TSettingsRead ini(settingsRead, faults);
   Env.LastModiFilePath = ReadPath(ini, u"Common", u"LastModiFilePath", String());
   Env.File0 = ReadPath(ini, u"Files", u"File0", String());
   for (Integer i = 1; i <= 10; ++i) Env.Files[i - 1] = ReadPath(ini, u"Files", u"File" + IntToStr(i), String());

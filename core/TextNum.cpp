@@ -530,6 +530,20 @@ bool TypedTextToFloat(const String& text, double& value) {
   return true;
 }
 
+bool IsPlainTermNumber(std::u16string_view name) {
+  size_t i = !name.empty() && name[0] == u'-' ? 1 : 0;
+  size_t digits = 0, dots = 0;
+  for (; i < name.size(); ++i) {
+    if (name[i] >= u'0' && name[i] <= u'9')
+      ++digits;
+    else if (name[i] == u'.' && dots++ == 0)
+      continue;
+    else
+      return false;
+  }
+  return digits > 0;
+}
+
 String ShownInput(std::string_view bytes, size_t most) {
   String s;
   for (size_t i = 0; i < bytes.size() && i < most; ++i) {
@@ -540,17 +554,12 @@ String ShownInput(std::string_view bytes, size_t most) {
   return s;
 }
 
-namespace {
-
-// Characters that read as a blank, or as nothing, and are no blank.
 bool LooksLikeNothingItIs(Char c) {
   return (c >= 0x80 && c <= 0xA0) || c == 0xAD || c == 0x034F || c == 0x061C || c == 0x115F || c == 0x1160 ||
          c == 0x1680 || c == 0x180E || (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) ||
          (c >= 0x205F && c <= 0x206F) || c == 0x3000 || c == 0x3164 || c == 0xFEFF || c == 0xFFA0 ||
          (c >= 0xFFF9 && c <= 0xFFFB);
 }
-
-}  // namespace
 
 String ShownInput(const String& text, size_t most) {
   String s;

@@ -37,6 +37,12 @@ constexpr bool IsControlCharacter(char32_t c) {
   return (c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n') || c == 0x7F;
 }
 
+// True for a character that reads as a blank, or as nothing, and is no
+// blank: a no-break or zero-width space, a byte-order mark, a line or
+// paragraph separator, a direction mark or override, a C1 control. A name or
+// a line of a file holding one looks like what it is not.
+bool LooksLikeNothingItIs(Char c);
+
 // True for a text that spells no number: one without a digit, or one that
 // names a non-number or an infinity the way runtimes write them ("NaN",
 // "1.#QNAN", "-1.#IND", "INF", "1.#INF"). TextToFloat would read some of
@@ -62,6 +68,13 @@ bool FileTextToFloat(std::string_view text, double& value);
 // "1,5" are damage, not 31, 16, 12 or 1), within low..high. False, with
 // `value` untouched, for anything else.
 bool ReadFileWhole(std::string_view text, Int64 low, Int64 high, Int64& value);
+
+// Whether a text is a number as the program's own files write their
+// numbers where no other form is read (a post's conditions, terms and
+// header values, the settings' reals): an optional '-', digits, at most one
+// '.', nothing else (no ',', no '+', no blank, no exponent). "5,5", "1,000"
+// and "+2.5" are none.
+bool IsPlainTermNumber(std::u16string_view text);
 
 // What is wrong with a number of a file that ReadFileNumber refuses.
 enum class TNumberFault {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <bitset>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -461,6 +462,10 @@ struct TEntity {
   Integer Line = 0;   // line of its type name
   bool Has[10] = {};
   double Value[10] = {};    // as read: the record takes them as they are
+  Integer ValueLine[10] = {};  // the line of each value, for the faults of the value
+  // The group codes given so far (below 1000: the extended data above
+  // repeats its codes by design).
+  std::bitset<1000> Given;
   std::string LayerText;
   bool HasLayer = false;
   bool PaperSpace = false;
@@ -472,6 +477,7 @@ struct TEntity {
     Line = 0;
     std::fill(std::begin(Has), std::end(Has), false);
     std::fill(std::begin(Value), std::end(Value), 0.0);
+    Given.reset();
     LayerText.clear();
     HasLayer = PaperSpace = InAppGroup = false;
   }
@@ -600,6 +606,15 @@ void TDxfParser::Collect(TEntity& entity, const TPair& pair) const {
     return;
   }
   if (entity.InAppGroup) return;
+  // A group given twice is two values for one thing: which one the writer
+  // meant cannot be told. Only the subclass markers (100) and the chunks of
+  // proxy graphics (310) come more than once in an entity.
+  if (pair.Code >= 0 && pair.Code < 1000 && pair.Code != 100 && pair.Code != 310) {
+    if (entity.Given.test(static_cast<size_t>(pair.Code)))
+      Fail(Format(u"line %d: the %s entity of line %d gives the group %d a second time",
+                  {pair.Line, String(entity.Typ == 0 ? u"LINE" : u"ARC"), entity.Line, pair.Code}));
+    entity.Given.set(static_cast<size_t>(pair.Code));
+  }
   if (pair.Code == 8) {
     if (!entity.HasLayer) {
       if (pair.Value.size() > MaxLayerText)
@@ -617,6 +632,7 @@ void TDxfParser::Collect(TEntity& entity, const TPair& pair) const {
   const int slot = SlotOf(pair.Code);
   if (slot < 0 || entity.Has[slot]) return;
   entity.Value[slot] = Number(pair);
+  entity.ValueLine[slot] = pair.Line;
   entity.Has[slot] = true;
 }
 
@@ -660,6 +676,10 @@ void TDxfParser::Finish(const TEntity& e) {
     require(std::begin(lineNeeds), std::end(lineNeeds));
   else
     require(std::begin(arcNeeds), std::end(arcNeeds));
+  // An arc of no radius, or of one below nothing, is no arc to draw.
+  if (!line && !(e.Value[g40] > 0))
+    Fail(Format(u"line %d: the ARC entity of line %d has the radius %s; a radius is more than 0",
+                {e.ValueLine[g40], e.Line, FloatToText(250, e.Value[g40])}));
   // Paper space holds title blocks and sheet frames, not the part.
   if (e.PaperSpace) return;
   if (FObjects.size() >= MaxDxfEntities)

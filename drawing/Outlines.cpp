@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <unordered_map>
 
 #include "classlib/FileSys.h"
 #include "classlib/Lists.h"
@@ -120,11 +121,20 @@ public:
         if (!marker && !PointFault(line, p).empty()) {
           FOutlines.back().Name = TextAfterFirstSpace(line);
           // An outline of no name would be listed as an empty line, which
-          // no one can choose knowing what it is.
-          if (Trim(FOutlines.back().Name).empty()) {
+          // no one can choose knowing what it is; so would one named by
+          // characters that show nothing. "Name" alone is the keyword of a
+          // name left out, not a name.
+          if (ShowsNothing(FOutlines.back().Name) || SameText(Trim(line), u"Name")) {
             FOutlines.back().Name.clear();
             Leave(lineNo, FormatMessageOr(1040, u"its name line \"%s\" gives no name", {ShownInput(line)}));
             FOpen = true;  // its points up to its EndDriver are its own
+          } else if (const Integer first = FNames.Give(FOutlines.back().Name, lineNo)) {
+            // The list would show two outlines no one can tell apart; the
+            // second is no choice of its own.
+            Leave(lineNo, FormatMessageOr(1081, u"the name is given a second time: line %d names an outline so "
+                                                u"already",
+                                          {first}));
+            FOpen = true;
           }
           continue;
         }
@@ -212,7 +222,26 @@ private:
       Mirror(o);
   }
 
+  // The line of each name given so far, by the name in capitals: names
+  // that differ only in letter case are one to whoever chooses from the list
+  // (letter case folded as every name of the program is compared).
+  class TNames {
+  public:
+    Integer Give(const String& name, Integer lineNo) {
+      const auto [at, added] = FLines.try_emplace(UpperCase(Trim(name)), lineNo);
+      return added ? 0 : at->second;
+    }
+
+  private:
+    std::unordered_map<String, Integer> FLines;
+  };
+
+  static bool ShowsNothing(const String& name) {
+    return std::all_of(name.begin(), name.end(), [](Char c) { return c <= u' ' || LooksLikeNothingItIs(c); });
+  }
+
   String FPath;
+  TNames FNames;
   std::vector<oObject> FOutlines;
   std::vector<String> FFaults;
   bool FOpen = false, FExpectName = false;

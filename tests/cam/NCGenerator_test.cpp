@@ -46,6 +46,7 @@ TEST(NCFrame, NumberingRepetitionsAndTheLastLine) {
     const Generated g = Generate({}, Layers(kFlat));
     EXPECT_EQ(g.Lines, c.expected) << c.name << "\n" << Listing(g.Lines);
     EXPECT_TRUE(g.Result.Complete) << c.name;
+    EXPECT_TRUE(g.Result.Warnings.empty()) << c.name;
   }
 }
 
@@ -70,6 +71,23 @@ TEST(NCFrame, TheLastLineRuleHoldsWithoutAnEndCode) {
     const Generated g = Generate(c.program, Layers(kFlat));
     EXPECT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
     EXPECT_EQ(g.Lines, c.expected) << Listing(g.Lines);
+    // Told with the listing: a spindle left running is the post's choice,
+    // not an end code misspelt or lost.
+    ASSERT_EQ(g.Result.Warnings.size(), 1u);
+    EXPECT_EQ(g.Result.Warnings[0].rfind(u"The post-processor " + CamData.PosFileName +
+                                              u" has no EndCode macro: the listing ends without an end code",
+                                          0),
+              0u)
+        << ToUtf8(g.Result.Warnings[0]);
+  }
+  // A misspelt end code is no end code; one given, even empty, is the post's.
+  for (const auto& [macros, told] : {std::pair("BeginMacro\nEndCodf\nM30\nEnd\n", true),
+                                     std::pair("BeginMacro\nENDCODE\nEnd\n", false)}) {
+    SCOPED_TRACE(macros);
+    LoadPos(std::string("BeginMacro\nStartCode\nG90\nG00 X0\nEnd\n") + macros);
+    const Generated g = Generate({}, Layers(kFlat));
+    EXPECT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    EXPECT_EQ(g.Result.Warnings.size(), told ? 1u : 0u);
   }
 }
 

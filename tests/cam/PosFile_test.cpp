@@ -45,7 +45,7 @@ TEST_F(PosFileTest, HeaderKeysSetTheSetup) {
       {"Number   Y", [](auto& s) { return s.Number; }},
       {"Number N ", [](auto& s) { return !s.Number; }},
       {"  Number N", [](auto& s) { return s.Number; }},  // leading blanks: no header line
-      {"Letter O", [](auto& s) { return s.Letter == u"O"; }},
+      {"Letter n", [](auto& s) { return s.Letter == u"n"; }},
       {"Sequence_N  10 5", [](auto& s) { return s.SequenceStart == 10 && s.SequenceStep == 5; }},
       {"sequence_n 0 99999999", [](auto& s) { return s.SequenceStart == 0 && s.SequenceStep == 99999999; }},
       {"Sequence_N 10.0 5", [](auto& s) { return s.SequenceStart == 10 && s.SequenceStep == 5; }},
@@ -69,7 +69,7 @@ TEST_F(PosFileTest, HeaderKeysSetTheSetup) {
       {"; no clearance", [](auto& s) { return s.FixtureClearance == 1 && s.ToolChangeClearance == 5; }},
       {"MaxDepth\t2.5", [](auto& s) { return s.MaxDepth == 2.5; }},   // a tab parts words as a blank
       {"Number\tN \t", [](auto& s) { return !s.Number; }},
-      {"ENDPOSTPROCESOR\r\nLetter Q", [](auto& s) { return s.Letter == u"Q"; }},
+      {"ENDPOSTPROCESOR\r\nLetter n", [](auto& s) { return s.Letter == u"n"; }},
   };
   for (const auto& c : cases) {
     Load(std::string(c.line) + "\r\n");
@@ -173,12 +173,12 @@ TEST_F(PosFileTest, TemplateKeywordOnTheLastLineLeavesAnEmptyTemplateAndLoadsThe
   Load("BeginMacro\r\nFirst RUN\r\n<line>\r\nG01 X<EndX>\r\nEnd\r\n"
        "BeginMacro\r\nSecond RUN\r\n<line>\r\nG01 Z<EndZ>\r\n<Cw>\r\nEnd\r\n"
        "BeginMacro\r\nEndCode\r\nM30\r\nEnd\r\n"
-       "Letter O\r\n");
+       "Letter n\r\n");
   ASSERT_EQ(CamData.Macros.size(), 3u);
   EXPECT_EQ(Macro(1).LineStr, u"G01 Z<EndZ>");
   EXPECT_EQ(Macro(1).CwStr, u"");
   EXPECT_EQ(Macro(2).body, TPosLines{u"M30"});
-  EXPECT_EQ(CamData.Setup.Letter, u"O");
+  EXPECT_EQ(CamData.Setup.Letter, u"n");
   ASSERT_EQ(CamData.PosWarnings.size(), 1u);
   EXPECT_EQ(CamData.PosWarnings[0].rfind(u"Line 10: \"<Cw>\"", 0), 0u) << ToUtf8(CamData.PosWarnings[0]);
 }
@@ -214,6 +214,12 @@ TEST_F(PosFileTest, HeaderLinesHoldTheirValuesAndNothingElse) {
       {"First#? Y N", u"must hold its key and 1 value(s)"},
       {"Letter", u"must hold its key and 1 value(s)"},
       {"Letter N O", u"must hold its key and 1 value(s)"},
+      // The control reads a line's number as its N word: "NN10" is a line
+      // it cannot read, "X10" a move.
+      {"Letter NN", u"the letter of the line numbers must be N, the word a control reads as a line's number, in "
+                    u"\"Letter NN\""},
+      {"Letter X", u"the letter of the line numbers must be N"},
+      {"Letter N1", u"the letter of the line numbers must be N"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -288,19 +294,19 @@ TEST_F(PosFileTest, NumbersOutOfRangeAreErrorsThatLoadNothing) {
       {"BeginVar\r\nA>1.3\r\nX>300.2\r\nEnd\r\n", u"Line 3:"},
       {"BeginVar\r\nX>-1.2\r\nEnd\r\n", u"Line 2:"},
       {"BeginVar\r\nX>2.256\r\nEnd\r\n", u"Line 2:"},
-      {"Letter Q\r\nSequence_N 99999999999 5\r\n", u"Line 2:"},
+      {"Letter n\r\nSequence_N 99999999999 5\r\n", u"Line 2:"},
       {"Sequence_N 10 -99999999999\r\n", u"Line 1:"},
       {"DefOCI 0\r\n", u"Line 1:"},
       {"DefOCI -0.5\r\n", u"Line 1:"},
-      {"Letter Q\r\nThreadInfeed 90\r\n", u"Line 2:"},
+      {"Letter n\r\nThreadInfeed 90\r\n", u"Line 2:"},
       {"ThreadInfeed -1\r\n", u"Line 1:"},
       {"ThreadInfeed x\r\n", u"Line 1:"},
       {"MaxDepth 0\r\n", u"Line 1: the maximum depth of cut must be a positive number"},
-      {"Letter Q\r\nMaxDepth deep\r\n", u"Line 2:"},
+      {"Letter n\r\nMaxDepth deep\r\n", u"Line 2:"},
       {"FixtureClearance -1\r\n", u"Line 1: the clearance the ways keep from the part, the material, the chuck and the tailstock must be a number of 0 or more"},
-      {"Letter Q\r\nFixtureClearance wide\r\n", u"Line 2:"},
+      {"Letter n\r\nFixtureClearance wide\r\n", u"Line 2:"},
       {"ToolChangeClearance -1\r\n", u"Line 1: the tool-change clearance must be a number of 0 or more"},
-      {"Letter Q\r\nToolChangeClearance far\r\n", u"Line 2:"},
+      {"Letter n\r\nToolChangeClearance far\r\n", u"Line 2:"},
   };
   for (const auto& c : cases) {
     CamData = TCamData();
@@ -445,6 +451,10 @@ TEST_F(PosFileTest, MalformedLinesAreReportedWithFileAndLine) {
       {"missing End at the file's end", kSoundPos + "BeginMacro\nTool\nT1 M06\n",
        "line 21: the macro block opened here has no \"End\""},
       {"no macro at all", "\x01\x02garbage\xff\n", "lathe.pos: the file holds no text"},
+      // An "End" that closes nothing was a block's, lost or misplaced.
+      {"a stray End", "; head\nEnd\n" + kSoundPos,
+       "lathe.pos, line 2: \"End\" outside every block (BeginVar or BeginMacro)"},
+      {"an End after a block's End", "BeginMacro\nTool\nT1\nEnd\nEnd\n" + kSoundPos, "lathe.pos, line 5: \"End\" outside"},
       // A term without a letter is a number as the evaluation reads one, or
       // the name of a variable the file declares; else it would be read as
       // whatever number its text begins with.
@@ -543,7 +553,8 @@ TEST_F(PosFileTest, AConditionIsWholeAndComparesWithPlainNumbersOrTerms) {
       {"#(<Inch>;=;1){G20}{G21}", "\"{G21}\" follows the condition and holds a brace"},
       {"#(<Inch>;=;1){G{20}}ELSE{G21}", "\"}ELSE{G21}\" follows the condition and holds a brace"},
       {"#(<Inch>;=;1){G20}XX ELSE{G21}", "\"XX ELSE{G21}\" follows the condition and holds a brace"},
-      {"#(<Inch>;=;1){G20}\xc2\xa0" "ELSE{G21}", "\"<U+00A0>ELSE{G21}\" follows the condition and holds a brace"},
+      // A no-break space is no blank: the line is not what it shows.
+      {"#(<Inch>;=;1){G20}\xc2\xa0" "ELSE{G21}", "holds the character <U+00A0>, which shows as a blank"},
       {"#(<Inch>;=;1){G20}ELSE{G{21}}", "\"}\" follows the condition and holds a brace"},
       // A '<' begins a term: the comparison the language lacks is told so.
       {"#(1;<=;<Inch>){G20}", "in the condition \"#(1;<=;<Inch>)\", \"<=\" is no comparison"},
@@ -601,6 +612,8 @@ TEST_F(PosFileTest, ANameGivenTwiceIsRefusedAtTheSecondNamingTheFirst) {
        "lathe.pos, line 22: the macro \"CUT RUN\" is defined a second time: line 10 defines it already", 0, 1, false,
        -1},
       {"a header value given again", "MaxDepth 5\nMaxDepth 7\n" + kSoundPos, 1, "", 0, 0, true, 5},
+      {"the name", "Name Lathe A\nMaxDepth 5\nNAME Lathe B\n" + kSoundPos, 1,
+       "lathe.pos, line 3: \"NAME\" is given a second time: line 1 gives it already", 0, 0, true, -1},
       {"the shipped file pasted twice", shipped + shipped, Any, "", variables, macros, true, -1},
   };
   for (const Case& c : cases) {
@@ -951,6 +964,39 @@ TEST_F(PosFileTest, ALineThatIsNoUtf8InAFileThatIsIsRefusedWithItsLine) {
     ASSERT_FALSE(CamData.Catalogue[item].Help.empty());
     EXPECT_EQ(CamData.Catalogue[item].Help[0], c.help);
   }
+}
+
+// A character that shows as a blank or as nothing makes a line that is not
+// what it shows: "M09" with a zero-width space reads as M09 on screen and
+// as no word to the control. Refused at load with the file and the line,
+// named by its code, wherever it stands in a line of the definition.
+TEST_F(PosFileTest, AnInvisibleCharacterInALineIsRefusedAtLoadWithItsLine) {
+  const struct {
+    const char* utf8;
+    const char* code;
+  } characters[] = {{"\xE2\x80\x8B", "200B"}, {"\xEF\xBB\xBF", "FEFF"}, {"\xE2\x80\xA8", "2028"},
+                    {"\xE2\x80\xAE", "202E"}, {"\xC2\xA0", "00A0"},     {"\xC2\x85", "0085"}};
+  for (const auto& c : characters) {
+    SCOPED_TRACE(c.code);
+    for (const auto& [text, line] : {std::pair(std::string("BeginMacro\nTool\nT1\nM0") + c.utf8 + "9\nEnd\n", 4),
+                                     std::pair(std::string("BeginMacro\nTool") + c.utf8 + "\nT1\nEnd\n", 2),
+                                     std::pair(std::string("BeginVar\nFeed>4.2") + c.utf8 + "\nEnd\n", 2),
+                                     std::pair(std::string("MaxDepth") + c.utf8 + " 5\n", 1)}) {
+      CamData = TCamData();
+      Load(text + kSoundPos);
+      ASSERT_FALSE(CamData.PosErrors.empty());
+      const std::string told = ToUtf8(CamData.PosErrors.front());
+      EXPECT_EQ(told.rfind("lathe.pos, line " + std::to_string(line) + ": \"", 0), 0u) << told;
+      EXPECT_NE(told.find(std::string("holds the character <U+") + c.code + ">, which shows as a blank or as nothing"),
+                std::string::npos)
+          << told;
+    }
+  }
+  // Letters beyond ASCII that show as themselves are text, as a comment's
+  // invisible characters are nobody's business.
+  CamData = TCamData();
+  Load("; a note\xC2\xA0with a no-break space\nBeginMacro\nTool\nT1 (\xC3\x98 20)\nEnd\n" + kSoundPos);
+  EXPECT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
 }
 
 // A definition file within the size bound but beyond what one can hold (its

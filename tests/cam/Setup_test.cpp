@@ -80,8 +80,8 @@ TEST(Setup, CarriesTheNumbersTheThreadAndTheOciStep) {
   const Case cases[] = {
       {"the defaults, in millimetres", "", false, true, false, false, u"N", 10, 5, -1, 0.001},
       {"all stated, in inches",
-       "Number N\nFirst#? Y\nLast#? Y\nLetter O\nSequence_N 100 10\nThreadInfeed 29.5\nDefOCI 2.54\n", true, false,
-       true, true, u"O", 100, 10, 29.5, 0.1},
+       "Number N\nFirst#? Y\nLast#? Y\nLetter n\nSequence_N 100 10\nThreadInfeed 29.5\nDefOCI 2.54\n", true, false,
+       true, true, u"n", 100, 10, 29.5, 0.1},
       {"the same step in millimetres", "DefOCI 2.54\nThreadInfeed 0\n", false, true, false, false, u"N", 10, 5, 0, 2.54},
   };
   for (const Case& c : cases) {

@@ -449,11 +449,20 @@ TEST(Ways, TheSequenceLetterLeavesTheWaysAlone) {
     if (!line.empty() && line[0] == u'n') line[0] = u'N';
     EXPECT_EQ(ToUtf8(line), ToUtf8(n.Lines[i]));
   }
-  // A letter the control reads as no line number makes lines it refuses,
-  // with a stock or without one.
-  const Generated o = compile("O");
-  EXPECT_FALSE(o.Result.Complete);
-  EXPECT_NE(o.Result.ErrorText.find(u"\"O10 G18 G90 G95\" cannot be read"), String::npos) << ToUtf8(o.Result.ErrorText);
+  // A letter the control reads as no line number would make lines it
+  // refuses: the post is refused at its line when it loads, not each
+  // compilation at the listing's first line.
+  for (const char* letter : {"O", "NN"}) {
+    SCOPED_TRACE(letter);
+    char text[2048];
+    std::snprintf(text, sizeof text, post.c_str(), letter);
+    try {
+      LoadPos(text);
+      ADD_FAILURE() << "loaded";
+    } catch (const ECamFileError& e) {
+      EXPECT_EQ(e.Message().rfind(u"Line 3: the letter of the line numbers must be N", 0), 0u) << ToUtf8(e.Message());
+    }
+  }
   // The runs moved the tool away from the reference point: the way home
   // after each is written.
   EXPECT_GE(std::count_if(n.Lines.begin(), n.Lines.end(), [](const String& l) { return l.find(u"X80") != String::npos; }),

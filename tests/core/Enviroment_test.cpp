@@ -2,7 +2,9 @@
 // round trip, and the values that come from older or damaged files.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -11,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "classlib/Graphics.h"
 #include "classlib/IniFiles.h"
@@ -268,7 +274,11 @@ TEST_F(EnviromentTest, MalformedValuesFallBackToTheirDefaults) {
       {"Editor", "ColorLayer3=$0080FF00", [](auto& e) { return e.ColorLayer[2] == 0x0080FF00; }},
       {"Editor", "ColorLayer3=purple", [](auto& e) { return e.ColorLayer[2] == clGreen; }},
       {"Editor", "HorizStep=abc", [](auto& e) { return e.HorizStep == 0.5L; }},
-      {"Editor", "HorizStep=0,25", [](auto& e) { return e.HorizStep == 0.25L; }},
+      // A comma is no decimal point: "0,25" is no quarter, "1,000" no 1.
+      {"Editor", "HorizStep=0,25", [](auto& e) { return e.HorizStep == 0.5L; }},
+      {"Editor", "HorizStep=1,000", [](auto& e) { return e.HorizStep == 0.5L; }},
+      {"Editor", "VertStep=+2.5", [](auto& e) { return e.VertStep == 0.5L; }},
+      {"Editor", "VertStep=2.5", [](auto& e) { return e.VertStep == 2.5L; }},
       {"Editor", "HorizStep=1,2,3", [](auto& e) { return e.HorizStep == 0.5L; }},
       {"Editor", "VertStepIn=nan", [](auto& e) { return e.VertStepIn == 0.03125L; }},
       {"Editor", "VertStepIn=1e999", [](auto& e) { return e.VertStepIn == 0.03125L; }},
@@ -294,7 +304,9 @@ TEST_F(EnviromentTest, MalformedValuesFallBackToTheirDefaults) {
       {"General", "Language=../../etc", [](auto& e) { return e.Language == u"English"; }},
       {"General", "Language=", [](auto& e) { return e.Language == u"English"; }},
       {"General", "Language=Cesky", [](auto& e) { return e.Language == u"Cesky"; }},
-      {"Simulation", "simKnifeTurning=2,5", [](auto& e) { return e.simKnifeTurning == 2.5L; }},
+      {"Simulation", "simKnifeTurning=2,5", [](auto& e) { return e.simKnifeTurning == 0; }},
+      {"Simulation", "simStartX=12,5", [](auto& e) { return e.simStartX == 0; }},
+      {"Simulation", "simStartX=-12.5", [](auto& e) { return e.simStartX == -12.5L; }},
       {"Simulation", "simKnifeTurning= -1.25 ", [](auto& e) { return e.simKnifeTurning == -1.25L; }},
       // Read as written or not at all: "1x5" is no 15, "1O" no 1.
       {"Simulation", "simKnifeTurning=1x5", [](auto& e) { return e.simKnifeTurning == 0; }},
@@ -346,7 +358,14 @@ TEST_F(EnviromentTest, EveryValueThatIsNotAsWrittenIsTold) {
       {"Editor", "StyleKnife=0", nullptr},
       {"Simulation", "simXADist=far", "104.0"},
       {"Simulation", "simStartZ=1x5", "0.0"},
-      {"Simulation", "simStartZ=-12,5", nullptr},
+      // Reals are read as the writer writes them: no decimal comma, no
+      // thousands, no '+'.
+      {"Simulation", "simStartZ=-12,5", "0.0"},
+      {"Simulation", "simStartX=12,5", "0.0"},
+      {"Simulation", "simXADist=+104", "104.0"},
+      {"Simulation", "simKnifeTurning=2,5", "0.0"},
+      {"Editor", "HorizStep=1,000", "0.5"},
+      {"Simulation", "simStartZ=-12.5", nullptr},
       {"Simulation", "simKnifeTurning=1O", "0.0"},
       {"General", "Language=../../etc", "English"},
       {"Editor", "HorizStep=nan", "0.5"},
@@ -396,6 +415,58 @@ TEST_F(EnviromentTest, EveryValueThatIsNotAsWrittenIsTold) {
     LoadEnvironment(again, u"", prog_ + u"kestrane");
     EXPECT_EQ(spindle ? again.ActSpindleFault : again.ActTailFault, fault);
   }
+}
+
+// A key given twice, in its section or in a second section of that name,
+// is two values of which the file cannot say which holds: neither is read,
+// the key takes its default, and each line that gives it again is told
+// with its line and the first. A second section of one name is told; its
+// other keys are read as the first's.
+TEST_F(EnviromentTest, AKeyOrASectionGivenTwiceIsToldAndReadAsNeither) {
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+    std::vector<std::string> told;  // the start of each fault, in order
+    std::function<bool(const oEnviroment&)> check;
+  } cases[] = {
+      {"a key twice", {"[Editor]", "snap=3", "DeliPoint=4", "snap=4"},
+       {"line 4 gives the key snap of the section [Editor] a second time (first at line 2); neither is read, the "
+        "key takes its default"},
+       [](auto& e) { return e.snap == 0 && e.DeliPoint == 4; }},
+      {"a key twice in other letter case", {"[Simulation]", "krok=5", "KROK=5"},
+       {"line 3 gives the key KROK of the section [Simulation] a second time (first at line 2)"},
+       [](auto& e) { return e.krok == 10; }},
+      {"a key three times is told once", {"[Editor]", "snap=3", "snap=4", "snap=5"},
+       {"line 3 gives the key snap"}, [](auto& e) { return e.snap == 0; }},
+      {"a second section",
+       {"[Editor]", "snap=3", "[Common]", "SaveStateOnExit=1", "[editor]", "SNAP=4", "DeliPoint=4"},
+       {"line 5 gives the section [editor] a second time (first at line 1); its keys are read as the first's",
+        "line 6 gives the key SNAP of the section [editor] a second time (first at line 2)"},
+       [](auto& e) { return e.snap == 0 && e.DeliPoint == 4; }},
+      {"one key in two sections", {"[Editor]", "snap=3", "[Common]", "snap=4"}, {},
+       [](auto& e) { return e.snap == 3; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(dir_ + "/bin/Kestrane.ini", c.lines);
+    oEnviroment env;
+    const std::vector<TSettingsFault> faults = LoadEnvironment(env, u"", prog_ + u"kestrane");
+    EXPECT_TRUE(c.check(env));
+    ASSERT_EQ(faults.size(), c.told.size());
+    for (size_t i = 0; i < faults.size(); ++i) {
+      EXPECT_EQ(faults[i].File, prog_ + u"Kestrane.ini");
+      EXPECT_TRUE(faults[i].Corrected);
+      EXPECT_EQ(ToUtf8(faults[i].Why).rfind(c.told[i], 0), 0u) << ToUtf8(faults[i].Why);
+    }
+  }
+  // A file of many such lines is told by its first few and a count.
+  std::vector<std::string> many = {"[Editor]"};
+  for (int i = 0; i < 30; ++i) many.push_back("snap" + std::to_string(i) + "=1"), many.push_back(many.back());
+  Write(dir_ + "/bin/Kestrane.ini", many);
+  oEnviroment env;
+  const std::vector<TSettingsFault> faults = LoadEnvironment(env, u"", prog_ + u"kestrane");
+  ASSERT_EQ(faults.size(), 11u);
+  EXPECT_EQ(faults.back().Why, u"20 more lines give a section or a key a second time");
 }
 
 // A grid step the preferences would refuse snaps every point wrongly (a
@@ -541,6 +612,43 @@ TEST_F(EnviromentTest, AFailedSaveSaysSo) {
   EXPECT_FALSE(SaveEnvironment(env, &why));
   EXPECT_NE(why.find(u"Kestrane.ini"), String::npos) << ToUtf8(why);
   EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/bin/Kestrane.ini"));
+}
+
+// A settings folder that cannot be made is said with the reason it cannot:
+// on a read-only file system that, not that the folder is not there (what
+// the write into it would find). The file system is mounted read-only in a
+// namespace of a child process of its own; where the system allows no such
+// namespace, there is nothing to try.
+TEST_F(EnviromentTest, ASaveOnAReadOnlyFileSystemSaysSo) {
+  const std::string ro = dir_ + "/ro";
+  std::filesystem::create_directories(ro);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::close(fds[0]);
+    std::string out = "no namespace";
+    if ((::unshare(CLONE_NEWNS) == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0) &&
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+        ::mount("none", ro.c_str(), "tmpfs", MS_RDONLY, nullptr) == 0) {
+      oEnviroment env = Defaults();
+      env.ProgPath = U(ro + "/cfg/");
+      String why;
+      out = SaveEnvironment(env, &why) ? "saved" : "why: " + ToUtf8(why);
+    }
+    (void)!::write(fds[1], out.data(), out.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[512];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (out == "no namespace") GTEST_SKIP() << "no mount namespace to make a read-only file system in";
+  EXPECT_EQ(out, "why: Unable to write to \"" + ro + "/cfg/Kestrane.ini\": " + std::strerror(EROFS));
 }
 
 // A damaged settings file is told of once: it is kept aside under a name of

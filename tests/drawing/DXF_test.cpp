@@ -577,6 +577,27 @@ TEST_F(DxfTest, HostileFilesFailCleanlyOrGiveTheirCompleteEntities) {
       {"truncated entity", head + line + "0\nLINE\n10\n5\n20", -1, "ends after the group code"},
       {"truncated section", head + line, -1, "inside the ENTITIES section"},
       {"missing required group", head + arcNoRadius + tail, -1, "has no group 40"},
+      // An arc of no radius or a negative one, and a group given twice in
+      // one entity (which of the two the writer meant cannot be told), are
+      // refused with their line, never read as they stand or the first kept.
+      {"an arc of a negative radius", head + "0\nARC\n10\n1\n20\n2\n40\n-2\n50\n0\n51\n90\n" + tail, -1,
+       "line 12: the ARC entity of line 6 has the radius -2.0; a radius is more than 0"},
+      {"an arc of no radius", head + "0\nARC\n10\n1\n20\n2\n40\n0\n50\n0\n51\n90\n" + tail, -1,
+       "line 12: the ARC entity of line 6 has the radius 0.0"},
+      {"a point given twice", head + "0\nLINE\n10\n1\n20\n2\n10\n7\n11\n3\n21\n4\n" + tail, -1,
+       "line 12: the LINE entity of line 6 gives the group 10 a second time"},
+      {"a radius given twice", head + "0\nARC\n10\n1\n20\n2\n40\n5\n40\n6\n50\n0\n51\n90\n" + tail, -1,
+       "line 14: the ARC entity of line 6 gives the group 40 a second time"},
+      {"a layer given twice", head + "0\nLINE\n8\n1\n8\n2\n10\n1\n20\n2\n11\n3\n21\n4\n" + tail, -1,
+       "line 10: the LINE entity of line 6 gives the group 8 a second time"},
+      {"a colour given twice", head + "0\nLINE\n62\n1\n62\n2\n10\n1\n20\n2\n11\n3\n21\n4\n" + tail, -1,
+       "gives the group 62 a second time"},
+      // Subclass markers, application groups and extended data repeat
+      // their codes by design.
+      {"subclass markers, groups and extended data",
+       head + "0\nLINE\n5\n2A\n102\n{ACAD_REACTORS\n330\n1F\n330\n20\n102\n}\n330\n1F\n100\nAcDbEntity\n8\n1\n"
+              "100\nAcDbLine\n10\n1\n20\n2\n11\n3\n21\n4\n1001\nAPP\n1000\na\n1000\nb\n" + tail,
+       1, ""},
       {"section inside a section", head + "0\nSECTION\n2\nBLOCKS\n" + tail, -1, "inside another"},
       {"section without a name", "0\nSECTION\n9\nX\n" + tail, -1, "no name"},
       {"group code out of range", head + "99999999999\n1\n" + tail, -1, "group code was expected"},

@@ -316,6 +316,18 @@ TEST(Outlines, AnOutlineWithoutItsNameLineIsLeftOutSayingSo) {
        u"line 2: its name line \"Name \" gives no name", 2},
       {"a name of blanks", "BeginDriver\r\nName   \r\n0|0\r\n0|5\r\n5|0\r\nEndDriver\r\n" + sound,
        u"line 2: its name line \"Name   \" gives no name", 2},
+      // "Name" alone is the keyword without its name, not an outline named so.
+      {"the keyword alone", "BeginDriver\r\nName\r\n0|0\r\n0|5\r\n5|0\r\nEndDriver\r\n" + sound,
+       u"line 2: its name line \"Name\" gives no name", 2},
+      {"the keyword alone in capitals", "BeginDriver\r\nNAME \r\n0|0\r\n0|5\r\n5|0\r\nEndDriver\r\n" + sound,
+       u"line 2: its name line \"NAME \" gives no name", 2},
+      // Characters that show nothing give an invisible name; the message
+      // names them by their codes.
+      {"a name of no-break spaces", "BeginDriver\r\nName \xC2\xA0\xC2\xA0\r\n0|0\r\n0|5\r\n5|0\r\nEndDriver\r\n" + sound,
+       u"line 2: its name line \"Name <U+00A0><U+00A0>\" gives no name", 2},
+      {"a name of zero-width spaces",
+       "BeginDriver\r\nName \xE2\x80\x8B \xEF\xBB\xBF\r\n0|0\r\n0|5\r\n5|0\r\nEndDriver\r\n" + sound,
+       u"line 2: its name line \"Name <U+200B> <U+FEFF>\" gives no name", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -378,6 +390,32 @@ TEST(Outlines, ALineThatIsNoUtf8LeavesOutItsOutlineAlone) {
     // The sound outline after it reads whole.
     EXPECT_EQ(set.Objects.back().Name, u"Jaw \u00D8" "200");
     EXPECT_EQ(set.Objects.back().vertices.size(), 4u);
+    }
+  }
+}
+
+// Two outlines of one name, or of names that differ only in letter case,
+// cannot be told apart in the list: the second is left out with its line,
+// naming the first, and keeps its place (the settings choose by place).
+TEST(Outlines, AnOutlineNamedAsAnEarlierOneIsLeftOutSayingSo) {
+  const auto block = [](const std::string& name) {
+    return "BeginDriver\r\nName " + name + "\r\n0|0\r\n0|5\r\n5|0\r\nEndDriver\r\n";
+  };
+  for (const char* second : {"Chuck 160", "CHUCK 160", "chuck 160  "}) {
+    SCOPED_TRACE(second);
+    std::vector<String> faults;
+    const oSpindle set = LoadText(block("Chuck 160") + block("Other") + block(second), &faults);
+    ASSERT_EQ(set.Objects.size(), 3u);
+    EXPECT_TRUE(set.Objects[0].Fault.empty());
+    EXPECT_EQ(set.Objects[0].vertices.size(), 4u);
+    EXPECT_EQ(set.Objects[1].vertices.size(), 4u);
+    const oObject& o = set.Objects[2];
+    EXPECT_TRUE(o.vertices.empty());
+    EXPECT_TRUE(Holds(o.Fault, u"o.dat, line 14: the name is given a second time: line 2 names an outline so already"))
+        << ToUtf8(o.Fault);
+    // Told once: its points are its own, not lines outside every outline.
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_TRUE(Holds(faults[0], u"is left out: ")) << ToUtf8(faults[0]);
   }
 }
 
