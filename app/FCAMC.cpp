@@ -1181,11 +1181,20 @@ void TFCAMC::ShowError(const String& Text) {
   MessageBox(Handle(), Text, MessageOr(225, u"Kestrane"), MB_OK | MB_ICONWARNING);
 }
 
+String TFCAMC::ListingNotReady() const {
+  if (FBusy)
+    return MessageOr(1102, u"The NC program is being compiled; it can be saved or sent once the compilation has ended.");
+  // A refusal says what to change even when it left no line; with neither
+  // a refusal nor a line there is nothing compiled yet.
+  if (cncprogram->Count() == 0 && (LastResult.Complete || LastResult.ErrorText.empty()))
+    return MessageOr(1103, u"There is no NC program to save or send yet: compile the program first (Compile, or Ctrl+F9).");
+  return ListingRefusal(LastResult);
+}
+
 void TFCAMC::SpeedButton4Click() {
-  if (FBusy || cncprogram->Count() == 0) return;
-  const String refusal = ListingRefusal(LastResult);
-  if (!refusal.empty()) {
-    ShowError(refusal);
+  // The button stays enabled; a click that cannot save says why.
+  if (const String why = ListingNotReady(); !why.empty()) {
+    ShowError(why);
     return;
   }
   // The listing is offered beside its drawing, named after it.
@@ -1211,7 +1220,11 @@ void TFCAMC::SpeedButton4Click() {
 }
 
 void TFCAMC::SpeedButton3Click() {
-  if (FBusy || !Env || cncprogram->Count() == 0) return;
+  if (!Env) return;
+  if (const String why = ListingNotReady(); !why.empty()) {
+    ShowError(why);
+    return;
+  }
   try {
     const TSendOutcome sent = SendListing(*cncprogram, LastResult, Env->DebugFolder, Env->PostProcessorsName,
                                           Env->SaveAsProg, Env->RunFileProg);
@@ -1224,7 +1237,7 @@ void TFCAMC::SpeedButton3Click() {
     else if (sent.Written && !sent.RunFileFound)
       MessageBox(Handle(),
                  FormatMessageOr(282, u"The NC program was written to %s.", {sent.ListingPath}) + u"\r" +
-                     FormatMessageOr(283, u"No run file %s was found, so nothing was started; set the run file in the preferences.",
+                     FormatMessageOr(283, u"No run file %s was found, so nothing was started; set the run file in the application button's Preferences (Folders page).",
                             {runFile}),
                  MessageOr(225, u"Kestrane"), MB_OK | MB_ICONWARNING);
     else if (sent.Started)

@@ -260,6 +260,9 @@ private:
   bool DrawingInch() const;
   void FollowDrawingUnit();
   void ShowError(const String& Text);
+  // Why the listing cannot be saved or sent now (the centre compiling, no
+  // listing yet, one a refusal left incomplete), or empty when it can.
+  String ListingNotReady() const;
   void ResetProgress();
   TBackplotProgress Progress();
   // The parameter the value box edits: its macro's position in the

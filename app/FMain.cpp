@@ -307,8 +307,9 @@ void TFMain::ReadOutlineFiles() {
 }
 
 void TFMain::SelectRememberedOutlines() {
-  for (const auto& [set, index, unread] : {std::tuple(&SS->Spindle, Enviroment.ActSpindle, &Enviroment.ActSpindleFault),
-                                           std::tuple(&SS->Tailstock, Enviroment.ActTail, &Enviroment.ActTailFault)}) {
+  for (const auto& [set, index, unread, written] :
+       {std::tuple(&SS->Spindle, Enviroment.ActSpindle, &Enviroment.ActSpindleFault, &Enviroment.ActSpindleAsWritten),
+        std::tuple(&SS->Tailstock, Enviroment.ActTail, &Enviroment.ActTailFault, &Enviroment.ActTailAsWritten)}) {
     // A choice the settings file holds damaged is no outline, and not none
     // either: a fault, told and refusing a compile, until the user chooses.
     if (!unread->empty()) {
@@ -321,7 +322,12 @@ void TFMain::SelectRememberedOutlines() {
       ClearSelectedOutline(*set);
       continue;
     }
-    SelectOutline(*set, index);
+    // A number the outline file does not hold is named as the settings
+    // file holds it, where the user would look for it.
+    SelectOutline(*set, index,
+                  written->empty() ? String()
+                                   : FormatMessageOr(1101, u"The settings file \"%s\" holds %s",
+                                                     {Enviroment.SettingsFile, *written}));
     // A chosen outline that cannot be used is told with the rest, once: an
     // outline left out, or a file that could not be read, is told already.
     const String& fault = set->Fault;
@@ -387,7 +393,8 @@ void TFMain::FirstPaint() {
     // Heads outlines left out of their file and chosen outlines that no
     // file gives (one not in its file, a file missing): both cures named.
     String text = MessageOr(879, u"These chuck and tailstock outlines cannot be used: mend the outline file, or "
-                                 u"choose another outline in the preferences:");
+                                 u"choose another outline in the application button's Preferences (Editor "
+                                 u"Preferences page):");
     for (const String& fault : FOutlineFaults) text += u"\r\r" + fault;
     MessageBox(Handle(), text, GetMessageText(225), MB_OK | MB_ICONWARNING);
     FOutlineFaults.clear();

@@ -549,11 +549,13 @@ bool TFPrefs::SaveEnviroment() {
   if (ComboBox9->ItemIndex() >= 0) {
     e->ActSpindle = static_cast<SmallInt>(ComboBox9->ItemIndex() - 1);
     e->ActSpindleFault.clear();
+    e->ActSpindleAsWritten.clear();
     SelectOutline(FMain->SS->Spindle, e->ActSpindle);
   }
   if (ComboBox10->ItemIndex() >= 0) {
     e->ActTail = static_cast<SmallInt>(ComboBox10->ItemIndex() - 1);
     e->ActTailFault.clear();
+    e->ActTailAsWritten.clear();
     SelectOutline(FMain->SS->Tailstock, e->ActTail);
   }
   e->SaveStateOnExit = CheckBox3->Checked();

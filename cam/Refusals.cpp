@@ -168,7 +168,7 @@ public:
       case Says::Nothing:
         return String();
       case Says::NotHeld:
-        return FormatMessageOr(411, u"the stock, %s across, cannot be held in %s: its face is drawn closed to the axis (a collet's nose, its collet inside) and is only %s across; choose a chuck whose jaws grip the stock in the preferences, or a thinner stock",
+        return FormatMessageOr(411, u"the stock, %s across, cannot be held in %s: its face is drawn closed to the axis (a collet's nose, its collet inside) and is only %s across; choose a chuck whose jaws grip the stock in the application button's Preferences (Editor Preferences page), or a thinner stock",
                                {Length(std::get<Fault::NotHeldBy>(f.N).StockDiameter), Name(Surface::Chuck),
                                 Length(2 * std::get<Fault::NotHeldBy>(f.N).ColletFaceRadius)});
       case Says::DrillTooWide:
@@ -265,12 +265,12 @@ public:
   String Change(Says says, const decltype(Fault::A)& a, Surface on, bool across) const {
     switch (says) {
       case Says::ClearOfChuck:
-        return MessageOr(290, u"keep the item's moves clear of the chuck chosen in the preferences, whose jaws stand where they grip the stock (closed or opened to its diameter), not always where the drawing shows them");
+        return MessageOr(290, u"keep the item's moves clear of the chuck chosen in the application button's Preferences, whose jaws stand where they grip the stock (closed or opened to its diameter), not always where the drawing shows them");
       case Says::ClearOfBar:
         return FormatMessageOr(291, u"behind the stock's face at Z0 the bar runs on into the spindle at the stock's diameter of %s; keep the item's moves in front of that face or outside that diameter",
                                {Length(std::get<Fault::Bar>(a).Diameter)});
       case Says::ClearOfTailstock:
-        return MessageOr(292, u"keep the item's moves clear of the tailstock the drawing shows (the tailstock chosen in the preferences)");
+        return MessageOr(292, u"keep the item's moves clear of the tailstock the drawing shows (the tailstock chosen in the application button's Preferences)");
       case Says::StepOffSurface:
         return FormatMessageOr(702, u"with the insert that close an offset error makes the rapid a cut: let the tool step off the surface by at least %s before it runs along it (a lead-out drawn in the layer, a retract in the post-processor's macro), or feed there",
                                {Length(std::get<Fault::Keep>(a).Clearance)});
@@ -555,8 +555,8 @@ struct TJobWords {
   String operator()(const job::FixtureUnread& f) const {
     const String which = f.Which == Surface::Tailstock ? MessageOr(289, u"the tailstock") : MessageOr(287, u"the chuck");
     // One chosen that the file does not hold has no name here: the fault names it.
-    if (f.Name.empty()) return FormatMessageOr(971, u"%s chosen in the preferences cannot be used: %s", {which, f.Fault});
-    return FormatMessageOr(899, u"%s \"%s\" chosen in the preferences cannot be used, its "
+    if (f.Name.empty()) return FormatMessageOr(971, u"%s chosen in the application button's Preferences cannot be used: %s", {which, f.Fault});
+    return FormatMessageOr(899, u"%s \"%s\" chosen in the application button's Preferences cannot be used, its "
                                 u"outline could not be read: %s",
                            {which, f.Name, f.Fault});
   }

@@ -442,14 +442,19 @@ Integer ReadIntegerIn(TCustomIniFile& ini, const String& section, const String& 
 // The place of the chosen outline in its file, or -1 for none. One that
 // cannot be read is no choice to replace by another, or by none: the
 // answer says why, and the choice stays a fault until the user chooses.
-SmallInt ReadOutlineChoice(TCustomIniFile& ini, const String& key, const String& file, String& fault) {
+SmallInt ReadOutlineChoice(TCustomIniFile& ini, const String& key, const String& file, String& fault, String& written) {
   fault.clear();
+  written.clear();
   Integer value = -1;
   std::vector<TSettingsFault> unused;
-  if (ReadWholeIn(ini, u"Editor", key, -1, 32767, value, file, unused, false)) return static_cast<SmallInt>(value);
+  const String text = KeyText(ini, u"Editor", key);
+  if (ReadWholeIn(ini, u"Editor", key, -1, 32767, value, file, unused, false)) {
+    if (!text.empty()) written = key + u"=" + ShownInput(text);
+    return static_cast<SmallInt>(value);
+  }
   fault = Format(u"The settings file \"%s\" holds %s=%s, which is no outline number (-1 for none, or 0 to "
-                 u"32767); choose one in the preferences",
-                 {file, key, ShownInput(KeyText(ini, u"Editor", key))});
+                 u"32767); choose one in the application button's Preferences (Editor Preferences page)",
+                 {file, key, ShownInput(text)});
   return -1;
 }
 
@@ -596,8 +601,9 @@ std::vector<TSettingsFault> LoadEnvironment(oEnviroment& Env, const String& IniN
   Env.VertStepIn = ReadGridStep(ini, u"VertStepIn", 0.03125, settingsName, faults);
   Env.HorizStepmm = ReadGridStep(ini, u"HorizStepmm", 0.5, settingsName, faults);
   Env.VertStepmm = ReadGridStep(ini, u"VertStepmm", 0.5, settingsName, faults);
-  Env.ActSpindle = ReadOutlineChoice(ini, u"ActSpindle", f, Env.ActSpindleFault);
-  Env.ActTail = ReadOutlineChoice(ini, u"ActTail", f, Env.ActTailFault);
+  Env.SettingsFile = f;
+  Env.ActSpindle = ReadOutlineChoice(ini, u"ActSpindle", f, Env.ActSpindleFault, Env.ActSpindleAsWritten);
+  Env.ActTail = ReadOutlineChoice(ini, u"ActTail", f, Env.ActTailFault, Env.ActTailAsWritten);
   const oEnviroment defaults;
   const std::pair<const char16_t*, TColor oEnviroment::*> colours[] = {
       {u"ColorPoint", &oEnviroment::ColorPoint},         {u"ColorCross", &oEnviroment::ColorCross},

@@ -52,6 +52,13 @@ struct oEnviroment {
   // none, stands in for it, and the file keeps its text until then.
   String ActSpindleFault;
   String ActTailFault;
+  // The chuck and tailstock choices as the settings file holds them, the
+  // key and its value as written ("ActTail=57"; empty where the file holds
+  // none), and that file: a number the outline file does not hold is told
+  // in the words the user finds in the settings file.
+  String ActSpindleAsWritten;
+  String ActTailAsWritten;
+  String SettingsFile;
   TColor ColorPoint = clBlue;
   TColor ColorCross = clSilver;
   TColor ColorLine = clBlack;

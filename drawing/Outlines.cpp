@@ -305,7 +305,7 @@ void ListOutlineNames(const oSpindle& set, TStrings* list) {
   list->EndUpdate();
 }
 
-void SelectOutline(oSpindle& set, Integer index) {
+void SelectOutline(oSpindle& set, Integer index, const String& Chosen) {
   if (index == -1) {
     ClearSelectedOutline(set);
     return;
@@ -314,11 +314,13 @@ void SelectOutline(oSpindle& set, Integer index) {
   // holds is no outline to measure, nor is the first one in its place.
   if (index < 0 || static_cast<size_t>(index) >= set.Objects.size()) {
     ClearSelectedOutline(set);
+    const String chosen =
+        !Chosen.empty() ? Chosen : FormatMessageOr(1100, u"The outline number %d (counted from 0) was chosen", {index});
     set.Fault = !set.FileFault.empty()
                     ? set.FileFault
-                    : FormatMessageOr(970, u"The outline number %d chosen in the preferences is not in the file \"%s\", "
-                                           u"which holds %d outline(s); choose one in the preferences",
-                                      {index + 1, set.File, static_cast<Integer>(set.Objects.size())});
+                    : FormatMessageOr(970, u"%s, but the outline file \"%s\" holds %d outline(s), numbered from 0; "
+                                           u"choose one in the application button's Preferences (Editor Preferences page)",
+                                      {chosen, set.File, static_cast<Integer>(set.Objects.size())});
     return;
   }
   const oObject& o = set.Objects[static_cast<size_t>(index)];

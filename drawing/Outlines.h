@@ -63,6 +63,8 @@ void ListOutlineNames(const oSpindle& set, TStrings* list);
 // -1 clears the selection; a valid 0-based index copies that outline into
 // the selection (its fault too); any other index empties the selection and
 // gives it the fault that the chosen outline is not in the file (or why the
-// file gives none): a chuck chosen is never silently another, or none.
-void SelectOutline(oSpindle& set, Integer index);
+// file gives none): a chuck chosen is never silently another, or none. The
+// fault names the choice in Chosen's words (the settings file and its key
+// as written), or else by its number.
+void SelectOutline(oSpindle& set, Integer index, const String& Chosen = String());
 void ClearSelectedOutline(oSpindle& set);

@@ -545,6 +545,43 @@ TEST_F(CamCentreTest, CtrlF9EscapeAndEveryEntryAreRefusedWhileCompiling) {
   EXPECT_GT(ticks, 0);
 }
 
+// Save as and Send stay enabled; a click that has no listing to take says
+// why: none compiled yet, or the compilation still running.
+TEST_F(CamCentreTest, SaveAsAndSendSayWhyThereIsNoListingToTake) {
+  bool dialogAsked = false;
+  auto old = platform::SetDialogScript([&](const platform::DialogRequest&, platform::DialogReply&) {
+    dialogAsked = true;
+    return false;
+  });
+  const std::u16string none =
+      u"There is no NC program to save or send yet: compile the program first (Compile, or Ctrl+F9).";
+  f->SpeedButton4Click();
+  f->SpeedButton3Click();
+  EXPECT_EQ(boxes, (std::vector<std::u16string>{none, none}));
+
+  BuildProgram();
+  Add(u"Roughing pass");  // a run that lets window messages through
+  std::vector<std::u16string> during;
+  auto* probe = CreateObject<TTimer>(nullptr);
+  probe->SetInterval(1);
+  probe->SetOnTimer([&](TObject*) {
+    if (!f->Busy() || !during.empty()) return;
+    boxes.clear();
+    f->SpeedButton4Click();
+    f->SpeedButton3Click();
+    during = boxes;
+  });
+  f->CompileButtonClick();
+  FreeObject(probe);
+  platform::SetDialogScript(old);
+  ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
+  EXPECT_FALSE(dialogAsked);
+  EXPECT_FALSE(fs::exists(post / "ISOLathe" / "program.cnc"));
+  const std::u16string busy =
+      u"The NC program is being compiled; it can be saved or sent once the compilation has ended.";
+  EXPECT_EQ(during, (std::vector<std::u16string>{busy, busy}));
+}
+
 TEST_F(CamCentreTest, ThePlaybackPreparationIsBusyAndStopsThePlayback) {
   BuildProgram();
   f->CompileButtonClick();
@@ -1883,7 +1920,8 @@ TEST_F(CamCentreTest, TheSimulationNoteNamesTheLineAsThePageShowsItAndStandsWhol
   f->CompileButtonClick();
   EXPECT_FALSE(f->LastResult.Complete);
   const String first = f->m->Items()->Strings(0);
-  EXPECT_NE(first.find(u"the chuck \"" + host.setup.Spindle.Name + u"\" chosen in the preferences cannot be used"),
+  EXPECT_NE(first.find(u"the chuck \"" + host.setup.Spindle.Name +
+                       u"\" chosen in the application button's Preferences cannot be used"),
             String::npos)
       << ToUtf8(first);
   EXPECT_NE(first.find(u"spindle.dat, line 4: damaged"), String::npos) << ToUtf8(first);
@@ -1894,8 +1932,7 @@ TEST_F(CamCentreTest, TheSimulationNoteNamesTheLineAsThePageShowsItAndStandsWhol
 // compilation, naming the chuck chosen and the file, instead of measuring
 // the first chuck in its place; choosing one again compiles against it.
 TEST_F(CamCentreTest, AChosenChuckTheFileNoLongerHoldsRefusesTheCompilation) {
-  const String savedSystem = main->Enviroment.SystemFolder;
-  const SmallInt savedSpindle = main->Enviroment.ActSpindle, savedTail = main->Enviroment.ActTail;
+  const oEnviroment savedEnv = main->Enviroment;
   fs::create_directories(fs::path(dir) / "System" / "data");
   std::ofstream(fs::path(dir) / "System" / "data" / "spindle.dat", std::ios::binary)
       << "BeginDriver\r\nName Three-jaw chuck 160\r\n-130|0\r\n-130|45\r\n-110|45\r\n-110|80\r\n-40|80\r\n"
@@ -1904,6 +1941,7 @@ TEST_F(CamCentreTest, AChosenChuckTheFileNoLongerHoldsRefusesTheCompilation) {
   main->Enviroment.SystemFolder = FromUtf8(dir + "/System/");
   main->Enviroment.ActSpindle = 2;
   main->Enviroment.ActTail = -1;
+  main->Enviroment.ActSpindleAsWritten.clear();
   main->ReadOutlineFiles();
   main->SelectRememberedOutlines();
   host.setup.Spindle = main->SS->Spindle;
@@ -1921,12 +1959,28 @@ TEST_F(CamCentreTest, AChosenChuckTheFileNoLongerHoldsRefusesTheCompilation) {
   f->CompileButtonClick();
   EXPECT_FALSE(f->LastResult.Complete);
   const String first = f->m->Items()->Strings(0);
-  EXPECT_NE(first.find(u"the chuck chosen in the preferences cannot be used: The outline number 3 chosen in the "
-                       u"preferences is not in the file \"" +
-                       FromUtf8(dir) + u"/System/data/spindle.dat\", which holds 2 outline(s)"),
+  EXPECT_NE(first.find(u"the chuck chosen in the application button's Preferences cannot be used: The outline "
+                       u"number 2 (counted from 0) was chosen, but the outline file \"" +
+                       FromUtf8(dir) + u"/System/data/spindle.dat\" holds 2 outline(s), numbered from 0"),
             String::npos)
       << ToUtf8(first);
   EXPECT_EQ(f->cncprogram->Count(), 0) << Listing();
+  // Refused before its first line, the program has no listing: Save as and
+  // Send say why, as for a listing the refusal cut short.
+  bool dialogAsked = false;
+  auto oldDialog = platform::SetDialogScript([&](const platform::DialogRequest&, platform::DialogReply&) {
+    dialogAsked = true;
+    return false;
+  });
+  boxes.clear();
+  f->SpeedButton4Click();
+  f->SpeedButton3Click();
+  platform::SetDialogScript(oldDialog);
+  EXPECT_FALSE(dialogAsked);
+  EXPECT_FALSE(fs::exists(post / "ISOLathe" / "program.cnc"));
+  ASSERT_EQ(boxes.size(), 2u) << "Save as or Send said nothing";
+  for (const std::u16string& box : boxes)
+    EXPECT_EQ(box, u"The NC program is incomplete and cannot be saved or sent.\r" + f->LastResult.ErrorText);
   // Chosen again in the preferences: the rapid is measured against the
   // chuck chosen.
   SelectOutline(host.setup.Spindle, 1);
@@ -1950,16 +2004,14 @@ TEST_F(CamCentreTest, AChosenChuckTheFileNoLongerHoldsRefusesTheCompilation) {
   host.setup.Spindle = main->SS->Spindle;
   f->CompileButtonClick();
   EXPECT_FALSE(f->LastResult.Complete);
-  EXPECT_NE(f->m->Items()->Strings(0).find(u"the chuck chosen in the preferences cannot be used: The settings file \"" +
+  EXPECT_NE(f->m->Items()->Strings(0).find(u"the chuck chosen in the application button's Preferences cannot be used: "
+                                           u"The settings file \"" +
                                            settings + u"\" holds ActSpindle=2x, which is no outline number"),
             String::npos)
       << ToUtf8(f->m->Items()->Strings(0));
   EXPECT_EQ(f->cncprogram->Count(), 0) << Listing();
 
-  main->Enviroment.ActSpindleFault.clear();
-  main->Enviroment.SystemFolder = savedSystem;
-  main->Enviroment.ActSpindle = savedSpindle;
-  main->Enviroment.ActTail = savedTail;
+  main->Enviroment = savedEnv;
   main->ReadOutlineFiles();
   main->SelectRememberedOutlines();
 }

@@ -589,11 +589,12 @@ TEST_F(MainTest, TheFirstPaintTellsTheDamagedValuesOfTheWindowFiles) {
 
 // The settings remember the chuck and the tailstock by their places in the
 // outline files. One the file no longer holds is told at the first paint,
-// naming the file, and no other outline stands in for it; an outline file
-// that holds no outline is told too, once.
+// naming the settings file and its key as written there, and the outline
+// file; no other outline stands in for it; an outline file that holds no
+// outline is told too, once. The cure is named with the way to it: the
+// application button's Preferences (the Tools menu's items do nothing).
 TEST_F(MainTest, TheFirstPaintTellsAChosenOutlineTheFileNoLongerHolds) {
-  const String savedSystem = main->Enviroment.SystemFolder;
-  const SmallInt savedSpindle = main->Enviroment.ActSpindle, savedTail = main->Enviroment.ActTail;
+  const oEnviroment savedEnv = main->Enviroment;
   const std::vector<String> savedArguments = TFMain::Arguments;
   TFMain::Arguments.clear();
   fs::create_directories(dir + "/System/data");
@@ -601,31 +602,44 @@ TEST_F(MainTest, TheFirstPaintTellsAChosenOutlineTheFileNoLongerHolds) {
       << "BeginDriver\r\nName Three-jaw chuck 160\r\n-130|0\r\n-130|45\r\n-40|0\r\nEndDriver\r\n"
          "BeginDriver\r\nName Three-jaw chuck 250\r\n-160|0\r\n-160|60\r\n-50|0\r\nEndDriver\r\n";
   std::ofstream(dir + "/System/data/tailstock.dat", std::ios::binary) << "; no tailstock yet\r\n";
-  main->Enviroment.SystemFolder = FromUtf8(dir + "/System/");
+  const String settings = FromUtf8(dir + "/Kestrane.ini");
   const String spindleFile = FromUtf8(dir + "/System/data/spindle.dat");
   const String tailFile = FromUtf8(dir + "/System/data/tailstock.dat");
   const String holdsNone = u"The outline file \"" + tailFile + u"\" holds no outline";
-  const String notHeld = u"The outline number 3 chosen in the preferences is not in the file \"" + spindleFile +
-                         u"\", which holds 2 outline(s); choose one in the preferences";
+  const String heading = u"These chuck and tailstock outlines cannot be used: mend the outline file, or choose another "
+                         u"outline in the application button's Preferences (Editor Preferences page):";
+  // The settings' own lines, as the user wrote them: the message quotes
+  // them.
   const struct {
-    SmallInt spindle, tail;
+    const char* spindle;
+    const char* tail;
     const char16_t* spindleName;
-    bool spindleFault, tailFault;
+    const char16_t* notHeld;  // how the chuck is told; empty: it is not
+    bool tailFault;
   } rows[] = {
-      {1, -1, u"Three-jaw chuck 250", false, false},
-      {2, -1, u"", true, false},
-      {2, 0, u"", true, true},
+      {"ActSpindle=1", "ActTail=-1", u"Three-jaw chuck 250", u"", false},
+      {"ActSpindle=2", "ActTail=-1", u"", u"ActSpindle=2", false},
+      {"ActSpindle=057", "ActTail=0", u"", u"ActSpindle=057", true},
   };
   for (const auto& r : rows) {
-    SCOPED_TRACE(std::to_string(r.spindle) + " " + std::to_string(r.tail));
-    main->Enviroment.ActSpindle = r.spindle;
-    main->Enviroment.ActTail = r.tail;
+    SCOPED_TRACE(std::string(r.spindle) + " " + r.tail);
+    std::ofstream(ToUtf8(settings), std::ios::binary) << "[Editor]\r\n" << r.spindle << "\r\n" << r.tail << "\r\n";
+    oEnviroment read;
+    ASSERT_TRUE(LoadEnvironment(read, settings, FromUtf8(dir + "/kestrane")).empty());
+    ASSERT_EQ(read.SystemFolder, FromUtf8(dir + "/System/"));
+    main->Enviroment = read;
     main->ReadOutlineFiles();
     main->SelectRememberedOutlines();
     EXPECT_EQ(main->SS->Spindle.Name, r.spindleName);
-    EXPECT_EQ(main->SS->Spindle.Fault.empty(), !r.spindleFault);
+    const String notHeld = String(r.notHeld).empty()
+                               ? String()
+                               : u"The settings file \"" + settings + u"\" holds " + r.notHeld +
+                                     u", but the outline file \"" + spindleFile +
+                                     u"\" holds 2 outline(s), numbered from 0; choose one in the application "
+                                     u"button's Preferences (Editor Preferences page)";
+    EXPECT_EQ(main->SS->Spindle.Fault, notHeld);
     EXPECT_EQ(main->SS->Tailstock.Fault.empty(), !r.tailFault);
-    if (r.spindleFault) {
+    if (!notHeld.empty()) {
       EXPECT_TRUE(main->SS->Spindle.Vertices.empty());
     }
     messages.clear();
@@ -635,17 +649,20 @@ TEST_F(MainTest, TheFirstPaintTellsAChosenOutlineTheFileNoLongerHolds) {
     const String& told = messages[0];
     // The heading names the cure of a chosen outline no file gives, as
     // well as that of a file to mend.
-    EXPECT_NE(told.find(u"or choose another outline in the preferences:"), String::npos) << ToUtf8(told);
+    EXPECT_TRUE(told.starts_with(heading)) << ToUtf8(told);
     // The file without an outline is told once, chosen from or not.
     const size_t at = told.find(holdsNone);
     EXPECT_NE(at, String::npos) << ToUtf8(told);
     EXPECT_EQ(told.find(holdsNone, at + 1), String::npos) << ToUtf8(told);
-    EXPECT_EQ(told.find(notHeld) != String::npos, r.spindleFault) << ToUtf8(told);
+    EXPECT_EQ(told.find(u"\r\r" + notHeld) != String::npos, !notHeld.empty()) << ToUtf8(told);
   }
   // A choice the settings file holds damaged measures no chuck, and is told
   // as a chuck the file does not hold is.
-  main->Enviroment.ActSpindle = -1;
-  main->Enviroment.ActSpindleFault = u"The settings file \"x\" holds ActSpindle=2x, which is no outline number";
+  std::ofstream(ToUtf8(settings), std::ios::binary) << "[Editor]\r\nActSpindle=2x\r\n";
+  oEnviroment read;
+  LoadEnvironment(read, settings, FromUtf8(dir + "/kestrane"));
+  main->Enviroment = read;
+  ASSERT_FALSE(main->Enviroment.ActSpindleFault.empty());
   main->ReadOutlineFiles();
   main->SelectRememberedOutlines();
   EXPECT_TRUE(main->SS->Spindle.Vertices.empty());
@@ -657,10 +674,7 @@ TEST_F(MainTest, TheFirstPaintTellsAChosenOutlineTheFileNoLongerHolds) {
   EXPECT_NE(messages[0].find(u"\r\r" + main->Enviroment.ActSpindleFault),
             String::npos)
       << ToUtf8(messages[0]);
-  main->Enviroment.ActSpindleFault.clear();
-  main->Enviroment.SystemFolder = savedSystem;
-  main->Enviroment.ActSpindle = savedSpindle;
-  main->Enviroment.ActTail = savedTail;
+  main->Enviroment = savedEnv;
   main->ReadOutlineFiles();
   main->SelectRememberedOutlines();
   TFMain::Arguments = savedArguments;

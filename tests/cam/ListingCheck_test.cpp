@@ -1418,7 +1418,7 @@ TEST(ListingCheck, TheJawsGripTheStock) {
       // the outline draws them.
       if (why.find("meets the chuck") != std::string::npos || why.find("meets " + chuck160) != std::string::npos ||
           why.find("meets " + chuck250) != std::string::npos) {
-        EXPECT_NE(ToUtf8(g.Result.ErrorText).find(": keep the item's moves clear of the chuck chosen in the preferences, "
+        EXPECT_NE(ToUtf8(g.Result.ErrorText).find(": keep the item's moves clear of the chuck chosen in the application button's Preferences, "
                                                   "whose jaws stand where they grip the stock (closed or opened to its "
                                                   "diameter), not always where the drawing shows them."),
                   std::string::npos)
@@ -1516,8 +1516,8 @@ TEST(ListingCheck, AnOutlineThatCouldNotBeReadRefusesTheCompilation) {
     bool tailstock;
     const char* refusal;
   } cases[] = {
-      {false, "the chuck \"Jaws\" chosen in the preferences cannot be used, its outline could not be read: "},
-      {true, "the tailstock \"Jaws\" chosen in the preferences cannot be used, its outline could not be read: "},
+      {false, "the chuck \"Jaws\" chosen in the application button's Preferences cannot be used, its outline could not be read: "},
+      {true, "the tailstock \"Jaws\" chosen in the application button's Preferences cannot be used, its outline could not be read: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.refusal);

@@ -231,10 +231,10 @@ TEST(Refusals, AJobSRefusalsAreWorded) {
       // The generator's own, where the post or the program item is at fault.
       {"a fixture not in its file",
        job::FixtureUnread{.Which = Surface::Tailstock, .Name = String(), .Fault = u"no tailstock \"T9\" in the file"},
-       "the tailstock chosen in the preferences cannot be used: no tailstock \"T9\" in the file"},
+       "the tailstock chosen in the application button's Preferences cannot be used: no tailstock \"T9\" in the file"},
       {"a fixture's outline unread",
        job::FixtureUnread{.Which = Surface::Chuck, .Name = u"Jaw 3", .Fault = u"line 2 is no point"},
-       "the chuck \"Jaw 3\" chosen in the preferences cannot be used, its outline could not be read: line 2 is no "
+       "the chuck \"Jaw 3\" chosen in the application button's Preferences cannot be used, its outline could not be read: line 2 is no "
        "point"},
       {"no rapid macro for a way", job::NoWayMacro{.Macro = u"RapidXA", .Item = u"Rough"},
        "The post-processor has no macro \"RapidXA\" to write the way of \"Rough\" with."},

@@ -389,24 +389,33 @@ TEST_F(EnviromentTest, EveryValueThatIsNotAsWrittenIsTold) {
     EXPECT_EQ(Differences(env, again), "");
   }
 
-  for (const char* line : {"ActSpindle=2x", "ActSpindle=-3", "ActSpindle=", "ActSpindle=1", "ActTail=-3",
-                           "ActTail=70000", "ActTail=-1"}) {
+  for (const char* line : {"ActSpindle=2x", "ActSpindle=-3", "ActSpindle=", "ActSpindle=1", "ActSpindle=057",
+                           "ActTail=-3", "ActTail=70000", "ActTail=-1"}) {
     SCOPED_TRACE(line);
     const std::string text(line);
     const bool spindle = text.rfind("ActSpindle", 0) == 0;
     const std::string value = text.substr(text.find('=') + 1);
-    const bool sound = value.empty() || value == "1" || value == "-1";
+    const bool sound = value.empty() || value == "1" || value == "-1" || value == "057";
     Write(dir_ + "/bin/Kestrane.ini", {"[Editor]", line});
     oEnviroment env;
     EXPECT_TRUE(LoadEnvironment(env, u"", prog_ + u"kestrane").empty());
     const String& fault = spindle ? env.ActSpindleFault : env.ActTailFault;
     EXPECT_EQ(fault.empty(), sound) << ToUtf8(fault);
-    EXPECT_EQ(spindle ? env.ActSpindle : env.ActTail, value == "1" ? 1 : -1);
+    EXPECT_EQ(spindle ? env.ActSpindle : env.ActTail, value == "1" ? 1 : value == "057" ? 57 : -1);
+    // A number read is kept as the file writes it, key and value, with the
+    // file it was read from: a number the outline file does not hold is
+    // told in these words.
+    EXPECT_EQ(spindle ? env.ActSpindleAsWritten : env.ActTailAsWritten,
+              sound && !value.empty() ? U(line) : String());
+    EXPECT_EQ(env.SettingsFile, prog_ + u"Kestrane.ini");
     if (sound) continue;
     EXPECT_NE(fault.find(u"\"" + prog_ + u"Kestrane.ini\" holds " + U(line) + u", which is no outline number"),
               String::npos)
         << ToUtf8(fault);
-    EXPECT_NE(fault.find(u"choose one in the preferences"), String::npos) << ToUtf8(fault);
+    // The way to the preferences: the Tools menu's items do nothing.
+    EXPECT_NE(fault.find(u"choose one in the application button's Preferences (Editor Preferences page)"),
+              String::npos)
+        << ToUtf8(fault);
     // Saved before the user chooses, the file keeps what it held: the next
     // start finds the same fault, not a choice of none.
     ASSERT_TRUE(SaveEnvironment(env));

@@ -13,6 +13,7 @@
 
 #include "classlib/Forms.h"
 #include "classlib/IniFiles.h"
+#include "classlib/Lists.h"
 #include "classlib/SysUtils.h"
 #include "core/Language.h"
 #include "platform/Cursors.h"
@@ -170,6 +171,34 @@ TEST(ProgramLanguageFiles, EveryShippedTextWithPartsTakesEachOfThem) {
     }
   });
   EXPECT_GT(found, 40u) << "the code's messages with parts were not found";
+}
+
+// The Tools menu's three preference items do nothing: a text that sends
+// the user to the preferences names the way that opens them, the
+// application button's Preferences, in the English file and in every text
+// the code holds.
+TEST(ProgramLanguageFiles, EveryTextThatSendsToThePreferencesNamesTheWayThere) {
+  const std::string way = "the application button's Preferences";
+  const std::regex nowhere("in the preferences", std::regex::icase);
+  TIniFile ini(FromUtf8(kSystem + "/Localization/English/messages.msg"));
+  TStringList numbers;
+  ini.ReadSection(u"Messages", &numbers);
+  size_t sending = 0;
+  for (Integer i = 0; i < numbers.Count(); ++i) {
+    const std::string text = ToUtf8(ini.ReadString(u"Messages", numbers.Strings(i), u""));
+    EXPECT_FALSE(std::regex_search(text, nowhere)) << ToUtf8(numbers.Strings(i)) << ": " << text;
+    sending += text.find(way) != std::string::npos;
+  }
+  // The run file, the chuck and the tailstock: chosen there, or to be.
+  for (Integer n : {283, 290, 292, 411, 879, 899, 970, 971})
+    EXPECT_NE(ToUtf8(ini.ReadString(u"Messages", u"Message" + IntToStr(n), u"")).find(way), std::string::npos)
+        << "message " << n;
+  EXPECT_GE(sending, 8u);
+  const std::regex literal(R"re(u"((?:[^"\\]|\\.)*)")re");
+  ForEachSource([&](const std::string& where, const std::string& text) {
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), literal); m != std::sregex_iterator(); ++m)
+      EXPECT_FALSE(std::regex_search((*m)[1].str(), nowhere)) << where << ": " << (*m)[1].str();
+  });
 }
 
 TEST(ProgramLanguageFiles, WindowAndMenuFilesCarryTheVersionTheReaderExpects) {

@@ -231,7 +231,7 @@ TEST(Outlines, SelectingAndClearing) {
     SelectOutline(set, bad);
     EXPECT_TRUE(set.Name.empty()) << bad;
     EXPECT_TRUE(set.Vertices.empty()) << bad;
-    EXPECT_TRUE(Holds(set.Fault, u"chosen in the preferences is not in the file")) << ToUtf8(set.Fault);
+    EXPECT_TRUE(Holds(set.Fault, u"(counted from 0) was chosen, but the outline file")) << ToUtf8(set.Fault);
   }
   SelectOutline(set, 2);
   EXPECT_EQ(set.Name, u"One point");
@@ -262,8 +262,8 @@ TEST(Outlines, AChosenOutlineTheFileDoesNotHoldIsAFault) {
     const char16_t* told;   // part of what reading the file tells; empty: nothing
   } cases[] = {
       {"the second of two", two.c_str(), 1, u"Three-jaw chuck 250", u"", u""},
-      {"the third of two", two.c_str(), 2, u"",
-       u"The outline number 3 chosen in the preferences is not in the file \"", u""},
+      {"the third of two", two.c_str(), 2, u"", u"The outline number 2 (counted from 0) was chosen, but the outline file \"",
+       u""},
       {"an empty file", "", 0, u"", u"holds no outline (no BeginDriver ... EndDriver block)", u"holds no outline"},
       {"comments only", "; chucks\r\n\r\n; none yet\r\n", 0, u"", u"holds no outline", u"holds no outline"},
       {"no file", nullptr, 0, u"", u"does not exist", u""},
@@ -291,6 +291,18 @@ TEST(Outlines, AChosenOutlineTheFileDoesNotHoldIsAFault) {
     SelectOutline(set, -1);
     EXPECT_TRUE(set.Fault.empty());
   }
+  // Named in the caller's words (the settings file and its key as written),
+  // the choice is told as the user finds it there, with the way to choose
+  // another.
+  TempDir dir;
+  WriteBytes(dir.Path("tailstock.dat"), two);
+  oSpindle set;
+  LoadOutlineFile(set, dir.File("tailstock.dat"));
+  SelectOutline(set, 57, u"The settings file \"/p/Kestrane.ini\" holds ActTail=057");
+  EXPECT_EQ(set.Fault, u"The settings file \"/p/Kestrane.ini\" holds ActTail=057, but the outline file \"" +
+                           dir.File("tailstock.dat") +
+                           u"\" holds 2 outline(s), numbered from 0; choose one in the application button's "
+                           u"Preferences (Editor Preferences page)");
 }
 
 // The line after a BeginDriver is the outline's name. A block whose Name

@@ -2,11 +2,11 @@
 # Example run file of the ISO lathe post-processor.
 #
 # Send in the CAM programming centre writes the NC program into this folder
-# under the name set in the preferences ("program.cnc" unless changed) and
-# then starts the run file named there ("run.sh" unless changed) with the
-# program's full path as its one argument, this folder as its working
-# folder. Send does not wait for it: what the run file prints goes to the
-# terminal the program was started from, if any.
+# under the name set in the application button's Preferences ("program.cnc"
+# unless changed) and then starts the run file named there ("run.sh" unless
+# changed) with the program's full path as its one argument, this folder as
+# its working folder. Send does not wait for it: what the run file prints
+# goes to the terminal the program was started from, if any.
 #
 # This example hands the program over by copying it into the folder "spool"
 # beside this file, under a name with the time of sending, and says where
