@@ -86,8 +86,10 @@ bool NarrowAscii(std::u16string_view s, char* to);
 String FromUtf8(const std::string& s);        // invalid sequences become U+FFFD
 bool IsValidUtf8(const std::string& s);
 String FromCp1250(const std::string& s);
-// The code-page rule of every text file: UTF-8 when the bytes are valid
-// UTF-8 (a leading byte-order mark is dropped), otherwise Windows-1250.
+// The code-page rule of every text file (HoldsUtf8, in TextFiles.h): UTF-8
+// when the file holds UTF-8, each byte of a damaged line read as U+FFFD;
+// Windows-1250 when it holds bytes beyond ASCII and no UTF-8 at all. A
+// leading byte-order mark is dropped.
 String DecodeText(const std::string& bytes);
 
 // ---- 1-based string routines -------------------------------------------

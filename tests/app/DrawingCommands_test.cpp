@@ -647,7 +647,11 @@ TEST_F(DrawingCommandsTest, ADrawingWithALineThatIsNoUtf8OpensTellsItAndSavesItA
     std::ifstream in(file, std::ios::binary);
     saved.assign(std::istreambuf_iterator<char>(in), {});
   }
-  EXPECT_EQ(saved.substr(saved.find("[UserProgs]")), bytes.substr(bytes.find("[UserProgs]")));
+  // The save marks each program with the unit of its values, and changes
+  // nothing else.
+  std::string programs = saved.substr(saved.find("[UserProgs]"));
+  for (size_t at; (at = programs.find("Inch=0\r\n")) != std::string::npos;) programs.erase(at, 8);
+  EXPECT_EQ(programs, bytes.substr(bytes.find("[UserProgs]")));
 
   // A count of one over two programs: told, and both listed.
   std::string counted = bytes;
