@@ -654,7 +654,11 @@ TEST_F(MainTest, TheFirstPaintTellsAChosenOutlineTheFileNoLongerHolds) {
     const size_t at = told.find(holdsNone);
     EXPECT_NE(at, String::npos) << ToUtf8(told);
     EXPECT_EQ(told.find(holdsNone, at + 1), String::npos) << ToUtf8(told);
-    EXPECT_EQ(told.find(u"\r\r" + notHeld) != String::npos, !notHeld.empty()) << ToUtf8(told);
+    if (notHeld.empty()) {
+      EXPECT_EQ(told.find(u"ActSpindle"), String::npos) << ToUtf8(told);
+    } else {
+      EXPECT_NE(told.find(u"\r\r" + notHeld), String::npos) << ToUtf8(told);
+    }
   }
   // A choice the settings file holds damaged measures no chuck, and is told
   // as a chuck the file does not hold is.
