@@ -402,7 +402,6 @@ TEST(Outlines, ALineThatIsNoUtf8LeavesOutItsOutlineAlone) {
     // The sound outline after it reads whole.
     EXPECT_EQ(set.Objects.back().Name, u"Jaw \u00D8" "200");
     EXPECT_EQ(set.Objects.back().vertices.size(), 4u);
-    }
   }
 }
 
