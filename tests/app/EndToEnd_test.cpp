@@ -78,7 +78,12 @@ TEST(EndToEnd, DrawUndoRedoSaveAsCloseAndReopen) {
   drv.Shot("save-as-dialog");
   drv.Run("type --delay 15 '" + saved.string() + "'");
   drv.Run("key Return");
-  ASSERT_TRUE(Driver::WaitFile(saved)) << "Save as wrote nothing";
+  if (!Driver::WaitFile(saved)) {
+    drv.Shot("nothing-saved");
+    std::string there;
+    for (const auto& e : fs::directory_iterator(work)) there += " '" + e.path().filename().string() + "'";
+    FAIL() << "Save as wrote nothing; the folder holds" << there;
+  }
   ASSERT_TRUE(drv.WaitGone("Save file as"));
   drv.Shot("saved-as");
   const std::string first = ReadFile(saved);
