@@ -101,9 +101,11 @@ THeadMeasure MeasureHead(TCanvas* c, const THeadLine& h, Extended pomer, Extende
 
 }  // namespace
 
+std::function<TDateTime()> HeadingClock = [] { return Now(); };
+
 THeadLine HeadLineTexts(const TDrawCurve& dc, const String& path, bool inch, bool labels) {
   TDateTime when = 0;
-  if (!FileGetDateTime(path, when)) when = Now();
+  if (!FileGetDateTime(path, when)) when = HeadingClock();
   const Integer digits = inch ? 4 : 3;
   const String unit = inch ? u"in" : u"mm";
   auto num = [&](Extended v) { return FloatToStrF(v, ffGeneral, digits, 0); };

@@ -6,6 +6,7 @@
 // this; it has no window of its own so it can be printed and tested alone.
 #include <functional>
 
+#include "classlib/DateTime.h"
 #include "classlib/Types.h"
 #include "platform/WinTypes.h"
 
@@ -42,6 +43,10 @@ struct THeadLine {
   String Lines[5];
 };
 THeadLine HeadLineTexts(const TDrawCurve& dc, const String& path, bool inch, bool labels = true);
+// The date a heading gives for a drawing whose file has none (not saved
+// yet, or gone): now, as this clock tells it; tests hold it still, or two
+// printouts a second apart differ in their headings.
+extern std::function<TDateTime()> HeadingClock;
 // The height in pixels the heading needs at the factor and resolution.
 Extended HeadLineHeight(const THeadLine& h, Extended pomer, Extended resx, Extended resy);
 // The pixels the heading covers at the top left of the printout, drawn

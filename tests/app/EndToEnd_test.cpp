@@ -78,7 +78,12 @@ TEST(EndToEnd, DrawUndoRedoSaveAsCloseAndReopen) {
   drv.Shot("save-as-dialog");
   drv.Run("type --delay 15 '" + saved.string() + "'");
   drv.Run("key Return");
-  ASSERT_TRUE(Driver::WaitFile(saved)) << "Save as wrote nothing";
+  if (!Driver::WaitFile(saved)) {
+    drv.Shot("nothing-saved");
+    std::string there;
+    for (const auto& e : fs::directory_iterator(work)) there += " '" + e.path().filename().string() + "'";
+    FAIL() << "Save as wrote nothing; the folder holds" << there;
+  }
   ASSERT_TRUE(drv.WaitGone("Save file as"));
   drv.Shot("saved-as");
   const std::string first = ReadFile(saved);
@@ -91,7 +96,12 @@ TEST(EndToEnd, DrawUndoRedoSaveAsCloseAndReopen) {
   drv.Shot("closed");
   ASSERT_TRUE(drv.ClickOpening(kFile, 9, kFile + 40, Row(3))) << "the File menu did not open";
   ASSERT_TRUE(drv.ClickOpening(kFile + 40, Row(3), 300, Row(3))) << "the recent files did not open";
-  drv.Click(300, Row(3));  // the newest entry, right of the File menu
+  // The newest entry, right of the File menu. A busy machine takes a while to
+  // open the drawing: the next click waits until its window shows where the
+  // empty frame was, or it reaches the menu bar while the drawing's windows
+  // come up and take the activation, and the menu it opens closes unseen.
+  ASSERT_TRUE(drv.ClickChanging(300, Row(3), 380, 320)) << "the drawing did not reopen";
+  ASSERT_TRUE(drv.WaitPainted(380, 320)) << "the reopened drawing was not painted";
   drv.Shot("reopened");
   // Saving the reopened drawing writes the very same file again.
   fs::remove(saved);

@@ -65,6 +65,10 @@ TGrey Rasterise(const std::string& pdf, int dpi, int page = 1) {
 class PrintDrawingTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    // The drawing is printed under a name with no file behind it, so its
+    // heading gives the clock's time: held still, every printout of a test
+    // has the same heading however long the machine takes between them.
+    HeadingClock = [] { return EncodeDate(2026, 3, 14) + EncodeTime(9, 26, 53, 0); };
     dir = kestrane_test::MakeTempDir("print-drawing");
     printer = SetPrinter(new TPrinter);
     printer->SetPrinterIndex(printer->Printers()->IndexOf(TPrinter::PdfPrinterName()));
@@ -77,6 +81,7 @@ protected:
   void TearDown() override {
     SetPrinter(nullptr);
     fs::remove_all(dir);
+    HeadingClock = [] { return Now(); };
   }
   std::string Print(const char* name, TPrintOptions o) {
     std::string file = (fs::path(dir) / name).string();
@@ -200,6 +205,7 @@ TEST_F(PrintDrawingTest, ThePrintoutSaysWhatItsLabelsGive) {
     std::string text = Shell("pdftotext -raw '" + Print("labels.pdf", o) + "' - 2>&1");
     std::replace(text.begin(), text.end(), '\n', ' ');
     ASSERT_NE(text.find("shaft.dw1"), std::string::npos) << "no heading read: " << text;
+    EXPECT_NE(text.find(ToUtf8(FormatDateTime(u"c", HeadingClock()))), std::string::npos) << "the clock's date: " << text;
     if (*c.says)
       EXPECT_NE(text.find(c.says), std::string::npos) << text;
     else

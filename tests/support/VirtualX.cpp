@@ -75,8 +75,12 @@ int StartVirtualXOn(Child& server, int display, const char* screenSize) {
     // -noreset: by default the server starts over whenever its last client
     // leaves, and a client that connects meanwhile (a window manager just
     // started, while a probe that asked whether it runs yet has left) loses
-    // its connection and ends.
-    ::execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-noreset", "-screen", "0", screenSize,
+    // its connection and ends. -r: no key repeats. The tests' keys are
+    // pressed and let go by another process (xdotool), which a busy machine
+    // can hold back between the two for longer than the repeat delay (0.66
+    // s): the server would then type the key again and again, a path typed
+    // into a dialog would name another file.
+    ::execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-noreset", "-r", "-screen", "0", screenSize,
              "-nolisten", "tcp", static_cast<char*>(nullptr));
     ::_exit(127);
   }

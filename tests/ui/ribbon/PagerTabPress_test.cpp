@@ -61,6 +61,16 @@ struct TabPress : ::testing::Test {
   TAdvToolBarPager* Pager = nullptr;
 };
 
+// A tab's glow steps on its own timer, which a busy machine lets tick at any
+// moment (while a picture is taken, between two of the test's steps): while
+// one of these is alive, a glow started gets an interval longer than any
+// test, and only the test's calls of its tick move it on.
+struct HeldGlow {
+  HeldGlow() { TAdvToolBarPager::SetGlowSpeed(24 * 60 * 60 * 1000); }
+  ~HeldGlow() { TAdvToolBarPager::SetGlowSpeed(Was); }
+  const Integer Was = GlowAnimationInterval;
+};
+
 TEST_F(TabPress, TheClickComesBeforeThePageChangeAndADisabledTabIsHeldPressed) {
   struct Case {
     Integer tab;
@@ -522,6 +532,7 @@ TEST_F(TabPress, FocusLightsTheSelectedTabAndAPressFlashesIt) {
 
 TEST_F(TabPress, APressFlashesTheNewTabTowardsTheHotColours) {
   auto* ta = Pager->CurrentTabAppearance();
+  const HeldGlow held;
   Press(1);
   Release(1);
   TAdvPage* page = Pager->AdvPages(1);
@@ -554,6 +565,7 @@ TEST_F(TabPress, AHoverGlowBlendsTowardTheNormalTabsWhenTheyAreShown) {
   ta->BackGround()->SetColor(row);
   TAdvPage* page = Pager->AdvPages(2);
   const TRect tab = Pager->GetTabRect(2);
+  const HeldGlow held;
   for (bool shown : {false, true}) {
     SCOPED_TRACE(shown ? "other tabs shown" : "other tabs not shown");
     Pager->SetShowNonSelectedTabs(shown);
@@ -562,18 +574,11 @@ TEST_F(TabPress, AHoverGlowBlendsTowardTheNormalTabsWhenTheyAreShown) {
     ASSERT_EQ(page->GlowState(), gsHover);
     page->TabGlowTimer(nullptr);
     page->TabGlowTimer(nullptr);
-    // The glow's own timer keeps running, and on a busy machine it can tick
-    // while the grab paints: take a picture whose step stood still throughout.
-    Integer step = -1;
-    QRgb face = 0;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      const Integer before = page->StepHover();
-      face = kestrane_test::Grab(Pager->Handle()).pixel(tab.Left + tab.Width() / 2, tab.Top + 4);
-      step = page->StepHover();
-      if (step == before) break;
-    }
+    const Integer step = page->StepHover();
     ASSERT_GT(step, 0);
     ASSERT_LT(step, 100);
+    const QRgb face = kestrane_test::Grab(Pager->Handle()).pixel(tab.Left + tab.Width() / 2, tab.Top + 4);
+    ASSERT_EQ(page->StepHover(), step) << "the glow stepped on its own while the picture was taken";
     const QRgb towardNormal = Near(BlendColors(hot, normal, step)), towardRow = Near(BlendColors(hot, row, step));
     EXPECT_TRUE(Close(face, shown ? towardNormal : towardRow, 8))
         << std::hex << face << " " << towardNormal << " " << towardRow;

@@ -287,11 +287,16 @@ TEST_F(AltKey, AltReachesTheKeyTipsWhenNoWindowHasTheFocus) {
   ASSERT_EQ(GetFocus(), edit->Handle());
   FreeObject(edit);
   ASSERT_EQ(GetFocus(), nullptr);
+  // Alt is down while it is pressed: the key-tip timer's ticks, however many
+  // a busy machine lets through while the message is handled, wait for it.
+  Held.insert(VK_MENU);
   PostMessage(Form->Handle(), WM_SYSKEYDOWN, VK_MENU, 0);
   kestrane_test::Pump();
-  EXPECT_TRUE(Pager->ShortCutTimerRunning());
-  PostMessage(Form->Handle(), WM_SYSKEYUP, VK_MENU, 0);
+  EXPECT_TRUE(Pager->ShortCutTimerRunning()) << "Alt did not reach the ribbon";
+  Held.clear();
+  PostMessage(Form->Handle(), WM_SYSKEYUP, VK_MENU, LPARAM(0xC0000001));
   kestrane_test::Pump();
+  EXPECT_TRUE(Pager->TabShortCutHintShowing()) << "Alt let go brought no key tips";
 }
 
 // Alt typed in another window counts there even when it is read after the
