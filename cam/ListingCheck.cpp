@@ -461,16 +461,18 @@ const std::vector<machining::Move>& TListingCheck::RunPath(const machining::Move
   };
   FRunPath.push_back(toolA ? FToolAMove : *at);
   // The feeds before it and after it, each side until a rapid or a cycle,
-  // or until the path has run `reach` from the feed's end.
+  // or until the path has run `reach` from the feed's end, and one feed
+  // more: the corner where the path turns after the last is the path's too.
   const std::ptrdiff_t from = at - FReadFirst, count = FReadLast - FReadFirst;
   for (const std::ptrdiff_t step : {-1, 1}) {
     double run = 0;
-    for (std::ptrdiff_t k = from + step; k >= 0 && k < count && run < reach; k += step) {
+    for (std::ptrdiff_t k = from + step, past = 0; k >= 0 && k < count && past < 2; k += step) {
       const machining::Move& p = FReadFirst[k];
       if (p.motion == 0 || p.cycle) break;
       const machining::Move m = of(p);
       FRunPath.push_back(m);
       run += std::hypot(m.to.z - m.from.z, m.to.x - m.from.x);
+      if (run >= reach) ++past;
     }
   }
   return FRunPath;
@@ -489,14 +491,16 @@ double PathLength(const machining::ZX& a, const machining::ZX& b) {
 const machining::Move* TListingCheck::PathGoesOn(const machining::Move* first, const machining::Move* last,
                                                  double reach, bool twoTools) const {
   // From the end back: a feed with less than `reach` of the run's path
-  // after it among the moves read waits for the rest. No more than half
-  // of what was read waits, so that each read judges some of it.
+  // after it among the moves read, and one feed more (see RunPath), waits
+  // for the rest. No more than half of what was read waits, so that each
+  // read judges some of it.
   const std::ptrdiff_t most = (last - first) / 2;
   double x = 0, a = 0;
   const machining::Move* at = last;
   for (; at != first && last - at < most; --at) {
     const machining::Move& m = at[-1];
     if (m.motion == 0 || m.cycle || (x >= reach && (!twoTools || a >= reach))) break;
+    if (at == last) continue;
     x += PathLength(m.from, m.to);
     a += PathLength(m.aFrom, m.aTo);
   }

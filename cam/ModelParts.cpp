@@ -1767,6 +1767,86 @@ double DistanceFromMove(const ZX& p, const Move& m) {
   return std::hypot(p.z - m.from.z - t * dz, p.x - m.from.x - t * dx);
 }
 
+// Where the point's nearest place on a move is one of its ends (`End`: 0
+// none, 1 its start, 2 its end), how far the point stands from the line
+// that touches the move there, and the way into the move from that end.
+struct EndPlace {
+  int End = 0;
+  double FromTangent = 0;
+  ZX Into;
+};
+
+EndPlace NearestEnd(const ZX& p, const Move& m) {
+  const double dz = m.to.z - m.from.z, dx = m.to.x - m.from.x;
+  if (dz == 0 && dx == 0) return {};
+  EndPlace e;
+  if (m.motion > 1) {
+    const ZX c = ArcCentre(m);
+    const double r = std::hypot(m.from.z - c.z, m.from.x - c.x);
+    const double two = 2 * std::numbers::pi;
+    auto norm = [&](double a) {
+      a = std::fmod(a, two);
+      return a < 0 ? a + two : a;
+    };
+    const double a0 = std::atan2(m.from.x - c.x, m.from.z - c.z), a1 = std::atan2(m.to.x - c.x, m.to.z - c.z);
+    const double a = std::atan2(p.x - c.x, p.z - c.z);
+    const bool ccw = m.motion == 3;
+    const double sweep = ccw ? norm(a1 - a0) : norm(a0 - a1), t = ccw ? norm(a - a0) : norm(a0 - a);
+    if (t <= sweep || !(r > 0)) return {};
+    const bool start = std::hypot(p.z - m.from.z, p.x - m.from.x) <= std::hypot(p.z - m.to.z, p.x - m.to.x);
+    const ZX& at = start ? m.from : m.to;
+    // The tangent there is square to the radius.
+    e.End = start ? 1 : 2;
+    e.FromTangent = std::fabs((at.z - c.z) * (p.z - at.z) + (at.x - c.x) * (p.x - at.x)) / r;
+    const double turn = (ccw ? 1 : -1) * (start ? 1 : -1);
+    e.Into = {-(at.x - c.x) / r * turn, (at.z - c.z) / r * turn};
+    return e;
+  }
+  const double t = ((p.z - m.from.z) * dz + (p.x - m.from.x) * dx) / (dz * dz + dx * dx);
+  if (t > 0 && t < 1) return {};
+  const double length = std::hypot(dz, dx);
+  e.End = t <= 0 ? 1 : 2;
+  e.FromTangent = std::fabs(dz * (p.x - m.from.x) - dx * (p.z - m.from.z)) / length;
+  e.Into = t <= 0 ? ZX{dz / length, dx / length} : ZX{-dz / length, -dx / length};
+  return e;
+}
+
+// How far a point stands from a run's path. Beyond a corner the path
+// turns round away from it (the wedge off the part's outer corner, where
+// the point lies past the end of both moves that meet there, at a corner
+// of a right angle or a wider one), the material there belongs to the
+// layer along each move; it lies as deep as the deeper of the two lines
+// the moves leave there, not as far as the corner itself (a layer 0.5
+// thick on a face and 0.15 on the diameter is cut 0.5 deep at the corner,
+// not 0.52). A sharper corner keeps the distance to it.
+double DistanceFromPath(const ZX& p, const std::vector<Move>& path) {
+  double d = std::numeric_limits<double>::infinity();
+  for (size_t i = 0; i < path.size(); ++i) {
+    const Move& m = path[i];
+    double to = DistanceFromMove(p, m);
+    if (to >= d) continue;
+    const EndPlace e = NearestEnd(p, m);
+    if (e.End != 0) {
+      const ZX& corner = e.End == 1 ? m.from : m.to;
+      for (size_t j = 0; j < path.size(); ++j) {
+        const Move& n = path[j];
+        if (j == i) continue;
+        // The move that meets this one at the corner, the point past its
+        // end there too.
+        const int meets = n.from.z == corner.z && n.from.x == corner.x ? 1
+                          : n.to.z == corner.z && n.to.x == corner.x   ? 2
+                                                                       : 0;
+        if (meets == 0) continue;
+        const EndPlace f = NearestEnd(p, n);
+        if (f.End == meets && e.Into.z * f.Into.z + e.Into.x * f.Into.x <= 1e-9)
+          to = std::min(to, std::max(e.FromTangent, f.FromTangent));
+      }
+    }
+    d = std::min(d, to);
+  }
+  return d;
+}
+
 }  // namespace
 
 double Stock::FarthestFromPath(double u, double lo, double hi, const std::vector<Move>& path, double known) const {
@@ -1775,8 +1855,7 @@ double Stock::FarthestFromPath(double u, double lo, double hi, const std::vector
   auto from = [&](double h) {
     ZX p = At(u, h);
     double d = std::numeric_limits<double>::infinity();
-    for (int side = 0; side < 2; ++side, p.x = -p.x)
-      for (const Move& m : path) d = std::min(d, DistanceFromMove(p, m));
+    for (int side = 0; side < 2; ++side, p.x = -p.x) d = std::min(d, DistanceFromPath(p, path));
     return d;
   };
   // The distance changes no faster than the height: between two heights

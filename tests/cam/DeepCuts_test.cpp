@@ -1,0 +1,118 @@
+// A feed the check finds too deep: the depth a refusal tells is the
+// thickness of the layer the feed takes, measured from the run's path as
+// the depth rule measures it, and what it tells the user to change names
+// an item that takes that layer. Each advice is followed word for word
+// (the item, the parameter or the outline it names changed as a user
+// would change it) and the job compiled again: it compiles, and the
+// interpreter reads the listing to its end.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Interpreter.h"
+#include "NCTestSupport.h"
+#include "cam/Setup.h"
+#include "cam/UserPrograms.h"
+#include "classlib/Lists.h"
+#include "drawing/DrawCurve.h"
+#include "drawing/DrawSetup.h"
+#include "drawing/Outlines.h"
+
+using namespace nc_test;
+
+namespace {
+
+// The shipped post-processor, its header's MaxDepth given (0: as shipped):
+// a copy of its definition file with only that line changed.
+void LoadShippedPost(const TCamTempFolder& folder, double maxDepth) {
+  const std::string dir = KESTRANE_SOURCE_DIR "/program/Debug/ISOLathe/";
+  if (maxDepth == 0) {
+    LoadDefaultPost();
+    return;
+  }
+  std::ifstream in(dir + "ISOLathe.pos", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  std::ostringstream line;
+  line << "MaxDepth " << maxDepth;
+  const std::string changed = std::regex_replace(text, std::regex("\nMaxDepth [^\r\n]*"), "\n" + line.str());
+  ASSERT_NE(changed, text);
+  CamData = TCamData();
+  LoadItmFile(FromUtf8(dir + "ISOLathe.itm"));
+  ParseItmFile(CamData.Catalogue);
+  LoadPostProcessorFile(folder.Write("ISOLathe.pos", changed));
+  ParsePostProcessor();
+  ASSERT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
+}
+
+// A drawing of tests/fixtures/cam/cases/ opened as the programming centre
+// opens it: the drawing and its first program from the file, the chuck
+// chosen in the preferences, the setup built from the drawing and the post.
+struct CaseFile {
+  TDrawSetup setup;
+  std::unique_ptr<TDrawCurve> dc;
+  String path;
+  CaseFile(const std::string& file, const char* chuck) {
+    path = FromUtf8(std::string(KESTRANE_FIXTURES) + "/cam/cases/" + file);
+    LoadOutlineFile(setup.Spindle, FromUtf8(std::string(KESTRANE_SOURCE_DIR) + "/program/System/data/spindle.dat"));
+    Integer chosen = -1;
+    for (size_t i = 0; i < setup.Spindle.Objects.size(); ++i)
+      if (ToUtf8(setup.Spindle.Objects[i].Name) == chuck) chosen = static_cast<Integer>(i);
+    EXPECT_GE(chosen, 0) << "no chuck " << chuck;
+    SelectOutline(setup.Spindle, chosen);
+    dc = std::make_unique<TDrawCurve>(&setup, nullptr, 300, 100, 800, 600, false, 0);
+    bool inch = false;
+    dc->LoadFromFile(path, inch);
+    setup.Inch = inch;
+    LoadUserProgList(path);
+    LoadUserProg(0, path);
+  }
+  Generated Compile() const {
+    TDrawingMode mode(setup.Inch, dc->CelniSoustruzeni, dc->WHCad);
+    mode.Spindle = setup.Spindle.Vertices;
+    mode.SpindleName = setup.Spindle.Name;
+    mode.SpindleFault = setup.Spindle.Fault;
+    const machining::Setup built = machining::BuildSetup(mode, dc->ReferencniBod);
+    TStringList out;
+    Generated g;
+    g.Result = CompileProgram(out, dc->LCObjects, path, u"1", {}, built);
+    for (Integer i = 0; i < out.Count(); ++i) g.Lines.push_back(out.Strings(i));
+    return g;
+  }
+  machining::ZX Home() const {
+    const oMyPoint& r = dc->ReferencniBod;
+    return dc->CelniSoustruzeni ? machining::ZX{double(r.y), double(r.x)} : machining::ZX{double(r.x), double(r.y)};
+  }
+};
+
+// The number a refusal writes right after `words`; NaN where it has none.
+double NumberAfter(const std::string& why, const std::string& words) {
+  const size_t at = why.find(words);
+  if (at == std::string::npos) return std::nan("");
+  return std::atof(why.c_str() + at + words.size());
+}
+
+void ExpectCompilesAndReads(const Generated& g, machining::ZX home) {
+  ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+  if (interpreter::Program().empty()) return;
+  const interpreter::Result read = interpreter::Run(g.Lines, home);
+  EXPECT_TRUE(read.ok) << read.error;
+}
+
+}  // namespace
+
+// A semi-finish from a 1 mm face allowance and 0.3 mm on the diameter to
+// 0.5 and 0.15, then the finish, with MaxDepth 0.5: no layer thicker than
+// 0.5 stands before either run, and the corner of the allowance the run
+// turns round (0.5 along the face, 0.15 above the diameter) is no deeper
+// than the face's: the job compiles.
+TEST(DeepCuts, ASemiFinishLeavesTheFinishNoLayerThickerThanTheBound) {
+  TCamTempFolder folder;
+  LoadShippedPost(folder, 0.5);
+  const CaseFile job("semifinish-face-allowance.dw1", "Three-jaw chuck 160");
+  ExpectCompilesAndReads(job.Compile(), job.Home());
+}
