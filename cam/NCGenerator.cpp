@@ -702,6 +702,7 @@ TWayPoint TNCGenerator::WayToPoint(const String& line) {
 
 void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   CountLine();
+  LeaveAir();
   SettleHeld();
   FEntering = false;
   const TWayPoint from = ToolInProfile();
@@ -778,6 +779,8 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   EmitWayLegs(plan);
   // The run's feeds begin where they come near the material.
   FEntering = way == TWayLine::Approach;
+  FAirWatch = FEntering;
+  FAirArmed = false;
   FEnterSkipped = false;
 }
 
@@ -1089,7 +1092,11 @@ bool TNCGenerator::EnterOffPath(const machining::Model& material, const machinin
                                                   placed(2 * door.MachineX(TWayPoint{u, q.H + off})) / 2);
     const machining::UH eu{double(e.U), double(e.H)};
     if (material.PassesWithin(eu, eu, clearance) || material.DepthAlong(eu, qu) > double(step)) continue;
-    const TWayPlan plan = ways.Clearest(tool, e, {tool.H, e.H});
+    // At the tool's height, at the point's, or over what stands between
+    // them by the clearance: the path it comes along stands higher than
+    // the point beside it, where the path steps down.
+    const Extended over = material.HighestBetween(std::min(tool.U, e.U), std::max(tool.U, e.U)) + off;
+    const TWayPlan plan = ways.Clearest(tool, e, {tool.H, e.H, std::max(over, e.H)});
     if (!ways.Clear(plan)) continue;
     FEnterHeld.clear();
     EmitWayLegs(plan);
@@ -1097,6 +1104,95 @@ bool TNCGenerator::EnterOffPath(const machining::Model& material, const machinin
     EmitProgramLine(feed);
     return true;
   }
+  return false;
+}
+
+double TNCGenerator::AirWorthLeaving() const {
+  const double clearance = static_cast<double>(FPlanner.Clearance());
+  return 2 * clearance + FModel->Grid() + kEntryMarginMm / FModel->Unit();
+}
+
+bool TNCGenerator::FinishesThePart(const machining::Model& material, const machining::UH& x0,
+                                   const machining::UH& x1) const {
+  const machining::Part& part = material.FinishedPart();
+  if (part.Empty()) return false;
+  const double tolerance = 2 * FModel->Grid();
+  const machining::UH mid{(x0.U + x1.U) / 2, (x0.H + x1.H) / 2};
+  for (const machining::UH& p : {x0, mid, x1})
+    if (part.Distance(p.U, p.H, 2 * tolerance, true) > tolerance) return false;
+  // The bar's own skin, along its top or down its ends, is no surface a
+  // run finishes: the part is the bar as it came there.
+  const double along = FPlanner.StockAlong(), away = FPlanner.StockAway();
+  return mid.H < away - tolerance && mid.U > tolerance && mid.U < along - tolerance;
+}
+
+bool TNCGenerator::HoldAir(const String& moveTemplate) {
+  if (!FModel || !FModel->Active() || FPlanner.TwoTools()) return false;
+  String text;
+  Expand(moveTemplate, text);
+  const TWayPlanner& ways = FPlanner.AskedAsTheRunGoesOn();
+  const machining::Model& material = ways.Material();
+  const machining::Program read = ReadAhead(text);
+  const bool held = !FAirHeld.empty();
+  if (!read.refused.empty() || read.moves.size() != 1 || read.moves.front().motion != 1) {
+    if (held) ReleaseAir();
+    return false;
+  }
+  const machining::Move& m = read.moves.front();
+  const machining::UH x0 = held ? FAirTo : FModel->InProfile(m.from), x1 = FModel->InProfile(m.to);
+  // A feed down across the profile takes material where the material
+  // beside it stands above its end (the wall it runs along it does not
+  // take); any other, where it runs through the stock.
+  // Along the bar's skin a word's last digit below it is no material.
+  const bool takes = x0.U == x1.U && x1.H < x0.H ? LowerTopBeside(material, x0.U) > x1.H + material.Digit()
+                                                 : material.DepthAlong(x0, x1) > material.Digit();
+  if (takes || FinishesThePart(material, x0, x1)) {
+    FAirArmed = true;
+    if (!held) return false;
+    // Between two stretches of material: beside the path at rapid, and
+    // in from the clearance, where the held feeds ran far enough.
+    std::vector<String> air;
+    air.swap(FAirHeld);
+    if (takes && FAirLength > AirWorthLeaving() && EnterOffPath(material, x0, x1, moveTemplate, FAirLength)) {
+      FAirLength = 0;
+      FWrittenAtKnown = false;
+      return false;
+    }
+    FAirHeld.swap(air);
+    ReleaseAir();
+    return false;
+  }
+  if (!FAirArmed || FAirHeld.size() >= 4096) {
+    if (held) ReleaseAir();
+    return false;
+  }
+  FAirLength = (held ? FAirLength : 0) + std::hypot(x1.U - x0.U, x1.H - x0.H);
+  FAirHeld.push_back(text);
+  FAirTo = x1;
+  return true;
+}
+
+void TNCGenerator::ReleaseAir() {
+  std::vector<String> held;
+  held.swap(FAirHeld);
+  FAirLength = 0;
+  for (const String& line : held) EmitProgramLine(line);
+}
+
+bool TNCGenerator::LeaveAir() {
+  if (!FAirWatch) return false;
+  FAirWatch = false;
+  if (FAirHeld.empty()) return false;
+  if (FAirLength > AirWorthLeaving()) {
+    const TWayPlanner& ways = ReadBeforeAsking();
+    if (ways.Clear(ways.Clearest(ToolInProfile(), FPlanner.Home(), HomeLevels()))) {
+      FAirHeld.clear();
+      FAirLength = 0;
+      FWrittenAtKnown = false;
+      return true;
+    }
+  }
+  ReleaseAir();
   return false;
 }
 
@@ -1333,6 +1429,12 @@ void TNCGenerator::EmitMove(const String& moveTemplate, const oMyPoint* from) {
   // move starts where the tool stands, within that digit of its own start.
   if (still) return;
   if (FEntering && !EnterAtClearance(moveTemplate)) return;
+  if (!FEntering && FAirWatch && HoldAir(moveTemplate)) {
+    // Where the listing leaves the tool, should the feeds be written.
+    FWrittenAt = 1 - FWrittenAt;
+    FWrittenAtKnown = true;
+    return;
+  }
   EmitExpanded(moveTemplate);
   FWrittenAt = 1 - FWrittenAt;
   FWrittenAtKnown = true;
@@ -1926,11 +2028,11 @@ void TNCGenerator::SetToolADistance(Extended distance) {
   if (FBodyReader) FBodyReader->SetToolADistance(double(distance));
 }
 
-void TNCGenerator::ReadWaitingLines() {
+void TNCGenerator::ReadWaitingLines(bool more) {
   if (!FCheck) return;
   const machining::Program& read = FLinesRead;
   if (read.moves.empty() && read.refused.empty() && read.toolWords.empty() && !FCheck->Refusing()) return;
-  CheckListing(FItemRun, FItemFirstLine, FPlanner.TwoTools());
+  CheckListing(FItemRun, FItemFirstLine, FPlanner.TwoTools(), more);
 }
 
 void TNCGenerator::CheckListing(bool run, Integer firstLine, bool twoTools, bool more) {
