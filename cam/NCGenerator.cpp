@@ -1092,11 +1092,7 @@ bool TNCGenerator::EnterOffPath(const machining::Model& material, const machinin
                                                   placed(2 * door.MachineX(TWayPoint{u, q.H + off})) / 2);
     const machining::UH eu{double(e.U), double(e.H)};
     if (material.PassesWithin(eu, eu, clearance) || material.DepthAlong(eu, qu) > double(step)) continue;
-    // At the tool's height, at the point's, or over what stands between
-    // them by the clearance: the path it comes along stands higher than
-    // the point beside it, where the path steps down.
-    const Extended over = material.HighestBetween(std::min(tool.U, e.U), std::max(tool.U, e.U)) + off;
-    const TWayPlan plan = ways.Clearest(tool, e, {tool.H, e.H, std::max(over, e.H)});
+    const TWayPlan plan = ways.Clearest(tool, e, {tool.H, e.H});
     if (!ways.Clear(plan)) continue;
     FEnterHeld.clear();
     EmitWayLegs(plan);
@@ -1128,6 +1124,12 @@ bool TNCGenerator::FinishesThePart(const machining::Model& material, const machi
 
 bool TNCGenerator::HoldAir(const String& moveTemplate) {
   if (!FModel || !FModel->Active() || FPlanner.TwoTools()) return false;
+  // An arc is written as it comes (one begun part of the way along would
+  // be another arc): known by its template without reading it.
+  if (FRunMacro && (&moveTemplate == &FRunMacro->CwStr || &moveTemplate == &FRunMacro->CcwStr)) {
+    if (!FAirHeld.empty()) ReleaseAir();
+    return false;
+  }
   String text;
   Expand(moveTemplate, text);
   const TWayPlanner& ways = FPlanner.AskedAsTheRunGoesOn();
