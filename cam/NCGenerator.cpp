@@ -1123,7 +1123,10 @@ bool TNCGenerator::FinishesThePart(const machining::Model& material, const machi
 }
 
 bool TNCGenerator::HoldAir(const String& moveTemplate) {
-  if (!FModel || !FModel->Active() || FPlanner.TwoTools()) return false;
+  // In face turning the ring of stock beyond a disc's rim is taken by the
+  // feed along the rim, which the check measures a lead-in under it from:
+  // such a feed is not yet seen as taking material, and is written.
+  if (!FModel || !FModel->Active() || FPlanner.TwoTools() || FDoor.FaceTurning()) return false;
   // An arc is written as it comes (one begun part of the way along would
   // be another arc): known by its template without reading it.
   if (FRunMacro && (&moveTemplate == &FRunMacro->CwStr || &moveTemplate == &FRunMacro->CcwStr)) {
@@ -1150,18 +1153,10 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
                                                  : material.DepthAlong(x0, x1) > material.Digit();
   if (takes || FinishesThePart(material, x0, x1)) {
     FAirArmed = true;
-    if (!held) return false;
-    // Between two stretches of material: beside the path at rapid, and
-    // in from the clearance, where the held feeds ran far enough.
-    std::vector<String> air;
-    air.swap(FAirHeld);
-    if (takes && FAirLength > AirWorthLeaving() && EnterOffPath(material, x0, x1, moveTemplate, FAirLength)) {
-      FAirLength = 0;
-      FWrittenAtKnown = false;
-      return false;
-    }
-    FAirHeld.swap(air);
-    ReleaseAir();
+    // Between two stretches of material the held feeds are written as they
+    // came: a way in beside the path there can run into the stock the
+    // check leaves standing beyond a part's end.
+    if (held) ReleaseAir();
     return false;
   }
   if (!FAirArmed || FAirHeld.size() >= 4096) {

@@ -1509,6 +1509,8 @@ const std::set<std::string> kStillFeedsThroughAir = {
     "stepped disc with a drawn lead-out | passes, then Contour between Z limits | no chuck | no tailstock | face turning | in",
     "stepped shaft without a lead-out | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | mm",
     "stepped shaft without a lead-out | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | in",
+    "stepped disc with a drawn lead-out | passes, then Contour left to right | no chuck | no tailstock | face turning | mm",
+    "stepped disc with a drawn lead-out | passes, then Contour left to right | no chuck | no tailstock | face turning | in",
     "through bore | Contour right to left after a wide drill | no chuck | no tailstock | longitudinal | mm",
     "through bore | Contour right to left after a wide drill | no chuck | no tailstock | longitudinal | in",
     "stepped-shaft-eight-passes.dw1",
