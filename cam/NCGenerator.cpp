@@ -702,7 +702,6 @@ TWayPoint TNCGenerator::WayToPoint(const String& line) {
 
 void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   CountLine();
-  LeaveAir();
   SettleHeld();
   FEntering = false;
   const TWayPoint from = ToolInProfile();
@@ -779,8 +778,6 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   EmitWayLegs(plan);
   // The run's feeds begin where they come near the material.
   FEntering = way == TWayLine::Approach;
-  FAirWatch = FEntering;
-  FAirArmed = false;
   FEnterSkipped = false;
 }
 
@@ -1103,96 +1100,6 @@ bool TNCGenerator::EnterOffPath(const machining::Model& material, const machinin
   return false;
 }
 
-double TNCGenerator::AirWorthLeaving() const {
-  const double clearance = static_cast<double>(FPlanner.Clearance());
-  return 2 * clearance + FModel->Grid() + kEntryMarginMm / FModel->Unit();
-}
-
-bool TNCGenerator::FinishesThePart(const machining::Model& material, const machining::UH& x0,
-                                   const machining::UH& x1) const {
-  const machining::Part& part = material.FinishedPart();
-  if (part.Empty()) return false;
-  const double tolerance = 2 * FModel->Grid();
-  const machining::UH mid{(x0.U + x1.U) / 2, (x0.H + x1.H) / 2};
-  for (const machining::UH& p : {x0, mid, x1})
-    if (part.Distance(p.U, p.H, 2 * tolerance, true) > tolerance) return false;
-  // The bar's own skin, along its top or down its ends, is no surface a
-  // run finishes: the part is the bar as it came there.
-  const double along = FPlanner.StockAlong(), away = FPlanner.StockAway();
-  return mid.H < away - tolerance && mid.U > tolerance && mid.U < along - tolerance;
-}
-
-bool TNCGenerator::HoldAir(const String& moveTemplate) {
-  // In face turning the ring of stock beyond a disc's rim is taken by the
-  // feed along the rim, which the check measures a lead-in under it from:
-  // such a feed is not yet seen as taking material, and is written.
-  if (!FModel || !FModel->Active() || FPlanner.TwoTools() || FDoor.FaceTurning()) return false;
-  // An arc is written as it comes (one begun part of the way along would
-  // be another arc): known by its template without reading it.
-  if (FRunMacro && (&moveTemplate == &FRunMacro->CwStr || &moveTemplate == &FRunMacro->CcwStr)) {
-    if (!FAirHeld.empty()) ReleaseAir();
-    return false;
-  }
-  String text;
-  Expand(moveTemplate, text);
-  const TWayPlanner& ways = FPlanner.AskedAsTheRunGoesOn();
-  const machining::Model& material = ways.Material();
-  const machining::Program read = ReadAhead(text);
-  const bool held = !FAirHeld.empty();
-  if (!read.refused.empty() || read.moves.size() != 1 || read.moves.front().motion != 1) {
-    if (held) ReleaseAir();
-    return false;
-  }
-  const machining::Move& m = read.moves.front();
-  const machining::UH x0 = held ? FAirTo : FModel->InProfile(m.from), x1 = FModel->InProfile(m.to);
-  // A feed down across the profile takes material where the material
-  // beside it stands above its end (the wall it runs along it does not
-  // take); any other, where it runs through the stock.
-  // Along the bar's skin a word's last digit below it is no material.
-  const bool takes = x0.U == x1.U && x1.H < x0.H ? LowerTopBeside(material, x0.U) > x1.H + material.Digit()
-                                                 : material.DepthAlong(x0, x1) > material.Digit();
-  if (takes || FinishesThePart(material, x0, x1)) {
-    FAirArmed = true;
-    // Between two stretches of material the held feeds are written as they
-    // came: a way in beside the path there can run into the stock the
-    // check leaves standing beyond a part's end.
-    if (held) ReleaseAir();
-    return false;
-  }
-  if (!FAirArmed || FAirHeld.size() >= 4096) {
-    if (held) ReleaseAir();
-    return false;
-  }
-  FAirLength = (held ? FAirLength : 0) + std::hypot(x1.U - x0.U, x1.H - x0.H);
-  FAirHeld.push_back(text);
-  FAirTo = x1;
-  return true;
-}
-
-void TNCGenerator::ReleaseAir() {
-  std::vector<String> held;
-  held.swap(FAirHeld);
-  FAirLength = 0;
-  for (const String& line : held) EmitProgramLine(line);
-}
-
-bool TNCGenerator::LeaveAir() {
-  if (!FAirWatch) return false;
-  FAirWatch = false;
-  if (FAirHeld.empty()) return false;
-  if (FAirLength > AirWorthLeaving()) {
-    const TWayPlanner& ways = ReadBeforeAsking();
-    if (ways.Clear(ways.Clearest(ToolInProfile(), FPlanner.Home(), HomeLevels()))) {
-      FAirHeld.clear();
-      FAirLength = 0;
-      FWrittenAtKnown = false;
-      return true;
-    }
-  }
-  ReleaseAir();
-  return false;
-}
-
 machining::Program TNCGenerator::ReadAhead(const String& text) const {
   machining::ListingReader probe = FBodyReader ? *FBodyReader : FTracker;
   probe.KeepText = false;
@@ -1426,12 +1333,6 @@ void TNCGenerator::EmitMove(const String& moveTemplate, const oMyPoint* from) {
   // move starts where the tool stands, within that digit of its own start.
   if (still) return;
   if (FEntering && !EnterAtClearance(moveTemplate)) return;
-  if (!FEntering && FAirWatch && HoldAir(moveTemplate)) {
-    // Where the listing leaves the tool, should the feeds be written.
-    FWrittenAt = 1 - FWrittenAt;
-    FWrittenAtKnown = true;
-    return;
-  }
   EmitExpanded(moveTemplate);
   FWrittenAt = 1 - FWrittenAt;
   FWrittenAtKnown = true;
@@ -2025,11 +1926,11 @@ void TNCGenerator::SetToolADistance(Extended distance) {
   if (FBodyReader) FBodyReader->SetToolADistance(double(distance));
 }
 
-void TNCGenerator::ReadWaitingLines(bool more) {
+void TNCGenerator::ReadWaitingLines() {
   if (!FCheck) return;
   const machining::Program& read = FLinesRead;
   if (read.moves.empty() && read.refused.empty() && read.toolWords.empty() && !FCheck->Refusing()) return;
-  CheckListing(FItemRun, FItemFirstLine, FPlanner.TwoTools(), more);
+  CheckListing(FItemRun, FItemFirstLine, FPlanner.TwoTools());
 }
 
 void TNCGenerator::CheckListing(bool run, Integer firstLine, bool twoTools, bool more) {
