@@ -37,6 +37,8 @@
 
 #include "Interpreter.h"
 #include "NCTestSupport.h"
+#include "cam/UserPrograms.h"
+#include "drawing/DrawCurve.h"
 #include "drawing/Outlines.h"
 
 using namespace nc_test;
@@ -1359,4 +1361,312 @@ TEST(WayFamily, ARunsWayInFeedsNoAir) {
       ASSERT_TRUE(feed != l.moves.end() && feed != l.moves.begin());
       EXPECT_LE(std::prev(feed)->a * l.unit / 2, std::prev(feed)->to.r + 1e-3) << Listing(g.Lines);
     }
+}
+
+// ---- feed through air ------------------------------------------------------
+
+namespace {
+
+// The finished part as its layer draws it, between its approach lines, in
+// millimetres: points every 0.02 mm along its lines and arcs.
+std::vector<P> PartPoints(const oLCObject& layer, bool face, double k) {
+  std::vector<P> pts;
+  for (size_t i = 1; i + 1 < layer.size(); ++i) {
+    const oLCObjectR& e = layer[i];
+    const P a{double(e.StartPoint.x) * k, double(e.StartPoint.y) * k}, b{double(e.EndPoint.x) * k, double(e.EndPoint.y) * k};
+    std::vector<P> along;
+    if (e.ObjType == 1) {
+      const P c{double(e.Center.x) * k, double(e.Center.y) * k};
+      const double r = std::hypot(a.z - c.z, a.r - c.r);
+      const double a0 = std::atan2(a.r - c.r, a.z - c.z);
+      double a1 = std::atan2(b.r - c.r, b.z - c.z);
+      // The shorter way round: the layers' arcs are fillets.
+      while (a1 - a0 > M_PI) a1 -= 2 * M_PI;
+      while (a0 - a1 > M_PI) a1 += 2 * M_PI;
+      const int n = std::max(8, int(std::fabs(a1 - a0) * r / 0.02));
+      for (int j = 0; j <= n; ++j) {
+        const double t = a0 + (a1 - a0) * j / n;
+        along.push_back({c.z + r * std::cos(t), c.r + r * std::sin(t)});
+      }
+    } else {
+      const int n = std::max(1, int(std::hypot(b.z - a.z, b.r - a.r) / 0.02));
+      for (int j = 0; j <= n; ++j) along.push_back({a.z + (b.z - a.z) * j / n, a.r + (b.r - a.r) * j / n});
+    }
+    for (const P& p : along) pts.push_back(face ? P{p.r, p.z} : p);
+  }
+  return pts;
+}
+
+// How far a listing feeds through air: each feed of tool X followed
+// through the oracle's own stock, point by point. A point takes material
+// where it stands more than 0.05 mm inside the stock the moves before it
+// have left; it finishes the part where it lies on the finished part's
+// surface (within the interpreter's digits) and that surface is not the
+// bar's own uncut skin. Every other point of a feed is air; the feeds'
+// air adds up along the path until a point takes material or finishes the
+// part, or a rapid or a cycle comes between.
+struct Air {
+  double longest = 0, total = 0;
+  long line = -1;   // the listing line where the longest stretch ends
+};
+
+Air MeasureAir(const Readout& l, Scene sc, const std::vector<P>& part, double skin, double drill) {
+  Air air;
+  Columns surface = sc.material;   // the part's points by column, for a quick lookup
+  std::vector<std::vector<double>> heights(surface.lo.size());
+  for (const P& p : part) {
+    const long k = surface.Index(surface.U(p));
+    if (k >= 0 && k < long(heights.size())) heights[size_t(k)].push_back(surface.H(p));
+  }
+  auto finishes = [&](P p) {
+    const double h = sc.material.H(p);
+    if (h > skin - 0.05) return false;
+    const long k0 = sc.material.Index(sc.material.U(p));
+    for (long k = k0 - 1; k <= k0 + 1; ++k) {
+      if (k < 0 || k >= long(heights.size())) continue;
+      for (const double v : heights[size_t(k)])
+        if (std::fabs(v - h) <= 0.03) return true;
+    }
+    return false;
+  };
+  double stretch = 0;
+  P cur = l.start;
+  for (const Printed& m : l.moves) {
+    const P from = cur;
+    cur = m.to;
+    if (m.line < 0) continue;
+    const std::string words = Words(l.lines[size_t(m.line)]);
+    const bool cycle = IsCycle(words);
+    const bool axis = std::fabs(from.r) < 1e-6 && std::fabs(m.to.r) < 1e-6;
+    if (cycle && axis && drill > 0) sc.material.Drill(from, m.to, drill / 2);
+    if (m.motion == 0 || cycle) {
+      stretch = 0;
+      sc.material.Cut(from, m.to, sc.material.Inside(from));
+      continue;
+    }
+    const bool inside = sc.material.Inside(from);
+    const std::vector<P> path = Along(from, m, 0.02);
+    for (size_t i = 1; i < path.size(); ++i) {
+      if (sc.material.Takes(path[i], 0.05) || finishes(path[i])) {
+        stretch = 0;
+      } else {
+        const double d = std::hypot(path[i].z - path[i - 1].z, path[i].r - path[i - 1].r);
+        stretch += d;
+        air.total += d;
+        if (stretch > air.longest) {
+          air.longest = stretch;
+          air.line = m.line;
+        }
+      }
+      sc.material.Cut(path[i - 1], path[i], inside);
+    }
+  }
+  return air;
+}
+
+// A drawing of the table with its part's layer and what the run makes of
+// it, compiled, read through the interpreter and measured.
+struct AirJob {
+  std::string name;
+  Case c;
+  Generated g;
+  std::vector<P> part;
+  double skin = 0;
+};
+
+Air MeasureJob(AirJob& j, const Shipped& s, double drill) {
+  Readout l;
+  l.lines = j.g.Lines;
+  l.unit = j.c.inch ? 25.4 : 1;
+  l.start = {j.c.drawing->refZ, j.c.drawing->refR};
+  Interpret({&l});
+  if (!l.read) return {};
+  return MeasureAir(l, MakeScene(j.c, s), j.part, j.skin, drill);
+}
+
+// A stretch of air a run may feed through in one go: the post's clearance
+// on the way in and as much again on the way off, and a millimetre.
+constexpr double kAirAllowedMm = 5;
+
+// Jobs whose runs still feed farther through air: every run feeds on along
+// its layer after its last material, and a roughing pass along what the
+// pass before it cut until its own material begins. Each must still do so: once one keeps within the bound,
+// the test says so, and it is taken off this list and held to it.
+const std::set<std::string> kStillFeedsThroughAir = {
+    "the first part | program setup, tool change, two passes from the right, contour right to left | no chuck | no tailstock | longitudinal | mm",
+    "the first part | program setup, tool change, two passes from the right, contour right to left | no chuck | no tailstock | longitudinal | in",
+    "stepped shaft with a drawn lead-out | passes from the right, then Contour right to left | no chuck | no tailstock | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | passes from the right, then Contour right to left | no chuck | no tailstock | longitudinal | in",
+    "stepped shaft without a lead-out | passes, then Contour left to right | no chuck | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | passes, then Contour left to right | no chuck | no tailstock | longitudinal | in",
+    "stepped disc without a lead-out | passes from the right, then Contour right to left | no chuck | no tailstock | face turning | mm",
+    "stepped disc without a lead-out | passes from the right, then Contour right to left | no chuck | no tailstock | face turning | in",
+    "nested outlines | passes to layer 2, a contour on layer 3, then the part | no chuck | no tailstock | longitudinal | mm",
+    "nested outlines | passes to layer 2, a contour on layer 3, then the part | no chuck | no tailstock | longitudinal | in",
+    "stepped shaft with a drawn lead-out | passes, then Contour between Z limits | no chuck | no tailstock | longitudinal | mm",
+    "stepped shaft with a drawn lead-out | passes, then Contour between Z limits | no chuck | no tailstock | longitudinal | in",
+    "stepped disc with a drawn lead-out | passes, then Contour between Z limits | no chuck | no tailstock | face turning | mm",
+    "stepped disc with a drawn lead-out | passes, then Contour between Z limits | no chuck | no tailstock | face turning | in",
+    "stepped shaft without a lead-out | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | in",
+    "stepped disc with a drawn lead-out | passes, then Contour left to right | no chuck | no tailstock | face turning | mm",
+    "stepped disc with a drawn lead-out | passes, then Contour left to right | no chuck | no tailstock | face turning | in",
+    "through bore | Contour right to left after a wide drill | no chuck | no tailstock | longitudinal | mm",
+    "through bore | Contour right to left after a wide drill | no chuck | no tailstock | longitudinal | in",
+    "stepped-shaft-eight-passes.dw1",
+};
+
+void ExpectAirWithin(const std::string& name, const Air& a, const std::vector<String>& lines) {
+  const std::string at = a.line >= 0 ? ToUtf8(lines[size_t(a.line)]) : std::string("?");
+  if (kStillFeedsThroughAir.count(name))
+    EXPECT_GT(a.longest, kAirAllowedMm) << name << " now feeds no farther through air than the bound: take it off "
+                                        << "the list of jobs that still do";
+  else
+    EXPECT_LE(a.longest, kAirAllowedMm) << name << ": the longest stretch ends at " << at;
+}
+
+}  // namespace
+
+// Every run feeds only where it takes material or finishes the part: over
+// a table of jobs in both turning modes and both units (roughing passes
+// from either end and the contour after them, facing passes, nested
+// outlines with a contour on the middle one, a selection, two tools, a
+// bore after a drill, and the new user's first part), no stretch of feed
+// through air is longer than a few millimetres. The jobs that still feed
+// farther are listed, and held to do so until they no longer do. The
+// table of what each job feeds through air is printed.
+TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
+  const Shipped s;
+  LoadDefaultPost();
+  const std::vector<Drawing> family = Drawings();
+  // The README's first part: a Ø50 bar 100 long, a Ø40 step from Z70 to its
+  // right end, the outline 0.5 over it on layer 2.
+  const oLCObject step = {Line(-5, 50, 0, 25), Line(0, 25, 70, 25), Line(70, 25, 70, 20), Line(70, 20, 100, 20),
+                          Line(100, 20, 105, 50)};
+  const oLCObject stepOutline = {Line(-5, 50, 0, 25), Line(0, 25, 70.5, 25), Line(70.5, 25, 70.5, 20.5),
+                                 Line(70.5, 20.5, 100, 20.5), Line(100, 20.5, 105, 50)};
+  const Drawing firstPart{"the first part", false, 100, 25, step, stepOutline, 120, std::sqrt(2 * 25.0 * 25.0)};
+  // A shaft with nested outlines: 1 mm over the part on layer 2, roughed
+  // to; 0.5 mm over it on layer 3, taken by a contour.
+  const oLCObject nestedPart = family[0].layer1;
+  Drawing nested{"nested outlines", false, 120, 15, nestedPart, Lifted(nestedPart, 1), 150, 40};
+  using V = std::vector<ItemSpec>;
+  const Job readme{"program setup, tool change, two passes from the right, contour right to left",
+                   [](const Drawing&) {
+                     return V{{u"Program setup", {}},
+                              {u"Tool change", {}},
+                              {u"Roughing pass from the right", {{u"StockD", 50}, {u"Pass", 1, false}, {u"Depth", 2}}},
+                              {u"Roughing pass from the right", {{u"StockD", 50}, {u"Pass", 2, false}, {u"Depth", 2}}},
+                              {u"Contour right to left", {}},
+                              {u"Rapid to reference point", {}}};
+                   }};
+  const Job fromRight{"passes from the right, then Contour right to left", [](const Drawing& d) {
+                        V v = Passes(d, true);
+                        v.push_back({u"Contour right to left", {}});
+                        return v;
+                      }};
+  const Job fromLeft{"passes, then Contour left to right", [](const Drawing& d) {
+                       V v = Passes(d, false);
+                       v.push_back({u"Contour left to right", {}});
+                       return v;
+                     }};
+  const Job semifinish{"passes to layer 2, a contour on layer 3, then the part", [](const Drawing& d) {
+                         V v = Passes(d, true);
+                         v.push_back({u"Contour right to left", {{u"Layer", 3, false}}});
+                         v.push_back({u"Contour right to left", {}});
+                         return v;
+                       }};
+  const Job selection{"passes, then Contour between Z limits", [](const Drawing& d) {
+                        V v = Passes(d, true);
+                        v.push_back({u"Contour between Z limits",
+                                     {{u"Start", d.face ? 45.0 : 100.0}, {u"End", d.face ? 20.0 : 30.0}}});
+                        return v;
+                      }};
+  const Job twoTools{"passes, then Two tools, X leading", [](const Drawing& d) {
+                       V v = Passes(d, true);
+                       v.push_back({u"Two tools, X leading", {{u"LayerX", 1, false}, {u"LayerA", 1, false}}});
+                       return v;
+                     }};
+  const std::vector<Job> bores = BoreRuns(16);
+  nested.layer2 = Lifted(nestedPart, 1);
+  struct Row {
+    const Drawing* d;
+    const Job* job;
+    std::vector<oLCObjectR> layer3;   // empty: the part's
+  };
+  const std::vector<Row> rows = {
+      {&firstPart, &readme, {}},     {&family[0], &fromRight, {}}, {&family[1], &fromLeft, {}},
+      {&family[4], &fromLeft, {}},   {&family[5], &fromRight, {}}, {&nested, &semifinish, Lifted(nestedPart, 0.5)},
+      {&family[0], &selection, {}},  {&family[4], &selection, {}}, {&family[1], &twoTools, {}},
+      {&family[2], &bores[0], {}},   {&family[3], &bores[0], {}},
+  };
+  std::string table;
+  for (const Row& row : rows)
+    for (bool inch : {false, true}) {
+      AirJob j;
+      j.c = {"", row.d, row.job, -1, -1, inch};
+      j.c.name = Describe(j.c, s);
+      SCOPED_TRACE(j.c.name);
+      const double k = inch ? 1 / 25.4 : 1;
+      if (row.layer3.empty()) {
+        j.g = Compile(j.c, s);
+      } else {
+        oLCObjects layers;
+        for (auto& l : layers) l = InUnit(row.d->layer1, k);
+        layers[1] = InUnit(row.d->layer2, k);
+        layers[2] = InUnit(row.layer3, k);
+        const Drawing& d = *row.d;
+        TDrawingMode mode{inch, d.face, d.face ? oWHCad{d.length * k, d.top * k} : oWHCad{d.length * k, 2 * d.top * k}};
+        std::vector<oITMItem> program;
+        for (const ItemSpec& spec : row.job->program(d)) program.push_back(Build(spec, k));
+        j.g = Generate(program, layers, u"/parts/family.dw1", u"1", {}, oMyPoint{d.refZ * k, d.refR * k}, mode);
+      }
+      if (!j.g.Result.Complete) {
+        ADD_FAILURE() << ToUtf8(j.g.Result.ErrorText);
+        continue;
+      }
+      j.part = PartPoints(row.d->layer1, row.d->face, 1);
+      j.skin = row.d->top;
+      const Air a = MeasureJob(j, s, row.job->drill);
+      char text[300];
+      std::snprintf(text, sizeof text, "%-70s longest %8.3f mm, in all %9.3f mm\n", j.c.name.c_str(), a.longest,
+                    a.total);
+      table += text;
+      ExpectAirWithin(j.c.name, a, j.g.Lines);
+    }
+  // The stepped shaft drawn through the program's windows, opened as the
+  // programming centre opens it: the drawing and its first program from
+  // the file, the small three-jaw chuck, the shipped post.
+  {
+    const String path = FromUtf8(KESTRANE_SOURCE_DIR "/tests/fixtures/cam/cases/stepped-shaft-eight-passes.dw1");
+    TDrawSetup setup;
+    TDrawCurve dc(&setup, nullptr, 100, 40, 800, 600, false, 0);
+    bool inch = false;
+    dc.LoadFromFile(path, inch);
+    LoadUserProgList(path);
+    LoadUserProg(0, path);
+    const std::vector<oITMItem> program = CamData.UserProgram;
+    ASSERT_FALSE(program.empty());
+    TDrawingMode mode{inch, bool(dc.CelniSoustruzeni), dc.WHCad};
+    mode.Spindle = GeneratorOutline("spindle.dat", "Three-jaw chuck 160");
+    const Generated g = Generate(program, dc.LCObjects, path, u"1", {}, dc.ReferencniBod, mode);
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    Drawing shaft{"stepped-shaft-eight-passes.dw1", false, double(dc.WHCad.width), double(dc.WHCad.height) / 2,
+                  dc.LCObjects[0], dc.LCObjects[1], double(dc.ReferencniBod.x), double(dc.ReferencniBod.y)};
+    const Job job{"its program Job", [](const Drawing&) { return std::vector<ItemSpec>{}; }};
+    AirJob j;
+    j.c = {"", &shaft, &job, -1, -1, false};
+    for (size_t i = 0; i < s.chucks.size(); ++i)
+      if (s.chucks[i].name == "Three-jaw chuck 160") j.c.chuck = int(i);
+    j.g = g;
+    j.part = PartPoints(shaft.layer1, false, 1);
+    j.skin = shaft.top;
+    const Air a = MeasureJob(j, s, 0);
+    char text[300];
+    std::snprintf(text, sizeof text, "%-70s longest %8.3f mm, in all %9.3f mm\n", shaft.name.c_str(), a.longest,
+                  a.total);
+    table += text;
+    ExpectAirWithin(shaft.name, a, g.Lines);
+  }
+  std::printf("%s", table.c_str());
 }
