@@ -187,11 +187,13 @@ TEST_F(ImportTest, TheFilterKeepsOnlyWhatCanFormAProfileAboveTheAxisAndSaysWhyNo
       {"below the axis", Line(0, -1, 10, 5), u"LINE (below the axis)"},
       {"left of Z 0", Line(-1, 5, 10, 5), u"LINE (left of Z 0)"},
       {"upper arc", Arc(5, 0, 5, 0, 180), nullptr},
-      {"arc of radius 0", Arc(5, 5, 0, 0, 180), u"ARC (a point, radius 0)"},
+      // A radius of nothing or below is no arc: the reader refuses the file
+      // with the line, the drawing unchanged.
+      {"arc of radius 0", Arc(5, 5, 0, 0, 180), u"line 16: the ARC entity of line 6 has the radius 0.0; a radius is more than 0"},
       {"arc of radius 0.00005", Arc(5, 5, 0.00005, 0, 180), u"ARC (a point, radius 0)"},
       {"small arc", Arc(5, 5, 0.001, 0, 180), nullptr},
-      {"arc of a negative radius", Arc(5, 5, -3, 0, 90), u"ARC (a radius below 0)"},
-      {"lower arc of a negative radius", Arc(5, 10, -3, 180, 360), u"ARC (a radius below 0)"},
+      {"arc of a negative radius", Arc(5, 5, -3, 0, 90), u"line 16: the ARC entity of line 6 has the radius -3.0; a radius is more than 0"},
+      {"lower arc of a negative radius", Arc(5, 10, -3, 180, 360), u"line 16: the ARC entity of line 6 has the radius -3.0; a radius is more than 0"},
       {"circle of a negative radius", "0\nCIRCLE\n8\n0\n10\n5\n20\n5\n40\n-3\n", u"CIRCLE"},
       {"arc wholly below the axis", Arc(5, -10, 5, 0, 180), u"ARC (below the axis)"},
       {"lower arc ending below the axis", Arc(5, 1, 5, 200, 340), u"ARC (below the axis)"},
@@ -209,8 +211,12 @@ TEST_F(ImportTest, TheFilterKeepsOnlyWhatCanFormAProfileAboveTheAxisAndSaysWhyNo
       // The dialog stays for another file and says why nothing came.
       EXPECT_EQ(dlg->ModalResult(), mrNone);
       ASSERT_EQ(messages.size(), 1u);
-      EXPECT_EQ(messages[0], u"Nothing in this file can be imported.\n\nNot imported:\n  " + std::u16string(c.leftOut) +
-                                 u": 1");
+      if (std::u16string(c.leftOut).rfind(u"line ", 0) == 0)
+        EXPECT_NE(messages[0].find(u"\" cannot be read: " + std::u16string(c.leftOut)), std::u16string::npos)
+            << ToUtf8(messages[0]);
+      else
+        EXPECT_EQ(messages[0], u"Nothing in this file can be imported.\n\nNot imported:\n  " + std::u16string(c.leftOut) +
+                                   u": 1");
     }
   }
   // The swapped line runs from the smaller Z, so a profile drawn from right
