@@ -111,7 +111,8 @@ private:
   // (or, in a bore, out) to within the bound of the cut's bottom first,
   // `level` receives that bottom and `bore` whether it lies in a bore;
   // elsewhere `level` is kNone.
-  void DeepCutAdvice(bool plunge, double& depth, double digits, double& level, bool& bore,
+  // `backward`: the feed runs towards the profile's start.
+  void DeepCutAdvice(bool plunge, bool backward, double& depth, double digits, double& level, bool& bore,
                      machining::Fault& fault) const;
   // The advice to take the material to within the bound of `level` first.
   void LevelAdvice(double level, bool bore, machining::Fault& fault) const;
