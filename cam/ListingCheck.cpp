@@ -344,7 +344,7 @@ bool TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, Fau
         // A feed that runs towards the profile's start (right to left, or
         // in towards the axis) came from the part's far end.
         const bool backward = FDoor.InProfile(move.to).U < FDoor.InProfile(move.from).U - digits;
-        DeepCutAdvice(along > across, backward, depth, digits, j.CutLevel, j.CutInBore, fault);
+        DeepCutAdvice(along > across, backward, digits, j.CutLevel, j.CutInBore, fault);
         fault.What = Says::TooDeep;
         fault.Who = who;
         fault.N = Fault::DepthOfCut{.Depth = depth, .Bound = j.MaxDepth};
@@ -510,15 +510,16 @@ const machining::Move* TListingCheck::PathGoesOn(const machining::Move* first, c
   return at;
 }
 
-void TListingCheck::DeepCutAdvice(bool plunge, bool backward, double& depth, double digits, double& level,
-                                  bool& bore, Fault& fault) const {
+void TListingCheck::DeepCutAdvice(bool plunge, bool backward, double digits, double& level, bool& bore,
+                                  Fault& fault) const {
   const machining::Model::CutPlace& at = FModel.DeepestCut();
   const machining::Part& part = FModel.FinishedPart();
   level = machining::kNone;
   bore = false;
   // A move whose deepest cut lies at or beyond the part's far end (a
-  // lead-in through the stub past the part's face on near-net stock) takes
-  // that stub's whole height where it meets it: coming from the other end
+  // lead-in through the stub past the part's face on near-net stock) meets
+  // that stub's whole height there (the depth it is told stays the layer
+  // its run takes, as the depth rule measures it): coming from the other end
   // the tool leaves the part down that face instead. Only a move that comes
   // from that end is told so: one that already runs towards it is told to
   // face the stub off first.
@@ -526,7 +527,6 @@ void TListingCheck::DeepCutAdvice(bool plunge, bool backward, double& depth, dou
   // the part's end is at it.)
   if (!plunge && !at.Bore && !part.Empty() && at.U >= part.Last() - std::max(digits, FModel.Grid()) &&
       at.U > part.First()) {
-    depth = at.Full;
     // The part's end is named as a diameter where it faces.
     fault.Across = FDoor.FaceTurning();
     fault.A = Fault::PartEnd{.End = part.Last(), .Height = at.Full};

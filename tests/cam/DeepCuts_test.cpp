@@ -212,3 +212,19 @@ TEST(DeepCuts, OnlyAnItemFromTheOtherEndIsToldToRunFromTheOtherEnd) {
   // Both items from the right come from the part's end through that stock.
   EXPECT_EQ(told, 2);
 }
+
+// A finish from the right on a near-net disc (Ø202 × 21, the part's face
+// 8 lower, its rim at Ø200) leads in through the millimetre of stock
+// beyond the rim, 20 high, and goes on to face the 8 mm layer off: the
+// depth it is told is that layer's, as the run's path takes it, not the
+// height of the ring the lead-in meets.
+TEST(DeepCuts, TheDepthToldBeyondThePartsEndIsTheLayerTheRunTakes) {
+  LoadDefaultPost();
+  Job job{true, 101, 20, Layers(Polyline({{0, 21}, {0, 12}, {100, 12}, {100, 0}, {103, 1}})),
+          {FromCatalogue(u"Contour right to left", {{u"Tool", 2}})}};
+  const Generated g = job.Compile();
+  ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+  const std::string why = ToUtf8(g.Result.ErrorText);
+  EXPECT_NEAR(NumberAfter(why, "a feed move cuts "), 8, 2e-4) << why;
+  EXPECT_NE(why.find("beyond the part's end at diameter 200, 20.0000 mm high there"), std::string::npos) << why;
+}
