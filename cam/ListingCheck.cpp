@@ -341,7 +341,10 @@ bool TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, Fau
         depth = std::max(across, along);
       }
       if (depth > j.MaxDepth + digits) {
-        DeepCutAdvice(along > across, depth, digits, j.CutLevel, j.CutInBore, fault);
+        // A feed that runs towards the profile's start (right to left, or
+        // in towards the axis) came from the part's far end.
+        const bool backward = FDoor.InProfile(move.to).U < FDoor.InProfile(move.from).U - digits;
+        DeepCutAdvice(along > across, backward, digits, j.CutLevel, j.CutInBore, fault);
         fault.What = Says::TooDeep;
         fault.Who = who;
         fault.N = Fault::DepthOfCut{.Depth = depth, .Bound = j.MaxDepth};
@@ -507,28 +510,32 @@ const machining::Move* TListingCheck::PathGoesOn(const machining::Move* first, c
   return at;
 }
 
-void TListingCheck::DeepCutAdvice(bool plunge, double& depth, double digits, double& level, bool& bore,
+void TListingCheck::DeepCutAdvice(bool plunge, bool backward, double digits, double& level, bool& bore,
                                   Fault& fault) const {
   const machining::Model::CutPlace& at = FModel.DeepestCut();
   const machining::Part& part = FModel.FinishedPart();
   level = machining::kNone;
   bore = false;
   // A move whose deepest cut lies at or beyond the part's far end (a
-  // lead-in through the stub past the part's face on near-net stock) takes
-  // that stub's whole height where it meets it: coming from the other end
-  // the tool leaves the part down that face instead.
+  // lead-in through the stub past the part's face on near-net stock) meets
+  // that stub's whole height there (the depth it is told stays the layer
+  // its run takes, as the depth rule measures it): coming from the other end
+  // the tool leaves the part down that face instead. Only a move that comes
+  // from that end is told so: one that already runs towards it is told to
+  // face the stub off first.
   // (The deepest cut is found at the stock's positions: a grid step from
   // the part's end is at it.)
   if (!plunge && !at.Bore && !part.Empty() && at.U >= part.Last() - std::max(digits, FModel.Grid()) &&
       at.U > part.First()) {
-    depth = at.Full;
     // The part's end is named as a diameter where it faces.
     fault.Across = FDoor.FaceTurning();
     fault.A = Fault::PartEnd{.End = part.Last(), .Height = at.Full};
     // Where the stock ends with the part there is no stub: what stands
     // there is the corner the part's end leaves (a chamfer, a step) that
     // nothing has roughed, whichever end the item starts from.
-    fault.Advice = FLength <= part.Last() + digits ? Says::RoughEndCorner : Says::FromOtherEnd;
+    fault.Advice = FLength <= part.Last() + digits ? Says::RoughEndCorner
+                   : backward                      ? Says::FromOtherEnd
+                                                   : Says::FaceStubFirst;
     return;
   }
   // A bore of the part cut from the solid bar (or beyond the end of the

@@ -105,13 +105,12 @@ private:
   machining::Fault Check(const machining::Move* first, const machining::Move* last, bool run, Judging& j,
                          const std::vector<machining::Program::ToolWord>& tools, size_t upTo);
   // What to change about a feed deeper than the bound (its last plunge,
-  // or its deepest layer across its path), into `fault`'s advice; `depth`
-  // becomes the depth the move really takes where that differs from its
-  // layer across the path. Where the advice is to take the material down
+  // or its deepest layer across its path), into `fault`'s advice
+  // (`backward`: the feed runs towards the profile's start). Where the advice is to take the material down
   // (or, in a bore, out) to within the bound of the cut's bottom first,
   // `level` receives that bottom and `bore` whether it lies in a bore;
   // elsewhere `level` is kNone.
-  void DeepCutAdvice(bool plunge, double& depth, double digits, double& level, bool& bore,
+  void DeepCutAdvice(bool plunge, bool backward, double digits, double& level, bool& bore,
                      machining::Fault& fault) const;
   // The advice to take the material to within the bound of `level` first.
   void LevelAdvice(double level, bool bore, machining::Fault& fault) const;

@@ -293,11 +293,15 @@ public:
                                {Value(r.Point.z), Value(2 * r.Point.x), Value(RoundedUp(2 * r.Bound))});
       }
       case Says::RoughEndCorner:
-      case Says::FromOtherEnd: {
+      case Says::FromOtherEnd:
+      case Says::FaceStubFirst: {
         const auto& e = std::get<Fault::PartEnd>(a);
         const String end = across ? MessageOr(383, u"diameter") + u" " + Value(2 * e.End) : u"Z" + Value(e.End);
         if (says == Says::RoughEndCorner)
           return FormatMessageOr(645, u"the move cuts the corner the part's profile leaves at its end at %s, %s high there, which nothing has roughed: rough the part down to its profile first (roughing or facing passes, each no deeper than MaxDepth), or raise MaxDepth",
+                                 {end, Length(e.Height)});
+        if (says == Says::FaceStubFirst)
+          return FormatMessageOr(1055, u"the move runs into the stock left beyond the part's end at %s, %s high there: face the stock off to the part's end first, each pass no deeper than MaxDepth, or raise MaxDepth",
                                  {end, Length(e.Height)});
         return FormatMessageOr(384, u"the move runs into the stock left beyond the part's end at %s, %s high there; run the item from the other end (left to right), which leaves the part down that face, or face the stock off to the part's end first",
                                {end, Length(e.Height)});

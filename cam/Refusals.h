@@ -72,6 +72,7 @@ enum class Says : unsigned char {
   RapidAbove,         // RapidTo: the radius to go above
   RoughEndCorner,     // Across; PartEnd: the corner's height
   FromOtherEnd,       // Across; PartEnd: the stub's height
+  FaceStubFirst,      // Across; PartEnd: the stub's height
   DrillBoreFirst,     // BoreToDrill
   BoreOutFirst,       // Level: the radius to bore out to
   FacingPassFirst,    // Level: the Z to face to
