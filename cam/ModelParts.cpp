@@ -1257,7 +1257,10 @@ void Stock::EnsureSearched(double u) {
   const double i1 = at == end ? Inner(k + 1) : at->Inner;
   double top = kNone, inner = kNone;
   if (u >= FU0 && u <= FU1) {
-    if (t0 == kNone && t1 == kNone) top = FStockTop;
+    // Where neither neighbour holds material a feed has taken it all (a
+    // face down to the axis takes what stood beyond it): the sample holds
+    // none either, as the planner, asking the positions alone, finds.
+    if (t0 == kNone && t1 == kNone) top = kNone;
     else if (t0 == kNone) top = t1;
     else if (t1 == kNone) top = t0;
     else top = t0 + (u - u0) * (t1 - t0) / (u1 - u0);
@@ -1489,14 +1492,15 @@ void Stock::TakeFront(double u, double low) {
   });
 }
 
-bool Stock::DownTheEndFace(double u, double low) const {
+bool Stock::DownTheEndFace(double u, double low, double from) const {
   // The finished part ends at u and stands no higher than `low` past it:
   // what stands in front of a feed down that face (an allowance past the
   // end face) is the stock it faces, taken as a feed to the axis takes it.
   // So in face turning down a disc's rim: the ring of stock beyond it is
   // the allowance the feed takes, not a wall left standing beside the rim
   // just finished, which no way could leave without running along it.
-  if (!FPart || !(FFaceTouch > 0) || std::fabs(u - FPart->Last()) > FFaceTouch) return false;
+  if (!FPart || !(FFaceTouch > 0) || u - FPart->Last() < -FFaceTouch) return false;
+  if (std::isnan(from) ? u - FPart->Last() > FFaceTouch : from < FPart->Last() - FFaceTouch) return false;
   return FPart->CapAt(FPart->Last() + FFaceTouch) <= low + FFaceTouch;
 }
 
@@ -1959,6 +1963,12 @@ void Stock::PassLine(const Move& m, Pass& pass) {
     });
     FPlunge = plunge;
     Walked(wlo, whi, pass, true);
+    // A two-tool run's tool A crosses its layer's end face by a chord from
+    // the face's top to its next step beside the axis: down the face
+    // beyond the part's end, it takes what stands in front of its lower end
+    // as a feed straight down that face does.
+    const double uLow = ha < hb ? ua : ub;
+    if (plunge.Valid && DownTheEndFace(uLow, plunge.Lo, lo)) TakeFront(uLow, plunge.Lo);
     return;
   }
   // A block the move passes above all the material of (as far from the

@@ -922,8 +922,10 @@ private:
   void TakeFront(double u, double low);
   // Whether a feed at u down to `low` runs down the face the finished part
   // ends at (a shaft's end face, a disc's rim), nothing of the part
-  // standing above `low` past it.
-  bool DownTheEndFace(double u, double low) const;
+  // standing above `low` past it; with `from` (where a slanted feed
+  // begins along the profile), whether all of it runs at or beyond that
+  // face.
+  bool DownTheEndFace(double u, double low, double from = std::numeric_limits<double>::quiet_NaN()) const;
   // In face turning, a feed down a wall at radius u whose other side, in
   // towards the axis, is open above `low` (a drilled hole, the axis) past
   // no more than the front reach of material: the ring between is what the
