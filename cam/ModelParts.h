@@ -918,7 +918,8 @@ private:
     }
   } FPlunge;
   Plunge PlungeOf(double uLo, double uHi, double hLo, double hHi, bool valid, double weight) const;
-  // Takes what stands beyond `u` above `low` (see FrontTaken).
+  // Takes what stands beyond `u` above `low`, or above the lower stock
+  // running on past the front reach (see SetFrontReach).
   void TakeFront(double u, double low);
   // Whether a feed at u down to `low` runs down the face the finished part
   // ends at (a shaft's end face, a disc's rim), nothing of the part

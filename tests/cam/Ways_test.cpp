@@ -4438,19 +4438,20 @@ TEST(Ways, ARunStepsOffTheRimItFinishedByThePostsClearance) {
 }
 
 // The flange as the program saved it: faced in 47 passes of half a
-// millimetre, then finished down its rim to the lead-out. With the shipped
-// depth of cut, read through the interpreter, the last feed ends the
-// post's clearance off the finished faces and every rapid after it keeps
-// it.
+// millimetre, then finished down its rim to the lead-out. The last facing
+// pass leaves a floor half a millimetre high running out beyond the rim.
+// With the post's depth of cut as the job was made (0.5) and as shipped,
+// read through the interpreter, the last feed ends the post's clearance
+// off the finished faces and every rapid after it keeps it.
 TEST(Ways, AFinishStepsOffTheFinishedRimOfAFlangeFacedInManyPasses) {
   const TCamTempFolder folder;
-  for (const char* maxDepth : {static_cast<const char*>(nullptr)}) {
+  for (const char* maxDepth : {"0.5", static_cast<const char*>(nullptr)}) {
     SCOPED_TRACE(std::string("MaxDepth ") + (maxDepth ? maxDepth : "as shipped"));
     nc_cases::LoadShippedPost(folder, maxDepth);
     const nc_cases::CaseDrawing c = nc_cases::OpenCase("flange-faced-rim.dw1", "Three-jaw chuck 250");
     const double clearance = double(CamData.Setup.FixtureClearance);
     const Generated g = nc_cases::CompileCase(c);
-    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << Listing(g.Lines);
     if (interpreter::Program().empty()) continue;
     const interpreter::Result r = interpreter::Run(g.Lines, c.Home());
     ASSERT_TRUE(r.ok) << r.error;
