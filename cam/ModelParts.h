@@ -952,9 +952,10 @@ private:
     CutPlace At;
   };
   std::vector<Thick> FThick;
-  // Kept out of the walks, which seldom call it. Past the first a move
-  // keeps, a layer thicker than FKeepAbove is kept (infinite before).
-  [[gnu::noinline]] void KeepThick(const Thick& t);
+  // Called from the walks only on their paths marked unlikely, which the
+  // compiler keeps out of the loop. Past the first a move keeps, a layer
+  // thicker than FKeepAbove is kept (infinite before).
+  void KeepThick(const Thick& t);
   bool FKeepBothSides = false;
   double FKeepAbove = std::numeric_limits<double>::infinity();
   double FDepthBound = std::numeric_limits<double>::infinity();
