@@ -623,10 +623,19 @@ double TListingCheck::Retraced(const LastMove& last, const machining::Move& m) c
   const double uz = fz / feed, ux = fx / feed, beside = 2 * FRubClearance;
   const double back = std::min(feed / 2, beside);
   const machining::ZX at{last.To.z - uz * back, last.To.x - ux * back};
-  for (const double side : {-1.0, 1.0})
-    if (FModel.ClearanceOf({at.z - side * ux * beside, at.x + side * uz * beside}, FRubClearance) > FRubClearance / 2)
-      return 0;
-  return feed;
+  // A feed down a face of the finished part with stock beside it on the
+  // other side (a ring the feed did not take) cut no slit: the tool steps
+  // off the face it finished, and the rapid keeps the clearance from it. A
+  // groove's walls are the part on both sides.
+  const machining::Part& part = FModel.FinishedPart();
+  int finished = 0;
+  for (const double side : {-1.0, 1.0}) {
+    const machining::ZX p{at.z - side * ux * beside, at.x + side * uz * beside};
+    if (FModel.ClearanceOf(p, FRubClearance) > FRubClearance / 2) return 0;
+    const machining::UH q = FDoor.OnHalf(p);
+    if (!part.Empty() && part.Penetration(q.U, q.H) > 0) ++finished;
+  }
+  return finished == 1 ? 0 : feed;
 }
 
 bool TListingCheck::RunsAlong(const machining::Move& m, Mover who, double exempt, Fault& fault) const {

@@ -372,8 +372,9 @@ private:
   // leaves around the feed.
   const std::vector<machining::Move>& RunPath(const machining::Move* at, bool toolA, double reach);
   // The model's depth of cut of the last feed measured from that path:
-  // asked seldom, kept out of the loop that judges every move.
-  [[gnu::noinline]] double CutFromRunPath(const machining::Move* at, bool toolA, double reach);
+  // asked seldom, on a path marked unlikely, which keeps it out of the
+  // loop that judges every move.
+  double CutFromRunPath(const machining::Move* at, bool toolA, double reach);
   // The model the moves are applied to and the rules ask, and what no
   // move may enter.
   machining::Model& FModel;

@@ -1476,19 +1476,39 @@ double Stock::Drill(const Move& m, double radius) {
 void Stock::TakeFront(double u, double low) {
   if (!(u < FU1) || !(FFrontReach > 0)) return;
   // Nothing above the height, or only a bore's air.
-  auto stands = [low](double top, double inner) {
-    return top != kNone && top > low && !(inner != kNone && inner >= top);
+  auto stands = [](double top, double inner, double above) {
+    return top != kNone && top > above && !(inner != kNone && inner >= top);
   };
-  double farthest = u;
-  ForSamples(u, FU1, [&](double v, double& top, double& inner, double&) {
-    if (stands(top, inner)) farthest = v;
+  // Lower stock running on past the reach (the floor a facing pass left
+  // beyond a rim) the tool's body met at its side: it takes what stands
+  // above that floor in front of the face and leaves the floor, as long as
+  // the floor lies within a depth of cut of the foot. Higher than that, or
+  // past a gap, what stands in front is a piece the feed parted off, not
+  // taken.
+  const double reach = u + FFrontReach;
+  double floor = low, next = low;
+  bool first = true;
+  ForSamples(reach, FU1, [&](double v, double& top, double& inner, double&) {
+    if (!(v > reach)) return;
+    const bool up = stands(top, inner, low);
+    if (first) next = up ? top : low;
+    first = false;
+    if (up) floor = std::max(floor, top);
   });
-  if (farthest == u || farthest - u > FFrontReach) return;
+  if (floor > low) {
+    if (!(next > low) || next - low > FFrontReach) return;
+    floor = next;
+  }
+  double farthest = u;
+  ForSamples(u, reach, [&](double v, double& top, double& inner, double&) {
+    if (stands(top, inner, floor)) farthest = v;
+  });
+  if (farthest == u) return;
   // Faced down to the axis or into the bore nothing is left there: no
   // surface of no height for a way stepping off the face to keep clear of.
-  const bool left = low > 0;
+  const bool left = floor > 0;
   ForSamples(u, farthest, [&](double, double& top, double& inner, double&) {
-    if (stands(top, inner)) top = left && !(inner != kNone && inner >= low) ? low : kNone;
+    if (stands(top, inner, floor)) top = left && !(inner != kNone && inner >= floor) ? floor : kNone;
   });
 }
 

@@ -918,7 +918,8 @@ private:
     }
   } FPlunge;
   Plunge PlungeOf(double uLo, double uHi, double hLo, double hHi, bool valid, double weight) const;
-  // Takes what stands beyond `u` above `low` (see FrontTaken).
+  // Takes what stands beyond `u` above `low`, or above the lower stock
+  // running on past the front reach (see SetFrontReach).
   void TakeFront(double u, double low);
   // Whether a feed at u down to `low` runs down the face the finished part
   // ends at (a shaft's end face, a disc's rim), nothing of the part
@@ -951,9 +952,10 @@ private:
     CutPlace At;
   };
   std::vector<Thick> FThick;
-  // Kept out of the walks, which seldom call it. Past the first a move
-  // keeps, a layer thicker than FKeepAbove is kept (infinite before).
-  [[gnu::noinline]] void KeepThick(const Thick& t);
+  // Called from the walks only on their paths marked unlikely, which the
+  // compiler keeps out of the loop. Past the first a move keeps, a layer
+  // thicker than FKeepAbove is kept (infinite before).
+  void KeepThick(const Thick& t);
   bool FKeepBothSides = false;
   double FKeepAbove = std::numeric_limits<double>::infinity();
   double FDepthBound = std::numeric_limits<double>::infinity();

@@ -353,9 +353,39 @@ bool TWayPlanner::StepOffSurface(const TWayPoint& p, TWayPoint& off) const {
   // of a face) the way's own steps off, a lift along the face and a step
   // along the profile, leave too little room between the two to climb
   // the post's clearance from the face: a feed leaves it at a slant.
+  // Stock left lower beside the foot (the floor a facing pass left beyond
+  // a rim) blocks every step that cuts nothing: a feed takes it.
+  if (StepThroughStock(p, length, off)) return true;
   TWayPoint lift, step;
   if (StepOffCorner(p, p.H + 2 * FaceStep(), lift, step, false)) return false;
   return SlantOff(p, off);
+}
+
+bool TWayPlanner::StepThroughStock(const TWayPoint& p, Extended length, TWayPoint& off) const {
+  // Stock standing beside the foot of the face, lower than the clearance
+  // above where the tool stands (the floor a facing pass left beyond a
+  // rim), leaves no step that cuts nothing. The step is a feed: it takes
+  // that stock on its way off the face, no deeper than the post lets a
+  // feed cut, nothing of the finished part, and ends the clearance from
+  // it, along the profile or, where the climb from there would rub the
+  // stock's edge it leaves beside it, rising a tenth of the step at a time
+  // until the climb runs clear. What it cuts is measured past its first
+  // samples, where the model counts the tool as standing in the face it
+  // leaves.
+  const Extended skip = 2 * machining::GridStep(FSetup.Unit, double(FStockAlong));
+  const machining::Part& part = FModel->FinishedPart();
+  for (const Extended side : {1, -1})
+    for (int n = 0; n <= 10; ++n) {
+      off = {p.U + side * length, p.H + n * length / 10};
+      const Extended du = off.U - p.U, dh = off.H - p.H, reach = std::hypot(du, dh);
+      const TWayPoint past{p.U + du * skip / reach, p.H + dh * skip / reach};
+      const double cut = FModel->DepthAlong(At(past), At(off));
+      if (cut <= kRoom || cut > FSetup.MaxDepth + kRoom || !LeavesThePart(p, off)) break;
+      if (part.Distance(double(off.U), double(off.H), double(length)) < double(length - 2 * kRoom)) break;
+      if (LegRoom(p, off, true, false) <= 0) break;
+      if (!Rubs(off, {off.U, p.H + 2 * FaceStep()})) return true;
+    }
+  return false;
 }
 
 bool TWayPlanner::SlantOff(const TWayPoint& p, TWayPoint& off) const {
@@ -892,3 +922,4 @@ String TWayPlanner::LeadInFault(const TWayPoint& point, const TWayPoint& onPart,
   }
   return Worded(f, FSetup);
 }
+

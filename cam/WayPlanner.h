@@ -248,6 +248,10 @@ private:
   // at a slant, clear of the material and the fixtures by the post's
   // clearance.
   bool SlantOff(const TWayPoint& p, TWayPoint& off) const;
+  // Where no step off the face cuts nothing: the feed along the profile,
+  // `length` away from the face, that takes the stock standing beside its
+  // foot, no deeper than the post's depth of cut, nothing of the part.
+  bool StepThroughStock(const TWayPoint& p, Extended length, TWayPoint& off) const;
   // Whether a rapid leg from a to b runs through material past its first
   // samples, wherever the tool at a counts as standing.
   bool CutsPastItsStart(const TWayPoint& a, const TWayPoint& b) const;

@@ -3329,6 +3329,44 @@ TEST(ListingCheck, ARapidKeepsThePostsClearanceAlongTheFinishedPart) {
     }
 }
 
+// A rapid straight back out along a feed is exempt where the feed cut a
+// slit with material on both sides, not where one side is the finished
+// part and the other stock the feed left standing beside it: there the
+// tool steps off the face it finished first. The part has a shoulder at
+// Z50 (Ø20 to its left, Ø30 to its right) on the Ø40 bar; a plunge at
+// Z50 down the shoulder's face to Ø20, the bar standing to its left, and
+// a rapid back up is refused; a groove's plunge at Z70 into the Ø30
+// (the part on both sides) is not.
+TEST(ListingCheck, ARapidOutOfAFeedDownAFinishedFaceWithStockBesideItKeepsTheClearance) {
+  struct Case {
+    const char* what;
+    double z;
+    std::string refused;
+  };
+  const Case cases[] = {
+      {"up the shoulder's face, the bar beside it", 50, "Out"},
+      {"out of a groove in the part", 70, ""},
+  };
+  const oLCObject part = {Line(0, 25, 0, 10), Line(0, 10, 50, 10), Line(50, 10, 50, 15), Line(50, 15, 100, 15),
+                          Line(100, 15, 105, 25)};
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inches" : ""));
+      const double k = inch ? 1 / 25.4 : 1;
+      LoadPos(kPost);
+      auto step = [k](const char16_t* macro, double z, double x, const char16_t* caption) {
+        oITMItem item = Item(macro, {{u"PosZ", z * k}, {u"PosX", x * k}});
+        item.Caption = caption;
+        return item;
+      };
+      const std::vector<oITMItem> program{step(u"Rapid", c.z, 25, u"In"), step(u"Cut", c.z, 10, u"Down"),
+                                          step(u"Rapid", c.z, 25, u"Out")};
+      const Generated g = Generate(program, Layers(Scaled(part, k), oLCObject{}), u"/parts/p.dw1", u"1", {},
+                                   oMyPoint{130 * k, 30 * k}, {inch, false, oWHCad{100 * k, 40 * k}});
+      ExpectOutcome(g, false, inch, c.refused, "along the finished part, closer than");
+    }
+}
+
 // A roughing outline (layer 2, Ø32 over the Ø30 part of layer 1) is stock
 // for a run to take, not a finished surface: after the run on it and
 // before the finish on layer 1, a rapid back along it 0.6 mm off passes

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "BackplotInterpreter.h"
+#include "CaseDrawings.h"
 #include "Interpreter.h"
 #include "ModelParts.h"
 #include "NCTestSupport.h"
@@ -4443,6 +4444,44 @@ TEST(Ways, ARunStepsOffTheRimItFinishedByThePostsClearance) {
           return false;
         });
       }
+}
+
+// The flange as the program saved it: faced in 47 passes of half a
+// millimetre, then finished down its rim to the lead-out. The last facing
+// pass leaves a floor half a millimetre high running out beyond the rim.
+// With the post's depth of cut as the job was made (0.5) and as shipped,
+// read through the interpreter, the last feed ends the post's clearance
+// off the finished faces and every rapid after it keeps it.
+TEST(Ways, AFinishStepsOffTheFinishedRimOfAFlangeFacedInManyPasses) {
+  const TCamTempFolder folder;
+  for (const char* maxDepth : {"0.5", static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(std::string("MaxDepth ") + (maxDepth ? maxDepth : "as shipped"));
+    nc_cases::LoadShippedPost(folder, maxDepth);
+    const nc_cases::CaseDrawing c = nc_cases::OpenCase("flange-faced-rim.dw1", "Three-jaw chuck 250");
+    const double clearance = double(CamData.Setup.FixtureClearance);
+    const Generated g = nc_cases::CompileCase(c);
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << Listing(g.Lines);
+    if (interpreter::Program().empty()) continue;
+    const interpreter::Result r = interpreter::Run(g.Lines, c.Home());
+    ASSERT_TRUE(r.ok) << r.error;
+    // The finished faces the finish leaves last, (u, h) in millimetres:
+    // the flange's face, its chamfer and the rim.
+    const Faces faces = {{25, 20, 78, 20}, {78, 20, 80, 18}, {80, 18, 80, 8}};
+    size_t last = 0;
+    for (size_t i = 0; i < r.moves.size(); ++i)
+      if (r.moves[i].motion != 0) last = i;
+    const ZX end = r.moves[last].to;
+    EXPECT_GE(DistanceFromFaces(faces, std::fabs(end.x), end.z), clearance - 2e-3)
+        << r.moves[last].line << "\n" << Listing(g.Lines);
+    const std::vector<Move> after(r.moves.begin() + long(last) + 1, r.moves.end());
+    WalkTheWays(after, 1, 0, [&](const Move& m, const ZX& at, bool) {
+      const double near = DistanceFromFaces(faces, std::fabs(at.x), at.z);
+      if (near >= clearance - 2e-3) return true;
+      ADD_FAILURE() << "a rapid comes within " << near << " mm of the finished part: " << m.line << "\n"
+                    << Listing(g.Lines);
+      return false;
+    });
+  }
 }
 
 // The shaft of the step off the end face near the axis, drawn 6 m long:
