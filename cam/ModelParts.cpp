@@ -1581,9 +1581,11 @@ double Stock::PlungeCutAlong(double width) const {
   if (bound <= width) return bound;
   double top = p.Top, inner = p.Inner;
   bool open = false;
+  // The highest the finished part stands on each side, and where.
+  double partTop[2] = {kNone, kNone}, partAt[2] = {0, 0};
   Stock& self = const_cast<Stock&>(*this);
-  auto side = [&](double a, double b) {
-    self.ForSamples(a, b, [&](double u, double& t, double& in, double&) {
+  auto side = [&](int k, double a, double b) {
+    self.ForSamples(a, b, [&](double u, double& t, double& in, double& part) {
       if (u >= p.ULo - 1e-12 && u <= p.UHi + 1e-12) return;
       if (t == kNone) {
         open = true;
@@ -1591,24 +1593,45 @@ double Stock::PlungeCutAlong(double width) const {
       }
       top = std::min(top, t);
       if (in != kNone) inner = inner == kNone ? in : std::max(inner, in);
+      // The part's face the feed runs down lies beside it, not within the
+      // listing's last digit of its own positions.
+      const bool besideIt = u < p.ULo - FFaceTouch || u > p.UHi + FFaceTouch;
+      if (besideIt && std::isfinite(part) && part > partTop[k]) {
+        partTop[k] = part;
+        partAt[k] = u;
+      }
     });
   };
   const bool mirrored = StartsAtTheAxis();
   if (p.ULo - width >= FU0)
-    side(p.ULo - width, p.ULo);
+    side(0, p.ULo - width, p.ULo);
   else if (mirrored)
-    side(FU0, std::max(p.ULo, width - p.ULo));
+    side(0, FU0, std::max(p.ULo, width - p.ULo));
   else
     open = true;
   if (p.UHi + width <= FU1)
-    side(p.UHi, p.UHi + width);
+    side(1, p.UHi, p.UHi + width);
   else
     open = true;
   if (open) return 0;
   // Below the bore nothing stands; without one the material goes down to
   // the axis (in face turning, down through the disc).
-  const double floor = FDoor.Floor(inner);
-  return std::max(0.0, std::min(p.Hi, top) - std::max(p.Lo, floor)) * p.Share();
+  const double lo = std::max(p.Lo, FDoor.Floor(inner)), hi = std::min(p.Hi, top);
+  // Down the finished part's face (a shoulder's, an end face), with the
+  // part on one side alone, the feed takes what stands in front of it, a
+  // layer across its path, however tall the face: the part is no solid
+  // the tool is buried in. Only the material above the part there (and in
+  // a bore below its wall) stands on both sides. Between two walls of the
+  // part (a groove) the tool is buried in what it plunges through.
+  const bool beside[2] = {partTop[0] > lo + FFaceTouch, partTop[1] > lo + FFaceTouch};
+  if (!FPart || beside[0] == beside[1]) return std::max(0.0, hi - lo) * p.Share();
+  const int k = beside[0] ? 0 : 1;
+  double wall = kNone, ceiling = 0;
+  FPart->Band(partAt[k], wall, ceiling);
+  ceiling = std::isfinite(ceiling) ? std::max(ceiling, partTop[k]) : partTop[k];
+  double buried = std::max(0.0, hi - std::max(lo, ceiling));
+  if (wall != kNone) buried += std::max(0.0, std::min(hi, wall) - lo);
+  return buried * p.Share();
 }
 
 double Stock::Apply(const Move& m) {
@@ -1764,22 +1787,36 @@ struct Stock::Pass {
 
 namespace {
 
+// Where a point lies beside an arc move: the arc's centre and radius, its
+// way round, and whether the point's angle from the centre lies within
+// the arc's sweep (its nearest place on the circle is then on the arc).
+struct ArcPlace {
+  ZX C;
+  double R = 0;
+  bool Ccw = false, Within = false;
+};
+
+ArcPlace PlaceBesideArc(const ZX& p, const Move& m) {
+  const ZX c = ArcCentre(m);
+  const double r = std::hypot(m.from.z - c.z, m.from.x - c.x);
+  const double two = 2 * std::numbers::pi;
+  auto norm = [&](double a) {
+    a = std::fmod(a, two);
+    return a < 0 ? a + two : a;
+  };
+  const double a0 = std::atan2(m.from.x - c.x, m.from.z - c.z), a1 = std::atan2(m.to.x - c.x, m.to.z - c.z);
+  const double a = std::atan2(p.x - c.x, p.z - c.z);
+  const bool ccw = m.motion == 3;
+  const double sweep = ccw ? norm(a1 - a0) : norm(a0 - a1), t = ccw ? norm(a - a0) : norm(a0 - a);
+  return {c, r, ccw, t <= sweep};
+}
+
 // How far machine point p stands from a move's path, a line or an arc.
 double DistanceFromMove(const ZX& p, const Move& m) {
   const double dz = m.to.z - m.from.z, dx = m.to.x - m.from.x;
   if (m.motion > 1 && (dz != 0 || dx != 0)) {
-    const ZX c = ArcCentre(m);
-    const double r = std::hypot(m.from.z - c.z, m.from.x - c.x);
-    const double two = 2 * std::numbers::pi;
-    auto norm = [&](double a) {
-      a = std::fmod(a, two);
-      return a < 0 ? a + two : a;
-    };
-    const double a0 = std::atan2(m.from.x - c.x, m.from.z - c.z), a1 = std::atan2(m.to.x - c.x, m.to.z - c.z);
-    const double a = std::atan2(p.x - c.x, p.z - c.z);
-    const bool ccw = m.motion == 3;
-    const double sweep = ccw ? norm(a1 - a0) : norm(a0 - a1), t = ccw ? norm(a - a0) : norm(a0 - a);
-    if (t <= sweep) return std::fabs(std::hypot(p.z - c.z, p.x - c.x) - r);
+    const ArcPlace a = PlaceBesideArc(p, m);
+    if (a.Within) return std::fabs(std::hypot(p.z - a.C.z, p.x - a.C.x) - a.R);
     return std::min(std::hypot(p.z - m.from.z, p.x - m.from.x), std::hypot(p.z - m.to.z, p.x - m.to.x));
   }
   const double length2 = dz * dz + dx * dx;
@@ -1801,18 +1838,11 @@ EndPlace NearestEnd(const ZX& p, const Move& m) {
   if (dz == 0 && dx == 0) return {};
   EndPlace e;
   if (m.motion > 1) {
-    const ZX c = ArcCentre(m);
-    const double r = std::hypot(m.from.z - c.z, m.from.x - c.x);
-    const double two = 2 * std::numbers::pi;
-    auto norm = [&](double a) {
-      a = std::fmod(a, two);
-      return a < 0 ? a + two : a;
-    };
-    const double a0 = std::atan2(m.from.x - c.x, m.from.z - c.z), a1 = std::atan2(m.to.x - c.x, m.to.z - c.z);
-    const double a = std::atan2(p.x - c.x, p.z - c.z);
-    const bool ccw = m.motion == 3;
-    const double sweep = ccw ? norm(a1 - a0) : norm(a0 - a1), t = ccw ? norm(a - a0) : norm(a0 - a);
-    if (t <= sweep || !(r > 0)) return {};
+    const ArcPlace place = PlaceBesideArc(p, m);
+    const ZX& c = place.C;
+    const double r = place.R;
+    const bool ccw = place.Ccw;
+    if (place.Within || !(r > 0)) return {};
     const bool start = std::hypot(p.z - m.from.z, p.x - m.from.x) <= std::hypot(p.z - m.to.z, p.x - m.to.x);
     const ZX& at = start ? m.from : m.to;
     // The tangent there is square to the radius.
@@ -1867,6 +1897,45 @@ double DistanceFromPath(const ZX& p, const std::vector<Move>& path) {
   return d;
 }
 
+// No point of the straight span from a to b stands farther from a run's
+// path than this. The distance from a line, and the depth past a corner
+// of two lines the path turns round away from (see DistanceFromPath),
+// grow from their least both ways along the span: each is no more than
+// the larger of its values at the span's ends, where the span lies past
+// that same end of both lines. The distance from an arc rises no faster
+// than the span runs: no more than the mean of its ends' and half the
+// span. The path's distance is no more than any of these.
+double FarthestOnSpan(const ZX& a, const ZX& b, const std::vector<Move>& path) {
+  const double w = std::hypot(b.z - a.z, b.x - a.x);
+  double bound = std::numeric_limits<double>::infinity();
+  for (size_t i = 0; i < path.size(); ++i) {
+    const Move& m = path[i];
+    const double da = DistanceFromMove(a, m), db = DistanceFromMove(b, m);
+    const bool arc = m.motion > 1;
+    double to = arc ? (da + db + w) / 2 : std::max(da, db);
+    // A corner is worth asking only near enough to lower the bound.
+    if (!arc && std::min(da, db) < bound) {
+      const EndPlace ea = NearestEnd(a, m), eb = NearestEnd(b, m);
+      if (ea.End != 0 && ea.End == eb.End) {
+        const ZX& corner = ea.End == 1 ? m.from : m.to;
+        for (size_t j = 0; j < path.size(); ++j) {
+          const Move& n = path[j];
+          if (j == i || n.motion > 1) continue;
+          const int meets = n.from.z == corner.z && n.from.x == corner.x ? 1
+                            : n.to.z == corner.z && n.to.x == corner.x   ? 2
+                                                                         : 0;
+          if (meets == 0) continue;
+          const EndPlace fa = NearestEnd(a, n), fb = NearestEnd(b, n);
+          if (fa.End == meets && fb.End == meets && ea.Into.z * fa.Into.z + ea.Into.x * fa.Into.x <= 1e-9)
+            to = std::min(to, std::max({ea.FromTangent, fa.FromTangent, eb.FromTangent, fb.FromTangent}));
+        }
+      }
+    }
+    bound = std::min(bound, to);
+  }
+  return bound;
+}
+
 }  // namespace
 
 double Stock::FarthestFromPath(double u, double lo, double hi, const std::vector<Move>& path, double known) const {
@@ -1894,7 +1963,13 @@ double Stock::FarthestFromPath(double u, double lo, double hi, const std::vector
   stack[n++] = {lo, fLo, hi, fHi};
   for (int asked = 0; n > 0;) {
     const Span s = stack[--n];
-    const double bound = (s.FA + s.FB + (s.B - s.A)) / 2;
+    double bound = (s.FA + s.FB + (s.B - s.A)) / 2;
+    if (bound <= std::max(best, known) + slack) continue;
+    // Where the distance stays level along the span (material beside a
+    // face the path runs down) that bound passes the level by half the
+    // span however often it is halved: the path's own shape bounds it.
+    ZX a = At(u, s.A), b = At(u, s.B);
+    for (int side = 0; side < 2; ++side, a.x = -a.x, b.x = -b.x) bound = std::min(bound, FarthestOnSpan(a, b, path));
     if (bound <= std::max(best, known) + slack) continue;
     // Too many halvings (or too deep a stack) end in the bound itself: the
     // answer is then never less than the truth.
