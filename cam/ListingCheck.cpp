@@ -597,12 +597,21 @@ bool TListingCheck::FaceAllowanceAdvice(bool plunge, const machining::Move& move
   // Where the layer was cut: its place, the path's height there (a
   // plunge's lower end) and the top of the material it met. One cut from
   // a bore outwards is no allowance on a face.
+  const machining::UH a = FDoor.InProfile(move.from), b = FDoor.InProfile(move.to);
   double u = 0, bottom = 0, top = 0;
   if (plunge) {
     double inner = machining::kNone;
     FModel.PlungePlace(u, top, inner);
     bottom = FModel.PlungeBottom();
     if (inner != machining::kNone) return false;
+    // The plunge may start above the material: its top is the material's
+    // beside the span the move crossed, which the move left standing.
+    double highest = 0;
+    const double step = 3 * std::max(FModel.Grid(), digits);
+    for (const double t : {FModel.Highest(std::min(a.U, b.U) - step, std::min(a.U, b.U) - step / 3),
+                           FModel.Highest(std::max(a.U, b.U) + step / 3, std::max(a.U, b.U) + step)})
+      if (t != machining::kNone) highest = std::max(highest, t);
+    top = std::min(top, highest);
   } else {
     const machining::Model::CutPlace& at = FModel.DeepestCut();
     if (at.Bore) return false;
@@ -639,8 +648,15 @@ bool TListingCheck::FaceAllowanceAdvice(bool plunge, const machining::Move& move
         const double m = part.Height(mid);
         (m != machining::kNone && m >= top - FMaxDepth - digits ? hi : lo) = mid;
       }
+      // Its higher side stays under the material (a slanted wall that
+      // rises out of it is no face with an allowance on it).
+      bool under = true;
+      for (double e = grid; e <= reach && under; e += grid) {
+        const double beyond = part.Height(hi + s * e);
+        under = beyond == machining::kNone || beyond <= top + digits;
+      }
       // As the listing writes it: the part's faces are drawn on its digits.
-      faces[k] = std::round(hi / digits) * digits;
+      if (under) faces[k] = std::round(hi / digits) * digits;
       break;
     }
   }
@@ -655,7 +671,6 @@ bool TListingCheck::FaceAllowanceAdvice(bool plunge, const machining::Move& move
     return true;
   }
   const double face = below ? faces[0] : faces[1], side = below ? -1 : 1;
-  const machining::UH a = FDoor.InProfile(move.from), b = FDoor.InProfile(move.to);
   if (std::fabs(b.H - a.H) > std::fabs(b.U - a.U)) {
     // Down (or up) the face the feed takes the whole allowance in front
     // of it: one no thicker than the bound leaves it no more. The limit
