@@ -583,7 +583,7 @@ void TListingCheck::DeepCutAdvice(bool plunge, bool backward, const machining::M
       return;
     }
   }
-  if (FaceAllowanceAdvice(plunge, move, digits, fault)) return;
+  if (FaceAllowanceAdvice(plunge, move, digits, fault) || DrillDeeperAdvice(plunge, move, digits, fault)) return;
   // What would leave no more than the bound for this move: the material
   // turned (faced, bored) to within it of the path first.
   level = plunge ? FModel.PlungeBottom() : at.H;
@@ -604,14 +604,7 @@ bool TListingCheck::FaceAllowanceAdvice(bool plunge, const machining::Move& move
     FModel.PlungePlace(u, top, inner);
     bottom = FModel.PlungeBottom();
     if (inner != machining::kNone) return false;
-    // The plunge may start above the material: its top is the material's
-    // beside the span the move crossed, which the move left standing.
-    double highest = 0;
-    const double step = 3 * std::max(FModel.Grid(), digits);
-    for (const double t : {FModel.Highest(std::min(a.U, b.U) - step, std::min(a.U, b.U) - step / 3),
-                           FModel.Highest(std::max(a.U, b.U) + step / 3, std::max(a.U, b.U) + step)})
-      if (t != machining::kNone) highest = std::max(highest, t);
-    top = std::min(top, highest);
+    top = std::min(top, MaterialBeside(move, digits));
   } else {
     const machining::Model::CutPlace& at = FModel.DeepestCut();
     if (at.Bore) return false;
@@ -688,6 +681,71 @@ bool TListingCheck::FaceAllowanceAdvice(bool plunge, const machining::Move& move
   if (!(-side * (end - face) > digits)) return false;
   fault.Advice = Says::FeedDownFaceFirst;
   fault.A = Fault::FaceAllowance{.Face = face, .Limit = end};
+  return true;
+}
+
+double TListingCheck::MaterialBeside(const machining::Move& move, double digits) const {
+  // Just beyond each end of the span the move crossed: what it left
+  // standing there.
+  const double a = FDoor.InProfile(move.from).U, b = FDoor.InProfile(move.to).U;
+  const double step = 3 * std::max(FModel.Grid(), digits);
+  double highest = 0;
+  for (const double t : {FModel.Highest(std::min(a, b) - step, std::min(a, b) - step / 3),
+                         FModel.Highest(std::max(a, b) + step / 3, std::max(a, b) + step)})
+    if (t != machining::kNone) highest = std::max(highest, t);
+  return highest;
+}
+
+bool TListingCheck::DrillDeeperAdvice(bool plunge, const machining::Move& move, double digits, Fault& fault) const {
+  // In face turning a bore of the part is a floor near the axis below a
+  // wall that rises above the material: a drill along the axis opens it,
+  // no facing pass, which stops at the outline's face over it.
+  const machining::Part& part = FModel.FinishedPart();
+  if (!FDoor.FaceTurning() || part.Empty() || !std::isfinite(FMaxDepth)) return false;
+  const machining::Model::CutPlace& at = FModel.DeepestCut();
+  double u = at.U, bottom = at.H, top = at.H + at.Full, inner = machining::kNone;
+  if (plunge) {
+    // A plunge may start above the material.
+    FModel.PlungePlace(u, top, inner);
+    bottom = FModel.PlungeBottom();
+    top = std::min(top, MaterialBeside(move, digits));
+  }
+  // The floor under the cut (the listing's digit may put it a hair past
+  // the profile's start at the axis).
+  double floor = machining::kNone;
+  for (const double beside : {0.0, digits, -digits}) {
+    const double h = part.Height(u + beside);
+    if (h != machining::kNone && (floor == machining::kNone || h < floor)) floor = h;
+  }
+  if (floor == machining::kNone || bottom > floor + digits) return false;
+  // The wall: the first place outwards where the part rises above where
+  // the cut began, found to the listing's digit.
+  const double grid = FModel.Grid();
+  double wall = machining::kNone;
+  // (The profile's last place counts: its wall may end it.)
+  for (double d = grid, was = u; wall == machining::kNone && was < part.Last(); d += grid) {
+    const double at = std::min(u + d, part.Last());
+    const double h = part.Height(at);
+    if (h == machining::kNone || h <= top + digits) {
+      if (h != machining::kNone && h > floor + digits) return false;   // the floor steps: no plain bore
+      was = at;
+      continue;
+    }
+    double lo = was, hi = at;
+    while (hi - lo > digits / 4) {
+      const double mid = (lo + hi) / 2;
+      const double m = part.Height(mid);
+      (m != machining::kNone && m > top + digits ? hi : lo) = mid;
+    }
+    wall = std::round(hi / digits) * digits;
+  }
+  if (wall == machining::kNone) return false;
+  // The hole leaves no more than the bound to take out to the wall.
+  double least = wall - FMaxDepth;
+  if (!(least > 0)) least = wall / 2;
+  fault.Advice = Says::DrillBoreFirst;
+  fault.A = Fault::BoreToDrill{.BoreRadius = wall, .BoreZ = floor, .DrillTo = floor, .LeastRadius = least,
+                               .GreatestRadius = wall};
   return true;
 }
 

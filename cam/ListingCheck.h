@@ -119,6 +119,14 @@ private:
   // down the face first where it ran along into the allowance, an
   // outline drawn into a groove it passes over (between two faces).
   // False where the layer is no such allowance.
+  // In face turning, where the deepest cut went down into a bore of the
+  // part near the axis (below the hole drilled there, or with none), the
+  // advice to drill it as deep as its floor, into `fault`. False elsewhere.
+  bool DrillDeeperAdvice(bool plunge, const machining::Move& move, double digits, machining::Fault& fault) const;
+  // The top of the material a plunge left standing beside the span it
+  // crossed: where it began in the material, which it may have started
+  // above.
+  double MaterialBeside(const machining::Move& move, double digits) const;
   bool FaceAllowanceAdvice(bool plunge, const machining::Move& move, double digits, machining::Fault& fault) const;
   // The advice to take the material to within the bound of `level` first.
   void LevelAdvice(double level, bool bore, machining::Fault& fault) const;

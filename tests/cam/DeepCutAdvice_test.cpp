@@ -80,8 +80,8 @@ struct Job {
                     TDrawingMode(inch, face, stock));
   }
   machining::ZX Home() const {
-    const double k = K();
-    return face ? machining::ZX{reference.y * k, reference.x * k} : machining::ZX{reference.x * k, reference.y * k};
+    const double k = K(), x = double(reference.x) * k, y = double(reference.y) * k;
+    return face ? machining::ZX{y, x} : machining::ZX{x, y};
   }
 };
 
@@ -259,12 +259,17 @@ TEST(DeepCutAdvice, EachAdviceFollowedWordForWordCompiles) {
   };
   // A face groove r40..r46, 6 deep, under a roughing outline that passes
   // over it; a blind Ø24 bore whose floor (Z37, faced to the axis) lies 8
-  // beyond the Ø16 drill's hole (to Z45).
+  // beyond the Ø16 drill's hole (to Z45), told to drill as deep as the
+  // floor, not to rough (or face) to a level.
   const oLCObject grooved =
       Polyline({{0, 31}, {0, 25}, {40, 25}, {40, 19}, {46, 19}, {46, 25}, {100, 25}, {103, 26}});
   const oLCObject flat = Polyline({{0, 31}, {0, 25.5}, {100, 25.5}, {103, 26}});
   const oLCObject outer = Polyline({{0, 30}, {0, 24}, {60, 24}, {65, 30}});
   const oLCObject bore = Polyline({{46, 0}, {37, 0}, {37, 12}, {60, 12}, {63, 10}});
+  // The same in a disc r50 × 30: a Ø24 bore to Z10, a Ø16 drill to Z18,
+  // the bore finished from the axis out, its lead-in down the drill's hole.
+  const oLCObject discFace = Polyline({{0, 31}, {0, 30}, {50, 30}, {53, 31}});
+  const oLCObject discBore = Polyline({{2, 33}, {2, 10}, {12, 10}, {12, 30}, {14, 33}});
 
   enum Advice { Selection, OutlineFace, IntoGroove, Drill };
   struct Row {
@@ -316,6 +321,15 @@ TEST(DeepCutAdvice, EachAdviceFollowedWordForWordCompiles) {
        },
        Drill,
        "the part has a bore there, Ø24 at Z37, and the stock none yet: drill it first (the Drill item, to Z37 or "
+       "deeper, its drill diameter DrD at least Ø14 and below Ø24), or raise MaxDepth"},
+      {"a disc's blind bore 8 beyond the Ø16 drill's hole, face turning", true, 50, 30, {70, 50},
+       Layers(discFace, discBore),
+       [](double k) {
+         return Program{FromCatalogue(u"Drill", {{u"DrR", 32 * k}, {u"DrZ", 18 * k}, {u"DrD", 16 * k}, {u"Peck", 3 * k}}),
+                        FromCatalogue(u"Contour left to right", {{u"Layer", 2}, {u"Tool", 2}})};
+       },
+       Drill,
+       "the part has a bore there, Ø24 at Z10, and the stock none yet: drill it first (the Drill item, to Z10 or "
        "deeper, its drill diameter DrD at least Ø14 and below Ø24), or raise MaxDepth"},
   };
   for (const Row& row : rows)
