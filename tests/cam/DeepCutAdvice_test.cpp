@@ -332,28 +332,32 @@ TEST(DeepCutAdvice, EachAdviceFollowedWordForWordCompiles) {
        "the part has a bore there, Ø24 at Z10, and the stock none yet: drill it first (the Drill item, to Z10 or "
        "deeper, its drill diameter DrD at least Ø14 and below Ø24), or raise MaxDepth"},
   };
+  // Each row on its own: one whose advice fails goes on to the next.
+  auto check = [&](const Row& row, bool inch) {
+    LoadDefaultPost();
+    Job job{row.face, inch, row.length, row.top, row.reference, row.layers, {}};
+    job.program = row.program(job.K());
+    const Generated refused = job.Compile();
+    ASSERT_FALSE(refused.Result.Complete) << Listing(refused.Lines);
+    const std::string why = ToUtf8(refused.Result.ErrorText);
+    if (!inch) {
+      EXPECT_NE(why.find(row.told), std::string::npos) << why;
+    }
+    EXPECT_EQ(why.find("add a roughing pass to"), std::string::npos) << why;
+    EXPECT_EQ(why.find("add a facing pass to"), std::string::npos) << why;
+    bool followed = false;
+    switch (row.advice) {
+      case Selection: followed = AddSelectionFromTheFace(why, job.program); break;
+      case OutlineFace: followed = MoveTheOutlinesFace(why, job, 2, row.outlineFace); break;
+      case IntoGroove: followed = DrawTheOutlineIntoTheGroove(why, job, 2); break;
+      case Drill: followed = DrillAsTold(why, job.program); break;
+    }
+    ASSERT_TRUE(followed) << why;
+    ExpectCompilesAndReads(job.Compile(), job.Home());
+  };
   for (const Row& row : rows)
     for (const bool inch : {false, true}) {
       SCOPED_TRACE(std::string(row.what) + (inch ? ", inches" : ""));
-      LoadDefaultPost();
-      Job job{row.face, inch, row.length, row.top, row.reference, row.layers, {}};
-      job.program = row.program(job.K());
-      const Generated refused = job.Compile();
-      ASSERT_FALSE(refused.Result.Complete) << Listing(refused.Lines);
-      const std::string why = ToUtf8(refused.Result.ErrorText);
-      if (!inch) {
-        EXPECT_NE(why.find(row.told), std::string::npos) << why;
-      }
-      EXPECT_EQ(why.find("add a roughing pass to"), std::string::npos) << why;
-      EXPECT_EQ(why.find("add a facing pass to"), std::string::npos) << why;
-      bool followed = false;
-      switch (row.advice) {
-        case Selection: followed = AddSelectionFromTheFace(why, job.program); break;
-        case OutlineFace: followed = MoveTheOutlinesFace(why, job, 2, row.outlineFace); break;
-        case IntoGroove: followed = DrawTheOutlineIntoTheGroove(why, job, 2); break;
-        case Drill: followed = DrillAsTold(why, job.program); break;
-      }
-      ASSERT_TRUE(followed) << why;
-      ExpectCompilesAndReads(job.Compile(), job.Home());
+      check(row, inch);
     }
 }
