@@ -718,9 +718,16 @@ bool TListingCheck::DrillDeeperAdvice(bool plunge, const machining::Move& move, 
     if (h != machining::kNone && (floor == machining::kNone || h < floor)) floor = h;
   }
   if (floor == machining::kNone || bottom > floor + digits) return false;
+  // The floor runs in to the axis (to the profile's start within the
+  // bound of it, where its lead-in comes down): what a drill opens.
+  const double grid = FModel.Grid();
+  if (part.First() > FMaxDepth + digits) return false;
+  for (double d = grid; u - d > part.First() + grid; d += grid) {
+    const double h = part.Height(u - d);
+    if (h != machining::kNone && h > floor + digits) return false;
+  }
   // The wall: the first place outwards where the part rises above where
   // the cut began, found to the listing's digit.
-  const double grid = FModel.Grid();
   double wall = machining::kNone;
   // (The profile's last place counts: its wall may end it.)
   for (double d = grid, was = u; wall == machining::kNone && was < part.Last(); d += grid) {
