@@ -649,7 +649,7 @@ bool TListingCheck::FaceAllowanceAdvice(bool plunge, const machining::Move& move
         under = beyond == machining::kNone || beyond <= top + digits;
       }
       // As the listing writes it: the part's faces are drawn on its digits.
-      if (under) faces[k] = std::round(hi / digits) * digits;
+      if (under) faces[k] = std::nearbyint(hi / digits) * digits;
       break;
     }
   }
@@ -731,20 +731,20 @@ bool TListingCheck::DrillDeeperAdvice(bool plunge, const machining::Move& move, 
   double wall = machining::kNone;
   // (The profile's last place counts: its wall may end it.)
   for (double d = grid, was = u; wall == machining::kNone && was < part.Last(); d += grid) {
-    const double at = std::min(u + d, part.Last());
-    const double h = part.Height(at);
+    const double next = std::min(u + d, part.Last());
+    const double h = part.Height(next);
     if (h == machining::kNone || h <= top + digits) {
       if (h != machining::kNone && h > floor + digits) return false;   // the floor steps: no plain bore
-      was = at;
+      was = next;
       continue;
     }
-    double lo = was, hi = at;
+    double lo = was, hi = next;
     while (hi - lo > digits / 4) {
       const double mid = (lo + hi) / 2;
       const double m = part.Height(mid);
       (m != machining::kNone && m > top + digits ? hi : lo) = mid;
     }
-    wall = std::round(hi / digits) * digits;
+    wall = std::nearbyint(hi / digits) * digits;
   }
   if (wall == machining::kNone) return false;
   // The hole leaves no more than the bound to take out to the wall.
