@@ -344,7 +344,7 @@ bool TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, Fau
         // A feed that runs towards the profile's start (right to left, or
         // in towards the axis) came from the part's far end.
         const bool backward = FDoor.InProfile(move.to).U < FDoor.InProfile(move.from).U - digits;
-        DeepCutAdvice(along > across, backward, digits, j.CutLevel, j.CutInBore, fault);
+        DeepCutAdvice(along > across, backward, move, digits, j.CutLevel, j.CutInBore, fault);
         fault.What = Says::TooDeep;
         fault.Who = who;
         fault.N = Fault::DepthOfCut{.Depth = depth, .Bound = j.MaxDepth};
@@ -510,8 +510,8 @@ const machining::Move* TListingCheck::PathGoesOn(const machining::Move* first, c
   return at;
 }
 
-void TListingCheck::DeepCutAdvice(bool plunge, bool backward, double digits, double& level, bool& bore,
-                                  Fault& fault) const {
+void TListingCheck::DeepCutAdvice(bool plunge, bool backward, const machining::Move& move, double digits,
+                                  double& level, bool& bore, Fault& fault) const {
   const machining::Model::CutPlace& at = FModel.DeepestCut();
   const machining::Part& part = FModel.FinishedPart();
   level = machining::kNone;
@@ -583,11 +583,177 @@ void TListingCheck::DeepCutAdvice(bool plunge, bool backward, double digits, dou
       return;
     }
   }
+  if (FaceAllowanceAdvice(plunge, move, digits, fault) || DrillDeeperAdvice(plunge, move, digits, fault)) return;
   // What would leave no more than the bound for this move: the material
   // turned (faced, bored) to within it of the path first.
   level = plunge ? FModel.PlungeBottom() : at.H;
   bore = at.Bore && !plunge;
   LevelAdvice(level, bore, fault);
+}
+
+bool TListingCheck::FaceAllowanceAdvice(bool plunge, const machining::Move& move, double digits, Fault& fault) const {
+  const machining::Part& part = FModel.FinishedPart();
+  if (part.Empty() || !std::isfinite(FMaxDepth)) return false;
+  // Where the layer was cut: its place, the path's height there (a
+  // plunge's lower end) and the top of the material it met. One cut from
+  // a bore outwards is no allowance on a face.
+  const machining::UH a = FDoor.InProfile(move.from), b = FDoor.InProfile(move.to);
+  double u = 0, bottom = 0, top = 0;
+  if (plunge) {
+    double inner = machining::kNone;
+    FModel.PlungePlace(u, top, inner);
+    bottom = FModel.PlungeBottom();
+    if (inner != machining::kNone) return false;
+    top = std::min(top, MaterialBeside(move, digits));
+  } else {
+    const machining::Model::CutPlace& at = FModel.DeepestCut();
+    if (at.Bore) return false;
+    u = at.U;
+    bottom = at.H;
+    top = at.H + at.Full;
+  }
+  // The part under the cut (where the cut lies on a face, the foot of it)
+  // lies more than the bound below the material's top.
+  double here = machining::kNone;
+  for (const double beside : {0.0, -digits, digits}) {
+    const double h = part.Height(u + beside);
+    if (h != machining::kNone && (here == machining::kNone || h < here)) here = h;
+  }
+  if (here == machining::kNone || !(top > here + FMaxDepth + digits)) return false;
+  // A face of the part on either side of the cut whose higher side the
+  // material stands over by no more than the bound: the material is the
+  // allowance a roughing outline leaves on that side, carried on in front
+  // of the face, which its passes along the diameters (or, facing, along
+  // the faces) never take. A face that rises above the material (the
+  // stock's end, a groove's wall in bar never roughed) has none in front.
+  const double grid = FModel.Grid(), reach = std::max(2 * FMaxDepth, top - bottom);
+  double faces[2] = {machining::kNone, machining::kNone};
+  for (int k = 0; k < 2; ++k) {
+    const double s = k == 0 ? -1 : 1;
+    for (double d = grid; d <= reach; d += grid) {
+      const double h = part.Height(u + s * d);
+      if (h == machining::kNone || h > top + digits) break;
+      if (h < top - FMaxDepth - digits) continue;
+      // The face lies between the last position below and this one.
+      double lo = u + s * (d - grid), hi = u + s * d;
+      while (std::fabs(hi - lo) > digits / 4) {
+        const double mid = (lo + hi) / 2;
+        const double m = part.Height(mid);
+        (m != machining::kNone && m >= top - FMaxDepth - digits ? hi : lo) = mid;
+      }
+      // Its higher side stays under the material (a slanted wall that
+      // rises out of it is no face with an allowance on it).
+      bool under = true;
+      for (double e = grid; e <= reach && under; e += grid) {
+        const double beyond = part.Height(hi + s * e);
+        under = beyond == machining::kNone || beyond <= top + digits;
+      }
+      // As the listing writes it: the part's faces are drawn on its digits.
+      if (under) faces[k] = std::nearbyint(hi / digits) * digits;
+      break;
+    }
+  }
+  const bool below = faces[0] != machining::kNone, above = faces[1] != machining::kNone;
+  if (!below && !above) return false;
+  fault.Across = FDoor.FaceTurning();
+  if (below && above) {
+    // Between two faces: a groove the outline passes over. Drawn down
+    // into it to within the bound of its floor, the passes take it.
+    fault.Advice = Says::OutlineIntoGroove;
+    fault.A = Fault::Groove{.From = faces[0], .To = faces[1], .Level = std::floor((bottom + FMaxDepth) * 1e4 + 1e-6) / 1e4};
+    return true;
+  }
+  const double face = below ? faces[0] : faces[1], side = below ? -1 : 1;
+  if (std::fabs(b.H - a.H) > std::fabs(b.U - a.U)) {
+    // Down (or up) the face the feed takes the whole allowance in front
+    // of it: one no thicker than the bound leaves it no more. The limit
+    // is written rounded towards the face.
+    const double limit = face - side * FMaxDepth;
+    fault.Advice = Says::ThinnerFaceAllowance;
+    fault.A = Fault::FaceAllowance{
+        .Face = face, .Limit = side < 0 ? std::floor(limit * 1e4 + 1e-6) / 1e4 : std::ceil(limit * 1e4 - 1e-6) / 1e4};
+    return true;
+  }
+  // Along the profile into the allowance: a selection that starts at the
+  // face comes down it first and takes the allowance in front of it, out
+  // to where the feed came from.
+  const double end = -side * (a.U - face) > -side * (b.U - face) ? a.U : b.U;
+  if (!(-side * (end - face) > digits)) return false;
+  fault.Advice = Says::FeedDownFaceFirst;
+  fault.A = Fault::FaceAllowance{.Face = face, .Limit = end};
+  return true;
+}
+
+double TListingCheck::MaterialBeside(const machining::Move& move, double digits) const {
+  // Just beyond each end of the span the move crossed: what it left
+  // standing there.
+  const double a = FDoor.InProfile(move.from).U, b = FDoor.InProfile(move.to).U;
+  const double step = 3 * std::max(FModel.Grid(), digits);
+  double highest = 0;
+  for (const double t : {FModel.Highest(std::min(a, b) - step, std::min(a, b) - step / 3),
+                         FModel.Highest(std::max(a, b) + step / 3, std::max(a, b) + step)})
+    if (t != machining::kNone) highest = std::max(highest, t);
+  return highest;
+}
+
+bool TListingCheck::DrillDeeperAdvice(bool plunge, const machining::Move& move, double digits, Fault& fault) const {
+  // In face turning a bore of the part is a floor near the axis below a
+  // wall that rises above the material: a drill along the axis opens it,
+  // no facing pass, which stops at the outline's face over it.
+  const machining::Part& part = FModel.FinishedPart();
+  if (!FDoor.FaceTurning() || part.Empty() || !std::isfinite(FMaxDepth)) return false;
+  const machining::Model::CutPlace& at = FModel.DeepestCut();
+  double u = at.U, bottom = at.H, top = at.H + at.Full, inner = machining::kNone;
+  if (plunge) {
+    // A plunge may start above the material.
+    FModel.PlungePlace(u, top, inner);
+    bottom = FModel.PlungeBottom();
+    top = std::min(top, MaterialBeside(move, digits));
+  }
+  // The floor under the cut (the listing's digit may put it a hair past
+  // the profile's start at the axis).
+  double floor = machining::kNone;
+  for (const double beside : {0.0, digits, -digits}) {
+    const double h = part.Height(u + beside);
+    if (h != machining::kNone && (floor == machining::kNone || h < floor)) floor = h;
+  }
+  if (floor == machining::kNone || bottom > floor + digits) return false;
+  // The floor runs in to the axis (to the profile's start within the
+  // bound of it, where its lead-in comes down): what a drill opens.
+  const double grid = FModel.Grid();
+  if (part.First() > FMaxDepth + digits) return false;
+  for (double d = grid; u - d > part.First() + grid; d += grid) {
+    const double h = part.Height(u - d);
+    if (h != machining::kNone && h > floor + digits) return false;
+  }
+  // The wall: the first place outwards where the part rises above where
+  // the cut began, found to the listing's digit.
+  double wall = machining::kNone;
+  // (The profile's last place counts: its wall may end it.)
+  for (double d = grid, was = u; wall == machining::kNone && was < part.Last(); d += grid) {
+    const double next = std::min(u + d, part.Last());
+    const double h = part.Height(next);
+    if (h == machining::kNone || h <= top + digits) {
+      if (h != machining::kNone && h > floor + digits) return false;   // the floor steps: no plain bore
+      was = next;
+      continue;
+    }
+    double lo = was, hi = next;
+    while (hi - lo > digits / 4) {
+      const double mid = (lo + hi) / 2;
+      const double m = part.Height(mid);
+      (m != machining::kNone && m > top + digits ? hi : lo) = mid;
+    }
+    wall = std::nearbyint(hi / digits) * digits;
+  }
+  if (wall == machining::kNone) return false;
+  // The hole leaves no more than the bound to take out to the wall.
+  double least = wall - FMaxDepth;
+  if (!(least > 0)) least = wall / 2;
+  fault.Advice = Says::DrillBoreFirst;
+  fault.A = Fault::BoreToDrill{.BoreRadius = wall, .BoreZ = floor, .DrillTo = floor, .LeastRadius = least,
+                               .GreatestRadius = wall};
+  return true;
 }
 
 void TListingCheck::LevelAdvice(double level, bool bore, Fault& fault) const {

@@ -110,8 +110,24 @@ private:
   // (or, in a bore, out) to within the bound of the cut's bottom first,
   // `level` receives that bottom and `bore` whether it lies in a bore;
   // elsewhere `level` is kNone.
-  void DeepCutAdvice(bool plunge, bool backward, double digits, double& level, bool& bore,
-                     machining::Fault& fault) const;
+  void DeepCutAdvice(bool plunge, bool backward, const machining::Move& move, double digits, double& level,
+                     bool& bore, machining::Fault& fault) const;
+  // Where the deepest cut took an allowance left standing in front of a
+  // face of the part (by a roughing outline, whose passes run along the
+  // diameters and leave it), the advice that takes that layer, into
+  // `fault`: a thinner allowance where `move` ran down the face, a feed
+  // down the face first where it ran along into the allowance, an
+  // outline drawn into a groove it passes over (between two faces).
+  // False where the layer is no such allowance.
+  // In face turning, where the deepest cut went down into a bore of the
+  // part near the axis (below the hole drilled there, or with none), the
+  // advice to drill it as deep as its floor, into `fault`. False elsewhere.
+  bool DrillDeeperAdvice(bool plunge, const machining::Move& move, double digits, machining::Fault& fault) const;
+  // The top of the material a plunge left standing beside the span it
+  // crossed: where it began in the material, which it may have started
+  // above.
+  double MaterialBeside(const machining::Move& move, double digits) const;
+  bool FaceAllowanceAdvice(bool plunge, const machining::Move& move, double digits, machining::Fault& fault) const;
   // The advice to take the material to within the bound of `level` first.
   void LevelAdvice(double level, bool bore, machining::Fault& fault) const;
   // Where a move was, for a refusal: its ends and its line.

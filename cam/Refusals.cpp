@@ -323,6 +323,33 @@ public:
         return FormatMessageOr(381, u"add a facing pass to Z%s first, or raise MaxDepth", {Value(RoundedDown(std::get<Fault::Level>(a).Level))});
       case Says::RoughingPassFirst:
         return FormatMessageOr(380, u"add a roughing pass to Ø%s first, or raise MaxDepth", {Value(RoundedDown(2 * std::get<Fault::Level>(a).Level))});
+      case Says::ThinnerFaceAllowance:
+      case Says::FeedDownFaceFirst: {
+        // The limits as the fields take them: a Z, or in face turning a
+        // radius (the drawing's and the selection's), named with its
+        // diameter too.
+        const auto& f = std::get<Fault::FaceAllowance>(a);
+        const String face = across ? MessageOr(383, u"diameter") + u" " + Value(2 * f.Face) : u"Z" + Value(f.Face);
+        const String passes = across ? MessageOr(1048, u"facing passes along the faces")
+                                     : MessageOr(1047, u"roughing passes along the diameters");
+        if (says == Says::ThinnerFaceAllowance) {
+          const String limit = across ? FormatMessageOr(1049, u"diameter %s (a radius of %s in the layer's drawing)",
+                                                        {Value(2 * f.Limit), Value(f.Limit)})
+                                      : u"Z" + Value(f.Limit);
+          return FormatMessageOr(1045, u"the feed takes at once the allowance left in front of the part's face at %s, which %s leave standing: draw the roughing outline's face no further from it than MaxDepth, at %s or nearer, or raise MaxDepth",
+                                 {face, passes, limit});
+        }
+        return FormatMessageOr(1046, u"the move runs into the allowance left in front of the part's face at %s, which %s leave standing: add a Contour between Z limits on the layer this item follows, Start %s and End %s, before this item, whose lead-in comes down that face and takes it, or raise MaxDepth",
+                               {face, passes, Value(f.Face), Value(f.Limit)});
+      }
+      case Says::OutlineIntoGroove: {
+        const auto& g = std::get<Fault::Groove>(a);
+        if (across)
+          return FormatMessageOr(1051, u"the feed goes down into the groove between diameter %s and %s, which the roughing outline passes over and facing passes along it leave standing: draw the roughing outline down into it, at Z%s or lower, and face down to it (each pass no deeper than MaxDepth), or raise MaxDepth",
+                                 {Value(2 * g.From), Value(2 * g.To), Value(g.Level)});
+        return FormatMessageOr(1050, u"the feed goes down into the groove between Z%s and Z%s, which the roughing outline passes over and roughing passes along it leave standing: draw the roughing outline down into it, at Ø%s or lower (a radius of %s in the layer's drawing), and rough down to it (each pass no deeper than MaxDepth), or raise MaxDepth",
+                               {Value(g.From), Value(g.To), Value(2 * g.Level), Value(g.Level)});
+      }
       case Says::LaterItemFinishes:
         return MessageOr(432, u"that item would find nothing to finish there: check the layer this item follows (a copy shifted the wrong way, say), or let the later item come first");
       default:

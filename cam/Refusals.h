@@ -77,6 +77,9 @@ enum class Says : unsigned char {
   BoreOutFirst,       // Level: the radius to bore out to
   FacingPassFirst,    // Level: the Z to face to
   RoughingPassFirst,  // Level: the radius to rough to
+  ThinnerFaceAllowance, // Across; FaceAllowance: the part's face, the furthest the outline's may stand
+  FeedDownFaceFirst,  // Across; FaceAllowance: the part's face, the far limit of a selection from it
+  OutlineIntoGroove,  // Across; Groove: its faces, the level to draw the outline down to
   LaterItemFinishes,
   // A way the planner finds blocked (WayFault).
   AlongAtHomeLevel,   // To, Where; HomeLevel
@@ -127,6 +130,11 @@ struct Fault {
   // greatest radius.
   struct BoreToDrill { double BoreRadius, BoreZ, DrillTo, LeastRadius, GreatestRadius; };
   struct Level { double Level; };
+  // Along the profile (a Z, or a radius in face turning): the face of
+  // the part an allowance stands in front of, and a limit in front of it.
+  struct FaceAllowance { double Face, Limit; };
+  // A groove of the part between two faces, and a level in it.
+  struct Groove { double From, To, Level; };
 
   Says What = Says::Nothing;
   Mover Who = Mover::Rapid;
@@ -140,7 +148,7 @@ struct Fault {
   String Line, Caption;
   Says Advice = Says::Nothing;
   Surface AdviceOn = Surface::Material;
-  std::variant<std::monostate, Bar, Keep, RapidTo, PartEnd, BoreToDrill, Level> A;
+  std::variant<std::monostate, Bar, Keep, RapidTo, PartEnd, BoreToDrill, Level, FaceAllowance, Groove> A;
   bool Placed = false;
   ZX From, To;
   bool Empty() const { return What == Says::Nothing; }

@@ -1,0 +1,363 @@
+// What a refusal of a feed too deep tells the user to change follows the
+// layer the feed takes: an allowance left in front of a face of the part
+// (which passes along the diameters, or along the faces, leave standing),
+// a groove the roughing outline passes over, the bar below a drill's
+// depth. Each row's refusal is read as a user reads it, its advice done
+// word for word (the item it names added with the values it names, the
+// outline or the drill changed as it says) and the job compiled again: it
+// compiles, and the interpreter reads the listing to its end.
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CaseDrawings.h"
+#include "Interpreter.h"
+#include "NCTestSupport.h"
+
+using namespace nc_test;
+
+namespace {
+
+using Program = std::vector<oITMItem>;
+
+oLCObject Polyline(const std::vector<std::pair<double, double>>& points) {
+  oLCObject l;
+  for (size_t i = 0; i + 1 < points.size(); ++i)
+    l.push_back(Line(points[i].first, points[i].second, points[i + 1].first, points[i + 1].second));
+  return l;
+}
+
+// The number written right after `words` in `text`, and where it ends;
+// NaN where the words are not there.
+double After(const std::string& text, const std::string& words, size_t from = 0, size_t* end = nullptr) {
+  const size_t at = text.find(words, from);
+  if (at == std::string::npos) return std::nan("");
+  size_t used = 0;
+  const double v = std::stod(text.substr(at + words.size()), &used);
+  if (end) *end = at + words.size() + used;
+  return v;
+}
+
+double Value(const oITMItem& item, const char16_t* name) {
+  for (const oCLine& p : item.CL)
+    if (p.Name == name) return double(p.Value);
+  ADD_FAILURE() << ToUtf8(item.Caption) << " has no " << ToUtf8(name);
+  return 0;
+}
+
+void Set(oITMItem& item, const char16_t* name, double value) {
+  for (oCLine& p : item.CL)
+    if (p.Name == name) {
+      p.Value = value;
+      return;
+    }
+  ADD_FAILURE() << ToUtf8(item.Caption) << " has no " << ToUtf8(name);
+}
+
+// The item a refusal names ("Item 5, ..."), from 0.
+size_t RefusedItem(const std::string& why) {
+  const double n = After(why, "Item ");
+  EXPECT_FALSE(std::isnan(n)) << why;
+  return std::isnan(n) ? 0 : size_t(n) - 1;
+}
+
+// A job in millimetres, compiled in the drawing's unit: the layers and the
+// stock scaled, the program's lengths given already in that unit.
+struct Job {
+  bool face = false, inch = false;
+  double length = 0, top = 0;   // along the profile; a radius, or a thickness
+  oMyPoint reference;
+  oLCObjects layers;
+  Program program;
+  double K() const { return inch ? 1 / 25.4 : 1; }
+  Generated Compile() const {
+    const double k = K();
+    oLCObjects scaled;
+    for (size_t i = 0; i < layers.size(); ++i) scaled[i] = Scaled(layers[i], k);
+    const oWHCad stock = face ? oWHCad{length * k, top * k} : oWHCad{length * k, 2 * top * k};
+    return Generate(program, scaled, u"/parts/job.dw1", u"1", {}, oMyPoint{reference.x * k, reference.y * k},
+                    TDrawingMode(inch, face, stock));
+  }
+  machining::ZX Home() const {
+    const double k = K(), x = double(reference.x) * k, y = double(reference.y) * k;
+    return face ? machining::ZX{y, x} : machining::ZX{x, y};
+  }
+};
+
+void ExpectCompilesAndReads(const Generated& g, machining::ZX home) {
+  ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
+  if (interpreter::Program().empty()) return;
+  const interpreter::Result read = interpreter::Run(g.Lines, home);
+  EXPECT_TRUE(read.ok) << read.error;
+}
+
+// "add a Contour between Z limits on the layer this item follows, Start s
+// and End e, before this item": the catalogue's item on the refused item's
+// layer, with its tool, put in front of it.
+bool AddSelectionFromTheFace(const std::string& why, Program& program) {
+  const std::string words = "add a Contour between Z limits on the layer this item follows, Start ";
+  size_t end = 0;
+  const double start = After(why, words, 0, &end);
+  if (std::isnan(start)) return false;
+  const double stop = After(why, " and End ", end - 1);
+  EXPECT_NE(why.find(", before this item, whose lead-in comes down that face and takes it"), std::string::npos) << why;
+  const size_t refused = RefusedItem(why);
+  const oITMItem& item = program.at(refused);
+  oITMItem selection = FromCatalogue(u"Contour between Z limits",
+                                     {{u"Layer", Value(item, u"Layer")}, {u"Start", start}, {u"End", stop},
+                                      {u"Tool", Value(item, u"Tool")}});
+  program.insert(program.begin() + long(refused), selection);
+  return true;
+}
+
+// "draw the roughing outline's face no further from it than MaxDepth, at
+// Z55 or nearer" (in face turning "at diameter 110 (a radius of 55 in the
+// layer's drawing)"): the outline's face, drawn at `outlineFace`, moved
+// there in its layer.
+bool MoveTheOutlinesFace(const std::string& why, Job& job, int layer, double outlineFace) {
+  const std::string words = "draw the roughing outline's face no further from it than MaxDepth, at ";
+  const double at = job.face ? After(why, words + "diameter ") / 2 : After(why, words + "Z");
+  if (std::isnan(at)) return false;
+  if (job.face) {
+    EXPECT_NEAR(After(why, "(a radius of "), at, 1e-9) << why;
+  }
+  const double u = at / job.K();
+  int moved = 0;
+  for (oLCObjectR& e : job.layers[size_t(layer - 1)])
+    for (oMyPoint* p : {&e.StartPoint, &e.EndPoint})
+      if (std::fabs(double(p->x) - outlineFace) < 1e-9) {
+        p->x = u;
+        ++moved;
+      }
+  EXPECT_GT(moved, 0);
+  return true;
+}
+
+// "draw the roughing outline down into it, at Z24 or lower, and face down
+// to it" (along a shaft "at Ø30 or lower (a radius of 15 ...)", and rough
+// down to it): the outline's element over the groove, between its faces,
+// drawn down to that level; passes of the program's roughing added, each
+// as deep as those before, until one reaches it.
+bool DrawTheOutlineIntoTheGroove(const std::string& why, Job& job, int layer) {
+  const double k = job.K();
+  double from = 0, to = 0, level = 0;
+  if (job.face) {
+    from = After(why, "into the groove between diameter ") / 2;
+    to = After(why, " and ", why.find("into the groove between diameter ")) / 2;
+    level = After(why, "draw the roughing outline down into it, at Z");
+  } else {
+    from = After(why, "into the groove between Z");
+    to = After(why, " and Z", why.find("into the groove between Z"));
+    level = After(why, "draw the roughing outline down into it, at \u00d8") / 2;
+  }
+  if (std::isnan(level)) return false;
+  from /= k;
+  to /= k;
+  oLCObject& outline = job.layers[size_t(layer - 1)];
+  oLCObject drawn;
+  for (const oLCObjectR& e : outline) {
+    const double a = e.StartPoint.x, b = e.EndPoint.x, h = e.StartPoint.y;
+    if (!(a <= from && to <= b && e.EndPoint.y == e.StartPoint.y)) {
+      drawn.push_back(e);
+      continue;
+    }
+    for (const oLCObjectR& part : Polyline({{a, h}, {from, h}, {from, level / k}, {to, level / k}, {to, h}, {b, h}}))
+      drawn.push_back(part);
+  }
+  EXPECT_EQ(drawn.size(), outline.size() + 4) << "no element of the outline spans the groove";
+  outline = drawn;
+  // The passes go on from the last one, as deep each.
+  const String caption = job.face ? u"Facing pass" : u"Roughing pass";
+  size_t last = 0;
+  for (size_t i = 0; i < job.program.size(); ++i)
+    if (job.program[i].Caption == caption) last = i;
+  oITMItem pass = job.program.at(last);
+  const double depth = Value(pass, u"Depth");
+  const double start = job.face ? Value(pass, u"StockZ") : Value(pass, u"StockD") / 2;
+  for (double n = Value(pass, u"Pass") + 1; start - (n - 1) * depth > level + 1e-9; ++n) {
+    Set(pass, u"Pass", n);
+    job.program.insert(job.program.begin() + long(++last), pass);
+  }
+  return true;
+}
+
+// "drill it first (the Drill item, to Z37 or deeper, its drill diameter DrD
+// at least Ø14 and below Ø24)": the program's drill given that depth and
+// that least diameter.
+bool DrillAsTold(const std::string& why, Program& program) {
+  const double z = After(why, "drill it first (the Drill item, to Z");
+  if (std::isnan(z)) return false;
+  const double diameter = After(why, "its drill diameter DrD at least \u00d8");
+  for (oITMItem& item : program)
+    if (item.Caption == u"Drill") {
+      Set(item, u"DrZ", z);
+      Set(item, u"DrD", diameter);
+      return true;
+    }
+  ADD_FAILURE() << "no drill to change";
+  return true;
+}
+
+}  // namespace
+
+// A selection from Z84 to Z50 (Ø36) after roughing to an outline with half
+// a millimetre on the faces runs into that half millimetre standing on the
+// shoulder at Z50, 5.5 high: it is told to come down that face first, a
+// selection that starts there, not a roughing pass to Ø46, which its
+// outline keeps out of the allowance. Done as told (the selection added on
+// the same layer, with the same tool, Start and End as written), the job
+// compiles and the interpreter reads it.
+TEST(DeepCutAdvice, ASelectionIntoAFaceAllowanceIsToldToComeDownTheFaceFirst) {
+  const TCamTempFolder folder;
+  nc_cases::LoadShippedPost(folder);
+  const nc_cases::CaseDrawing c = nc_cases::OpenCase("selection-face-allowance.dw1", "Three-jaw chuck 160");
+  const Generated refused = nc_cases::CompileCase(c);
+  ASSERT_FALSE(refused.Result.Complete) << Listing(refused.Lines);
+  const std::string why = ToUtf8(refused.Result.ErrorText);
+  EXPECT_NE(why.find("Item 7, Contour between Z limits: a feed move cuts "), std::string::npos) << why;
+  EXPECT_NE(why.find("the move runs into the allowance left in front of the part's face at Z50, which roughing "
+                     "passes along the diameters leave standing: add a Contour between Z limits on the layer this "
+                     "item follows, Start 50 and End 84, before this item"),
+            std::string::npos)
+      << why;
+  EXPECT_EQ(why.find("roughing pass to"), std::string::npos) << why;
+  ASSERT_TRUE(AddSelectionFromTheFace(why, CamData.UserProgram)) << why;
+  ASSERT_EQ(CamData.UserProgram.size(), 8u);
+  ExpectCompilesAndReads(nc_cases::CompileCase(c), c.Home());
+}
+
+// Each row is refused, its advice names the item that takes the layer the
+// feed takes (not a pass to a level that its outline keeps it out of),
+// and done word for word the job compiles and the interpreter reads it.
+// In both turning modes and both units.
+TEST(DeepCutAdvice, EachAdviceFollowedWordForWordCompiles) {
+  // A shaft: Ø36 to a shoulder at Z50, then Ø24 to its end; a disc: a hub
+  // r50 at Z25, then the flange at Z19 out to its rim.
+  const oLCObject shaft = Polyline({{0, 21}, {0, 18}, {50, 18}, {50, 12}, {100, 12}, {100, 0}, {103, 1}});
+  const oLCObject disc = Polyline({{0, 31}, {0, 25}, {50, 25}, {50, 19}, {100, 19}, {103, 20}});
+  // Roughing outlines half a millimetre over them, their face allowance on
+  // the shoulder (the hub's side) `a` thick.
+  auto shaftOutline = [](double a) {
+    return Polyline({{0, 21}, {0, 18.5}, {50 + a, 18.5}, {50 + a, 12.5}, {100, 12.5}, {100, 0}, {103, 1}});
+  };
+  auto discOutline = [](double a) {
+    return Polyline({{0, 31}, {0, 25.5}, {50 + a, 25.5}, {50 + a, 19.5}, {100, 19.5}, {103, 20.5}});
+  };
+  // The passes, then the run on layer 1 (a selection from 99 to 50).
+  auto roughed = [](const char16_t* run, int passes, bool face, double k) {
+    Program p{FromCatalogue(u"Program setup")};
+    for (int n = 1; n <= passes; ++n)
+      p.push_back(face ? FromCatalogue(u"Facing pass", {{u"StockZ", 30 * k}, {u"Pass", n}, {u"Depth", 2.5 * k}})
+                       : FromCatalogue(u"Roughing pass", {{u"StockD", 40 * k}, {u"Pass", n}, {u"Depth", 2.5 * k}}));
+    p.push_back(FromCatalogue(run, {{u"Layer", 1}, {u"Tool", 2}}));
+    if (String(run) == u"Contour between Z limits") {
+      Set(p.back(), u"Start", 99 * k);
+      Set(p.back(), u"End", 50 * k);
+    }
+    return p;
+  };
+  // A face groove r40..r46, 6 deep, under a roughing outline that passes
+  // over it; a blind Ø24 bore whose floor (Z37, faced to the axis) lies 8
+  // beyond the Ø16 drill's hole (to Z45), told to drill as deep as the
+  // floor, not to rough (or face) to a level.
+  const oLCObject grooved =
+      Polyline({{0, 31}, {0, 25}, {40, 25}, {40, 19}, {46, 19}, {46, 25}, {100, 25}, {103, 26}});
+  const oLCObject flat = Polyline({{0, 31}, {0, 25.5}, {100, 25.5}, {103, 26}});
+  const oLCObject outer = Polyline({{0, 30}, {0, 24}, {60, 24}, {65, 30}});
+  const oLCObject bore = Polyline({{46, 0}, {37, 0}, {37, 12}, {60, 12}, {63, 10}});
+  // The same in a disc r50 × 30: a Ø24 bore to Z10, a Ø16 drill to Z18,
+  // the bore finished from the axis out, its lead-in down the drill's hole.
+  const oLCObject discFace = Polyline({{0, 31}, {0, 30}, {50, 30}, {53, 31}});
+  const oLCObject discBore = Polyline({{2, 33}, {2, 10}, {12, 10}, {12, 30}, {14, 33}});
+
+  enum Advice { Selection, OutlineFace, IntoGroove, Drill };
+  struct Row {
+    const char* what;
+    bool face;
+    double length, top;
+    oMyPoint reference;
+    oLCObjects layers;
+    std::function<Program(double k)> program;
+    Advice advice;
+    std::string told;         // in millimetres
+    double outlineFace = 0;   // the outline's face to move
+  };
+  const Row rows[] = {
+      {"down the shoulder's face, 5.5 in front of it", false, 100, 20, {120, 35}, Layers(shaft, shaftOutline(5.5)),
+       [&](double k) { return roughed(u"Contour left to right", 3, false, k); }, OutlineFace,
+       "the feed takes at once the allowance left in front of the part's face at Z50, which roughing passes along "
+       "the diameters leave standing: draw the roughing outline's face no further from it than MaxDepth, at Z55 or "
+       "nearer, or raise MaxDepth",
+       55.5},
+      {"a selection along into the half millimetre on the shoulder's face", false, 100, 20, {120, 35},
+       Layers(shaft, shaftOutline(0.5)), [&](double k) { return roughed(u"Contour between Z limits", 3, false, k); },
+       Selection,
+       "the move runs into the allowance left in front of the part's face at Z50, which roughing passes along the "
+       "diameters leave standing: add a Contour between Z limits on the layer this item follows, Start 50 and End "
+       "99, before this item"},
+      {"down the hub's side, 5.5 beside it, face turning", true, 100, 30, {120, 50}, Layers(disc, discOutline(5.5)),
+       [&](double k) { return roughed(u"Contour left to right", 5, true, k); }, OutlineFace,
+       "the feed takes at once the allowance left in front of the part's face at diameter 100, which facing passes "
+       "along the faces leave standing: draw the roughing outline's face no further from it than MaxDepth, at "
+       "diameter 110 (a radius of 55 in the layer's drawing) or nearer, or raise MaxDepth",
+       55.5},
+      {"a selection along into the half millimetre on the hub's side, face turning", true, 100, 30, {120, 50},
+       Layers(disc, discOutline(0.5)), [&](double k) { return roughed(u"Contour between Z limits", 5, true, k); },
+       Selection,
+       "the move runs into the allowance left in front of the part's face at diameter 100, which facing passes "
+       "along the faces leave standing: add a Contour between Z limits on the layer this item follows, Start 50 and "
+       "End 99, before this item"},
+      {"down into a face groove 6 deep, face turning", true, 100, 30, {120, 50}, Layers(grooved, flat),
+       [&](double k) { return roughed(u"Contour left to right", 2, true, k); }, IntoGroove,
+       "the feed goes down into the groove between diameter 80 and 92, which the roughing outline passes over and "
+       "facing passes along it leave standing: draw the roughing outline down into it, at Z24 or lower, and face "
+       "down to it (each pass no deeper than MaxDepth), or raise MaxDepth"},
+      {"a blind bore 8 beyond the Ø16 drill's hole", false, 60, 25, {130, 30}, Layers(outer, bore),
+       [](double k) {
+         return Program{FromCatalogue(u"Contour right to left", {{u"Layer", 1}}),
+                        FromCatalogue(u"Drill", {{u"DrR", 62 * k}, {u"DrZ", 45 * k}, {u"DrD", 16 * k}, {u"Peck", 3 * k}}),
+                        FromCatalogue(u"Contour left to right", {{u"Layer", 2}, {u"Tool", 2}})};
+       },
+       Drill,
+       "the part has a bore there, Ø24 at Z37, and the stock none yet: drill it first (the Drill item, to Z37 or "
+       "deeper, its drill diameter DrD at least Ø14 and below Ø24), or raise MaxDepth"},
+      {"a disc's blind bore 8 beyond the Ø16 drill's hole, face turning", true, 50, 30, {70, 50},
+       Layers(discFace, discBore),
+       [](double k) {
+         return Program{FromCatalogue(u"Drill", {{u"DrR", 32 * k}, {u"DrZ", 18 * k}, {u"DrD", 16 * k}, {u"Peck", 3 * k}}),
+                        FromCatalogue(u"Contour left to right", {{u"Layer", 2}, {u"Tool", 2}})};
+       },
+       Drill,
+       "the part has a bore there, Ø24 at Z10, and the stock none yet: drill it first (the Drill item, to Z10 or "
+       "deeper, its drill diameter DrD at least Ø14 and below Ø24), or raise MaxDepth"},
+  };
+  // Each row on its own: one whose advice fails goes on to the next.
+  auto check = [&](const Row& row, bool inch) {
+    LoadDefaultPost();
+    Job job{row.face, inch, row.length, row.top, row.reference, row.layers, {}};
+    job.program = row.program(job.K());
+    const Generated refused = job.Compile();
+    ASSERT_FALSE(refused.Result.Complete) << Listing(refused.Lines);
+    const std::string why = ToUtf8(refused.Result.ErrorText);
+    if (!inch) {
+      EXPECT_NE(why.find(row.told), std::string::npos) << why;
+    }
+    EXPECT_EQ(why.find("add a roughing pass to"), std::string::npos) << why;
+    EXPECT_EQ(why.find("add a facing pass to"), std::string::npos) << why;
+    bool followed = false;
+    switch (row.advice) {
+      case Selection: followed = AddSelectionFromTheFace(why, job.program); break;
+      case OutlineFace: followed = MoveTheOutlinesFace(why, job, 2, row.outlineFace); break;
+      case IntoGroove: followed = DrawTheOutlineIntoTheGroove(why, job, 2); break;
+      case Drill: followed = DrillAsTold(why, job.program); break;
+    }
+    ASSERT_TRUE(followed) << why;
+    ExpectCompilesAndReads(job.Compile(), job.Home());
+  };
+  for (const Row& row : rows)
+    for (const bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(row.what) + (inch ? ", inches" : ""));
+      check(row, inch);
+    }
+}
