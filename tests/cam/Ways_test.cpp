@@ -3874,18 +3874,6 @@ TEST(Ways, ASleeveBoredAfterItsOutsideCompilesInEitherUnit) {
   }
 }
 
-namespace {
-
-// A polyline through points (u, h) in drawing terms, in millimetres.
-oLCObject Polyline(const std::vector<std::pair<double, double>>& points) {
-  oLCObject l;
-  for (size_t i = 0; i + 1 < points.size(); ++i)
-    l.push_back(Line(points[i].first, points[i].second, points[i + 1].first, points[i + 1].second));
-  return l;
-}
-
-}  // namespace
-
 // A finish after roughing to an outline that lies a finishing allowance
 // over the part, the faces included: the run takes an allowance half a
 // millimetre thick (0.3 on the flange) wherever it stands, on a diameter,
