@@ -1009,6 +1009,15 @@ bool TNCGenerator::EnterAtEntry(const TWayPlanner& ways, const TWayPoint& tool, 
     EmitWayLegs(plan);
     return true;
   }
+  // Tool A's own move runs straight across the profile, down to no higher
+  // than tool X's entry (a lead-in drawn square to the profile from the
+  // approach point's height): where its way down with tool X to that
+  // height keeps the clearance, it comes down with tool X, not at feed
+  // through air from its height at tool X's entry.
+  if (std::fabs(a1.U - a0.U) <= clearance / 50 && !(a1.H > entry.H) && withA(entry, true)) {
+    EmitWayLegs(plan);
+    return true;
+  }
   const TWayPoint above{entry.U, a.H};
   const machining::UH top{double(above.U), double(above.H)}, bottom{double(entry.U), double(entry.H)};
   if (!withA(above, false) || material.DepthAlong(top, bottom) > 0) return enterSkipped();

@@ -1,16 +1,19 @@
 #pragma once
 // Drawings saved by the program with their CAM program inside, opened as
-// the programming centre opens them: the drawing and its first program from
-// the file, the chuck chosen by its name in the preferences, the shipped
-// post-processor (a copy with its depth of cut changed where asked), the
-// setup built from the drawing and the post.
+// the programming centre opens them: the drawing and a program from the
+// file (its values in the drawing's unit), the chuck chosen by its name in
+// the preferences, the shipped post-processor (a copy with its depth of cut
+// changed where asked), the setup built from the drawing and the post.
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "CamTestFiles.h"
+#include "Interpreter.h"
 #include "NCTestSupport.h"
+#include "cam/Setup.h"
 #include "cam/UserPrograms.h"
 #include "drawing/DrawCurve.h"
 #include "drawing/DrawSetup.h"
@@ -24,6 +27,8 @@ struct CaseDrawing {
   std::unique_ptr<TDrawSetup> setup = std::make_unique<TDrawSetup>();
   std::unique_ptr<TDrawCurve> dc;
   bool inch = false;
+  // The program opened, as CamData.UserProgram held it when opened.
+  std::vector<oITMItem> program;
   TDrawingMode Mode() const {
     TDrawingMode mode{inch, dc->CelniSoustruzeni, dc->WHCad};
     mode.Spindle = setup->Spindle.Vertices;
@@ -31,6 +36,9 @@ struct CaseDrawing {
     mode.SpindleFault = setup->Spindle.Fault;
     return mode;
   }
+  // The setup the programming centre builds once for the compilation and
+  // the backplot.
+  machining::Setup Setup() const { return machining::BuildSetup(Mode(), dc->ReferencniBod); }
   machining::ZX Home() const {
     const oMyPoint& p = dc->ReferencniBod;
     return dc->CelniSoustruzeni ? machining::ZX{double(p.y), double(p.x)} : machining::ZX{double(p.x), double(p.y)};
@@ -53,33 +61,67 @@ inline void LoadShippedPost(const TCamTempFolder& folder, const char* maxDepth =
   pos.replace(at + 1, end - at - 1, std::string("MaxDepth ") + maxDepth);
   LoadPostProcessorFile(folder.Write("ISOLathe.pos", pos));
   ParsePostProcessor();
+  EXPECT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
 }
 
-// The drawing `file` of tests/fixtures/cam/cases with its first program
-// made the one to compile, and the chuck of that name (none: empty).
-inline CaseDrawing OpenCase(const char* file, const char* chuck) {
+// The drawing `file` of tests/fixtures/cam/cases with the program of that
+// name (none: the file's first) made the one to compile, and the chuck of
+// that name (none: null or empty). `toInch` turns a millimetre drawing
+// into inches, as switching the drawing's unit over does; the program then
+// follows the drawing's unit, as the programming centre has it follow.
+inline CaseDrawing OpenCase(const char* file, const char* chuck, const char16_t* program, bool toInch = false) {
   CaseDrawing c;
   c.dc = std::make_unique<TDrawCurve>(c.setup.get(), nullptr, 100, 40, 800, 600, false, 0);
   const String path = FromUtf8(std::string(KESTRANE_FIXTURES "/cam/cases/") + file);
   c.dc->LoadFromFile(path, c.inch);
-  c.setup->Inch = c.inch;
   LoadUserProgList(path);
-  LoadUserProg(0, path);
-  if (*chuck) {
+  const Integer k = program ? FindUserProg(program) : 0;
+  EXPECT_GE(k, 0) << file << " holds no program " << ToUtf8(program ? program : u"");
+  if (k >= 0) LoadUserProg(k, path);
+  const bool programInch = CamData.UserProgramUnit < 0 ? c.inch : CamData.UserProgramUnit != 0;
+  if (toInch && !c.inch) {
+    c.dc->MMToInch();
+    c.inch = true;
+  }
+  ConvertParameterUnits(CamData.UserProgram, programInch, c.inch);
+  CamData.UserProgramUnit = c.inch ? 1 : 0;
+  c.program = CamData.UserProgram;
+  c.setup->Inch = c.inch;
+  if (chuck && *chuck) {
     LoadOutlineFile(c.setup->Spindle, FromUtf8(KESTRANE_SOURCE_DIR "/program/System/data/spindle.dat"));
     Integer index = -1;
-    for (size_t k = 0; k < c.setup->Spindle.Objects.size(); ++k)
-      if (ToUtf8(c.setup->Spindle.Objects[k].Name) == chuck) index = Integer(k);
+    for (size_t n = 0; n < c.setup->Spindle.Objects.size(); ++n)
+      if (ToUtf8(c.setup->Spindle.Objects[n].Name) == chuck) index = Integer(n);
     EXPECT_GE(index, 0) << "no chuck " << chuck;
     SelectOutline(c.setup->Spindle, index);
   }
   return c;
 }
 
-// The case's program compiled as the programming centre compiles it.
-inline Generated CompileCase(const CaseDrawing& c) {
-  return Generate(CamData.UserProgram, c.dc->LCObjects, FromUtf8(std::string("/parts/case.dw1")), u"1", {},
-                  c.dc->ReferencniBod, c.Mode());
+// The drawing `file` with its first program (see above).
+inline CaseDrawing OpenCase(const char* file, const char* chuck) { return OpenCase(file, chuck, nullptr); }
+
+// The program `items` compiled on the case's drawing as the programming
+// centre compiles it.
+inline Generated CompileCase(const CaseDrawing& c, const std::vector<oITMItem>& items) {
+  CamData.UserProgram = items;
+  TStringList out;
+  Generated g;
+  g.Result = CompileProgram(out, c.dc->LCObjects, FromUtf8(std::string("/parts/case.dw1")), u"1", {}, c.Setup());
+  for (Integer i = 0; i < out.Count(); ++i) g.Lines.push_back(out.Strings(i));
+  return g;
+}
+
+// The case's program, as CamData.UserProgram holds it now, compiled.
+inline Generated CompileCase(const CaseDrawing& c) { return CompileCase(c, CamData.UserProgram); }
+
+// The listing is complete and the interpreter reads it to its end from
+// `home` (a case's: its Home()).
+inline void ExpectCompilesAndReads(const Generated& g, machining::ZX home) {
+  ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+  if (interpreter::Program().empty()) return;
+  const interpreter::Result read = interpreter::Run(g.Lines, home);
+  EXPECT_TRUE(read.ok) << read.error;
 }
 
 }  // namespace nc_cases

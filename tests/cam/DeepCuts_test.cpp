@@ -5,102 +5,22 @@
 // (the item, the parameter or the outline it names changed as a user
 // would change it) and the job compiled again: it compiles, and the
 // interpreter reads the listing to its end.
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <memory>
-#include <regex>
-#include <sstream>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "Interpreter.h"
-#include "NCTestSupport.h"
-#include "cam/Setup.h"
-#include "cam/UserPrograms.h"
-#include "classlib/Lists.h"
-#include "drawing/DrawCurve.h"
-#include "drawing/DrawSetup.h"
-#include "drawing/Outlines.h"
+#include "CaseDrawings.h"
 
-using namespace nc_test;
+using namespace nc_cases;
 
 namespace {
-
-// The shipped post-processor, its header's MaxDepth given (0: as shipped):
-// a copy of its definition file with only that line changed.
-void LoadShippedPost(const TCamTempFolder& folder, double maxDepth) {
-  const std::string dir = KESTRANE_SOURCE_DIR "/program/Debug/ISOLathe/";
-  if (maxDepth == 0) {
-    LoadDefaultPost();
-    return;
-  }
-  std::ifstream in(dir + "ISOLathe.pos", std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  std::ostringstream line;
-  line << "MaxDepth " << maxDepth;
-  const std::string changed = std::regex_replace(text, std::regex("\nMaxDepth [^\r\n]*"), "\n" + line.str());
-  ASSERT_NE(changed, text);
-  CamData = TCamData();
-  LoadItmFile(FromUtf8(dir + "ISOLathe.itm"));
-  ParseItmFile(CamData.Catalogue);
-  LoadPostProcessorFile(folder.Write("ISOLathe.pos", changed));
-  ParsePostProcessor();
-  ASSERT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
-}
-
-// A drawing of tests/fixtures/cam/cases/ opened as the programming centre
-// opens it: the drawing and its first program from the file, the chuck
-// chosen in the preferences, the setup built from the drawing and the post.
-struct CaseFile {
-  TDrawSetup setup;
-  std::unique_ptr<TDrawCurve> dc;
-  String path;
-  CaseFile(const std::string& file, const char* chuck) {
-    path = FromUtf8(std::string(KESTRANE_FIXTURES) + "/cam/cases/" + file);
-    LoadOutlineFile(setup.Spindle, FromUtf8(std::string(KESTRANE_SOURCE_DIR) + "/program/System/data/spindle.dat"));
-    Integer chosen = -1;
-    for (size_t i = 0; i < setup.Spindle.Objects.size(); ++i)
-      if (ToUtf8(setup.Spindle.Objects[i].Name) == chuck) chosen = static_cast<Integer>(i);
-    EXPECT_GE(chosen, 0) << "no chuck " << chuck;
-    SelectOutline(setup.Spindle, chosen);
-    dc = std::make_unique<TDrawCurve>(&setup, nullptr, 300, 100, 800, 600, false, 0);
-    bool inch = false;
-    dc->LoadFromFile(path, inch);
-    setup.Inch = inch;
-    LoadUserProgList(path);
-    LoadUserProg(0, path);
-  }
-  Generated Compile() const {
-    TDrawingMode mode(setup.Inch, dc->CelniSoustruzeni, dc->WHCad);
-    mode.Spindle = setup.Spindle.Vertices;
-    mode.SpindleName = setup.Spindle.Name;
-    mode.SpindleFault = setup.Spindle.Fault;
-    const machining::Setup built = machining::BuildSetup(mode, dc->ReferencniBod);
-    TStringList out;
-    Generated g;
-    g.Result = CompileProgram(out, dc->LCObjects, path, u"1", {}, built);
-    for (Integer i = 0; i < out.Count(); ++i) g.Lines.push_back(out.Strings(i));
-    return g;
-  }
-  machining::ZX Home() const {
-    const oMyPoint& r = dc->ReferencniBod;
-    return dc->CelniSoustruzeni ? machining::ZX{double(r.y), double(r.x)} : machining::ZX{double(r.x), double(r.y)};
-  }
-};
 
 // The number a refusal writes right after `words`; NaN where it has none.
 double NumberAfter(const std::string& why, const std::string& words) {
   const size_t at = why.find(words);
   if (at == std::string::npos) return std::nan("");
   return std::atof(why.c_str() + at + words.size());
-}
-
-void ExpectCompilesAndReads(const Generated& g, machining::ZX home) {
-  ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
-  if (interpreter::Program().empty()) return;
-  const interpreter::Result read = interpreter::Run(g.Lines, home);
-  EXPECT_TRUE(read.ok) << read.error;
 }
 
 }  // namespace
@@ -112,20 +32,12 @@ void ExpectCompilesAndReads(const Generated& g, machining::ZX home) {
 // than the face's: the job compiles.
 TEST(DeepCuts, ASemiFinishLeavesTheFinishNoLayerThickerThanTheBound) {
   TCamTempFolder folder;
-  LoadShippedPost(folder, 0.5);
-  const CaseFile job("semifinish-face-allowance.dw1", "Three-jaw chuck 160");
-  ExpectCompilesAndReads(job.Compile(), job.Home());
+  LoadShippedPost(folder, "0.5");
+  const CaseDrawing job = OpenCase("semifinish-face-allowance.dw1", "Three-jaw chuck 160");
+  ExpectCompilesAndReads(CompileCase(job), job.Home());
 }
 
 namespace {
-
-// A polyline through points (u, h) in drawing terms, in millimetres.
-oLCObject Polyline(const std::vector<std::pair<double, double>>& points) {
-  oLCObject l;
-  for (size_t i = 0; i + 1 < points.size(); ++i)
-    l.push_back(Line(points[i].first, points[i].second, points[i + 1].first, points[i + 1].second));
-  return l;
-}
 
 // A job built in code, in millimetres, drawing terms (u along the profile,
 // h its height).
@@ -148,9 +60,6 @@ struct Job {
 
 }  // namespace
 
-
-
-
 // A feed refused as too deep where it meets the stock left beyond the
 // part's end is told to run the item from the other end (left to right)
 // only where it comes from that end; one that already runs left to right
@@ -169,7 +78,7 @@ TEST(DeepCuts, OnlyAnItemFromTheOtherEndIsToldToRunFromTheOtherEnd) {
   const char16_t* const rightToLeft = u"Contour right to left";
   struct Case {
     const char* what;
-    double maxDepth;   // 0: as shipped (5)
+    const char* maxDepth;   // none: as shipped (5)
     Job job;           // without its finish
   };
   // A 1 mm end-face allowance roughed on a bar, the stock ending at the
@@ -177,13 +86,13 @@ TEST(DeepCuts, OnlyAnItemFromTheOtherEndIsToldToRunFromTheOtherEnd) {
   // part, a millimetre beyond its rim. Each refused either way.
   const Case cases[] = {
       {"an end-face allowance on a bar",
-       0.5,
+       "0.5",
        {false, 101, 20,
         Layers(Polyline({{0, 21}, {0, 17}, {100, 17}, {100, 0}, {103, 1}}),
                Polyline({{0, 21}, {0, 17.5}, {101, 17.5}, {101, 0}, {104, 1}})),
         passes(u"Roughing pass", u"StockD", 40, 0.5, 5)}},
       {"a near-net disc 8 above the part, face turning",
-       0,
+       nullptr,
        {true, 101, 20, Layers(Polyline({{0, 21}, {0, 12}, {100, 12}, {100, 0}, {103, 1}})), {}}},
   };
   int told = 0;

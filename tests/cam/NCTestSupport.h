@@ -7,6 +7,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CamTestFiles.h"
@@ -126,6 +127,14 @@ inline oLCObject Scaled(oLCObject layer, Extended k) {
     e.Radius *= k;
   }
   return layer;
+}
+
+// A polyline through points (u, h) in drawing terms.
+inline oLCObject Polyline(const std::vector<std::pair<double, double>>& points) {
+  oLCObject l;
+  for (size_t i = 0; i + 1 < points.size(); ++i)
+    l.push_back(Line(points[i].first, points[i].second, points[i + 1].first, points[i + 1].second));
+  return l;
 }
 
 // Every layer holds the same contour unless given otherwise.

@@ -1,110 +1,18 @@
 // Jobs as the program saved them: a drawing file with its CAM program
-// "Job" inside, opened as the programming centre opens it (the drawing, its
-// first program, the chuck chosen in the preferences, the setup built from
+// "Job" inside, opened as the programming centre opens it (the drawing,
+// that program, the chuck chosen in the preferences, the setup built from
 // the drawing and the post), compiled, and the listing read by a real
 // G-code interpreter.
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "Interpreter.h"
-#include "NCTestSupport.h"
-#include "cam/UserPrograms.h"
-#include "drawing/DrawCurve.h"
-#include "drawing/DrawSetup.h"
-#include "drawing/Outlines.h"
+#include "CaseDrawings.h"
 
-using namespace nc_test;
+using namespace nc_cases;
 
 namespace {
-
-const std::string kCases = KESTRANE_FIXTURES "/cam/cases/";
-
-// A saved job: the drawing, its program, and the compilation's inputs.
-struct SavedJob {
-  std::unique_ptr<TDrawSetup> setup = std::make_unique<TDrawSetup>();
-  std::unique_ptr<TDrawCurve> dc;
-  std::vector<oITMItem> program;
-  TDrawingMode mode;
-  bool inch = false;
-
-  Generated Compile(const std::vector<oITMItem>& items) const {
-    return Generate(items, dc->LCObjects, u"/parts/job.dw1", u"1", {}, dc->ReferencniBod, mode);
-  }
-  Generated Compile() const { return Compile(program); }
-  machining::ZX Home() const { return {double(dc->ReferencniBod.x), double(dc->ReferencniBod.y)}; }
-};
-
-// The shipped post, or the shipped post with its header's MaxDepth line
-// alone changed (written into `dir`), and its catalogue.
-void LoadPost(const TCamTempFolder& dir, const char* maxDepth) {
-  const std::string shipped = KESTRANE_SOURCE_DIR "/program/Debug/ISOLathe/";
-  if (!maxDepth) {
-    LoadDefaultPost();
-    return;
-  }
-  std::ifstream in(shipped + "ISOLathe.pos", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string pos = text.str();
-  const size_t at = pos.find("\nMaxDepth ");
-  ASSERT_NE(at, std::string::npos);
-  const size_t end = pos.find_first_of("\r\n", at + 1);
-  pos.replace(at + 1, end - at - 1, std::string("MaxDepth ") + maxDepth);
-  CamData = TCamData();
-  LoadItmFile(FromUtf8(shipped + "ISOLathe.itm"));
-  ParseItmFile(CamData.Catalogue);
-  LoadPostProcessorFile(dir.Write("ISOLathe.pos", pos));
-  ParsePostProcessor();
-}
-
-// Opens the case file with the post loaded and the chuck of that name
-// chosen (none: nullptr). `toInch` turns a millimetre drawing and its
-// program into inches, as the drawing's unit switched over would.
-SavedJob Open(const char* file, const char16_t* chuck, bool toInch = false) {
-  SavedJob job;
-  const String path = FromUtf8(kCases + file);
-  job.dc = std::make_unique<TDrawCurve>(job.setup.get(), nullptr, 100, 40, 800, 600, false, 0);
-  bool inch = false;
-  job.dc->LoadFromFile(path, inch);
-  LoadUserProgList(path);
-  const Integer k = FindUserProg(u"Job");
-  EXPECT_GE(k, 0) << file;
-  if (k < 0) return job;
-  LoadUserProg(k, path);
-  const bool programInch = CamData.UserProgramUnit < 0 ? inch : CamData.UserProgramUnit != 0;
-  if (toInch && !inch) {
-    job.dc->MMToInch();
-    inch = true;
-  }
-  ConvertParameterUnits(CamData.UserProgram, programInch, inch);
-  job.program = CamData.UserProgram;
-  job.setup->Inch = job.inch = inch;
-  job.mode = TDrawingMode(inch, job.dc->CelniSoustruzeni, job.dc->WHCad);
-  if (chuck) {
-    oSpindle set;
-    LoadOutlineFile(set, FromUtf8(KESTRANE_SOURCE_DIR "/program/System/data/spindle.dat"));
-    for (const oObject& o : set.Objects)
-      if (o.Name == chuck) {
-        job.mode.Spindle = o.vertices;
-        job.mode.SpindleName = o.Name;
-      }
-    EXPECT_FALSE(job.mode.Spindle.empty()) << ToUtf8(chuck);
-  }
-  return job;
-}
-
-// The listing is complete and the interpreter reads it to its end.
-void ExpectCompilesClean(const SavedJob& job, const Generated& g) {
-  ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
-  if (interpreter::Program().empty()) return;
-  const interpreter::Result r = interpreter::Run(g.Lines, job.Home());
-  EXPECT_TRUE(r.ok) << r.error;
-}
 
 // Whatever takes the stock beyond the part's end (a pass along an outline
 // that ends past it, a feed down an outline's end face, a two-tool run's
@@ -115,29 +23,29 @@ void ExpectCompilesClean(const SavedJob& job, const Generated& g) {
 TEST(SavedJobs, TheStockBeyondThePartsEndIsWhatThePassesLeft) {
   struct Case {
     const char* file;
-    const char16_t* chuck;
+    const char* chuck;
     const char* maxDepth;   // the post's, where lifted
   };
   const Case cases[] = {
       // Roughed to an outline 1 mm over the part, then on one 0.5 mm over
       // it, then finished; the same drawn in inches.
-      {"nested-semifinish.dw1", u"Three-jaw chuck 160", nullptr},
-      {"nested-semifinish-inch.dw1", u"Three-jaw chuck 160", nullptr},
+      {"nested-semifinish.dw1", "Three-jaw chuck 160", nullptr},
+      {"nested-semifinish-inch.dw1", "Three-jaw chuck 160", nullptr},
       // Roughed, then finished by two tools, either leading.
-      {"two-tools-x-leading.dw1", u"Three-jaw chuck 160", nullptr},
-      {"two-tools-a-leading.dw1", u"Three-jaw chuck 250", nullptr},
+      {"two-tools-x-leading.dw1", "Three-jaw chuck 160", nullptr},
+      {"two-tools-a-leading.dw1", "Three-jaw chuck 250", nullptr},
       // Finished left to right down the end face to the axis, grooved and
       // parted off, in inches.
-      {"inch-shaft-left-to-right.dw1", u"Three-jaw chuck 160", nullptr},
+      {"inch-shaft-left-to-right.dw1", "Three-jaw chuck 160", nullptr},
       // Finished left to right down the end face, then right to left.
       {"six-metre-shaft.dw1", nullptr, "1000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     TCamTempFolder dir;
-    LoadPost(dir, c.maxDepth);
-    const SavedJob job = Open(c.file, c.chuck);
-    ExpectCompilesClean(job, job.Compile());
+    LoadShippedPost(dir, c.maxDepth);
+    const CaseDrawing job = OpenCase(c.file, c.chuck, u"Job");
+    ExpectCompilesAndReads(CompileCase(job), job.Home());
   }
 }
 
@@ -154,13 +62,13 @@ double NumberAfter(const std::string& text, const std::string& words) {
 // axis after it finds nothing standing there.
 TEST(SavedJobs, AnUnroughedBarIsRefusedWhereToolACutsNotBesideTheAxis) {
   TCamTempFolder dir;
-  LoadPost(dir, nullptr);
-  const SavedJob job = Open("two-tools-x-leading.dw1", u"Three-jaw chuck 160");
+  LoadShippedPost(dir);
+  const CaseDrawing job = OpenCase("two-tools-x-leading.dw1", "Three-jaw chuck 160", u"Job");
   std::vector<oITMItem> unroughed;
   for (const oITMItem& item : job.program)
     if (item.Caption != u"Roughing pass") unroughed.push_back(item);
   ASSERT_EQ(unroughed.size() + 5, job.program.size());
-  const Generated g = job.Compile(unroughed);
+  const Generated g = CompileCase(job, unroughed);
   ASSERT_FALSE(g.Result.Complete);
   const std::string why = ToUtf8(g.Result.ErrorText);
   EXPECT_NE(why.find("Two tools, X leading: tool A: a feed move cuts"), std::string::npos) << why;
@@ -180,14 +88,14 @@ TEST(SavedJobs, AnUnroughedBarIsRefusedWhereToolACutsNotBesideTheAxis) {
 TEST(SavedJobs, ATwoToolRunIsPlannedTheSameInEitherUnit) {
   if (interpreter::Program().empty()) return;
   TCamTempFolder dir;
-  LoadPost(dir, nullptr);
+  LoadShippedPost(dir);
   std::vector<machining::ZX> ends[2];
   std::vector<double> words[2];
   for (const bool inch : {false, true}) {
     SCOPED_TRACE(inch ? "inches" : "millimetres");
-    const SavedJob job = Open("two-tools-a-leading.dw1", u"Three-jaw chuck 250", inch);
+    const CaseDrawing job = OpenCase("two-tools-a-leading.dw1", "Three-jaw chuck 250", u"Job", inch);
     ASSERT_EQ(job.inch, inch);
-    const Generated g = job.Compile();
+    const Generated g = CompileCase(job);
     ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
     const interpreter::Result r = interpreter::Run(g.Lines, job.Home());
     ASSERT_TRUE(r.ok) << r.error;

@@ -1304,9 +1304,14 @@ TEST(WayFamily, TheCyclesComeAndGoClearOfTheFixtures) {
 // (each begins near the axis in front of the stock), the same passes from
 // the left (each later one comes down a lead-in through what the earlier
 // ones took), facing passes on a flange from the axis out over its hub,
-// and two tools led by tool X ten millimetres ahead of tool A, which comes
-// down with tool X. Nor does a single tool's way in feed along what earlier
-// passes cut, taking none of it (a later facing pass over the hub's top
+// two tools led by tool X ten millimetres ahead of tool A, which comes
+// down with tool X, and two tools on a near-net disc, its face only
+// turned: tool A, ten millimetres further out than tool X, roughs the face
+// outwards on an outline a millimetre over it, drawn from r10 (tool X
+// stands at the axis as tool A begins), and tool X finishes behind it;
+// tool A's lead-in, drawn square to the face, is air down to tool X's
+// clearance, and tool A comes down that far with tool X. Nor does a single tool's way in feed
+// along what earlier passes cut, taking none of it (a later facing pass over the hub's top
 // and down its side, a later roughing pass down the lead-in beside the
 // bar's uncut end): it comes at rapid beside the path and feeds from the
 // clearance to where the path takes material. Read through the
@@ -1326,6 +1331,15 @@ TEST(WayFamily, ARunsWayInFeedsNoAir) {
   const Drawing bar{"a Ø50 bar", false, 101, 25,
                     {Line(5, 30, 5, 21.5), Line(5, 21.5, 100, 21.5), Line(100, 21.5, 103, 25)},
                     {Line(5, 30, 5, 21.7), Line(5, 21.7, 100, 21.7), Line(100, 21.7, 103, 25)}, 140, 40};
+  // Ø160 x 24, its hub r25 at Z22, its face at Z20 out to the rim, which is
+  // the stock's own; each layer led off the face's outer corner, the
+  // outline led in from the clearance in front of the stock.
+  const Drawing nearNet{"a near-net disc", true, 80, 24,
+                        {Line(0, 30, 0, 22), Line(0, 22, 25, 22), Line(25, 22, 25, 20), Line(25, 20, 80, 20),
+                         Line(80, 20, 83, 23)},
+                        {Line(10, 25, 10, 23), Line(10, 23, 26, 23), Line(26, 23, 26, 21), Line(26, 21, 81, 21),
+                         Line(81, 21, 84, 24)},
+                        60, 100};
   using V = std::vector<ItemSpec>;
   const Job fromRight{"roughing passes from the right", [](const Drawing& d) { return Passes(d, true); }};
   const Job fromLeft{"roughing or facing passes", [](const Drawing& d) { return Passes(d, false); }};
@@ -1334,8 +1348,8 @@ TEST(WayFamily, ARunsWayInFeedsNoAir) {
                        return V{{u"Two tools, X leading", {{u"LayerX", 1, false}, {u"LayerA", 2, false}, {u"ToolDiferenc", 10}}}};
                      },
                      0, 10};
-  const std::pair<const Drawing*, const Job*> jobs[] = {
-      {&faced, &fromRight}, {&faced, &fromLeft}, {&disc, &fromLeft}, {&bar, &xLeading}};
+  const std::pair<const Drawing*, const Job*> jobs[] = {{&faced, &fromRight}, {&faced, &fromLeft}, {&disc, &fromLeft},
+                                                        {&bar, &xLeading},    {&nearNet, &xLeading}};
   LoadDefaultPost();
   for (const auto& [d, job] : jobs)
     for (bool inch : {false, true}) {
@@ -1351,15 +1365,20 @@ TEST(WayFamily, ARunsWayInFeedsNoAir) {
       if (!l.read) continue;
       // Nor along what earlier passes cut: the way in comes beside it at
       // rapid, and feeds from the clearance.
-      const Judgement j =
-          Judge(l, MakeScene(c, s), s.clearance, 0, job->td, false, job == &xLeading ? -1 : 2 * s.clearance + 0.25);
+      const bool twoTools = job->td != 0;
+      const Judgement j = Judge(l, MakeScene(c, s), s.clearance, 0, job->td, false, twoTools ? -1 : 2 * s.clearance + 0.25);
       for (const std::string& f : j.faults) ADD_FAILURE() << f;
-      if (job != &xLeading) continue;
-      // Tool A came down with tool X at rapid, to the approach point's
-      // height, not from where the tool change left it at feed.
+      if (!twoTools) continue;
+      // Tool A came down with tool X at rapid, as far as tool X, not from
+      // where the tool change or the approach point's height left it at
+      // feed (in face turning the A words are Z, tool A's height).
       const auto feed = std::find_if(l.moves.begin(), l.moves.end(), [](const Printed& m) { return m.motion != 0; });
       ASSERT_TRUE(feed != l.moves.end() && feed != l.moves.begin());
-      EXPECT_LE(std::prev(feed)->a * l.unit / 2, std::prev(feed)->to.r + 1e-3) << Listing(g.Lines);
+      const Printed& placed = *std::prev(feed);
+      if (d->face)
+        EXPECT_LE(placed.a * l.unit, placed.to.z + 1e-3) << Listing(g.Lines);
+      else
+        EXPECT_LE(placed.a * l.unit / 2, placed.to.r + 1e-3) << Listing(g.Lines);
     }
 }
 

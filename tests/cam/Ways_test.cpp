@@ -3874,18 +3874,6 @@ TEST(Ways, ASleeveBoredAfterItsOutsideCompilesInEitherUnit) {
   }
 }
 
-namespace {
-
-// A polyline through points (u, h) in drawing terms, in millimetres.
-oLCObject Polyline(const std::vector<std::pair<double, double>>& points) {
-  oLCObject l;
-  for (size_t i = 0; i + 1 < points.size(); ++i)
-    l.push_back(Line(points[i].first, points[i].second, points[i + 1].first, points[i + 1].second));
-  return l;
-}
-
-}  // namespace
-
 // A finish after roughing to an outline that lies a finishing allowance
 // over the part, the faces included: the run takes an allowance half a
 // millimetre thick (0.3 on the flange) wherever it stands, on a diameter,
@@ -4119,6 +4107,67 @@ TEST(Ways, NestedRoughingOutlinesEachTakeTheAllowanceTheLastLeft) {
       program.push_back(FromCatalogue(u"Contour left to right", {{u"Tool", 2}}));
       const Generated g = Compile(d, program);
       ExpectClearOfTheMaterial(d, g, row.twoTools != nullptr, row.distance * k);
+      if (interpreter::Program().empty()) continue;
+      const interpreter::Result run = interpreter::Run(g.Lines, d.Home());
+      EXPECT_TRUE(run.ok) << run.error << "\n" << Listing(g.Lines);
+    }
+}
+
+// The face of a flange (Ø164 disc 32 thick, its hub r25 standing to Z30,
+// its face at Z20 out to r80) turned in face turning, the rim not this
+// job's: the part's layer leaves the face's outer corner by a lead rising
+// off it, and so does each roughing outline's, 1 mm and 0.5 mm over the
+// face. An outline goes on past the corner of the layer below it by no
+// more than it stands over it: what it draws there is its allowance beyond
+// that corner, stock the next run takes, not finished part. The face
+// roughed by five facing passes to the outer outline, then by one on the
+// nearer outline, then finished either way, or the layer drawn from the
+// corner's lead, compiles in both units, read clear of the material by the
+// model and the interpreter. Where the ring beyond a corner was held as
+// part, the nearer outline's pass and the finish were refused as cutting
+// half a millimetre or a millimetre into the finished part there.
+TEST(Ways, NestedFacingOutlinesEndAtTheFaceCornerTheyLeadOffFrom) {
+  using Points = std::vector<std::pair<double, double>>;
+  const ShippedOutlines shipped;
+  // The face `a` over the part's, from the axis to its corner, led off it.
+  auto face = [](double a) {
+    return Points{{0, 33 + a}, {0, 30 + a}, {25 + a, 30 + a}, {25 + a, 20 + a}, {80 + a, 20 + a}, {83 + a, 23 + a}};
+  };
+  Points fromTheCorner = face(0);
+  std::reverse(fromTheCorner.begin(), fromTheCorner.end());
+  const struct {
+    const char* what;
+    Points part;
+    bool nearer;   // the nearer outline roughed too
+    const char16_t* finish;
+  } rows[] = {
+      {"roughed to both outlines, finished left to right", face(0), true, u"Contour left to right"},
+      {"roughed to both outlines, finished right to left", face(0), true, u"Contour right to left"},
+      {"roughed to the outer outline, finished right to left", face(0), false, u"Contour right to left"},
+      {"the layer drawn from the corner, finished left to right", fromTheCorner, false, u"Contour left to right"},
+  };
+  for (const auto& row : rows)
+    for (const bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(row.what) + (inch ? ", inches" : ", millimetres"));
+      Drawing d;
+      d.face = true;
+      d.unit = inch ? 25.4 : 1;
+      const double k = 1 / d.unit;
+      d.stock = oWHCad{82 * k, 32 * k};
+      d.reference = oMyPoint{120 * k, 60 * k};
+      d.spindle = ShippedOutlines::Named(shipped.chucks, "Three-jaw chuck 250");
+      d.layers = Layers(Scaled(Polyline(row.part), k), Scaled(Polyline(face(1)), k));
+      d.layers[2] = Scaled(Polyline(face(0.5)), k);
+      LoadDefaultPost();
+      std::vector<oITMItem> program{FromCatalogue(u"Program setup")};
+      for (int n = 1; n <= 5; ++n)
+        program.push_back(FromCatalogue(u"Facing pass", {{u"StockZ", 32 * k}, {u"Pass", n}, {u"Depth", 2.5 * k}}));
+      if (row.nearer)
+        program.push_back(FromCatalogue(
+            u"Facing pass", {{u"LayerX", 3}, {u"LayerA", 3}, {u"StockZ", 32 * k}, {u"Pass", 1}, {u"Depth", 13 * k}}));
+      program.push_back(FromCatalogue(row.finish, {{u"Tool", 2}}));
+      const Generated g = Compile(d, program);
+      ExpectClearOfTheMaterial(d, g);
       if (interpreter::Program().empty()) continue;
       const interpreter::Result run = interpreter::Run(g.Lines, d.Home());
       EXPECT_TRUE(run.ok) << run.error << "\n" << Listing(g.Lines);
