@@ -528,6 +528,21 @@ TEST_F(EnviromentTest, ASaveLeavesAKeyGivenTwiceOnceAndTheNextStartQuiet) {
     EXPECT_TRUE(c.check(again)) << saved;
     EXPECT_EQ("", Differences(env, again));
   }
+  // The file beside the program that names another settings folder is
+  // written the same way.
+  const std::string cfg = dir_ + "/cfg/";
+  Write(file, {"[Folders]", "ProgPath=" + cfg, "[Mine]", "k=1", "k=2"});
+  Write(cfg + "Kestrane.ini", {"[Editor]", "DeliPoint=4"});
+  oEnviroment env;
+  ASSERT_EQ(LoadEnvironment(env, u"", prog_ + u"kestrane").size(), 1u);
+  ASSERT_TRUE(SaveEnvironment(env));
+  const std::string local = Read(file);
+  EXPECT_NE(local.find("ProgPath=" + cfg + "\r\n"), std::string::npos) << local;
+  EXPECT_NE(local.find("; not read, its key given more than once: k=2"), std::string::npos) << local;
+  oEnviroment again;
+  for (const TSettingsFault& f : LoadEnvironment(again, u"", prog_ + u"kestrane"))
+    ADD_FAILURE() << "told again: " << ToUtf8(f.Why) << "\n" << local;
+  EXPECT_EQ(again.DeliPoint, 4);
 }
 
 // A grid step the preferences would refuse snaps every point wrongly (a
