@@ -922,4 +922,3 @@ String TWayPlanner::LeadInFault(const TWayPoint& point, const TWayPoint& onPart,
   }
   return Worded(f, FSetup);
 }
-

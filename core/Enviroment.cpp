@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
@@ -207,8 +208,64 @@ String FolderText(const String& folder) {
   return f.empty() ? folder : f;
 }
 
+// Names compare as the ini files compare them: ASCII letters folded.
+std::string FoldedName(std::string name) {
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return name;
+}
+
+// The lines of a settings file with each section given once: the lines
+// below a later header of a name already given move up to the end of the
+// first section of that name (before the blank lines that end it), where
+// the readers read them, and the later header goes.
+std::vector<std::string> JoinedSections(const std::vector<std::string>& lines) {
+  struct Block {
+    std::vector<std::string> own, joined;  // the first's lines, the later ones'
+  };
+  std::vector<std::string> out;           // before the first section
+  std::vector<Block> blocks;              // in the order of their first headers
+  std::unordered_map<std::string, size_t> byName;
+  // Where the lines that end a section's text begin: its blank lines after.
+  const auto textEnd = [](const std::vector<std::string>& v) {
+    size_t n = v.size();
+    while (n > 0 && platform::ProfileFile::TrimBlanks(v[n - 1]).empty()) --n;
+    return static_cast<std::ptrdiff_t>(n);
+  };
+  size_t at = SIZE_MAX;
+  bool own = true;
+  std::string name;
+  for (const std::string& line : lines) {
+    if (platform::ProfileFile::ParseSection(line, name)) {
+      const auto [it, added] = byName.try_emplace(FoldedName(name), blocks.size());
+      if (added) blocks.push_back(Block{{line}, {}});
+      at = it->second;
+      own = added;
+      continue;
+    }
+    if (at == SIZE_MAX)
+      out.push_back(line);
+    else
+      (own ? blocks[at].own : blocks[at].joined).push_back(line);
+  }
+  for (const Block& b : blocks) {
+    out.insert(out.end(), b.own.begin(), b.own.begin() + textEnd(b.own));
+    out.insert(out.end(), b.joined.begin(), b.joined.begin() + textEnd(b.joined));
+    out.insert(out.end(), b.own.begin() + textEnd(b.own), b.own.end());
+  }
+  return out;
+}
+
 // The settings file changed key by key in memory and written once, with the
 // same rules for keeping the file's other lines as the ini files.
+//
+// A key the file gives more than once is read as neither and told at each
+// start; the save leaves it given once, so the next start is quiet. A key
+// the save writes takes the value in use on its first line; every other
+// line of it (and its first, when the save does not write it: its value in
+// use was its default) stays in the file as a comment, so that nothing the
+// user wrote is lost. A section given twice is told too: its lines join the
+// first section of its name.
 class TSettingsWriter {
 public:
   explicit TSettingsWriter(const String& fileName) : FName(ToUtf8(fileName)) {
@@ -228,9 +285,11 @@ public:
       bytes.clear();
     }
     FProfile.SetText(TextAsUtf8(bytes));
+    SettleRepeats();
   }
   void WriteString(const String& section, const String& key, const String& value) {
     FProfile.Write(ToUtf8(section), ToUtf8(key), ToUtf8(value));
+    FRepeated.erase(FoldedName(ToUtf8(section) + '\n' + ToUtf8(key)));
   }
   void WriteInteger(const String& section, const String& key, Integer value) {
     WriteString(section, key, IntToStr(value));
@@ -239,14 +298,66 @@ public:
     WriteString(section, key, value ? u"1" : u"0");
   }
   void Save() {
+    // A key given more than once that was not written keeps no line that
+    // would be read.
+    if (!FRepeated.empty()) CommentOut([this](const std::string& key, bool) { return FRepeated.count(key) > 0; });
     std::string error;
     if (!platform::WriteFileAtomically(FName, FProfile.Text(), error, platform::TLinkAtTarget::ReplaceLink))
       throw EIniFileException(u"Unable to write to \"" + FromUtf8(FName) + u"\": " + FromUtf8(error));
   }
 
 private:
+  // Sections joined, and every line of a key after its first made a
+  // comment; the keys found so are kept until written.
+  void SettleRepeats() {
+    bool repeats = false;
+    std::unordered_set<std::string> names, keys;
+    std::string name, section, key, value;
+    for (const std::string& line : FProfile.Lines()) {
+      if (platform::ProfileFile::ParseSection(line, name)) {
+        section = name;
+        repeats = !names.insert(FoldedName(name)).second || repeats;
+      } else if (!names.empty() && platform::ProfileFile::ParseKey(line, key, value) &&
+                 !keys.insert(FoldedName(section + '\n' + key)).second) {
+        repeats = true;
+      }
+    }
+    if (!repeats) return;
+    std::string text;
+    for (const std::string& line : JoinedSections(FProfile.Lines())) text += line + '\n';
+    FProfile.SetText(text);
+    CommentOut([this](const std::string& key, bool later) {
+      if (later) FRepeated.insert(key);
+      return later;
+    });
+  }
+  // Makes a comment of each key line within a section for which `which`
+  // (its folded section and key, and whether an earlier line gave it)
+  // holds.
+  template <class Which>
+  void CommentOut(Which which) {
+    std::unordered_set<std::string> seen;
+    std::string name, section, key, value, text;
+    bool inSection = false;
+    for (const std::string& line : FProfile.Lines()) {
+      if (platform::ProfileFile::ParseSection(line, name)) {
+        section = name;
+        inSection = true;
+      } else if (inSection && platform::ProfileFile::ParseKey(line, key, value)) {
+        const std::string folded = FoldedName(section + '\n' + key);
+        if (which(folded, !seen.insert(folded).second)) {
+          text += "; not read, its key given more than once: " + platform::ProfileFile::TrimBlanks(line) + '\n';
+          continue;
+        }
+      }
+      text += line + '\n';
+    }
+    FProfile.SetText(text);
+  }
+
   std::string FName;
   platform::ProfileFile FProfile;
+  std::unordered_set<std::string> FRepeated;  // folded section and key
 };
 
 // Two names of one file: the same path once "." and ".." and links are
@@ -663,7 +774,11 @@ bool SaveEnvironment(const oEnviroment& Env, String* Why) {
     // go into that file in one write: a crash between two writes would leave
     // the old settings with the new folder.
     const bool oneFile = SameFilePath(localName, settingsName);
-    if (!oneFile) TIniFile(localName).WriteString(u"Folders", u"ProgPath", progPath);
+    if (!oneFile) {
+      TSettingsWriter local(localName);
+      local.WriteString(u"Folders", u"ProgPath", progPath);
+      local.Save();
+    }
 
     PrepareFolderOf(settingsName);
     TSettingsWriter ini(settingsName);

@@ -700,8 +700,16 @@ std::vector<TProgramDamage> ListProgramDamages(const std::string& blocks) {
     found.push_back({String(), u"the list of the programs, [UserProgs], holds no sound count"});
     return found;
   }
-  for (Int64 k = 0; k < count; ++k) {
-    std::string program;
+  // A name beyond the count whose program's section is there names a
+  // program all the same (the CAM centre's reader lists it, up to the last
+  // such name of the unbroken run of names), which is checked as the others.
+  std::string program;
+  Int64 present = 0;
+  while (present < kMostPrograms && ini.Read("UserProgs", "Prog" + std::to_string(present), program)) ++present;
+  Int64 programs = count;
+  for (Int64 k = count; k < present; ++k)
+    if (ini.HasSection("PrgNo" + std::to_string(k))) programs = k + 1;
+  for (Int64 k = 0; k < programs; ++k) {
     if (!ini.Read("UserProgs", "Prog" + std::to_string(k), program)) {
       found.push_back({String(), Format(u"the list of the programs names no program %d", {static_cast<Integer>(k)})});
       continue;

@@ -478,6 +478,73 @@ TEST_F(EnviromentTest, AKeyOrASectionGivenTwiceIsToldAndReadAsNeither) {
   EXPECT_EQ(faults.back().Why, u"20 more lines give a section or a key a second time");
 }
 
+// A save leaves a key the file gave more than once given once: a key the
+// save writes holds the value in use, and every other line of it stays as
+// a comment, as does every line of one the save does not write (its value
+// in use was its default); a second section's lines join the first. The
+// next start tells nothing, reads what was in use, and nothing the user
+// wrote is lost.
+TEST_F(EnviromentTest, ASaveLeavesAKeyGivenTwiceOnceAndTheNextStartQuiet) {
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+    std::function<void(oEnviroment&)> change;  // what the user changes before the save
+    std::function<bool(const oEnviroment&)> check;
+    std::vector<std::string> kept;  // lines the saved file holds
+  } cases[] = {
+      {"a key twice", {"[Editor]", "snap=3", "DeliPoint=4", "snap=4"}, nullptr,
+       [](auto& e) { return e.snap == 0 && e.DeliPoint == 4; },
+       {"snap=0", "; not read, its key given more than once: snap=4", "DeliPoint=4"}},
+      {"a key twice, changed in the preferences", {"[Editor]", "snap=3", "snap=4"}, [](auto& e) { e.snap = 2; },
+       [](auto& e) { return e.snap == 2; }, {"snap=2", "; not read, its key given more than once: snap=4"}},
+      {"a key three times in other letter cases", {"[Simulation]", "krok=5", "KROK=6", "Krok=7"}, nullptr,
+       [](auto& e) { return e.krok == 10; },
+       {"krok=10", "; not read, its key given more than once: KROK=6",
+        "; not read, its key given more than once: Krok=7"}},
+      {"a key of no setting twice", {"[Editor]", "Mine=1", "Mine=2"}, nullptr, [](auto&) { return true; },
+       {"; not read, its key given more than once: Mine=1", "; not read, its key given more than once: Mine=2"}},
+      {"a second section",
+       {"[Editor]", "snap=3", "", "[Common]", "SaveStateOnExit=1", "[editor]", "SNAP=4", "DeliPoint=4", "Mine=1"},
+       nullptr, [](auto& e) { return e.snap == 0 && e.DeliPoint == 4; },
+       {"[Editor]\r\nsnap=0\r\n; not read, its key given more than once: SNAP=4\r\nDeliPoint=4\r\nMine=1\r\n",
+        "[Common]\r\nSaveStateOnExit=1"}},
+      {"a key twice, the state not saved", {"[Common]", "SaveStateOnExit=0", "[Editor]", "DeliPoint=4", "DeliPoint=5"},
+       nullptr, [](auto& e) { return e.DeliPoint == 3 && !e.SaveStateOnExit; },
+       {"; not read, its key given more than once: DeliPoint=4", "; not read, its key given more than once: DeliPoint=5"}},
+  };
+  const std::string file = dir_ + "/bin/Kestrane.ini";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(file, c.lines);
+    oEnviroment env;
+    ASSERT_FALSE(LoadEnvironment(env, u"", prog_ + u"kestrane").empty()) << "the first start tells it";
+    if (c.change) c.change(env);
+    ASSERT_TRUE(SaveEnvironment(env));
+    const std::string saved = Read(file);
+    for (const std::string& line : c.kept) EXPECT_NE(saved.find(line), std::string::npos) << line << "\n" << saved;
+    oEnviroment again;
+    const std::vector<TSettingsFault> faults = LoadEnvironment(again, u"", prog_ + u"kestrane");
+    for (const TSettingsFault& f : faults) ADD_FAILURE() << "told again: " << ToUtf8(f.Why) << "\n" << saved;
+    EXPECT_TRUE(c.check(again)) << saved;
+    EXPECT_EQ("", Differences(env, again));
+  }
+  // The file beside the program that names another settings folder is
+  // written the same way.
+  const std::string cfg = dir_ + "/cfg/";
+  Write(file, {"[Folders]", "ProgPath=" + cfg, "[Mine]", "k=1", "k=2"});
+  Write(cfg + "Kestrane.ini", {"[Editor]", "DeliPoint=4"});
+  oEnviroment env;
+  ASSERT_EQ(LoadEnvironment(env, u"", prog_ + u"kestrane").size(), 1u);
+  ASSERT_TRUE(SaveEnvironment(env));
+  const std::string local = Read(file);
+  EXPECT_NE(local.find("ProgPath=" + cfg + "\r\n"), std::string::npos) << local;
+  EXPECT_NE(local.find("; not read, its key given more than once: k=2"), std::string::npos) << local;
+  oEnviroment again;
+  for (const TSettingsFault& f : LoadEnvironment(again, u"", prog_ + u"kestrane"))
+    ADD_FAILURE() << "told again: " << ToUtf8(f.Why) << "\n" << local;
+  EXPECT_EQ(again.DeliPoint, 4);
+}
+
 // A grid step the preferences would refuse snaps every point wrongly (a
 // negative one to the wrong side, a huge one onto the axis): it is read as
 // its default, the answer says which key held what, and the next save

@@ -1497,6 +1497,38 @@ TEST(DrawFileCarry, ProgramsCutShortByAnotherProgramCountAsNone) {
   }
 }
 
+// A name beyond the list's count whose program's section is there names a
+// program all the same (the CAM centre lists it): a cut in it is damage as
+// in any program of the list. A name left behind with no sections of its
+// own, as earlier versions left a deleted program's, names none.
+TEST(DrawFileCarry, ProgramsBeyondTheCountAreCheckedAsTheOthers) {
+  const std::string oneCounted = Replaced(kTwoPrograms, "count=2\r\n", "count=1\r\n");
+  const std::string cutParameters = Replaced(oneCounted, "CL0Value=0.1\r\nCL0IsEmpty=0\r\n", "CL0Value=0.1\r\n");
+  const std::string noMacro = oneCounted.substr(0, oneCounted.find("[PrgNo1Macro0]"));
+  const std::string leftBehind = oneCounted.substr(0, oneCounted.find("[PrgNo1]"));
+  const struct {
+    const char* what;
+    std::string blocks;
+    const char16_t* damage;  // of the program "Finish"; nullptr: none told
+  } cases[] = {
+      {"both whole, the second beyond the count", oneCounted, nullptr},
+      {"the second cut before its last parameter", cutParameters, u"its section [PrgNo1Macro0] ends before its last"},
+      {"the second's macro section lost", noMacro, u"its section [PrgNo1Macro0] is missing"},
+      {"a name left behind without its program", leftBehind, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<TProgramDamage> found = ProgramDamages(c.blocks);
+    if (!c.damage) {
+      EXPECT_TRUE(found.empty()) << ToUtf8(found.empty() ? String() : found[0].Why);
+      continue;
+    }
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].Program, u"Finish");
+    EXPECT_NE(found[0].Why.find(c.damage), String::npos) << ToUtf8(found[0].Why);
+  }
+}
+
 // The file was replaced from outside by another drawing with programs of
 // its own: the drawing keeps its own programs (none, or its two) and says
 // so. Programs the same as the drawing's, or written by this program's CAM
