@@ -2072,7 +2072,9 @@ TEST_F(CamCentreTest, CompilingAProgramWithNoItemsSaysSo) {
   BuildProgram();
   f->CompileButtonClick();
   ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
-  const Integer lines = f->cncprogram->Count();
+  ASSERT_GT(f->cncprogram->Count(), 0);
+  // Opened again, the centre holds no listing: the last opening's is not
+  // this one's to save or send.
   f->FormShow();
   ASSERT_EQ(f->ListBox2->Count(), 0);
   boxes.clear();
@@ -2081,7 +2083,7 @@ TEST_F(CamCentreTest, CompilingAProgramWithNoItemsSaysSo) {
   ASSERT_EQ(boxes.size(), 1u) << "nothing was said";
   EXPECT_NE(boxes[0].find(u"no items"), std::u16string::npos) << ToUtf8(boxes[0]);
   EXPECT_EQ(boxTypes[0], UINT(MB_OK));
-  EXPECT_EQ(f->cncprogram->Count(), lines);
+  EXPECT_EQ(f->cncprogram->Count(), 0);
   EXPECT_EQ(f->m->Count(), 0);
   EXPECT_FALSE(f->LineCountLbl->Visible());
 }
