@@ -431,9 +431,9 @@ void TFCAMC::FormShow() {
   if (Env) Env->simKnifeTurning = (w && w->DC && w->DC->CelniSoustruzeni) ? 90 : 0;
 
   cam_pager::SetActivePageIndex(AdvOfficePager1, 0);
-  m->Clear();
-  FListingFirstRow = 0;
-  ShowListingRefusal(String());
+  // The listing of the last opening, perhaps another drawing's, is not
+  // this one's to save or send.
+  ForgetListing();
   ListBox2->Clear();
   ListBox3->SetVisible(false);
   SelectionCombo->SetVisible(false);
@@ -1251,10 +1251,22 @@ void TFCAMC::SpeedButton3Click() {
 }
 
 void TFCAMC::SpeedButton5Click() {
-  m->Clear();
+  if (FBusy) return;
+  ForgetListing();
   m->SetScrollWidth(0);
+}
+
+void TFCAMC::ForgetListing() {
+  // The page and the listing go together: what Save as and Send take is
+  // what the page shows, and an empty page has nothing to give them.
+  m->Clear();
+  cncprogram->Clear();
+  LastResult = TCompileResult{};
   FListingFirstRow = 0;
   ShowListingRefusal(String());
+  LineCountLbl->SetVisible(false);
+  // Nor is there a listing left to play back.
+  DiscardPlayback();
 }
 
 // ---- the simulation page's preparation ---------------------------------------------------------

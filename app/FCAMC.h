@@ -263,6 +263,9 @@ private:
   // Why the listing cannot be saved or sent now (the centre compiling, no
   // listing yet, one a refusal left incomplete), or empty when it can.
   String ListingNotReady() const;
+  // Empties the CNC program page and the listing behind it, with what the
+  // last compilation told and its playback.
+  void ForgetListing();
   void ResetProgress();
   TBackplotProgress Progress();
   // The parameter the value box edits: its macro's position in the

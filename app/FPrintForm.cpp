@@ -302,7 +302,7 @@ void TFPrintForm::Nahled() {
   const THeadLine head = HeadLineTexts(*DC, DrawingPath, Inch, o.Dimensions);
   prnt->Heading = HeadLineBox(nahledimage->Canvas(), head, p, ppi, ppi);
   try {
-    LayoutPrintout(*DC, *pr, o);  // refuses a printout too large to print
+    LayoutPrintout(*DC, *pr, o, head);  // refuses a printout too large to print
     if (o.FitToPage) {
       proxscale = w / (DC->WHCad.width * (Inch ? MillimetresPerInch : 1) + 30);
       prnt->proxscale = proxscale;

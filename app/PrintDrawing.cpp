@@ -51,7 +51,8 @@ std::unique_ptr<TPrint> Renderer(TCanvas* canvas, const TDrawCurve& dc, const TP
 
 // The printout's size in device pixels, checked against the limit before
 // anything is allocated or started.
-void PrintoutSize(const TDrawCurve& dc, const TDevice& d, const TPrintOptions& o, Extended& w, Extended& h) {
+void PrintoutSize(const TDrawCurve& dc, const TDevice& d, const TPrintOptions& o, const THeadLine& heading, Extended& w,
+                  Extended& h) {
   if (o.FitToPage) {
     w = d.pagew, h = d.pageh;
   } else {
@@ -63,7 +64,7 @@ void PrintoutSize(const TDrawCurve& dc, const TDevice& d, const TPrintOptions& o
     w = Round(TPrint::mmToPixel(5, d.dpix) + p->PictureWidth);
     h = Round(TPrint::mmToPixel(5, d.dpiy) + p->pictureHeight);
     if (std::isfinite(h)) {
-      const Extended head = HeadLineHeight(HeadLineTexts(dc, o.FileName, o.Inch, o.Dimensions), 1, d.dpix, d.dpiy);
+      const Extended head = HeadLineHeight(heading, 1, d.dpix, d.dpiy);
       h = std::max(h, Extended(Round(head)));
     }
   }
@@ -170,11 +171,15 @@ void ClampPrintOptions(TPrintOptions& o, Integer pageCount) {
 }
 
 TPrintLayout LayoutPrintout(const TDrawCurve& dc, TPrinter& printer, const TPrintOptions& opt) {
+  return LayoutPrintout(dc, printer, opt, HeadLineTexts(dc, opt.FileName, opt.Inch, opt.Dimensions));
+}
+
+TPrintLayout LayoutPrintout(const TDrawCurve& dc, TPrinter& printer, const TPrintOptions& opt, const THeadLine& heading) {
   TPrintOptions o = opt;
   o.ScalePercent = std::clamp(o.ScalePercent, MinPrintScale, MaxPrintScale);
   TDevice d = DeviceOf(printer);
   Extended w, h;
-  PrintoutSize(dc, d, o, w, h);
+  PrintoutSize(dc, d, o, heading, w, h);
   TPrintLayout l;
   l.PagesX = std::max<Integer>(1, Integer(std::ceil(w / d.pagew)));
   l.PagesY = std::max<Integer>(1, Integer(std::ceil(h / d.pageh)));
@@ -189,14 +194,16 @@ TPrintLayout LayoutPrintout(const TDrawCurve& dc, TPrinter& printer, Integer sca
 
 Integer PrintDrawing(const TDrawCurve& dc, TPrinter& printer, TPrintOptions o) {
   o.ScalePercent = std::clamp(o.ScalePercent, MinPrintScale, MaxPrintScale);
-  TPrintLayout l = LayoutPrintout(dc, printer, o);
+  // The heading is read once: a drawing with no file date gives the time,
+  // and the pages are sized for the very text they print.
+  const THeadLine head = HeadLineTexts(dc, o.FileName, o.Inch, o.Dimensions);
+  TPrintLayout l = LayoutPrintout(dc, printer, o, head);
   ClampPrintOptions(o, l.PageCount());
   Integer first = 1, last = l.PageCount();
   if (o.Range == prCurrentPage) first = last = o.CurrentPage;
   if (o.Range == prPageRange) first = o.FromPage, last = o.ToPage;
   printer.SetCopies(o.Copies);
   printer.SetTitle(ExtractFileName(o.FileName));
-  const THeadLine head = HeadLineTexts(dc, o.FileName, o.Inch, o.Dimensions);
   printer.BeginDoc();
   if (o.Started) o.Started();
   Integer sent = 0;

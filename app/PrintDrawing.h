@@ -76,6 +76,8 @@ void ClampPrintOptions(TPrintOptions& o, Integer pageCount);
 // (one in fit mode). Raises EPrinter when the printout would be larger than
 // MaxPrintoutPixels.
 TPrintLayout LayoutPrintout(const TDrawCurve& dc, TPrinter& printer, const TPrintOptions& o);
+// The same for the heading given, read once for the printout it sizes.
+TPrintLayout LayoutPrintout(const TDrawCurve& dc, TPrinter& printer, const TPrintOptions& o, const THeadLine& heading);
 TPrintLayout LayoutPrintout(const TDrawCurve& dc, TPrinter& printer, Integer scalePercent);
 
 // Prints the chosen pages (options clamped first); returns the number of

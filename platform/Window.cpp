@@ -42,6 +42,7 @@
 #include "platform/Touch.h"
 #include "platform/internal/FrameHints.h"
 #include "platform/internal/GdiQt.h"
+#include "platform/internal/InputSettled.h"
 #include "platform/internal/KeySource.h"
 #include "platform/internal/MenusInternal.h"
 #include "platform/internal/MessageQueue.h"
@@ -1340,6 +1341,7 @@ void EnsureApplication() {
   }
   app->installEventFilter(new KeyForwarder);
   NoteKeySources();
+  AnswerSettledQuestions();
   // The program gaining or losing the activation: every top-level window
   // hears of it.
   QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {

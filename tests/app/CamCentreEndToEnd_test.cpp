@@ -16,8 +16,6 @@ namespace fs = std::filesystem;
 using app_test::ReadFile;
 
 struct CamDriver : app_test::XDriver {
-  // The centre's controls take a while to answer a click.
-  CamDriver() { settle = 800; }
   // A click on the bottom panel, where nothing takes the focus: the
   // centre is the active window again. (Under the virtual X server without
   // a window manager a click into one of the centre's lists or edits can

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <set>
+#include <thread>
 
 #include "XDriver.h"
 
@@ -85,6 +86,41 @@ TEST(DriverOnX, AWindowManagerThatEndedFailsTheTestAtOnce) {
   // Said once; later waits end at once too.
   EXPECT_FALSE(drv.WaitFocused("No window of this name"));
   EXPECT_TRUE(drv.WindowManagerEnded());
+}
+
+// A click returns once the program has dealt with it, however long the
+// program takes: here it is held stopped while the click is sent, as a busy
+// machine holds it, and let go a while later. The menu item clicked opens
+// the new-drawing dialog, which is up the moment the click returns (with no
+// window manager, a window the program shows is shown at once). With a
+// window manager the click waits for it too, and then the dialog comes.
+TEST(DriverOnX, AClickReturnsOnceTheProgramHasDealtWithIt) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  for (const bool manager : {false, true}) {
+    if (manager && !kestrane_test::HaveProgram("openbox")) continue;
+    SCOPED_TRACE(manager ? "with a window manager" : "without a window manager");
+    Driver drv;
+    drv.withWindowManager = manager;
+    app_test::ForgetProgramSettings();
+    ASSERT_NO_FATAL_FAILURE(drv.Start());
+    constexpr int kFile = 16, kNewRow = 32;  // the classic menu's File, and its New
+    ASSERT_TRUE(drv.ClickOpening(kFile, 9, kFile + 30, kNewRow)) << "the File menu did not open";
+    ASSERT_EQ(::kill(drv.program.pid, SIGSTOP), 0);
+    // Not a wait: how long the program stays stopped, far longer than a
+    // click was once given.
+    std::thread release([pid = drv.program.pid] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      ::kill(pid, SIGCONT);
+    });
+    drv.Click(kFile + 30, kNewRow);
+    const bool shown = !drv.Windows("New drawing").empty();
+    release.join();
+    if (!manager) EXPECT_TRUE(shown) << "the click returned before the program dealt with it";
+    ASSERT_TRUE(drv.WaitTitle("New drawing")) << "the new-drawing dialog did not open";
+    ASSERT_TRUE(drv.WaitFocused("New drawing"));
+    drv.Run("key Escape");
+    EXPECT_TRUE(drv.WaitGone("New drawing"));
+  }
 }
 
 // Test servers take displays far above those a desktop takes, one each:

@@ -582,6 +582,56 @@ TEST_F(CamCentreTest, SaveAsAndSendSayWhyThereIsNoListingToTake) {
   EXPECT_EQ(during, (std::vector<std::u16string>{busy, busy}));
 }
 
+// Clear empties the listing with the page, and so does a new opening of the
+// centre: Save as and Send then say there is nothing to take, ask for no
+// file and write nothing, whether the listing was whole or refused.
+TEST_F(CamCentreTest, AClearedOrReopenedCentreHasNoListingToSaveOrSend) {
+  const std::u16string none =
+      u"There is no NC program to save or send yet: compile the program first (Compile, or Ctrl+F9).";
+  const fs::path sent = post / "ISOLathe" / "program.cnc";
+  for (const bool refused : {false, true}) {
+    for (const bool reopen : {false, true}) {
+      SCOPED_TRACE(std::string(refused ? "refused" : "whole") + (reopen ? ", reopened" : ", cleared"));
+      f->FormShow();
+      if (refused) {
+        // The finishing contour without its roughing cuts too deep.
+        Add(u"Tool change");
+        Add(u"Contour left to right");
+      } else {
+        BuildProgram();
+      }
+      f->CompileButtonClick();
+      ASSERT_EQ(f->LastResult.Complete, !refused) << ToUtf8(f->LastResult.ErrorText);
+      ASSERT_GT(f->m->Count(), 0);
+      f->TabSheet3Show();
+      ASSERT_EQ(f->BP.N > 0, !refused);
+      if (reopen)
+        f->FormShow();
+      else
+        f->SpeedButton5Click();
+      EXPECT_EQ(f->m->Count(), 0);
+      EXPECT_EQ(f->cncprogram->Count(), 0);
+      EXPECT_FALSE(f->LineCountLbl->Visible());
+      EXPECT_EQ(f->BP.N, 0) << "the cleared listing's points are still there to play";
+      bool dialogAsked = false;
+      auto old = platform::SetDialogScript([&](const platform::DialogRequest&, platform::DialogReply& reply) {
+        dialogAsked = true;
+        reply.files = {FromUtf8(dir + "/stale.cnc")};
+        return true;
+      });
+      boxes.clear();
+      f->SpeedButton4Click();
+      f->SpeedButton3Click();
+      platform::SetDialogScript(old);
+      EXPECT_EQ(boxes, (std::vector<std::u16string>{none, none}));
+      EXPECT_FALSE(dialogAsked);
+      EXPECT_FALSE(fs::exists(dir + "/stale.cnc"));
+      EXPECT_FALSE(fs::exists(sent));
+      CamData.UserProgram.clear();
+    }
+  }
+}
+
 TEST_F(CamCentreTest, ThePlaybackPreparationIsBusyAndStopsThePlayback) {
   BuildProgram();
   f->CompileButtonClick();
@@ -2022,7 +2072,9 @@ TEST_F(CamCentreTest, CompilingAProgramWithNoItemsSaysSo) {
   BuildProgram();
   f->CompileButtonClick();
   ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
-  const Integer lines = f->cncprogram->Count();
+  ASSERT_GT(f->cncprogram->Count(), 0);
+  // Opened again, the centre holds no listing: the last opening's is not
+  // this one's to save or send.
   f->FormShow();
   ASSERT_EQ(f->ListBox2->Count(), 0);
   boxes.clear();
@@ -2031,7 +2083,7 @@ TEST_F(CamCentreTest, CompilingAProgramWithNoItemsSaysSo) {
   ASSERT_EQ(boxes.size(), 1u) << "nothing was said";
   EXPECT_NE(boxes[0].find(u"no items"), std::u16string::npos) << ToUtf8(boxes[0]);
   EXPECT_EQ(boxTypes[0], UINT(MB_OK));
-  EXPECT_EQ(f->cncprogram->Count(), lines);
+  EXPECT_EQ(f->cncprogram->Count(), 0);
   EXPECT_EQ(f->m->Count(), 0);
   EXPECT_FALSE(f->LineCountLbl->Visible());
 }

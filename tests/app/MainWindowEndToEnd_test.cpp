@@ -199,7 +199,7 @@ TEST(MainWindowEndToEnd, WithoutADrawingKeyTipsRunTheirCommandsAndToolbarButtons
   ASSERT_TRUE(drv.ClickChanging(133, 64, 20, 91)) << "the Drawing page did not show";
   ASSERT_TRUE(drv.WaitPainted(437, 91)) << "the Drawing page was not painted";
   drv.Run("mousemove 437 86");
-  MainDriver::Pause(200);
+  ASSERT_TRUE(drv.Settled()) << "the program did not deal with the pointer's move";
   drv.Run("mousemove 437 91");  // "Points", a toolbar button
   // The hint stands below the View group with its bold title, not at the
   // pointer over the button's picture.

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Print.h"
 #include "app/PrintDrawing.h"
@@ -212,6 +213,29 @@ TEST_F(PrintDrawingTest, ThePrintoutSaysWhatItsLabelsGive) {
       EXPECT_EQ(text.find("Labels:"), std::string::npos) << text;
   }
   SetMessagesFile(String());
+}
+
+// A drawing with no file date gives the time in its heading, and a printout
+// reads that time once: the pages it is sized for carry the very text it
+// prints, even where the clock passes a second between the two. The clock
+// here moves on a second at every reading.
+TEST_F(PrintDrawingTest, ThePrintoutReadsTheHeadingsTimeOnce) {
+  if (Shell("command -v pdftotext").empty()) GTEST_SKIP() << "no pdftotext";
+  for (const bool fit : {false, true}) {
+    SCOPED_TRACE(fit ? "fit to the page" : "at a scale");
+    std::vector<TDateTime> read;
+    HeadingClock = [&read] {
+      read.push_back(EncodeDate(2026, 3, 14) + EncodeTime(9, 26, 59, 0) + Integer(read.size()) / 86400.0L);
+      return read.back();
+    };
+    TPrintOptions o;
+    o.Range = prCurrentPage;
+    o.FitToPage = fit;
+    std::string text = Shell("pdftotext -raw '" + Print("clock.pdf", o) + "' - 2>&1");
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    ASSERT_EQ(read.size(), 1u) << "the heading's time was read " << read.size() << " times";
+    EXPECT_NE(text.find(ToUtf8(FormatDateTime(u"c", read[0]))), std::string::npos) << text;
+  }
 }
 
 // The axis line stops short of the heading along the left edge (three

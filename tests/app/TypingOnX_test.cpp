@@ -187,7 +187,8 @@ TEST(TypingOnX, TypedValuesCountAndShortcutsWorkFromTheToolWindows) {
   // The keys a field edits its text with stay with the field: Ctrl+X cuts
   // (it does not end the program), Ctrl+V pastes back.
   drv.Run("key ctrl+a ctrl+x");
-  app_test::XDriver::Pause(500);
+  // Once the program has dealt with the keys it still runs.
+  EXPECT_TRUE(drv.Settled()) << "the program did not deal with Ctrl+X";
   EXPECT_EQ(drv.program.Wait(0.5), -1) << "Ctrl+X in a field ended the program";
   EXPECT_FALSE(drv.WaitTitle("Kestrane$", 1)) << "Ctrl+X in a field asked to end the program";
   drv.Run("key ctrl+v");

@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -127,6 +128,10 @@ void XDriver::Launch(const std::vector<std::string>& args) {
   // client, and nothing started later finds it starting over.
   d = XOpenDisplay(display.c_str());
   ASSERT_NE(d, nullptr);
+  own = XCreateSimpleWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, 0, 0);
+  XSelectInput(d, own, PropertyChangeMask);
+  programWindow = 0;
+  lastClickAt = 0;
   if (programFolder.empty()) programFolder = OwnProgramFolder();
   if (withWindowManager) {
     ASSERT_TRUE(kestrane_test::HaveProgram("openbox")) << "no window manager (openbox) on this machine";
@@ -209,11 +214,139 @@ void XDriver::Run(const std::string& args) {
   ASSERT_TRUE(kestrane_test::Xdo(args, display)) << "xdotool " << args;
 }
 
+namespace {
+// The program's double-click time (the window system's default, which it
+// keeps), and a margin: a press this long after the last is a click of its
+// own.
+constexpr unsigned long kDoubleClickMs = 400 + 100;
+}  // namespace
+
 void XDriver::Click(int x, int y, int count) {
+  // The server stamps input with its own time, and the program pairs
+  // clicks by those stamps: the server's clock, not this one's, says when
+  // the last click is far enough behind.
+  if (lastClickAt != 0) {
+    const unsigned long due = lastClickAt + kDoubleClickMs;
+    for (unsigned long now = ServerTime(); now != 0 && static_cast<long>(due - now) > 0; now = ServerTime())
+      Pause(static_cast<int>(due - now));
+  }
   Run("mousemove " + std::to_string(left + x) + " " + std::to_string(top + y) + " click --repeat " +
       std::to_string(count) + " --delay 80 1");
-  // Well beyond the double-click time: the next click is a click of its own.
-  Pause(count > 1 ? 1500 : settle);
+  // xdotool has ended, and closing its connection waited for the server to
+  // take its input: the server's time now is later than the last press.
+  lastClickAt = ServerTime();
+  EXPECT_TRUE(Settled()) << "the program did not deal with the click at " << x << ", " << y;
+}
+
+bool XDriver::OwnEvent(const std::function<bool(const XEvent&)>& wanted, int seconds) {
+  auto end = Clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    XEvent e;
+    while (XCheckWindowEvent(d, own, PropertyChangeMask, &e) || XCheckTypedWindowEvent(d, own, ClientMessage, &e))
+      if (wanted(e)) return true;
+    if (Clock::now() >= end || WatchedWindowManagerEnded()) return false;
+    // Wakes when the server sends something; the bound only lets the loop
+    // look at the window manager and the clock now and then.
+    pollfd p{ConnectionNumber(d), POLLIN, 0};
+    ::poll(&p, 1, 100);
+  }
+}
+
+unsigned long XDriver::ServerTime(int seconds) {
+  // A property change is stamped with the server's time, and told to the
+  // window's owner.
+  const Atom clock = XInternAtom(d, "_KESTRANE_DRIVER_CLOCK", False);
+  XChangeProperty(d, own, clock, XA_INTEGER, 8, PropModeAppend, nullptr, 0);
+  XFlush(d);
+  unsigned long time = 0;
+  OwnEvent(
+      [&](const XEvent& e) {
+        if (e.type != PropertyNotify || e.xproperty.atom != clock) return false;
+        time = e.xproperty.time;
+        return true;
+      },
+      seconds);
+  return time;
+}
+
+bool XDriver::WindowManagerCaughtUp(int seconds) {
+  // It answers a request for the frame a window not shown would have, by
+  // setting that on the window: it deals with events and requests in
+  // turn, so it has dealt with the input sent before (and let a click it
+  // held for itself go on to the program).
+  const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+  XDeleteProperty(d, own, extents);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = own;
+  e.xclient.message_type = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
+  e.xclient.format = 32;
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(d);
+  return OwnEvent(
+      [&](const XEvent& ev) {
+        return ev.type == PropertyNotify && ev.xproperty.atom == extents && ev.xproperty.state == PropertyNewValue;
+      },
+      seconds);
+}
+
+namespace {
+// The window a program's top-level window names as its client leader.
+Window LeaderOf(_XDisplay* d, Window w) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, rest = 0;
+  unsigned char* data = nullptr;
+  Window leader = None;
+  if (XGetWindowProperty(d, w, XInternAtom(d, "WM_CLIENT_LEADER", False), 0, 1, False, XA_WINDOW, &type, &format,
+                         &count, &rest, &data) == Success &&
+      data && format == 32 && count == 1)
+    leader = static_cast<Window>(*reinterpret_cast<const unsigned long*>(data));
+  if (data) XFree(data);
+  return leader;
+}
+}  // namespace
+
+bool XDriver::Settled(int seconds) {
+  if (withWindowManager && !WindowManagerEnded() && !WindowManagerCaughtUp(seconds)) return false;
+  XWindowAttributes a;
+  if (programWindow == 0 || !XGetWindowAttributes(d, programWindow, &a)) {
+    programWindow = 0;
+    for (Window w : Windows("Kestrane")) {
+      const Window leader = LeaderOf(d, w);
+      programWindow = leader != None ? leader : w;
+      break;
+    }
+    // No window of the program's: it has ended (or not yet shown one).
+    if (programWindow == 0) return true;
+  }
+  const Atom settled = XInternAtom(d, "_KESTRANE_SETTLED", False);
+  const unsigned long serial = ++questions;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = programWindow;
+  e.xclient.message_type = settled;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(serial);
+  e.xclient.data.l[1] = static_cast<long>(own);
+  // With no event mask the message goes to the client that made the window.
+  XSendEvent(d, programWindow, False, NoEventMask, &e);
+  XFlush(d);
+  auto end = Clock::now() + std::chrono::seconds(seconds);
+  while (Clock::now() < end) {
+    const bool answered = OwnEvent(
+        [&](const XEvent& ev) {
+          return ev.type == ClientMessage && ev.xclient.message_type == settled &&
+                 static_cast<unsigned long>(ev.xclient.data.l[0]) == serial;
+        },
+        1);
+    if (answered) return true;
+    // A program that ended (the click closed it) answers nothing: its
+    // windows went with its connection.
+    if (!XGetWindowAttributes(d, programWindow, &a)) return true;
+    if (WatchedWindowManagerEnded()) return false;
+  }
+  return false;
 }
 
 void XDriver::Menu(int barX, int itemY) {

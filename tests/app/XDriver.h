@@ -11,6 +11,7 @@
 #include "support/VirtualX.h"
 
 struct _XDisplay;  // the window system's Display
+union _XEvent;     // and its XEvent
 
 namespace app_test {
 
@@ -57,8 +58,6 @@ public:
   // Clicks, WaitPixel and Count are at points relative to this screen
   // position (a window's client origin, see Locate).
   int left = 0, top = 0;
-  // How long a click is given to take effect, in milliseconds.
-  int settle = 400;
   bool windowManagerEnded = false;
   // What the window manager printed (shown when it ends during the test).
   std::filesystem::path windowManagerLog;
@@ -77,8 +76,21 @@ public:
   static void Pause(int ms);
   // xdotool with the arguments on the server.
   void Run(const std::string& args);
-  // A click (count > 1: so many in quick succession) at the point.
+  // A click (count > 1: so many in quick succession) at the point. It
+  // returns once the program has dealt with it (Settled), and a click that
+  // follows is a click of its own, never taken with this one for a double
+  // click.
   void Click(int x, int y, int count = 1);
+  // Waits until the program has dealt with all input sent so far and with
+  // what that input set going, and waits for more: the window manager has
+  // dealt with it first (where one runs), then the program answers a
+  // question sent after it (see platform/internal/InputSettled.h). What the
+  // program drew and asked of the server by then, the server has done. An
+  // ended program has settled.
+  bool Settled(int seconds = kBound);
+  // The X server's time now, in its milliseconds (the time input events
+  // carry), asked through this test's own connection; 0 when it gave none.
+  unsigned long ServerTime(int seconds = kBound);
   // Menu bar entries and their items, in pixels of the frame at the screen's
   // top left corner: the item is clicked once its menu is shown.
   void Menu(int barX, int itemY);
@@ -141,6 +153,21 @@ public:
   int Count(int x0, int y0, int x1, int y1, unsigned long rgb, int step = 1);
   // Keeps the screen as a numbered PPM picture in the screenshot folder.
   void Shot(const std::string& name);
+
+private:
+  // A window of this test's own, never shown: the server's time and the
+  // program's and the window manager's answers come to it.
+  unsigned long own = 0;
+  // The program's window that questions go to (its client leader, which
+  // lives as long as the program's connection).
+  unsigned long programWindow = 0;
+  unsigned long questions = 0;
+  // The server's time after the last click.
+  unsigned long lastClickAt = 0;
+  // Waits for an event to this test's own window that the test accepts.
+  bool OwnEvent(const std::function<bool(const _XEvent&)>& wanted, int seconds);
+  // The window manager has dealt with all input and requests sent before.
+  bool WindowManagerCaughtUp(int seconds);
 };
 
 }  // namespace app_test

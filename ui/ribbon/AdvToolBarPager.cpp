@@ -166,6 +166,7 @@ TAdvToolBarPager::TAdvToolBarPager(TComponent* AOwner)
 
   FHints->OnChange = [this](TObject* s) { HintsChanged(s); };
   KeyHeld = [](Integer Key) { return GetKeyState(Key) < 0; };
+  TickSource = [] { return GetTickCount(); };
   FormIsActive = [this] {
     TCustomForm* form = ParentForm();
     return form && form->HandleAllocated() && GetActiveWindow() == form->Handle();

@@ -581,6 +581,10 @@ public:
   bool ShortCutTimerRunning() const;
   // Whether a key is held; the key-tip timer asks it (tests replace it).
   std::function<bool(Integer Key)> KeyHeld;
+  // The clock Alt's hold is measured by, in milliseconds (tests replace it):
+  // the time it has been held, not the timer's ticks, which a busy machine
+  // delays.
+  std::function<DWORD()> TickSource;
   // Whether the pager's form is the active window (tests replace it).
   std::function<bool()> FormIsActive;
 
@@ -769,7 +773,7 @@ private:
   TCustomImageList* FImages = nullptr;
   TCustomImageList* FDisabledImages = nullptr;
   TTimer* FShortCutTimer = nullptr;
-  Integer FShortCutDelay = 0;
+  DWORD FShortCutStart = 0;  // when Alt or F10 went down
   bool FOnlyALT = false, FALTDown = false, FIgnoreALT = false, FTabShortCutHintShowing = false;
   String FTabShortCutChars;
   bool FEnableWheel = true, FNonActiveMouseWheelOnFocus = false, FShowTabHint = false;

@@ -261,7 +261,7 @@ void TAdvToolBarPager::CMDialogKey(TMessage& Message) {
     Message.Result = 1;
     FALTDown = true;
     FOnlyALT = true;
-    FShortCutDelay = 0;
+    FShortCutStart = TickSource ? TickSource() : GetTickCount();
     if (!FShortCutTimer) {
       FShortCutTimer = CreateObject<TTimer>(this);
       FShortCutTimer->SetEnabled(false);
@@ -302,21 +302,20 @@ void TAdvToolBarPager::ShortCutTimerTick(TObject*) {
   if (!FShortCutTimer) return;
   if (!FOnlyALT) {
     FShortCutTimer->SetEnabled(false);
-    FShortCutDelay = 0;
     return;
   }
   const bool alt = KeyHeld(VK_MENU), f10 = KeyHeld(VK_F10);
   bool show = false;
   if (!alt && !f10) {
-    FShortCutDelay = 0;
     FShortCutTimer->SetEnabled(false);
     FOnlyALT = false;
     FALTDown = false;
     show = true;
   } else {
-    FShortCutDelay += Integer(FShortCutTimer->Interval());
-    if (FShortCutDelay < 700 || !alt) return;
-    FShortCutDelay = 0;
+    // Held for 700 ms by the clock: the ticks only look, and a busy machine
+    // may bring them late or few.
+    const DWORD now = TickSource ? TickSource() : GetTickCount();
+    if (now - FShortCutStart < 700 || !alt) return;
     FShortCutTimer->SetEnabled(false);
     FOnlyALT = false;
     show = true;

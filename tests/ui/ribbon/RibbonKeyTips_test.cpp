@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "classlib/Forms.h"
 #include "platform/MessageBox.h"
@@ -180,14 +181,22 @@ protected:
     KeyTips::SetUp();
     Form->Show();
     Application->ProcessMessages();
+    // The pager's clock stands still but where a test moves it; a tick
+    // comes only when a test gives one.
+    Pager->TickSource = [this] { return Now; };
   }
   void PressAlt(WORD Key = VK_MENU) {
     Held.insert(Key);
     Pager->Perform(CM_DIALOGKEY, Key, 0);
   }
+  // Ticks of the 50 ms timer, each 50 ms of the clock after the last.
   void Ticks(int N) {
-    for (int i = 0; i < N; ++i) Pager->ShortCutTimerTick(nullptr);
+    for (int i = 0; i < N; ++i) {
+      Now += 50;
+      Pager->ShortCutTimerTick(nullptr);
+    }
   }
+  DWORD Now = 0xFFFFF000;  // near the end of the clock's range: it runs over
 };
 
 TEST_F(AltKey, AltAloneShowsTheKeyTipsOnReleaseOrAfterBeingHeld700ms) {
@@ -206,6 +215,39 @@ TEST_F(AltKey, AltAloneShowsTheKeyTipsOnReleaseOrAfterBeingHeld700ms) {
   EXPECT_FALSE(Pager->TabShortCutHintShowing());
   Ticks(1);  // 700 ms, Alt still down
   EXPECT_TRUE(Pager->TabShortCutHintShowing());
+}
+
+// How long Alt has been held is the clock's time since it went down, not
+// the count of the timer's ticks: a busy machine brings them late, or
+// several at once, and neither lengthens nor shortens the 700 ms.
+TEST_F(AltKey, AltHeldIsTimedByTheClockNotByTheTimersTicks) {
+  struct Case {
+    const char* what;
+    std::vector<DWORD> ticksAt;  // ms after the press, Alt still down
+    bool shown;
+  } cases[] = {
+      {"one late tick at 700 ms", {700}, true},
+      {"two late ticks, at 300 and 900 ms", {300, 900}, true},
+      {"twenty ticks in the first 100 ms", std::vector<DWORD>(20, 100), false},
+      {"ticks up to 699 ms", {200, 400, 600, 699}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DWORD pressed = Now;
+    PressAlt();
+    ASSERT_TRUE(Pager->ShortCutTimerRunning());
+    for (DWORD at : c.ticksAt) {
+      Now = pressed + at;
+      Pager->ShortCutTimerTick(nullptr);
+    }
+    EXPECT_EQ(Pager->TabShortCutHintShowing(), c.shown);
+    EXPECT_EQ(Pager->ShortCutTimerRunning(), !c.shown);
+    // Let go of Alt and start over.
+    Held.clear();
+    Pager->ShortCutTimerTick(nullptr);
+    Pager->HideTabShortCutHints(true);
+    Now += 1000;
+  }
 }
 
 TEST_F(AltKey, F10ShowsOnlyOnReleaseAndAltWithALetterNever) {
