@@ -2032,6 +2032,19 @@ double Stock::DepthFromPath(const std::vector<Move>& path) {
   return FAcross;
 }
 
+double Stock::ThickReach(double face, double toward, double gap) const {
+  std::vector<double> d;
+  for (const Thick& t : FThick)
+    if (toward * (t.U - face) >= 0) d.push_back(toward * (t.U - face));
+  std::sort(d.begin(), d.end());
+  double reach = 0;
+  for (const double e : d) {
+    if (e - reach > gap) break;
+    reach = e;
+  }
+  return reach;
+}
+
 double Stock::PartDepth(double u, double lo, double hi, double tolerance) const {
   double depth = FPart->Penetration(u, lo, hi);
   if (!(depth > tolerance)) return depth;
