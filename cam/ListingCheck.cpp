@@ -664,7 +664,13 @@ bool TListingCheck::FaceAllowanceAdvice(bool plunge, const machining::Move& move
     return true;
   }
   const double face = below ? faces[0] : faces[1], side = below ? -1 : 1;
-  if (std::fabs(b.H - a.H) > std::fabs(b.U - a.U)) {
+  // Along the profile into the allowance, the layer the feed took thicker
+  // than the bound may reach farther from the face than the bound: the
+  // allowance is thicker than that, and a feed down the face, which takes
+  // it across its path, would take too much as well (where the run came
+  // down the face already, the depth told is measured from it).
+  const bool thick = FModel.ThickReach(face, -side, 2 * grid) > FMaxDepth + digits;
+  if (std::fabs(b.H - a.H) > std::fabs(b.U - a.U) || thick) {
     // Down (or up) the face the feed takes the whole allowance in front
     // of it: one no thicker than the bound leaves it no more. The limit
     // is written rounded towards the face.

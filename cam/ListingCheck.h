@@ -115,9 +115,11 @@ private:
   // Where the deepest cut took an allowance left standing in front of a
   // face of the part (by a roughing outline, whose passes run along the
   // diameters and leave it), the advice that takes that layer, into
-  // `fault`: a thinner allowance where `move` ran down the face, a feed
-  // down the face first where it ran along into the allowance, an
-  // outline drawn into a groove it passes over (between two faces).
+  // `fault`: a thinner allowance where `move` ran down the face, or where
+  // the layer it took reaches farther than the bound from the face; a feed
+  // down the face first where it ran along into an allowance no thicker
+  // than the bound; an outline drawn into a groove it passes over
+  // (between two faces).
   // False where the layer is no such allowance.
   // In face turning, where the deepest cut went down into a bore of the
   // part near the axis (below the hole drilled there, or with none), the

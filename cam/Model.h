@@ -125,6 +125,9 @@ public:
   // as it stands from that face, not as tall as it stands. DeepestCut is
   // then where that is deepest.
   double CutFromPath(const std::vector<Move>& path) { return FStock->DepthFromPath(path); }
+  // How far from a face the layer it took thicker than the bound reaches
+  // (see Stock::ThickReach).
+  double ThickReach(double face, double toward, double gap) const { return FStock->ThickReach(face, toward, gap); }
   double PlungeBottom() const { return FStock->PlungeBottom(); }
   void PlungePlace(double& u, double& top, double& inner) const { FStock->PlungePlace(u, top, inner); }
 

@@ -1626,6 +1626,24 @@ double Stock::PlungeCutAlong(double width) const {
   const bool beside[2] = {partTop[0] > lo + FFaceTouch, partTop[1] > lo + FFaceTouch};
   if (!FPart || beside[0] == beside[1]) return std::max(0.0, hi - lo) * p.Share();
   const int k = beside[0] ? 0 : 1;
+  // A groove wider than `width` has its other wall past the side's
+  // samples. Where the material on the open side stands more than `width`
+  // above the plunge's foot all the way out to that wall, no feed of the
+  // run takes it as a layer in front of a face: the feed along the floor
+  // goes through all its height before the feed up the other wall comes.
+  // The tool is buried in it as between nearer walls. (Past twice `width`
+  // its middle lies farther than that from both walls and the floor: the
+  // depth measured from the run's path tells it.)
+  double wallAt = kNone, dropAt = kNone;
+  const double sign = k == 0 ? 1 : -1, edge = k == 0 ? p.UHi : p.ULo;
+  self.ForSamples(k == 0 ? p.UHi : std::max(FU0, p.ULo - 2 * width), k == 0 ? std::min(FU1, p.UHi + 2 * width) : p.ULo,
+                  [&](double u, double& t, double&, double& part) {
+                    const double d = sign * (u - edge);
+                    if (!(d > FFaceTouch)) return;
+                    if (std::isfinite(part) && part > lo + FFaceTouch && (wallAt == kNone || d < wallAt)) wallAt = d;
+                    if ((t == kNone || t <= lo + width + FFaceTouch) && (dropAt == kNone || d < dropAt)) dropAt = d;
+                  });
+  if (wallAt != kNone && (dropAt == kNone || wallAt < dropAt)) return std::max(0.0, hi - lo) * p.Share();
   double wall = kNone, ceiling = 0;
   FPart->Band(partAt[k], wall, ceiling);
   ceiling = std::isfinite(ceiling) ? std::max(ceiling, partTop[k]) : partTop[k];
@@ -2012,6 +2030,19 @@ double Stock::DepthFromPath(const std::vector<Move>& path) {
   if (at) FDeepest = *at;
   FAcross = std::min(FAcross, best);
   return FAcross;
+}
+
+double Stock::ThickReach(double face, double toward, double gap) const {
+  std::vector<double> d;
+  for (const Thick& t : FThick)
+    if (toward * (t.U - face) >= 0) d.push_back(toward * (t.U - face));
+  std::sort(d.begin(), d.end());
+  double reach = 0;
+  for (const double e : d) {
+    if (e - reach > gap) break;
+    reach = e;
+  }
+  return reach;
 }
 
 double Stock::PartDepth(double u, double lo, double hi, double tolerance) const {

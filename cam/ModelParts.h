@@ -622,6 +622,11 @@ public:
   // no more than CutAcross, and DeepestCut is then that place.
   void SetDepthBound(double bound) { FDepthBound = bound; }
   double DepthFromPath(const std::vector<Move>& path);
+  // How far from `face` along the profile, on the side `toward` (+1: past
+  // it, -1: before it), the positions where the last feed took a layer
+  // thicker than the bound run on without a gap wider than `gap`; 0 where
+  // none lies within `gap` of it.
+  double ThickReach(double face, double toward, double gap) const;
   // The lower end of the last feed's plunge (see CutAlong).
   double PlungeBottom() const { return FPlunge.Lo; }
   // Where it plunged: the middle of the positions it spans, its upper
