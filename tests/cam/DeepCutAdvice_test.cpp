@@ -21,13 +21,6 @@ namespace {
 
 using Program = std::vector<oITMItem>;
 
-oLCObject Polyline(const std::vector<std::pair<double, double>>& points) {
-  oLCObject l;
-  for (size_t i = 0; i + 1 < points.size(); ++i)
-    l.push_back(Line(points[i].first, points[i].second, points[i + 1].first, points[i + 1].second));
-  return l;
-}
-
 // The number written right after `words` in `text`, and where it ends;
 // NaN where the words are not there.
 double After(const std::string& text, const std::string& words, size_t from = 0, size_t* end = nullptr) {

@@ -16,15 +16,6 @@ using namespace nc_test;
 
 namespace {
 
-// A contour through points (u along the profile, h its height), in
-// millimetres.
-oLCObject Through(const std::vector<std::pair<double, double>>& points) {
-  oLCObject l;
-  for (size_t i = 0; i + 1 < points.size(); ++i)
-    l.push_back(Line(points[i].first, points[i].second, points[i + 1].first, points[i + 1].second));
-  return l;
-}
-
 // The depth a refusal tells, in millimetres (an inch listing's depth
 // times 25.4); NaN where it tells none.
 double DepthTold(const std::string& why, bool inch) {
@@ -92,13 +83,13 @@ TEST(DepthTold, IsTheLayerTheFeedTakesNotTheHeightOfTheFace) {
         TCamTempFolder folder;
         nc_cases::LoadShippedPost(folder, r.maxDepth);
         const double k = inch ? 1 / 25.4 : 1;
-        const oLCObject outline = Scaled(Through(r.outline), k);
+        const oLCObject outline = Scaled(Polyline(r.outline), k);
         std::vector<oITMItem> program{FromCatalogue(u"Program setup")};
         for (const oITMItem& pass : RoughingPasses(outline, r.top * k, r.roughing * k, r.face)) program.push_back(pass);
         program.push_back(FromCatalogue(run, {{u"Tool", 2}}));
         const oWHCad stock = r.face ? oWHCad{r.length * k, r.top * k} : oWHCad{r.length * k, 2 * r.top * k};
         const oMyPoint reference{(r.length + 20) * k, (r.top + (r.face ? 20 : 15)) * k};
-        const Generated g = Generate(program, Layers(Scaled(Through(r.part), k), outline), u"/parts/job.dw1", u"1",
+        const Generated g = Generate(program, Layers(Scaled(Polyline(r.part), k), outline), u"/parts/job.dw1", u"1",
                                      {}, reference, TDrawingMode(inch, r.face, stock));
         ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
         const std::string why = ToUtf8(g.Result.ErrorText);
