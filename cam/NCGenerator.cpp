@@ -412,9 +412,10 @@ void TNCGenerator::EmitProgramLine(std::u16string_view text) {
     // Comments are few: the line before the first of them is kept aside.
     if (comment && !FAfterComment) FActedOn.assign(last);
   }
-  // Only a rapid or a straight feed can move nothing: most lines' first
-  // characters (G02, M05, ...) say they are none, without a call.
-  if (!comment && body.size() >= 4 && body[0] == u'G' && (body[1] == u'0' || body[1] == u'1') && MovesNothing(body))
+  // Only a rapid can move nothing: most lines' first three characters
+  // (G01, G02, ...) say they are none, without a call.
+  if (!comment && body.size() >= 4 && body[0] == u'G' && body[1] == u'0' && (body[2] == u' ' || body[2] == u'0') &&
+      MovesNothing(body))
     return;
   FAfterComment = comment;
   // The line is built once, number and body, into a buffer that keeps its
@@ -436,30 +437,24 @@ void TNCGenerator::EmitProgramLine(std::u16string_view text) {
 }
 
 bool TNCGenerator::MovesNothing(std::u16string_view body) {
-  // A G00 (G0) or G01 (G1) and X and Z words, and for a feed its F word,
-  // each after a blank: most lines are none, and their first characters
-  // say so.
-  if (body.size() < 4 || body[0] != u'G') return false;
-  const bool g0 = body[1] == u'0' && body[2] == u'0', g1 = body[1] == u'0' && body[2] == u'1';
-  const size_t word = body[2] == u' ' ? 3 : (g0 || g1) && body[3] == u' ' ? 4 : 0;
-  if (word == 0 || body.size() == word || (body[1] != u'0' && body[1] != u'1')) return false;
-  const bool feed = g1 || (word == 3 && body[1] == u'1');
+  // A G00 and X and Z words, each after a blank: most lines are none, and
+  // their first two characters say so.
+  if (body.size() < 4 || body[0] != u'G' || body[1] != u'0') return false;
+  const size_t word = body[2] == u' ' ? 3 : body[2] == u'0' && body[3] == u' ' ? 4 : 0;
+  if (word == 0 || body.size() == word) return false;
   for (size_t k = word - 1; k < body.size(); ++k)
-    if (body[k] == u' ' && (k + 1 >= body.size() ||
-                            (body[k + 1] != u'X' && body[k + 1] != u'Z' && (!feed || body[k + 1] != u'F'))))
-      return false;
+    if (body[k] == u' ' && (k + 1 >= body.size() || (body[k + 1] != u'X' && body[k + 1] != u'Z'))) return false;
   // Read as the control reads it, from where the listing leaves the tool:
-  // a line that drops out leaves the motion as it was, the rapid or the
-  // straight feed, and a feed's line its feed.
+  // a line that drops out leaves the motion as it was, the rapid.
   const machining::ListingReader& reader = FBodyReader ? *FBodyReader : FTracker;
-  if (feed ? !reader.StraightFeed() : !reader.Rapid()) return false;
+  if (!reader.Rapid()) return false;
   machining::ListingReader copy = reader;
   copy.KeepText = false;
   FStandStill.moves.clear();
   FStandStill.refused.clear();
   FStandStill.toolWords.clear();
   copy.Read(String(body), 0, FStandStill);
-  if (!FStandStill.refused.empty() || FStandStill.moves.size() != 1 || copy.Feed() != reader.Feed()) return false;
+  if (!FStandStill.refused.empty() || FStandStill.moves.size() != 1) return false;
   // Nearer than half the listing's last digit: no move its words could
   // write (a reference point in inches stands between two of them).
   const machining::Move& m = FStandStill.moves.front();

@@ -257,10 +257,8 @@ private:
   // where it drills or threads to, not where it leaves the tool.
   void TrackToolPosition();
   // Whether the line (its body) is a rapid along X or Z alone, the rapid
-  // the motion already, or a straight feed along them at the feed already
-  // held, the straight feed the motion already, that takes the tool
-  // nowhere: the control would read it and stand still, and the listing
-  // leaves it out.
+  // the motion already, that takes the tool nowhere: the control would
+  // read it and stand still, and the listing leaves it out.
   bool MovesNothing(std::u16string_view body);
   // Where the approach point of the run's layer, or the lead-in from it
   // to the part, meets the bar held in the spindle or comes closer to the
