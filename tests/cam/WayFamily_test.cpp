@@ -1488,9 +1488,11 @@ Air MeasureJob(AirJob& j, const Shipped& s, double drill) {
 // on the way in and as much again on the way off, and a millimetre.
 constexpr double kAirAllowedMm = 5;
 
-// Jobs whose runs still feed farther through air: every run feeds on along
-// its layer after its last material, and a roughing pass along what the
-// pass before it cut until its own material begins. Each must still do so: once one keeps within the bound,
+// Jobs whose runs still feed farther through air, each with what is left:
+// a roughing pass that feeds along what the pass before it cut until its
+// own material begins (no way beside the path is found there), a finish
+// that feeds back along what it has just cut, the stepped disc's rim, a
+// two-tool run. Each must still do so: once one keeps within the bound,
 // the test says so, and it is taken off this list and held to it.
 const std::set<std::string> kStillFeedsThroughAir = {
     "the first part | program setup, tool change, two passes from the right, contour right to left | no chuck | no tailstock | longitudinal | mm",
@@ -1518,6 +1520,14 @@ const std::set<std::string> kStillFeedsThroughAir = {
 
 void ExpectAirWithin(const std::string& name, const Air& a, const std::vector<String>& lines) {
   const std::string at = a.line >= 0 ? ToUtf8(lines[size_t(a.line)]) : std::string("?");
+  // KESTRANE_NC_DUMP names a folder for the listings that feed farther.
+  if (const char* dir = std::getenv("KESTRANE_NC_DUMP"); dir && a.longest > kAirAllowedMm) {
+    std::string file = "air_" + name;
+    std::replace_if(
+        file.begin(), file.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+    std::ofstream out(std::string(dir) + "/" + file + ".ngc");
+    for (const String& line : lines) out << ToUtf8(line) << "\n";
+  }
   if (kStillFeedsThroughAir.count(name))
     EXPECT_GT(a.longest, kAirAllowedMm) << name << " now feeds no farther through air than the bound: take it off "
                                         << "the list of jobs that still do";
