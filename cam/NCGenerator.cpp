@@ -1170,8 +1170,15 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
   // What a sampled step leaves along a curve, finer than a hundredth, is
   // none either: the same length in either unit.
   const double least = std::max(material.Digit(), kAirLeastMm / FModel->Unit());
-  const bool takes = x0.U == x1.U ? LowerTopBeside(material, x0.U) > std::min(x0.H, x1.H) + least
-                                                 : material.DepthAlong(x0, x1) > least;
+  // A climb straight from the end of a level feed that took material
+  // runs up the wall that feed met: the feed has taken the side it came
+  // along down to the climb's foot (the model may not have it yet: its
+  // depth waits for the path after it).
+  const bool climbFromCut = x0.U == x1.U && x1.H > x0.H && !held && FAirStep && FAirStepFrom.H == FAirStepTo.H &&
+                            std::hypot(FAirStepTo.U - x0.U, FAirStepTo.H - x0.H) <= material.Digit();
+  const bool takes = climbFromCut ? false
+                     : x0.U == x1.U ? LowerTopBeside(material, x0.U) > std::min(x0.H, x1.H) + least
+                                    : material.DepthAlong(x0, x1) > least;
   // A roughing or facing pass finishes no surface: a later run does. A
   // contour or a selection finishes the part where it runs along it.
   const bool sampled = FRunMacro && FRunMacro->oci && !FRunMacro->TwoTools;

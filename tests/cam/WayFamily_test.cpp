@@ -1495,8 +1495,6 @@ constexpr double kAirAllowedMm = 5;
 // two-tool run. Each must still do so: once one keeps within the bound,
 // the test says so, and it is taken off this list and held to it.
 const std::set<std::string> kStillFeedsThroughAir = {
-    "the first part | program setup, tool change, two passes from the right, contour right to left | no chuck | no tailstock | longitudinal | mm",
-    "the first part | program setup, tool change, two passes from the right, contour right to left | no chuck | no tailstock | longitudinal | in",
     "stepped shaft with a drawn lead-out | passes from the right, then Contour right to left | no chuck | no tailstock | longitudinal | mm",
     "stepped shaft with a drawn lead-out | passes from the right, then Contour right to left | no chuck | no tailstock | longitudinal | in",
     "stepped shaft without a lead-out | passes, then Contour left to right | no chuck | no tailstock | longitudinal | mm",
@@ -1515,7 +1513,6 @@ const std::set<std::string> kStillFeedsThroughAir = {
     "stepped disc with a drawn lead-out | passes, then Contour left to right | no chuck | no tailstock | face turning | in",
     "through bore | Contour right to left after a wide drill | no chuck | no tailstock | longitudinal | mm",
     "through bore | Contour right to left after a wide drill | no chuck | no tailstock | longitudinal | in",
-    "stepped-shaft-eight-passes.dw1",
 };
 
 void ExpectAirWithin(const std::string& name, const Air& a, const std::vector<String>& lines) {
@@ -1638,9 +1635,9 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
       j.part = PartPoints(row.d->layer1, row.d->face, 1);
       j.skin = row.d->top;
       const Air a = MeasureJob(j, s, row.job->drill);
-      char text[300];
-      std::snprintf(text, sizeof text, "%-70s longest %8.3f mm, in all %9.3f mm\n", j.c.name.c_str(), a.longest,
-                    a.total);
+      char text[400];
+      std::snprintf(text, sizeof text, "%-70s longest %8.3f mm, in all %9.3f mm, to %s\n", j.c.name.c_str(), a.longest,
+                    a.total, a.line >= 0 ? ToUtf8(j.g.Lines[size_t(a.line)]).c_str() : "-");
       table += text;
       ExpectAirWithin(j.c.name, a, j.g.Lines);
     }
@@ -1672,9 +1669,9 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
     j.part = PartPoints(shaft.layer1, false, 1);
     j.skin = shaft.top;
     const Air a = MeasureJob(j, s, 0);
-    char text[300];
-    std::snprintf(text, sizeof text, "%-70s longest %8.3f mm, in all %9.3f mm\n", shaft.name.c_str(), a.longest,
-                  a.total);
+    char text[400];
+    std::snprintf(text, sizeof text, "%-70s longest %8.3f mm, in all %9.3f mm, to %s\n", shaft.name.c_str(), a.longest,
+                  a.total, a.line >= 0 ? ToUtf8(g.Lines[size_t(a.line)]).c_str() : "-");
     table += text;
     ExpectAirWithin(shaft.name, a, g.Lines);
   }
