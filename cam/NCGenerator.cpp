@@ -1153,7 +1153,7 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
   }
   String text;
   Expand(moveTemplate, text);
-  const TWayPlanner& ways = FPlanner.AskedAsTheRunGoesOn();
+  const TWayPlanner& ways = FPlanner.AskedAsLastRead();
   const machining::Model& material = ways.Material();
   const machining::Program read = ReadAhead(text);
   const bool held = !FAirHeld.empty();
@@ -1182,6 +1182,10 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
   // A roughing or facing pass finishes no surface: a later run does. A
   // contour or a selection finishes the part where it runs along it.
   const bool sampled = FRunMacro && FRunMacro->oci && !FRunMacro->TwoTools;
+  // Beyond the part's ends, over the stock, the model gives what a feed
+  // meets in front of it to the feed before: there a feed is written as it
+  // comes, unless it runs outside the stock altogether.
+  if (!takes && BesideThePartsEnds(material, x0, x1)) return ReleaseOrWrite(held, moveTemplate, x0, x1);
   if (takes || (!sampled && FinishesThePart(material, x0, x1))) {
     FAirArmed = true;
     FAirStep = &moveTemplate;
@@ -1201,6 +1205,30 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
   FAirHeld.push_back(text);
   FAirTo = x1;
   return true;
+}
+
+bool TNCGenerator::BesideThePartsEnds(const machining::Model& material, const machining::UH& x0,
+                                      const machining::UH& x1) const {
+  const machining::Part& part = material.FinishedPart();
+  if (part.Empty()) return false;
+  const double lo = std::min(x0.U, x1.U), hi = std::max(x0.U, x1.U);
+  const double digit = material.Digit();
+  if (lo >= part.First() - digit && hi <= part.Last() + digit) return false;
+  // Outside the stock: beyond its ends or above its top.
+  const double along = FPlanner.StockAlong(), away = FPlanner.StockAway();
+  if (std::min(x0.H, x1.H) >= away - digit) return false;
+  auto outside = [&](double u) { return u <= digit || u >= along - digit; };
+  return !(outside(x0.U) && outside(x1.U) && (x0.U <= digit) == (x1.U <= digit));
+}
+
+bool TNCGenerator::ReleaseOrWrite(bool held, const String& moveTemplate, const machining::UH& x0,
+                                  const machining::UH& x1) {
+  FAirArmed = true;
+  FAirStep = &moveTemplate;
+  FAirStepFrom = x0;
+  FAirStepTo = x1;
+  if (held) ReleaseAir();
+  return false;
 }
 
 void TNCGenerator::ReleaseAir() {
@@ -2118,11 +2146,11 @@ void TNCGenerator::SetToolADistance(Extended distance) {
   if (FBodyReader) FBodyReader->SetToolADistance(double(distance));
 }
 
-void TNCGenerator::ReadWaitingLines(bool more) {
+void TNCGenerator::ReadWaitingLines() {
   if (!FCheck) return;
   const machining::Program& read = FLinesRead;
   if (read.moves.empty() && read.refused.empty() && read.toolWords.empty() && !FCheck->Refusing()) return;
-  CheckListing(FItemRun, FItemFirstLine, FPlanner.TwoTools(), more);
+  CheckListing(FItemRun, FItemFirstLine, FPlanner.TwoTools());
 }
 
 void TNCGenerator::CheckListing(bool run, Integer firstLine, bool twoTools, bool more) {

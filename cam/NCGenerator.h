@@ -69,10 +69,12 @@ class TGeneratorWays {
 public:
   TGeneratorWays(const machining::Setup& setup, TNCGenerator& generator) : FPlanner(setup), FGenerator(generator) {}
   inline const TWayPlanner& Asked();
-  // The same while the run goes on: the feeds whose depth waits for the
-  // path after them are not yet in the model (it answers as if they had
-  // not been written: a feed after them may seem to take material).
-  inline const TWayPlanner& AskedAsTheRunGoesOn();
+  // The same without reading the lines written since the check last read
+  // them: the model answers as the listing stood then (a feed after them
+  // may seem to take material they took). Asked of every feed of a run,
+  // it leaves the check's batches as they are: a feed's depth is judged
+  // from the run's path on both sides of it.
+  const TWayPlanner& AskedAsLastRead() const { return FPlanner; }
   void Begin(const TMaterialExtent& material) { FPlanner.Begin(material); }
   void SetModel(const machining::Model* model) { FPlanner.SetModel(model); }
   void SetReader(const machining::ListingReader* reader) { FPlanner.SetReader(reader); }
@@ -359,6 +361,13 @@ private:
   // point from which a way home keeps clear, in a feed of the run's own
   // words (written; true). False: no such step, the feeds are written.
   bool StepOffMaterial();
+  // Whether a feed runs over the stock beyond the finished part's ends
+  // (not outside the stock altogether): the model cannot tell there what
+  // it takes, as it gives what stands in front of a feed to the feed
+  // before it.
+  bool BesideThePartsEnds(const machining::Model& material, const machining::UH& x0, const machining::UH& x1) const;
+  // A feed written as one that takes material (false: written).
+  bool ReleaseOrWrite(bool held, const String& moveTemplate, const machining::UH& x0, const machining::UH& x1);
   // The material's top a grid step either side of position u, the lower
   // of the two: beside a wall, the top of what lies at its foot.
   double LowerTopBeside(const machining::Model& material, double u) const;
@@ -494,7 +503,7 @@ private:
   // the model, judging them; a faulty one ends the generation here, as
   // CheckListing does. Where none wait and no refusal stands for the
   // item, nothing is read.
-  void ReadWaitingLines(bool more = false);
+  void ReadWaitingLines();
   // The same before the generator or its planner asks the model about the
   // stock, so that its answer is the stock as the listing so far leaves
   // it; answers the planner, the only one that answers about the stock.
@@ -644,10 +653,6 @@ inline const TWayPlanner& TGeneratorWays::Asked() {
   return FPlanner;
 }
 
-inline const TWayPlanner& TGeneratorWays::AskedAsTheRunGoesOn() {
-  if (FGenerator.FModel && FGenerator.FModel->Active()) FGenerator.ReadWaitingLines(true);
-  return FPlanner;
-}
 
 // A layer number read from a variable, rounded; values far outside any
 // layer give -1 without passing through an integer conversion.
