@@ -1131,10 +1131,9 @@ bool TNCGenerator::FinishesThePart(const machining::Model& material, const machi
   const machining::UH mid{(x0.U + x1.U) / 2, (x0.H + x1.H) / 2};
   for (const machining::UH& p : {x0, mid, x1})
     if (part.Distance(p.U, p.H, 2 * tolerance, true) > tolerance) return false;
-  // The bar's own skin, along its top or down its ends, is no surface a
-  // run finishes: the part is the bar as it came there.
-  const double along = FPlanner.StockAlong(), away = FPlanner.StockAway();
-  return mid.H < away - tolerance && mid.U > tolerance && mid.U < along - tolerance;
+  // The bar's own skin along its top is no surface a run finishes: the
+  // part is the bar as it came there. Its end, sawn, a finish faces.
+  return mid.H < FPlanner.StockAway() - tolerance;
 }
 
 bool TNCGenerator::HoldAir(const String& moveTemplate) {
@@ -1268,7 +1267,8 @@ bool TNCGenerator::StepOffMaterial() {
   // The feed's way is taken along the axis nearer to it: the steps run
   // along the axes or at 45 degrees between them, the same in either unit
   // whatever the digits of a short sampled feed make of its slope.
-  const bool alongU = std::fabs(d1.U - d0.U) >= std::fabs(d1.H - d0.H);
+  // A feed at 45 degrees (a chamfer), within the digits, is along the profile.
+  const bool alongU = std::fabs(d1.U - d0.U) >= std::fabs(d1.H - d0.H) - 1e-3 * length;
   const double du = alongU ? (d1.U > d0.U ? 1 : -1) : 0, dh = alongU ? 0 : (d1.H > d0.H ? 1 : -1);
   const double clearance = static_cast<double>(FPlanner.Clearance());
   const double off = clearance + kStepOffMarginMm / FModel->Unit();
