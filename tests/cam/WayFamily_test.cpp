@@ -1517,8 +1517,8 @@ const std::set<std::string> kStillFeedsThroughAir = {
 
 void ExpectAirWithin(const std::string& name, const Air& a, const std::vector<String>& lines) {
   const std::string at = a.line >= 0 ? ToUtf8(lines[size_t(a.line)]) : std::string("?");
-  // KESTRANE_NC_DUMP names a folder for the listings that feed farther.
-  if (const char* dir = std::getenv("KESTRANE_NC_DUMP"); dir && a.longest > kAirAllowedMm) {
+  // KESTRANE_NC_DUMP names a folder for the table's listings.
+  if (const char* dir = std::getenv("KESTRANE_NC_DUMP")) {
     std::string file = "air_" + name;
     std::replace_if(
         file.begin(), file.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
