@@ -787,7 +787,9 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   EmitWayLegs(plan);
   // The run's feeds begin where they come near the material.
   FEntering = way == TWayLine::Approach;
-  FAirWatch = FEntering;
+  // A two-tool run and face turning write every feed as it comes (see
+  // HoldAir): their moves are not watched.
+  FAirWatch = FEntering && !FPlanner.TwoTools() && !FDoor.FaceTurning();
   FAirArmed = false;
   FAirStep = nullptr;
   FEnterSkipped = false;
