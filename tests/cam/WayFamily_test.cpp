@@ -1489,11 +1489,14 @@ Air MeasureJob(AirJob& j, const Shipped& s, double drill) {
 constexpr double kAirAllowedMm = 5;
 
 // Jobs whose runs still feed farther through air, each with what is left:
-// a roughing pass that feeds along what the pass before it cut until its
-// own material begins (no way beside the path is found there), a finish
-// that feeds back along what it has just cut, the stepped disc's rim, a
-// two-tool run. Each must still do so: once one keeps within the bound,
-// the test says so, and it is taken off this list and held to it.
+// a roughing pass that feeds along the diameter the pass before it cut,
+// down to the step where its own material begins (about 60 mm: between
+// or before material no run yet comes in beside its path); a contour's
+// way in that runs a few millimetres beside what it then cuts (the shaft
+// from the left, the through bore); face turning (the discs) and two-tool
+// runs, whose feeds are all written as they come. Each must still do so:
+// once one keeps within the bound, the test says so, and it is taken off
+// this list and held to it.
 const std::set<std::string> kStillFeedsThroughAir = {
     "stepped shaft with a drawn lead-out | passes from the right, then Contour right to left | no chuck | no tailstock | longitudinal | mm",
     "stepped shaft with a drawn lead-out | passes from the right, then Contour right to left | no chuck | no tailstock | longitudinal | in",
