@@ -1273,7 +1273,10 @@ bool TNCGenerator::StepOffMaterial() {
   const bool alongU = std::fabs(d1.U - d0.U) >= std::fabs(d1.H - d0.H) - 1e-3 * length;
   const double du = alongU ? (d1.U > d0.U ? 1 : -1) : 0, dh = alongU ? 0 : (d1.H > d0.H ? 1 : -1);
   const double clearance = static_cast<double>(FPlanner.Clearance());
-  const double off = clearance + kStepOffMarginMm / FModel->Unit();
+  // In whole steps of the entry's place: the step is written the same in
+  // either unit, to its last digit.
+  const double place = kEntryPlaceMm / FModel->Unit();
+  const double off = std::ceil((clearance + kStepOffMarginMm / FModel->Unit()) / place - 1e-9) * place;
   const double standing = material.DepthAlong(p, p);
   const Integer along = FDoor.Along(FVars.EndZ, FVars.EndX).Index(),
                 height = FDoor.Height(FVars.EndZ, FVars.EndX).Index();

@@ -1279,7 +1279,7 @@ TEST(Ways, ARunOutOfABoreLeavesAlongItsLeadOut) {
     for (size_t i = wallEnd + 1; i <= lastFeed; ++i) {
       const Move& m = r.moves[i];
       EXPECT_LT(m.to.x, 10 * k) << m.line;
-      EXPECT_LE(std::hypot(m.to.z - m.from.z, m.to.x - m.from.x), 1.1 * k) << m.line;
+      EXPECT_LE(std::hypot(m.to.z - m.from.z, m.to.x - m.from.x), 1.2 * k) << m.line;
     }
     EXPECT_GE(r.moves[lastFeed].to.z, 61 * k - 1e-4) << Listing(g.Lines);
     // Every move after it keeps a millimetre from the end face, between
