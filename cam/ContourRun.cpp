@@ -123,6 +123,7 @@ void TNCGenerator::RunContour(const PosMacro& macro, bool forward) {
 
 bool TNCGenerator::EndsOnAFace(oMyPoint& end, oMyPoint& off) {
   if (!FModel || !FModel->Active()) return false;
+  LeaveAir();
   SettleHeld();
   const TWayPoint at = ToolInProfile();
   TWayPoint to;

@@ -710,6 +710,7 @@ TWayPoint TNCGenerator::WayToPoint(const String& line) {
 
 void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   CountLine();
+  LeaveAir();
   SettleHeld();
   FEntering = false;
   const TWayPoint from = ToolInProfile();
@@ -786,6 +787,11 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   EmitWayLegs(plan);
   // The run's feeds begin where they come near the material.
   FEntering = way == TWayLine::Approach;
+  // A two-tool run and face turning write every feed as it comes (see
+  // HoldAir): their moves are not watched.
+  FAirWatch = FEntering && !FPlanner.TwoTools() && !FDoor.FaceTurning();
+  FAirArmed = false;
+  FAirStep = nullptr;
   FEnterSkipped = false;
 }
 
@@ -798,6 +804,12 @@ namespace {
 // clearance it keeps, more than half that step.
 constexpr double kEntryPlaceMm = 0.0127;
 constexpr double kEntryMarginMm = 0.007;
+// The least layer a run's feed takes where it comes after the run's
+// material: thinner is the scallop a sampled curve leaves.
+constexpr double kAirLeastMm = 0.05;
+// How much farther than the clearance a run steps off where its material
+// ends: more than a step of the model's stock, the same in either unit.
+constexpr double kStepOffMarginMm = 0.1;
 
 // The point `t` of the way from p to q.
 machining::UH PointAlong(const machining::UH& p, const machining::UH& q, double t) {
@@ -1117,6 +1129,205 @@ bool TNCGenerator::EnterOffPath(const machining::Model& material, const machinin
   return false;
 }
 
+double TNCGenerator::AirWorthLeaving() const {
+  const double clearance = static_cast<double>(FPlanner.Clearance());
+  return 2 * clearance + FModel->Grid() + kEntryMarginMm / FModel->Unit();
+}
+
+bool TNCGenerator::FinishesThePart(const machining::Model& material, const machining::UH& x0,
+                                   const machining::UH& x1) const {
+  const machining::Part& part = material.FinishedPart();
+  if (part.Empty()) return false;
+  const double tolerance = 2 * FModel->Grid();
+  const machining::UH mid{(x0.U + x1.U) / 2, (x0.H + x1.H) / 2};
+  for (const machining::UH& p : {x0, mid, x1})
+    if (part.Distance(p.U, p.H, 2 * tolerance, true) > tolerance) return false;
+  // The bar's own skin along its top is no surface a run finishes: the
+  // part is the bar as it came there. Its end, sawn, a finish faces.
+  return mid.H < FPlanner.StockAway() - tolerance;
+}
+
+bool TNCGenerator::HoldAir(const String& moveTemplate) {
+  // In face turning the ring of stock beyond a disc's rim is taken by the
+  // feed along the rim, which the check measures a lead-in under it from:
+  // such a feed is not yet seen as taking material, and is written.
+  if (!FModel || !FModel->Active() || FPlanner.TwoTools() || FDoor.FaceTurning()) return false;
+  // An arc is written as it comes (one begun part of the way along would
+  // be another arc): known by its template without reading it.
+  if (FRunMacro && (&moveTemplate == &FRunMacro->CwStr || &moveTemplate == &FRunMacro->CcwStr)) {
+    if (!FAirHeld.empty()) ReleaseAir();
+    // Where the run's material ends after an arc, no straight feed tells
+    // the way off its surface.
+    FAirStep = nullptr;
+    return false;
+  }
+  String text;
+  Expand(moveTemplate, text);
+  const TWayPlanner& ways = FPlanner.AskedAsLastRead();
+  const machining::Model& material = ways.Material();
+  const machining::Program read = ReadAhead(text);
+  const bool held = !FAirHeld.empty();
+  if (!read.refused.empty() || read.moves.size() != 1 || read.moves.front().motion != 1) {
+    if (held) ReleaseAir();
+    return false;
+  }
+  const machining::Move& m = read.moves.front();
+  const machining::UH x0 = held ? FAirTo : FModel->InProfile(m.from), x1 = FModel->InProfile(m.to);
+  // A feed across the profile takes material where the material beside
+  // it stands above its lower end (the wall it runs along, down or up, it
+  // does not take); any other, where it runs through the stock.
+  // Along the bar's skin a word's last digit below it is no material.
+  // What a sampled step leaves along a curve, finer than a hundredth, is
+  // none either: the same length in either unit.
+  const double least = std::max(material.Digit(), kAirLeastMm / FModel->Unit());
+  // A climb straight from the end of a level feed that took material
+  // runs up the wall that feed met: the feed has taken the side it came
+  // along down to the climb's foot (the model may not have it yet: its
+  // depth waits for the path after it).
+  const bool climbFromCut = x0.U == x1.U && x1.H > x0.H && !held && FAirStep && FAirStepFrom.H == FAirStepTo.H &&
+                            std::hypot(FAirStepTo.U - x0.U, FAirStepTo.H - x0.H) <= material.Digit();
+  const bool takes = climbFromCut ? false
+                     : x0.U == x1.U ? LowerTopBeside(material, x0.U) > std::min(x0.H, x1.H) + least
+                                    : material.DepthAlong(x0, x1) > least;
+  // A roughing or facing pass finishes no surface: a later run does. A
+  // contour or a selection finishes the part where it runs along it.
+  const bool sampled = FRunMacro && FRunMacro->oci && !FRunMacro->TwoTools;
+  // Beyond the part's ends, over the stock, the model gives what a feed
+  // meets in front of it to the feed before: there a feed is written as it
+  // comes, unless it runs outside the stock altogether.
+  if (!takes && BesideThePartsEnds(material, x0, x1)) return ReleaseOrWrite(held, moveTemplate, x0, x1);
+  if (takes || (!sampled && FinishesThePart(material, x0, x1))) {
+    FAirArmed = true;
+    FAirStep = &moveTemplate;
+    FAirStepFrom = x0;
+    FAirStepTo = x1;
+    // Between two stretches of material the held feeds are written as they
+    // came: a way in beside the path there can run into the stock the
+    // check leaves standing beyond a part's end.
+    if (held) ReleaseAir();
+    return false;
+  }
+  if (!FAirArmed || FAirHeld.size() >= 4096) {
+    if (held) ReleaseAir();
+    return false;
+  }
+  FAirLength = (held ? FAirLength : 0) + std::hypot(x1.U - x0.U, x1.H - x0.H);
+  FAirHeld.push_back(text);
+  FAirTo = x1;
+  return true;
+}
+
+bool TNCGenerator::BesideThePartsEnds(const machining::Model& material, const machining::UH& x0,
+                                      const machining::UH& x1) const {
+  const machining::Part& part = material.FinishedPart();
+  if (part.Empty()) return false;
+  const double lo = std::min(x0.U, x1.U), hi = std::max(x0.U, x1.U);
+  const double digit = material.Digit();
+  if (lo >= part.First() - digit && hi <= part.Last() + digit) return false;
+  // Outside the stock: beyond its ends or above its top.
+  const double along = FPlanner.StockAlong(), away = FPlanner.StockAway();
+  if (std::min(x0.H, x1.H) >= away - digit) return false;
+  auto outside = [&](double u) { return u <= digit || u >= along - digit; };
+  return !(outside(x0.U) && outside(x1.U) && (x0.U <= digit) == (x1.U <= digit));
+}
+
+bool TNCGenerator::ReleaseOrWrite(bool held, const String& moveTemplate, const machining::UH& x0,
+                                  const machining::UH& x1) {
+  FAirArmed = true;
+  FAirStep = &moveTemplate;
+  FAirStepFrom = x0;
+  FAirStepTo = x1;
+  if (held) ReleaseAir();
+  return false;
+}
+
+void TNCGenerator::ReleaseAir() {
+  std::vector<String> held;
+  held.swap(FAirHeld);
+  FAirLength = 0;
+  for (const String& line : held) EmitProgramLine(line);
+}
+
+bool TNCGenerator::LeaveAir() {
+  if (!FAirWatch) return false;
+  FAirWatch = false;
+  if (FAirHeld.empty()) return false;
+  if (FAirLength > AirWorthLeaving() && StepOffMaterial()) {
+    FAirHeld.clear();
+    FAirLength = 0;
+    FWrittenAtKnown = false;
+    return true;
+  }
+  ReleaseAir();
+  return false;
+}
+
+bool TNCGenerator::StepOffMaterial() {
+  if (!FAirStep) return false;
+  const machining::UH d0 = FAirStepFrom, d1 = FAirStepTo;
+  const double length = std::hypot(d1.U - d0.U, d1.H - d0.H);
+  if (!(length > 0)) return false;
+  const TWayPlanner& ways = ReadBeforeAsking();
+  const machining::Model& material = ways.Material();
+  const TWayPoint tool = ToolInProfile();
+  const machining::UH p{double(tool.U), double(tool.H)};
+  // The step: straight off the surface the last feed ran along (either
+  // side of it), else at 45 degrees away from it and back from where the
+  // material ended (into a corner), else away and on; as far off every
+  // surface as the clearance and the step the points are written in.
+  // The feed's way is taken along the axis nearer to it: the steps run
+  // along the axes or at 45 degrees between them, the same in either unit
+  // whatever the digits of a short sampled feed make of its slope.
+  // A feed at 45 degrees (a chamfer), within the digits, is along the profile.
+  const bool alongU = std::fabs(d1.U - d0.U) >= std::fabs(d1.H - d0.H) - 1e-3 * length;
+  const double du = alongU ? (d1.U > d0.U ? 1 : -1) : 0, dh = alongU ? 0 : (d1.H > d0.H ? 1 : -1);
+  const double clearance = static_cast<double>(FPlanner.Clearance());
+  // In whole steps of the entry's place: the step is written the same in
+  // either unit, to its last digit.
+  const double place = kEntryPlaceMm / FModel->Unit();
+  const double off = std::ceil((clearance + kStepOffMarginMm / FModel->Unit()) / place - 1e-9) * place;
+  const double standing = material.DepthAlong(p, p);
+  const Integer along = FDoor.Along(FVars.EndZ, FVars.EndX).Index(),
+                height = FDoor.Height(FVars.EndZ, FVars.EndX).Index();
+  if (along < 0 || height < 0) return false;
+  const double ways45[][2] = {{-dh, du}, {dh, -du}, {-dh - du, du - dh}, {dh - du, -du - dh},
+                              {-dh + du, du + dh}, {dh + du, -du + dh}};
+  for (const auto& w : ways45) {
+    // Written in the listing's own digits: the same point in either unit,
+    // within them.
+    const TWayPoint e{w[0] == 0 ? p.U : p.U + w[0] * off, w[1] == 0 ? p.H : p.H + w[1] * off};
+    const machining::UH eu{double(e.U), double(e.H)};
+    if (material.PassesWithin(eu, eu, clearance) || material.DepthAlong(p, eu) > standing + material.Digit()) continue;
+    if (!material.FinishedPart().Empty() && material.FinishedPart().Distance(eu.U, eu.H, 2 * clearance, true) < clearance)
+      continue;
+    if (!ways.Clear(ways.Clearest(e, FPlanner.Home(), HomeLevels()))) continue;
+    // The feed off, in the run's own words: a pass over a sampled layer
+    // writes its height from the layer's sample there, which is the step's.
+    oVariables& table = CamData.Variables;
+    const Integer sample = FVars.EndA.Index();
+    const double keptAlong = table[size_t(along)].Value, keptHeight = table[size_t(height)].Value;
+    const double keptSample = sample >= 0 ? double(table[size_t(sample)].Value) : 0;
+    table[size_t(along)].Value = double(e.U);
+    table[size_t(height)].Value = double(e.H);
+    if (sample >= 0) table[size_t(sample)].Value = double(e.H);
+    String feed;
+    Expand(*FAirStep, feed);
+    table[size_t(along)].Value = keptAlong;
+    table[size_t(height)].Value = keptHeight;
+    if (sample >= 0) table[size_t(sample)].Value = keptSample;
+    // As the control reads it, the feed takes the tool to the point.
+    const machining::Program read = ReadAhead(feed);
+    if (!read.refused.empty() || read.moves.size() != 1 || read.moves.front().motion != 1) return false;
+    const machining::UH reached = FModel->InProfile(read.moves.front().to);
+    if (std::hypot(reached.U - eu.U, reached.H - eu.H) > FModel->Grid()) continue;
+    FAirHeld.clear();
+    CountLine();
+    EmitProgramLine(feed);
+    return true;
+  }
+  return false;
+}
+
 machining::Program TNCGenerator::ReadAhead(const String& text) const {
   machining::ListingReader probe = FBodyReader ? *FBodyReader : FTracker;
   probe.KeepText = false;
@@ -1350,6 +1561,12 @@ void TNCGenerator::EmitMove(const String& moveTemplate, const oMyPoint* from) {
   // move starts where the tool stands, within that digit of its own start.
   if (still) return;
   if (FEntering && !EnterAtClearance(moveTemplate)) return;
+  if (!FEntering && FAirWatch && HoldAir(moveTemplate)) {
+    // Where the listing leaves the tool, should the feeds be written.
+    FWrittenAt = 1 - FWrittenAt;
+    FWrittenAtKnown = true;
+    return;
+  }
   EmitExpanded(moveTemplate);
   FWrittenAt = 1 - FWrittenAt;
   FWrittenAtKnown = true;

@@ -69,6 +69,12 @@ class TGeneratorWays {
 public:
   TGeneratorWays(const machining::Setup& setup, TNCGenerator& generator) : FPlanner(setup), FGenerator(generator) {}
   inline const TWayPlanner& Asked();
+  // The same without reading the lines written since the check last read
+  // them: the model answers as the listing stood then (a feed after them
+  // may seem to take material they took). Asked of every feed of a run,
+  // it leaves the check's batches as they are: a feed's depth is judged
+  // from the run's path on both sides of it.
+  const TWayPlanner& AskedAsLastRead() const { return FPlanner; }
   void Begin(const TMaterialExtent& material) { FPlanner.Begin(material); }
   void SetModel(const machining::Model* model) { FPlanner.SetModel(model); }
   void SetReader(const machining::ListingReader* reader) { FPlanner.SetReader(reader); }
@@ -331,11 +337,43 @@ private:
   bool EnterOffPath(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
                     const String& moveTemplate, double before);
   void ReleaseHeld();
+  // A single tool's feed after its run has taken material: held back
+  // where it takes none and finishes no surface of the part (true). A
+  // feed that takes material after feeds so held, farther than the
+  // clearance, is come to beside the path as a way in is (EnterOffPath);
+  // else the held feeds are written as they came.
+  bool HoldAir(const String& moveTemplate);
+  // Whether the feed from x0 to x1 finishes the part: it runs along the
+  // finished part's surface where that is not the bar's own skin.
+  bool FinishesThePart(const machining::Model& material, const machining::UH& x0, const machining::UH& x1) const;
+  void ReleaseAir();
+  // At a run's end: feeds held since its last material that run farther
+  // than AirWorthLeaving are left out where a way from that material
+  // keeps clear (the run then steps off where its material ends), else
+  // written as they came; no later feed of the run is held. Whether they
+  // were left out: the run's drawn lead-out is then none of its path.
+  bool LeaveAir();
+  // How far held feeds must run before they are left out: the clearance
+  // on the way off and on the way in, and the model's step.
+  double AirWorthLeaving() const;
+  // Where the feeds after a run's last material are left out: the tool
+  // steps off the surface its last feed ran along, by the clearance, to a
+  // point from which a way home keeps clear, in a feed of the run's own
+  // words (written; true). False: no such step, the feeds are written.
+  bool StepOffMaterial();
+  // Whether a feed runs over the stock beyond the finished part's ends
+  // (not outside the stock altogether): the model cannot tell there what
+  // it takes, as it gives what stands in front of a feed to the feed
+  // before it.
+  bool BesideThePartsEnds(const machining::Model& material, const machining::UH& x0, const machining::UH& x1) const;
+  // A feed written as one that takes material (false: written).
+  bool ReleaseOrWrite(bool held, const String& moveTemplate, const machining::UH& x0, const machining::UH& x1);
   // The material's top a grid step either side of position u, the lower
   // of the two: beside a wall, the top of what lies at its foot.
   double LowerTopBeside(const machining::Model& material, double u) const;
   void SettleHeld() {
     if (!FEnterHeld.empty()) ReleaseHeld();
+    if (!FAirHeld.empty()) ReleaseAir();
   }
   // The point a "<WayTo>" line names, in the profile's terms: its Z and X
   // words (X a diameter) as the line expands; a line without both fails.
@@ -495,6 +533,19 @@ private:
   std::vector<String> FEnterHeld;
   machining::UH FHeldTo;
   double FHeldLength = 0;
+  // A single tool's run once it has taken material (HoldAir): the feeds
+  // since its last material that take none and finish no surface of the
+  // part, as written; where the last of them leaves the path; how far they
+  // run.
+  bool FAirWatch = false, FAirArmed = false;
+  std::vector<String> FAirHeld;
+  machining::UH FAirTo;
+  double FAirLength = 0;
+  // The last feed that took material or finished the part: its template
+  // (a straight feed's; none after an arc) and its ends, which tell the
+  // way off the surface where the material ends.
+  const String* FAirStep = nullptr;
+  machining::UH FAirStepFrom, FAirStepTo;
   // The variables every move publishes or reads, and the sequence counter.
   struct TMoveVariables {
     TVariableRef EndZ{u"EndZ"}, EndX{u"EndX"}, EndA{u"EndA"}, EndC{u"EndC"};
@@ -601,6 +652,7 @@ inline const TWayPlanner& TGeneratorWays::Asked() {
   if (FGenerator.FModel && FGenerator.FModel->Active()) FGenerator.ReadWaitingLines();
   return FPlanner;
 }
+
 
 // A layer number read from a variable, rounded; values far outside any
 // layer give -1 without passing through an integer conversion.

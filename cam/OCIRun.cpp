@@ -766,7 +766,11 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   // climbs out along that line: no rapid leaves a corner keeping the
   // post's clearance.
   const oLCObjectR& last = backward ? walked.front() : walked.back();
-  if (!leads.Out && !FPlanner.TwoTools() && FModel && FModel->Active() && last.ObjType == 0 && !HasZExtent(last, run.Slack)) {
+  // Where the feeds after its last material were left out, the pass
+  // stands where that material ends: its steps go on from there.
+  const bool leftAir = LeaveAir();
+  if (leftAir) run.HasLast = false;
+  if (!leftAir && !leads.Out && !FPlanner.TwoTools() && FModel && FModel->Active() && last.ObjType == 0 && !HasZExtent(last, run.Slack)) {
     const oMyPoint out = backward ? last.StartPoint : last.EndPoint;
     SettleHeld();
     const TWayPoint at = ToolInProfile();

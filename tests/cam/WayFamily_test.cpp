@@ -1507,13 +1507,16 @@ Air MeasureJob(AirJob& j, const Shipped& s, double drill) {
 // on the way in and as much again on the way off, and a millimetre.
 constexpr double kAirAllowedMm = 5;
 
-// Jobs whose runs still feed farther through air: every run feeds on along
-// its layer after its last material, and a roughing pass along what the
-// pass before it cut until its own material begins. Each must still do so: once one keeps within the bound,
-// the test says so, and it is taken off this list and held to it.
+// Jobs whose runs still feed farther through air, each with what is left:
+// a roughing pass that feeds along the diameter the pass before it cut,
+// down to the step where its own material begins (about 60 mm: between
+// or before material no run yet comes in beside its path); a contour's
+// way in that runs a few millimetres beside what it then cuts (the shaft
+// from the left, the through bore); face turning (the discs) and two-tool
+// runs, whose feeds are all written as they come. Each must still do so:
+// once one keeps within the bound, the test says so, and it is taken off
+// this list and held to it.
 const std::set<std::string> kStillFeedsThroughAir = {
-    "the first part | program setup, tool change, two passes from the right, contour right to left | no chuck | no tailstock | longitudinal | mm",
-    "the first part | program setup, tool change, two passes from the right, contour right to left | no chuck | no tailstock | longitudinal | in",
     "stepped shaft with a drawn lead-out | passes from the right, then Contour right to left | no chuck | no tailstock | longitudinal | mm",
     "stepped shaft with a drawn lead-out | passes from the right, then Contour right to left | no chuck | no tailstock | longitudinal | in",
     "stepped shaft without a lead-out | passes, then Contour left to right | no chuck | no tailstock | longitudinal | mm",
@@ -1532,11 +1535,18 @@ const std::set<std::string> kStillFeedsThroughAir = {
     "stepped disc with a drawn lead-out | passes, then Contour left to right | no chuck | no tailstock | face turning | in",
     "through bore | Contour right to left after a wide drill | no chuck | no tailstock | longitudinal | mm",
     "through bore | Contour right to left after a wide drill | no chuck | no tailstock | longitudinal | in",
-    "stepped-shaft-eight-passes.dw1",
 };
 
 void ExpectAirWithin(const std::string& name, const Air& a, const std::vector<String>& lines) {
   const std::string at = a.line >= 0 ? ToUtf8(lines[size_t(a.line)]) : std::string("?");
+  // KESTRANE_NC_DUMP names a folder for the table's listings.
+  if (const char* dir = std::getenv("KESTRANE_NC_DUMP")) {
+    std::string file = "air_" + name;
+    std::replace_if(
+        file.begin(), file.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+    std::ofstream out(std::string(dir) + "/" + file + ".ngc");
+    for (const String& line : lines) out << ToUtf8(line) << "\n";
+  }
   if (kStillFeedsThroughAir.count(name))
     EXPECT_GT(a.longest, kAirAllowedMm) << name << " now feeds no farther through air than the bound: take it off "
                                         << "the list of jobs that still do";
@@ -1647,9 +1657,9 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
       j.part = PartPoints(row.d->layer1, row.d->face, 1);
       j.skin = row.d->top;
       const Air a = MeasureJob(j, s, row.job->drill);
-      char text[300];
-      std::snprintf(text, sizeof text, "%-70s longest %8.3f mm, in all %9.3f mm\n", j.c.name.c_str(), a.longest,
-                    a.total);
+      char text[400];
+      std::snprintf(text, sizeof text, "%-70s longest %8.3f mm, in all %9.3f mm, to %s\n", j.c.name.c_str(), a.longest,
+                    a.total, a.line >= 0 ? ToUtf8(j.g.Lines[size_t(a.line)]).c_str() : "-");
       table += text;
       ExpectAirWithin(j.c.name, a, j.g.Lines);
     }
@@ -1681,9 +1691,9 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
     j.part = PartPoints(shaft.layer1, false, 1);
     j.skin = shaft.top;
     const Air a = MeasureJob(j, s, 0);
-    char text[300];
-    std::snprintf(text, sizeof text, "%-70s longest %8.3f mm, in all %9.3f mm\n", shaft.name.c_str(), a.longest,
-                  a.total);
+    char text[400];
+    std::snprintf(text, sizeof text, "%-70s longest %8.3f mm, in all %9.3f mm, to %s\n", shaft.name.c_str(), a.longest,
+                  a.total, a.line >= 0 ? ToUtf8(g.Lines[size_t(a.line)]).c_str() : "-");
     table += text;
     ExpectAirWithin(shaft.name, a, g.Lines);
   }

@@ -1240,9 +1240,11 @@ TEST(Ways, AWayOutOfABoreKeepsThePostsClearanceFromItsWall) {
 }
 
 // A bore walked out from its bottom ends at its mouth, in the shaft's end
-// face: the run goes on along the lead-out the drawing gives (from Ø20 at
-// Z60 to Ø6 at Z62), and the way home rises from there, clear of the face,
-// not along it. Read by the interpreter, in both units.
+// face: the lead-out the drawing gives (from Ø20 at Z60 to Ø6 at Z62) runs
+// through air, so the run steps off its wall towards the axis and out of
+// the mouth by the post's clearance instead, and the way home rises from
+// there, clear of the face, not along it. Read by the interpreter, in both
+// units.
 TEST(Ways, ARunOutOfABoreLeavesAlongItsLeadOut) {
   for (bool inch : {false, true}) {
     SCOPED_TRACE(inch ? "inches" : "millimetres");
@@ -1265,11 +1267,21 @@ TEST(Ways, ARunOutOfABoreLeavesAlongItsLeadOut) {
     size_t lastFeed = 0;
     for (size_t i = 0; i < r.moves.size(); ++i)
       if (r.moves[i].motion != 0) lastFeed = i;
-    const Move& leadOut = r.moves[lastFeed];
-    EXPECT_NEAR(leadOut.from.z, 60 * k, 1e-4) << Listing(g.Lines);
-    EXPECT_NEAR(leadOut.from.x, 10 * k, 1e-4) << Listing(g.Lines);
-    EXPECT_NEAR(leadOut.to.z, 62 * k, 1e-4) << Listing(g.Lines);
-    EXPECT_NEAR(leadOut.to.x, 3 * k, 1e-4) << Listing(g.Lines);
+    // The drawn lead-out runs through air: the run steps off the wall
+    // towards the axis where the wall ends, and out of the mouth from
+    // there, no farther than the clearance and a little more at a time.
+    size_t wallEnd = r.moves.size();
+    for (size_t i = 0; i <= lastFeed; ++i)
+      if (r.moves[i].motion != 0 && std::fabs(r.moves[i].to.z - 60 * k) < 1e-4 &&
+          std::fabs(r.moves[i].to.x - 10 * k) < 1e-4)
+        wallEnd = i;
+    ASSERT_LT(wallEnd, r.moves.size()) << Listing(g.Lines);
+    for (size_t i = wallEnd + 1; i <= lastFeed; ++i) {
+      const Move& m = r.moves[i];
+      EXPECT_LT(m.to.x, 10 * k) << m.line;
+      EXPECT_LE(std::hypot(m.to.z - m.from.z, m.to.x - m.from.x), 1.2 * k) << m.line;
+    }
+    EXPECT_GE(r.moves[lastFeed].to.z, 61 * k - 1e-4) << Listing(g.Lines);
     // Every move after it keeps a millimetre from the end face, between
     // the bore's wall and the stock's top, all the way home.
     auto fromFace = [&](const ZX& a, const ZX& b) {
