@@ -1195,8 +1195,7 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
   // Beyond the part's ends, over the stock, the model gives what a feed
   // meets in front of it to the feed before: there a feed is written as it
   // comes, unless it runs outside the stock altogether.
-  if (!takes && BesideThePartsEnds(material, x0, x1)) return ReleaseOrWrite(held, moveTemplate, x0, x1);
-  if (takes || (!sampled && FinishesThePart(material, x0, x1))) {
+  if (takes || BesideThePartsEnds(material, x0, x1) || (!sampled && FinishesThePart(material, x0, x1))) {
     FAirArmed = true;
     FAirStep = &moveTemplate;
     FAirStepFrom = x0;
@@ -1229,16 +1228,6 @@ bool TNCGenerator::BesideThePartsEnds(const machining::Model& material, const ma
   if (std::min(x0.H, x1.H) >= away - digit) return false;
   auto outside = [&](double u) { return u <= digit || u >= along - digit; };
   return !(outside(x0.U) && outside(x1.U) && (x0.U <= digit) == (x1.U <= digit));
-}
-
-bool TNCGenerator::ReleaseOrWrite(bool held, const String& moveTemplate, const machining::UH& x0,
-                                  const machining::UH& x1) {
-  FAirArmed = true;
-  FAirStep = &moveTemplate;
-  FAirStepFrom = x0;
-  FAirStepTo = x1;
-  if (held) ReleaseAir();
-  return false;
 }
 
 void TNCGenerator::ReleaseAir() {

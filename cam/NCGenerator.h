@@ -366,8 +366,6 @@ private:
   // it takes, as it gives what stands in front of a feed to the feed
   // before it.
   bool BesideThePartsEnds(const machining::Model& material, const machining::UH& x0, const machining::UH& x1) const;
-  // A feed written as one that takes material (false: written).
-  bool ReleaseOrWrite(bool held, const String& moveTemplate, const machining::UH& x0, const machining::UH& x1);
   // The material's top a grid step either side of position u, the lower
   // of the two: beside a wall, the top of what lies at its foot.
   double LowerTopBeside(const machining::Model& material, double u) const;
