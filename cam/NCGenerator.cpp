@@ -1088,17 +1088,8 @@ bool TNCGenerator::EnterOffPath(const machining::Model& material, const machinin
   // The feed to it, in the run's own words.
   const TWayPoint tool = ToolInProfile();
   const TWayPlanner& ways = ReadBeforeAsking();
-  const Integer along = FDoor.Along(FVars.EndZ, FVars.EndX).Index(),
-                height = FDoor.Height(FVars.EndZ, FVars.EndX).Index();
-  if (along < 0 || height < 0) return false;
-  oVariables& table = CamData.Variables;
-  const double keptAlong = table[size_t(along)].Value, keptHeight = table[size_t(height)].Value;
-  table[size_t(along)].Value = double(q.U);
-  table[size_t(height)].Value = double(q.H);
   String feed;
-  Expand(moveTemplate, feed);
-  table[size_t(along)].Value = keptAlong;
-  table[size_t(height)].Value = keptHeight;
+  if (!FeedTo(moveTemplate, q, feed)) return false;
   // The feed as the control reads it: it must take the tool where the
   // path takes material, wherever it comes from.
   const machining::Program read = ReadAhead(feed);
@@ -1127,6 +1118,26 @@ bool TNCGenerator::EnterOffPath(const machining::Model& material, const machinin
     return true;
   }
   return false;
+}
+
+bool TNCGenerator::FeedTo(const String& moveTemplate, const TWayPoint& p, String& feed) {
+  const Integer along = FDoor.Along(FVars.EndZ, FVars.EndX).Index(),
+                height = FDoor.Height(FVars.EndZ, FVars.EndX).Index();
+  if (along < 0 || height < 0) return false;
+  // A pass over a sampled layer writes its height from the layer's sample
+  // there: the point's height is the sample's too.
+  oVariables& table = CamData.Variables;
+  const Integer sample = FVars.EndA.Index();
+  const double keptAlong = table[size_t(along)].Value, keptHeight = table[size_t(height)].Value;
+  const double keptSample = sample >= 0 ? double(table[size_t(sample)].Value) : 0;
+  table[size_t(along)].Value = double(p.U);
+  table[size_t(height)].Value = double(p.H);
+  if (sample >= 0) table[size_t(sample)].Value = double(p.H);
+  Expand(moveTemplate, feed);
+  table[size_t(along)].Value = keptAlong;
+  table[size_t(height)].Value = keptHeight;
+  if (sample >= 0) table[size_t(sample)].Value = keptSample;
+  return true;
 }
 
 double TNCGenerator::AirWorthLeaving() const {
@@ -1276,9 +1287,6 @@ bool TNCGenerator::StepOffMaterial() {
   const double place = kEntryPlaceMm / FModel->Unit();
   const double off = std::ceil((clearance + kStepOffMarginMm / FModel->Unit()) / place - 1e-9) * place;
   const double standing = material.DepthAlong(p, p);
-  const Integer along = FDoor.Along(FVars.EndZ, FVars.EndX).Index(),
-                height = FDoor.Height(FVars.EndZ, FVars.EndX).Index();
-  if (along < 0 || height < 0) return false;
   const double ways45[][2] = {{-dh, du}, {dh, -du}, {-dh - du, du - dh}, {dh - du, -du - dh},
                               {-dh + du, du + dh}, {dh + du, -du + dh}};
   for (const auto& w : ways45) {
@@ -1290,20 +1298,9 @@ bool TNCGenerator::StepOffMaterial() {
     if (!material.FinishedPart().Empty() && material.FinishedPart().Distance(eu.U, eu.H, 2 * clearance, true) < clearance)
       continue;
     if (!ways.Clear(ways.Clearest(e, FPlanner.Home(), HomeLevels()))) continue;
-    // The feed off, in the run's own words: a pass over a sampled layer
-    // writes its height from the layer's sample there, which is the step's.
-    oVariables& table = CamData.Variables;
-    const Integer sample = FVars.EndA.Index();
-    const double keptAlong = table[size_t(along)].Value, keptHeight = table[size_t(height)].Value;
-    const double keptSample = sample >= 0 ? double(table[size_t(sample)].Value) : 0;
-    table[size_t(along)].Value = double(e.U);
-    table[size_t(height)].Value = double(e.H);
-    if (sample >= 0) table[size_t(sample)].Value = double(e.H);
+    // The feed off, in the run's own words.
     String feed;
-    Expand(*FAirStep, feed);
-    table[size_t(along)].Value = keptAlong;
-    table[size_t(height)].Value = keptHeight;
-    if (sample >= 0) table[size_t(sample)].Value = keptSample;
+    if (!FeedTo(*FAirStep, e, feed)) return false;
     // As the control reads it, the feed takes the tool to the point.
     const machining::Program read = ReadAhead(feed);
     if (!read.refused.empty() || read.moves.size() != 1 || read.moves.front().motion != 1) return false;

@@ -337,6 +337,10 @@ private:
   bool EnterOffPath(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
                     const String& moveTemplate, double before);
   void ReleaseHeld();
+  // The run's feed to `p` in its own words, into `feed`: its template
+  // expanded with the move's end there; false where the post names no
+  // such end.
+  bool FeedTo(const String& moveTemplate, const TWayPoint& p, String& feed);
   // A single tool's feed after its run has taken material: held back
   // where it takes none and finishes no surface of the part (true). A
   // feed that takes material after feeds so held, farther than the
