@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <numbers>
 #include <set>
 #include <string>
@@ -857,7 +858,7 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
   // The move as the control reads it from where the listing leaves the
   // tools; only a straight feed is followed (an arc begun part of the way
   // along would be another arc).
-  const bool held = !FEnterHeld.empty();
+  const bool held = !FHeld.Empty();
   const machining::Program read = ReadAhead(text);
   if (!read.refused.empty() || read.moves.size() != 1 || read.moves.front().motion != 1) {
     if (held) {
@@ -869,7 +870,7 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
   const machining::Move& m = read.moves.front();
   // The path as the run meant it: from where the feeds left out (or held
   // back) would have left each tool.
-  const machining::UH x0 = held ? FHeldTo : FEnterSkipped ? FEnterFrom : FModel->InProfile(m.from),
+  const machining::UH x0 = held ? FHeld.To : FEnterSkipped ? FEnterFrom : FModel->InProfile(m.from),
                       x1 = FModel->InProfile(m.to);
   const machining::UH a0 = FEnterSkipped ? FEnterFromA : FModel->InProfile(m.aFrom), a1 = FModel->InProfile(m.aTo);
   const auto on = PointAlong;
@@ -915,24 +916,14 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
     // Along the material, taking none of it: held back, unless too many
     // are held already.
     const bool takes = near(1) && takesAny();
-    if (near(1) && !takes && FEnterHeld.size() < 4096) {
-      if (!held) {
-        // From where it comes within the clearance.
-        const double t = firstNear();
-        FHeldLength = (1 - t) * std::hypot(x1.U - x0.U, x1.H - x0.H);
-      } else {
-        FHeldLength += std::hypot(x1.U - x0.U, x1.H - x0.H);
-      }
-      FEnterHeld.push_back(text);
-      FHeldTo = x1;
+    if (near(1) && !takes && FHeld.Lines.size() < 4096) {
+      // From where it comes within the clearance.
+      Hold(text, x1, (held ? 1 : 1 - firstNear()) * std::hypot(x1.U - x0.U, x1.H - x0.H), true);
       FEntering = true;
-      // Where the listing leaves the tool, should the feeds be written.
-      FWrittenAt = 1 - FWrittenAt;
-      FWrittenAtKnown = true;
       return false;
     }
     if (held) {
-      if (takes && EnterOffPath(material, x0, x1, *moveTemplate, FHeldLength)) return true;
+      if (takes && EnterOffPath(material, x0, x1, *moveTemplate, FHeld.Length)) return true;
       ReleaseHeld();
       return true;
     }
@@ -1051,8 +1042,20 @@ double TNCGenerator::LowerTopBeside(const machining::Model& material, double u) 
 }
 
 bool TNCGenerator::EnterOffPath(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
-                                const String& moveTemplate,
-                                double before) {
+                                const String& moveTemplate, double before) {
+  TWayPlan plan;
+  String feed;
+  if (!FindOffPath(material, x0, x1, moveTemplate, before, ToolInProfile(), plan, feed)) return false;
+  FHeld.Clear();
+  EmitWayLegs(plan);
+  CountLine();
+  EmitProgramLine(feed);
+  return true;
+}
+
+bool TNCGenerator::FindOffPath(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
+                               const String& moveTemplate, double before, const TWayPoint& tool, TWayPlan& plan,
+                               String& feed) {
   const double clearance = static_cast<double>(FPlanner.Clearance());
   const double within = clearance + FModel->Grid() + kEntryMarginMm / FModel->Unit();
   auto on = [&](double t) { return PointAlong(x0, x1, t); };
@@ -1086,9 +1089,7 @@ bool TNCGenerator::EnterOffPath(const machining::Model& material, const machinin
   const machining::UH qu = lo == 0 ? x0 : lo == 1 ? x1 : on(lo);
   const TWayPoint q{qu.U, qu.H};
   // The feed to it, in the run's own words.
-  const TWayPoint tool = ToolInProfile();
   const TWayPlanner& ways = ReadBeforeAsking();
-  String feed;
   if (!FeedTo(moveTemplate, q, feed)) return false;
   // The feed as the control reads it: it must take the tool where the
   // path takes material, wherever it comes from.
@@ -1109,13 +1110,8 @@ bool TNCGenerator::EnterOffPath(const machining::Model& material, const machinin
                                                   placed(2 * door.MachineX(TWayPoint{u, q.H + off})) / 2);
     const machining::UH eu{double(e.U), double(e.H)};
     if (material.PassesWithin(eu, eu, clearance) || material.DepthAlong(eu, qu) > double(step)) continue;
-    const TWayPlan plan = ways.Clearest(tool, e, {tool.H, e.H});
-    if (!ways.Clear(plan)) continue;
-    FEnterHeld.clear();
-    EmitWayLegs(plan);
-    CountLine();
-    EmitProgramLine(feed);
-    return true;
+    plan = ways.Clearest(tool, e, {tool.H, e.H});
+    if (ways.Clear(plan)) return true;
   }
   return false;
 }
@@ -1166,7 +1162,7 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
   // An arc is written as it comes (one begun part of the way along would
   // be another arc): known by its template without reading it.
   if (FRunMacro && (&moveTemplate == &FRunMacro->CwStr || &moveTemplate == &FRunMacro->CcwStr)) {
-    if (!FAirHeld.empty()) ReleaseAir();
+    if (!FHeld.Empty()) ReleaseAir();
     // Where the run's material ends after an arc, no straight feed tells
     // the way off its surface.
     FAirStep = nullptr;
@@ -1177,13 +1173,13 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
   const TWayPlanner& ways = FPlanner.AskedAsLastRead();
   const machining::Model& material = ways.Material();
   const machining::Program read = ReadAhead(text);
-  const bool held = !FAirHeld.empty();
+  const bool held = !FHeld.Empty();
   if (!read.refused.empty() || read.moves.size() != 1 || read.moves.front().motion != 1) {
     if (held) ReleaseAir();
     return false;
   }
   const machining::Move& m = read.moves.front();
-  const machining::UH x0 = held ? FAirTo : FModel->InProfile(m.from), x1 = FModel->InProfile(m.to);
+  const machining::UH x0 = held ? FHeld.To : FModel->InProfile(m.from), x1 = FModel->InProfile(m.to);
   // A feed across the profile takes material where the material beside
   // it stands above its lower end (the wall it runs along, down or up, it
   // does not take); any other, where it runs through the stock.
@@ -1217,14 +1213,22 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
     if (held) ReleaseAir();
     return false;
   }
-  if (!FAirArmed || FAirHeld.size() >= 4096) {
+  if (!FAirArmed || FHeld.Lines.size() >= 4096) {
     if (held) ReleaseAir();
     return false;
   }
-  FAirLength = (held ? FAirLength : 0) + std::hypot(x1.U - x0.U, x1.H - x0.H);
-  FAirHeld.push_back(text);
-  FAirTo = x1;
+  Hold(text, x1, std::hypot(x1.U - x0.U, x1.H - x0.H), false);
   return true;
+}
+
+void TNCGenerator::Hold(const String& text, const machining::UH& x1, double length, bool entry) {
+  if (FHeld.Empty()) FHeld.Length = 0;
+  FHeld.Lines.push_back(text);
+  FHeld.To = x1;
+  FHeld.Length += length;
+  FHeld.Entry = entry;
+  FWrittenAt = 1 - FWrittenAt;
+  FWrittenAtKnown = true;
 }
 
 bool TNCGenerator::BesideThePartsEnds(const machining::Model& material, const machining::UH& x0,
@@ -1243,18 +1247,18 @@ bool TNCGenerator::BesideThePartsEnds(const machining::Model& material, const ma
 
 void TNCGenerator::ReleaseAir() {
   std::vector<String> held;
-  held.swap(FAirHeld);
-  FAirLength = 0;
+  held.swap(FHeld.Lines);
+  FHeld.Length = 0;
   for (const String& line : held) EmitProgramLine(line);
 }
 
 bool TNCGenerator::LeaveAir() {
   if (!FAirWatch) return false;
   FAirWatch = false;
-  if (FAirHeld.empty()) return false;
-  if (FAirLength > AirWorthLeaving() && StepOffMaterial()) {
-    FAirHeld.clear();
-    FAirLength = 0;
+  // Feeds held on the way in are the way in's to write.
+  if (FHeld.Empty() || FHeld.Entry) return false;
+  if (FHeld.Length > AirWorthLeaving() && StepOffMaterial()) {
+    FHeld.Clear();
     FWrittenAtKnown = false;
     return true;
   }
@@ -1263,6 +1267,20 @@ bool TNCGenerator::LeaveAir() {
 }
 
 bool TNCGenerator::StepOffMaterial() {
+  TWayPoint e;
+  String feed;
+  auto homeClear = [&](const TWayPoint& p) {
+    const TWayPlanner& ways = ReadBeforeAsking();
+    return ways.Clear(ways.Clearest(p, FPlanner.Home(), HomeLevels()));
+  };
+  if (!FindStepOff(homeClear, e, feed)) return false;
+  FHeld.Clear();
+  CountLine();
+  EmitProgramLine(feed);
+  return true;
+}
+
+bool TNCGenerator::FindStepOff(const std::function<bool(const TWayPoint&)>& clearFrom, TWayPoint& at, String& feed) {
   if (!FAirStep) return false;
   const machining::UH d0 = FAirStepFrom, d1 = FAirStepTo;
   const double length = std::hypot(d1.U - d0.U, d1.H - d0.H);
@@ -1297,18 +1315,15 @@ bool TNCGenerator::StepOffMaterial() {
     if (material.PassesWithin(eu, eu, clearance) || material.DepthAlong(p, eu) > standing + material.Digit()) continue;
     if (!material.FinishedPart().Empty() && material.FinishedPart().Distance(eu.U, eu.H, 2 * clearance, true) < clearance)
       continue;
-    if (!ways.Clear(ways.Clearest(e, FPlanner.Home(), HomeLevels()))) continue;
+    if (!clearFrom(e)) continue;
     // The feed off, in the run's own words.
-    String feed;
     if (!FeedTo(*FAirStep, e, feed)) return false;
     // As the control reads it, the feed takes the tool to the point.
     const machining::Program read = ReadAhead(feed);
     if (!read.refused.empty() || read.moves.size() != 1 || read.moves.front().motion != 1) return false;
     const machining::UH reached = FModel->InProfile(read.moves.front().to);
     if (std::hypot(reached.U - eu.U, reached.H - eu.H) > FModel->Grid()) continue;
-    FAirHeld.clear();
-    CountLine();
-    EmitProgramLine(feed);
+    at = e;
     return true;
   }
   return false;
@@ -1325,7 +1340,8 @@ machining::Program TNCGenerator::ReadAhead(const String& text) const {
 void TNCGenerator::ReleaseHeld() {
   // Written as they came: the first as the way in would have entered it.
   std::vector<String> held;
-  held.swap(FEnterHeld);
+  held.swap(FHeld.Lines);
+  FHeld.Length = 0;
   const size_t at = FWrittenAt;
   FEntering = true;
   if (EnterAlong(held.front(), nullptr)) EmitProgramLine(held.front());
@@ -1547,12 +1563,7 @@ void TNCGenerator::EmitMove(const String& moveTemplate, const oMyPoint* from) {
   // move starts where the tool stands, within that digit of its own start.
   if (still) return;
   if (FEntering && !EnterAtClearance(moveTemplate)) return;
-  if (!FEntering && FAirWatch && HoldAir(moveTemplate)) {
-    // Where the listing leaves the tool, should the feeds be written.
-    FWrittenAt = 1 - FWrittenAt;
-    FWrittenAtKnown = true;
-    return;
-  }
+  if (!FEntering && FAirWatch && HoldAir(moveTemplate)) return;
   EmitExpanded(moveTemplate);
   FWrittenAt = 1 - FWrittenAt;
   FWrittenAtKnown = true;

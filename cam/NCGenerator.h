@@ -2,6 +2,7 @@
 // The state of one NC generation, shared by the frame and its runs. Only the
 // generator's own units include this.
 #include <array>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -336,6 +337,10 @@ private:
   // `before`: how far the path runs along the material up to x0.
   bool EnterOffPath(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
                     const String& moveTemplate, double before);
+  // That way in from `tool`, unwritten: the way to the point beside the
+  // path into `plan`, the feed from it into `feed`; false where none.
+  bool FindOffPath(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
+                   const String& moveTemplate, double before, const TWayPoint& tool, TWayPlan& plan, String& feed);
   void ReleaseHeld();
   // The run's feed to `p` in its own words, into `feed`: its template
   // expanded with the move's end there; false where the post names no
@@ -365,6 +370,10 @@ private:
   // point from which a way home keeps clear, in a feed of the run's own
   // words (written; true). False: no such step, the feeds are written.
   bool StepOffMaterial();
+  // That step, unwritten: the first point off the surface from which
+  // `clearFrom` finds a clear way, into `at`, and the feed to it into
+  // `feed`; false where none.
+  bool FindStepOff(const std::function<bool(const TWayPoint&)>& clearFrom, TWayPoint& at, String& feed);
   // Whether a feed runs over the stock beyond the finished part's ends
   // (not outside the stock altogether): the model cannot tell there what
   // it takes, as it gives what stands in front of a feed to the feed
@@ -373,9 +382,15 @@ private:
   // The material's top a grid step either side of position u, the lower
   // of the two: beside a wall, the top of what lies at its foot.
   double LowerTopBeside(const machining::Model& material, double u) const;
+  // Holds back the feed `text` (FHeld), `length` long, to x1: the listing
+  // leaves the tool where it would, should the feeds be written.
+  void Hold(const String& text, const machining::UH& x1, double length, bool entry);
   void SettleHeld() {
-    if (!FEnterHeld.empty()) ReleaseHeld();
-    if (!FAirHeld.empty()) ReleaseAir();
+    if (FHeld.Empty()) return;
+    if (FHeld.Entry)
+      ReleaseHeld();
+    else
+      ReleaseAir();
   }
   // The point a "<WayTo>" line names, in the profile's terms: its Z and X
   // words (X a diameter) as the line expands; a line without both fails.
@@ -529,20 +544,27 @@ private:
   bool FEntering = false;
   bool FEnterSkipped = false;
   machining::UH FEnterFrom, FEnterFromA;
-  // The feeds held back (EnterOffPath), as written; where the last of
-  // them leaves the path; how far they run from where the first one comes
-  // within the clearance.
-  std::vector<String> FEnterHeld;
-  machining::UH FHeldTo;
-  double FHeldLength = 0;
-  // A single tool's run once it has taken material (HoldAir): the feeds
-  // since its last material that take none and finish no surface of the
-  // part, as written; where the last of them leaves the path; how far they
-  // run.
+  // The feeds of a single tool's run held back, not yet written (Hold):
+  // on its way in, those along the material that take none of it
+  // (EnterAlong; Entry), from where the first comes within the clearance;
+  // once it has taken material, those since its last material that take
+  // none and finish no surface of the part (HoldAir). As written; where
+  // the last of them leaves the path; how far they run.
+  struct THeldFeeds {
+    std::vector<String> Lines;
+    machining::UH To;
+    double Length = 0;
+    bool Entry = false;
+    bool Empty() const { return Lines.empty(); }
+    void Clear() {
+      Lines.clear();
+      Length = 0;
+    }
+  };
+  THeldFeeds FHeld;
+  // Whether the run's feeds are watched (a single tool's, in longitudinal
+  // turning), and whether it has taken material.
   bool FAirWatch = false, FAirArmed = false;
-  std::vector<String> FAirHeld;
-  machining::UH FAirTo;
-  double FAirLength = 0;
   // The last feed that took material or finished the part: its template
   // (a straight feed's; none after an arc) and its ends, which tell the
   // way off the surface where the material ends.
