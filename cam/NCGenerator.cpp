@@ -792,6 +792,7 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   // HoldAir): their moves are not watched.
   FAirWatch = FEntering && !FPlanner.TwoTools() && !FDoor.FaceTurning();
   FAirArmed = false;
+  FAirBefore = true;
   FAirStep = nullptr;
   FEnterSkipped = false;
 }
@@ -885,7 +886,10 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
   const double along = FPlanner.StockAlong(), away = FPlanner.StockAway();
   const bool atEnd = std::min(std::fabs(x0.U), std::fabs(x0.U - along)) <= within && x0.H <= away + within;
   const bool atTop = std::fabs(x0.H - away) <= within && x0.U >= -within && x0.U <= along + within;
-  if (!FEnterSkipped && !held && (atEnd || atTop)) return true;
+  if (!FEnterSkipped && !held && (atEnd || atTop)) {
+    FAirBefore = false;
+    return true;
+  }
   // Whether a tool comes within the clearance of the material (or of the
   // chuck, the bar or the tailstock) before `t` of the move.
   auto near = [&](double t) {
@@ -1044,18 +1048,20 @@ double TNCGenerator::LowerTopBeside(const machining::Model& material, double u) 
 bool TNCGenerator::EnterOffPath(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
                                 const String& moveTemplate, double before) {
   TWayPlan plan;
-  String feed;
-  if (!FindOffPath(material, x0, x1, moveTemplate, before, ToolInProfile(), plan, feed)) return false;
+  std::vector<String> feeds;
+  if (!FindOffPath(material, x0, x1, moveTemplate, before, ToolInProfile(), plan, feeds)) return false;
   FHeld.Clear();
   EmitWayLegs(plan);
-  CountLine();
-  EmitProgramLine(feed);
+  for (const String& feed : feeds) {
+    CountLine();
+    EmitProgramLine(feed);
+  }
   return true;
 }
 
 bool TNCGenerator::FindOffPath(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
                                const String& moveTemplate, double before, const TWayPoint& tool, TWayPlan& plan,
-                               String& feed) {
+                               std::vector<String>& feeds) {
   const double clearance = static_cast<double>(FPlanner.Clearance());
   const double within = clearance + FModel->Grid() + kEntryMarginMm / FModel->Unit();
   auto on = [&](double t) { return PointAlong(x0, x1, t); };
@@ -1086,32 +1092,61 @@ bool TNCGenerator::FindOffPath(const machining::Model& material, const machining
   const machining::Door& door = FPlanner.Door();
   const Extended step = kEntryPlaceMm / FModel->Unit();
   auto placed = [step](Extended v) { return std::nearbyint(v / step) * step; };
-  const machining::UH qu = lo == 0 ? x0 : lo == 1 ? x1 : on(lo);
-  const TWayPoint q{qu.U, qu.H};
-  // The feed to it, in the run's own words.
+  const machining::UH pu = lo == 0 ? x0 : lo == 1 ? x1 : on(lo);
+  std::vector<machining::UH> points = {pu};
+  // Where a feed along the profile takes material from its start, at the
+  // foot of a face across it (a pass along a diameter from the bar's
+  // face, through what the run before it left there), and no point
+  // beside the path keeps clear, the tool comes to the top of that corner
+  // and feeds down the face, taking nothing, to the path. All of what
+  // stands over the path there is stock: the part lies below it (not the
+  // wall of a bore over it).
+  if (x0.U != x1.U && lo == 0 && !material.FinishedPart().Empty()) {
+    double top = 0, inner = 0, floor = 0, ceiling = 0;
+    const double ahead = pu.U + (x1.U > x0.U ? 1 : -1) * FModel->Grid();
+    material.FinishedPart().Band(ahead, floor, ceiling);
+    // Where that feeds less through air than the path would.
+    const double in = std::sqrt(2.0) * double(Extended(within) + step);
+    if (material.NearestMaterial(ahead, top, inner) && pu.H >= ceiling - double(step) && top > pu.H + double(step) &&
+        in + (top - pu.H) < before && material.DepthAlong({pu.U, top}, pu) <= double(step))
+      points.push_back({pu.U, top});
+  }
   const TWayPlanner& ways = ReadBeforeAsking();
-  if (!FeedTo(moveTemplate, q, feed)) return false;
-  // The feed as the control reads it: it must take the tool where the
-  // path takes material, wherever it comes from.
-  const machining::Program read = ReadAhead(feed);
-  if (!read.refused.empty() || read.moves.size() != 1 || read.moves.front().motion != 1) return false;
-  const machining::UH reached = FModel->InProfile(read.moves.front().to);
-  if (std::hypot(reached.U - qu.U, reached.H - qu.H) > FModel->Grid()) return false;
-  // Beside the path, on either side, the clearance above the material
-  // there: a point that keeps it, a clear way to it, a feed from it that
-  // takes nothing (but the step the points are written in), and the
-  // feed's words take the tool where the path takes material.
   const Extended off = Extended(within) + step;
-  for (const int side : {1, -1}) {
-    const Extended u = door.InProfile<TWayPoint>(placed(door.MachineZ(TWayPoint{q.U + side * off, q.H + off})),
-                                                 placed(2 * door.MachineX(TWayPoint{q.U + side * off, q.H + off})) / 2)
-                           .U;
-    const TWayPoint e = door.InProfile<TWayPoint>(placed(door.MachineZ(TWayPoint{u, q.H + off})),
-                                                  placed(2 * door.MachineX(TWayPoint{u, q.H + off})) / 2);
-    const machining::UH eu{double(e.U), double(e.H)};
-    if (material.PassesWithin(eu, eu, clearance) || material.DepthAlong(eu, qu) > double(step)) continue;
-    plan = ways.Clearest(tool, e, {tool.H, e.H});
-    if (ways.Clear(plan)) return true;
+  for (const machining::UH& qu : points) {
+    // The feeds to it and on to the path, in the run's own words, as the
+    // control reads them: they take the tool where the path takes
+    // material, wherever it comes from.
+    feeds.clear();
+    for (const machining::UH& to : {qu, pu}) {
+      if (!feeds.empty() && to.H == qu.H) break;
+      String feed;
+      if (!FeedTo(moveTemplate, TWayPoint{to.U, to.H}, feed)) return false;
+      const machining::Program read = ReadAhead(feed);
+      if (!read.refused.empty() || read.moves.size() != 1 || read.moves.front().motion != 1) return false;
+      const machining::UH reached = FModel->InProfile(read.moves.front().to);
+      if (std::hypot(reached.U - to.U, reached.H - to.H) > FModel->Grid()) return false;
+      feeds.push_back(feed);
+    }
+    // Beside the path, on either side, the clearance above the material
+    // there: a point that keeps it, a clear way to it, a feed from it that
+    // takes nothing (but the step the points are written in).
+    const TWayPoint q{qu.U, qu.H};
+    for (const int side : {1, -1}) {
+      const Extended u = door.InProfile<TWayPoint>(placed(door.MachineZ(TWayPoint{q.U + side * off, q.H + off})),
+                                                   placed(2 * door.MachineX(TWayPoint{q.U + side * off, q.H + off})) / 2)
+                             .U;
+      const TWayPoint e = door.InProfile<TWayPoint>(placed(door.MachineZ(TWayPoint{u, q.H + off})),
+                                                    placed(2 * door.MachineX(TWayPoint{u, q.H + off})) / 2);
+      const machining::UH eu{double(e.U), double(e.H)};
+      if (material.PassesWithin(eu, eu, clearance) || material.DepthAlong(eu, qu) > double(step)) continue;
+      // At the tool's height or the point's, else over the material
+      // between them by as much as the point stands over the path.
+      plan = ways.Clearest(tool, e, {tool.H, e.H});
+      if (ways.Clear(plan)) return true;
+      plan = ways.Clearest(tool, e, {tool.H, e.H, placed(ways.MaterialUnderWay(tool, e) + off)});
+      if (ways.Clear(plan)) return true;
+    }
   }
   return false;
 }
@@ -1203,17 +1238,17 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
   // meets in front of it to the feed before: there a feed is written as it
   // comes, unless it runs outside the stock altogether.
   if (takes || BesideThePartsEnds(material, x0, x1) || (!sampled && FinishesThePart(material, x0, x1))) {
+    // Before the run's first material or between two stretches of it, a
+    // feed that takes material after held ones is come to beside its path
+    // where a clear way leads there; else they are written as they came.
+    if (held && !(takes && EnterAgain(material, x0, x1, moveTemplate))) ReleaseAir();
     FAirArmed = true;
     FAirStep = &moveTemplate;
     FAirStepFrom = x0;
     FAirStepTo = x1;
-    // Between two stretches of material the held feeds are written as they
-    // came: a way in beside the path there can run into the stock the
-    // check leaves standing beyond a part's end.
-    if (held) ReleaseAir();
-    return false;
+    return takes && SplitAtMaterialsEnd(material, x0, x1, moveTemplate, text, sampled);
   }
-  if (!FAirArmed || FHeld.Lines.size() >= 4096) {
+  if ((!FAirArmed && !FAirBefore) || FHeld.Lines.size() >= 4096) {
     if (held) ReleaseAir();
     return false;
   }
@@ -1229,6 +1264,60 @@ void TNCGenerator::Hold(const String& text, const machining::UH& x1, double leng
   FHeld.Entry = entry;
   FWrittenAt = 1 - FWrittenAt;
   FWrittenAtKnown = true;
+}
+
+bool TNCGenerator::SplitAtMaterialsEnd(const machining::Model& material, const machining::UH& x0,
+                                       const machining::UH& x1, const String& moveTemplate, const String& text,
+                                       bool sampled) {
+  const double length = std::hypot(x1.U - x0.U, x1.H - x0.H), worth = AirWorthLeaving();
+  if (x0.U == x1.U || !(length > worth)) return false;
+  const double least = std::max(material.Digit(), kAirLeastMm / FModel->Unit());
+  auto air = [&](double t) { return material.DepthAlong(PointAlong(x0, x1, t), x1) <= least; };
+  if (!air(1 - worth / length)) return false;
+  // Where its material ends, to a millionth of the feed.
+  double lo = 0, hi = 1 - worth / length;
+  for (int i = 0; i < 20; ++i) {
+    const double mid = (lo + hi) / 2;
+    (air(mid) ? hi : lo) = mid;
+  }
+  const machining::UH end = PointAlong(x0, x1, hi);
+  if (!sampled && FinishesThePart(material, end, x1)) return false;
+  String feed;
+  if (!FeedTo(moveTemplate, TWayPoint{end.U, end.H}, feed)) return false;
+  const machining::Program read = ReadAhead(feed);
+  if (!read.refused.empty() || read.moves.size() != 1 || read.moves.front().motion != 1) return false;
+  const machining::UH reached = FModel->InProfile(read.moves.front().to);
+  if (std::hypot(reached.U - end.U, reached.H - end.H) > FModel->Grid()) return false;
+  CountLine();
+  EmitProgramLine(feed);
+  FAirStepTo = end;
+  Hold(text, x1, (1 - hi) * length, false);
+  return true;
+}
+
+bool TNCGenerator::EnterAgain(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
+                              const String& moveTemplate) {
+  if (!FAirArmed) return EnterOffPath(material, x0, x1, moveTemplate, FHeld.Length);
+  if (FHeld.Length <= AirWorthLeaving()) return false;
+  // Off the material just left, as at the run's end, to a point from which
+  // a clear way leads beside the path where its material begins again.
+  TWayPlan plan;
+  String off;
+  std::vector<String> in;
+  TWayPoint at;
+  auto entersFrom = [&](const TWayPoint& p) {
+    return FindOffPath(material, x0, x1, moveTemplate, FHeld.Length, p, plan, in);
+  };
+  if (!FindStepOff(entersFrom, at, off)) return false;
+  FHeld.Clear();
+  CountLine();
+  EmitProgramLine(off);
+  EmitWayLegs(plan);
+  for (const String& feed : in) {
+    CountLine();
+    EmitProgramLine(feed);
+  }
+  return true;
 }
 
 bool TNCGenerator::BesideThePartsEnds(const machining::Model& material, const machining::UH& x0,

@@ -338,9 +338,10 @@ private:
   bool EnterOffPath(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
                     const String& moveTemplate, double before);
   // That way in from `tool`, unwritten: the way to the point beside the
-  // path into `plan`, the feed from it into `feed`; false where none.
+  // path into `plan`, the feeds from it into `feeds`; false where none.
   bool FindOffPath(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
-                   const String& moveTemplate, double before, const TWayPoint& tool, TWayPlan& plan, String& feed);
+                   const String& moveTemplate, double before, const TWayPoint& tool, TWayPlan& plan,
+                   std::vector<String>& feeds);
   void ReleaseHeld();
   // The run's feed to `p` in its own words, into `feed`: its template
   // expanded with the move's end there; false where the post names no
@@ -352,6 +353,20 @@ private:
   // clearance, is come to beside the path as a way in is (EnterOffPath);
   // else the held feeds are written as they came.
   bool HoldAir(const String& moveTemplate);
+  // A feed from x0 to x1 that takes material after held feeds: where they
+  // come before the run's first material, the way in beside the path
+  // (EnterOffPath); between two stretches of it, where they run farther
+  // than AirWorthLeaving, a step off the material left (as at the run's
+  // end) and from there that way in. Written, and the held feeds left
+  // out (true); else nothing is written.
+  // A straight feed from x0 to x1 (`text`, of `moveTemplate`) that takes
+  // material and then runs on through air farther than AirWorthLeaving:
+  // written to where its material ends, the rest held as a feed after its
+  // material (true); else nothing is written.
+  bool SplitAtMaterialsEnd(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
+                           const String& moveTemplate, const String& text, bool sampled);
+  bool EnterAgain(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
+                  const String& moveTemplate);
   // Whether the feed from x0 to x1 finishes the part: it runs along the
   // finished part's surface where that is not the bar's own skin.
   bool FinishesThePart(const machining::Model& material, const machining::UH& x0, const machining::UH& x1) const;
@@ -563,8 +578,10 @@ private:
   };
   THeldFeeds FHeld;
   // Whether the run's feeds are watched (a single tool's, in longitudinal
-  // turning), and whether it has taken material.
-  bool FAirWatch = false, FAirArmed = false;
+  // turning), whether it has taken material, and whether its feeds before
+  // its first material are held (not where its drawn way in starts at the
+  // stock and is kept).
+  bool FAirWatch = false, FAirArmed = false, FAirBefore = true;
   // The last feed that took material or finished the part: its template
   // (a straight feed's; none after an arc) and its ends, which tell the
   // way off the surface where the material ends.

@@ -768,14 +768,26 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   const oLCObjectR& last = backward ? walked.front() : walked.back();
   // Where the feeds after its last material were left out, the pass
   // stands where that material ends: its steps go on from there.
+  // Whether the pass's material runs to its last step: nothing held after it.
+  const bool toItsEnd = FAirWatch && FHeld.Empty();
   const bool leftAir = LeaveAir();
   if (leftAir) run.HasLast = false;
   if (!leftAir && !leads.Out && !FPlanner.TwoTools() && FModel && FModel->Active() && last.ObjType == 0 && !HasZExtent(last, run.Slack)) {
     const oMyPoint out = backward ? last.StartPoint : last.EndPoint;
     SettleHeld();
     const TWayPoint at = ToolInProfile();
-    if (!FPlanner.InsideLayer(walked) && LeadsOutOfACorner({at.U, at.H}, out))
-      EmitOciStep(run, out);
+    if (!FPlanner.InsideLayer(walked) && LeadsOutOfACorner({at.U, at.H}, out)) {
+      // The climb runs along the face beside it, taking nothing: where it
+      // would feed farther than the way off takes, the pass steps off the
+      // surface it cut, away from the face too, and leaves from there.
+      const double climb = std::hypot(double(out.x - at.U), double(out.y - at.H));
+      if (toItsEnd && climb > AirWorthLeaving() && StepOffMaterial()) {
+        run.HasLast = false;
+        FWrittenAtKnown = false;
+      } else {
+        EmitOciStep(run, out);
+      }
+    }
   }
   if (!leads.Out && FPlanner.TwoTools()) FollowOciLeadOut(run, walked, backward);
   // A pass that ends on a face (down to the axis, up a hub) feeds off it

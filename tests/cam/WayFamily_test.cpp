@@ -1508,33 +1508,21 @@ Air MeasureJob(AirJob& j, const Shipped& s, double drill) {
 constexpr double kAirAllowedMm = 5;
 
 // Jobs whose runs still feed farther through air, each with what is left:
-// a roughing pass that feeds along the diameter the pass before it cut,
-// down to the step where its own material begins (about 60 mm: between
-// or before material no run yet comes in beside its path); a contour's
-// way in that runs a few millimetres beside what it then cuts (the shaft
-// from the left, the through bore); face turning (the discs) and two-tool
-// runs, whose feeds are all written as they come. Each must still do so:
-// once one keeps within the bound, the test says so, and it is taken off
-// this list and held to it.
+// face turning (the discs) and two-tool runs (the two tools' contour after
+// the passes comes down the bar's face at feed, as the shaft's single
+// contour from the left did before it came to the top of the corner
+// beside its path), whose feeds are all written as they come. Each must
+// still do so: once one keeps within the bound, the test says so, and it
+// is taken off this list and held to it.
 const std::set<std::string> kStillFeedsThroughAir = {
-    "stepped shaft with a drawn lead-out | passes from the right, then Contour right to left | no chuck | no tailstock | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | passes from the right, then Contour right to left | no chuck | no tailstock | longitudinal | in",
-    "stepped shaft without a lead-out | passes, then Contour left to right | no chuck | no tailstock | longitudinal | mm",
-    "stepped shaft without a lead-out | passes, then Contour left to right | no chuck | no tailstock | longitudinal | in",
     "stepped disc without a lead-out | passes from the right, then Contour right to left | no chuck | no tailstock | face turning | mm",
     "stepped disc without a lead-out | passes from the right, then Contour right to left | no chuck | no tailstock | face turning | in",
-    "nested outlines | passes to layer 2, a contour on layer 3, then the part | no chuck | no tailstock | longitudinal | mm",
-    "nested outlines | passes to layer 2, a contour on layer 3, then the part | no chuck | no tailstock | longitudinal | in",
-    "stepped shaft with a drawn lead-out | passes, then Contour between Z limits | no chuck | no tailstock | longitudinal | mm",
-    "stepped shaft with a drawn lead-out | passes, then Contour between Z limits | no chuck | no tailstock | longitudinal | in",
     "stepped disc with a drawn lead-out | passes, then Contour between Z limits | no chuck | no tailstock | face turning | mm",
     "stepped disc with a drawn lead-out | passes, then Contour between Z limits | no chuck | no tailstock | face turning | in",
     "stepped shaft without a lead-out | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | mm",
     "stepped shaft without a lead-out | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | in",
     "stepped disc with a drawn lead-out | passes, then Contour left to right | no chuck | no tailstock | face turning | mm",
     "stepped disc with a drawn lead-out | passes, then Contour left to right | no chuck | no tailstock | face turning | in",
-    "through bore | Contour right to left after a wide drill | no chuck | no tailstock | longitudinal | mm",
-    "through bore | Contour right to left after a wide drill | no chuck | no tailstock | longitudinal | in",
 };
 
 void ExpectAirWithin(const std::string& name, const Air& a, const std::vector<String>& lines) {
@@ -1560,8 +1548,9 @@ void ExpectAirWithin(const std::string& name, const Air& a, const std::vector<St
 // a table of jobs in both turning modes and both units (roughing passes
 // from either end and the contour after them, facing passes, nested
 // outlines with a contour on the middle one, a selection, two tools, a
-// bore after a drill, and the new user's first part), no stretch of feed
-// through air is longer than a few millimetres. The jobs that still feed
+// bore after a drill, passes with material on either side of a collar
+// the first pass finished, and the new user's first part), no stretch of
+// feed through air is longer than a few millimetres. The jobs that still feed
 // farther are listed, and held to do so until they no longer do. The
 // table of what each job feeds through air is printed.
 TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
@@ -1579,6 +1568,13 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
   // to; 0.5 mm over it on layer 3, taken by a contour.
   const oLCObject nestedPart = family[0].layer1;
   Drawing nested{"nested outlines", false, 120, 15, nestedPart, Lifted(nestedPart, 1), 150, 40};
+  // A Ø28 collar from Z30 to Z90 between two Ø20 journals on a Ø30 bar:
+  // the first roughing pass takes the bar down over the collar too, each
+  // later one takes material along both journals and none over the
+  // collar between them.
+  const oLCObject collar = {Line(0, 20, 0, 10),   Line(0, 10, 30, 10),   Line(30, 10, 30, 14), Line(30, 14, 90, 14),
+                            Line(90, 14, 90, 10), Line(90, 10, 120, 10), Line(120, 10, 125, 20)};
+  const Drawing collared{"a collar between two journals", false, 120, 15, collar, Lifted(collar, 0.5), 150, 40};
   using V = std::vector<ItemSpec>;
   const Job readme{"program setup, tool change, two passes from the right, contour right to left",
                    [](const Drawing&) {
@@ -1627,7 +1623,8 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
       {&firstPart, &readme, {}},     {&family[0], &fromRight, {}}, {&family[1], &fromLeft, {}},
       {&family[4], &fromLeft, {}},   {&family[5], &fromRight, {}}, {&nested, &semifinish, Lifted(nestedPart, 0.5)},
       {&family[0], &selection, {}},  {&family[4], &selection, {}}, {&family[1], &twoTools, {}},
-      {&family[2], &bores[0], {}},   {&family[3], &bores[0], {}},
+      {&family[2], &bores[0], {}},   {&family[3], &bores[0], {}},  {&collared, &fromRight, {}},
+      {&collared, &fromLeft, {}},
   };
   std::string table;
   for (const Row& row : rows)

@@ -1312,7 +1312,10 @@ TEST(Ways, ARunOutOfABoreLeavesAlongItsLeadOut) {
 // millimetre of the way (its step off the surface it ends on) every rapid
 // keeps the post's clearance from the material, read as the interpreter
 // reads the listing and measured against the bar, the drill's hole and the
-// bore drawn here as rectangles of the profile. In both units.
+// bore drawn here as rectangles of the profile, less the corner a lead-out
+// drawn at a slant into the drill's hole cuts off the drill's wall at the
+// bore's foot (the run feeds along it only as far as the drill's wall,
+// where its material ends, and steps off there). In both units.
 TEST(Ways, AWayOutOfABoresFootKeepsThePostsClearance) {
   // A Ø34 x 60 bar; the bore's wall at radius `wall` from `foot` to the
   // end face, drilled to `drillTo` first; the layer's approach lines as
@@ -1331,13 +1334,24 @@ TEST(Ways, AWayOutOfABoresFootKeepsThePostsClearance) {
       {"Ø8 without a floor, a Ø6 drill", 4, 30, 6, 28,
        {Line(28, 1, 30, 4), Line(30, 4, 60, 4), Line(60, 4, 62, 1)}},
   };
-  struct Box {
-    double z0, z1, r0, r1;
+  // The material as convex polygons of the profile (z, radius), their
+  // corners counterclockwise; the distance from a point outside one, 0
+  // inside.
+  using Polygon = std::vector<ZX>;
+  auto fromPolygon = [](double z, double r, const Polygon& poly) {
+    double nearest = std::numeric_limits<double>::infinity();
+    bool inside = true;
+    for (size_t i = 0; i < poly.size(); ++i) {
+      const ZX& a = poly[i];
+      const ZX& b = poly[(i + 1) % poly.size()];
+      const double dz = b.z - a.z, dx = b.x - a.x, l = dz * dz + dx * dx;
+      inside = inside && dz * (r - a.x) - dx * (z - a.z) >= 0;
+      const double t = l > 0 ? std::clamp(((z - a.z) * dz + (r - a.x) * dx) / l, 0.0, 1.0) : 0;
+      nearest = std::min(nearest, std::hypot(z - a.z - t * dz, r - a.x - t * dx));
+    }
+    return inside ? 0.0 : nearest;
   };
-  auto fromBox = [](double z, double r, const Box& b) {
-    const double dz = std::max({b.z0 - z, 0.0, z - b.z1}), dr = std::max({b.r0 - r, 0.0, r - b.r1});
-    return std::hypot(dz, dr);
-  };
+  auto box = [](double z0, double z1, double r0, double r1) { return Polygon{{z0, r0}, {z1, r0}, {z1, r1}, {z0, r1}}; };
   LoadDefaultPost();
   const double clearance = CamData.Setup.FixtureClearance;
   ASSERT_GT(clearance, 0);
@@ -1362,7 +1376,16 @@ TEST(Ways, AWayOutOfABoresFootKeepsThePostsClearance) {
       // the drill's depth, the drill's wall up to the bore's foot, the
       // bore's wall up to the end face.
       const double drilled = c.drill / 2;
-      const Box material[] = {{0, c.drillTo, 0, 17}, {c.drillTo, c.foot, drilled, 17}, {c.foot, 60, c.wall, 17}};
+      // The lead-out from the bore's foot, where it runs at a slant down
+      // into the drill's hole, cuts the drill's wall from where it crosses
+      // it up to the foot.
+      const ZX out{double(c.layer.front().StartPoint.x), double(c.layer.front().StartPoint.y)};
+      Polygon wallOfTheHole = box(c.drillTo, c.foot, drilled, 17);
+      if (out.z < c.foot && out.x < drilled) {
+        const double crosses = c.foot - (c.foot - out.z) * (c.wall - drilled) / (c.wall - out.x);
+        wallOfTheHole = {{c.drillTo, drilled}, {crosses, drilled}, {c.foot, c.wall}, {c.foot, 17}, {c.drillTo, 17}};
+      }
+      const Polygon material[] = {box(0, c.drillTo, 0, 17), wallOfTheHole, box(c.foot, 60, c.wall, 17)};
       size_t lastFeed = 0;
       for (size_t i = 0; i < r.moves.size(); ++i)
         if (r.moves[i].motion != 0) lastFeed = i;
@@ -1378,7 +1401,7 @@ TEST(Ways, AWayOutOfABoresFootKeepsThePostsClearance) {
         for (int j = 0; j <= n; ++j) {
           if (way + length * j / n < 1) continue;
           const double z = a.z + (b.z - a.z) * j / n, x = a.x + (b.x - a.x) * j / n;
-          for (const Box& box : material) nearest = std::min(nearest, fromBox(z, x, box));
+          for (const Polygon& poly : material) nearest = std::min(nearest, fromPolygon(z, x, poly));
         }
         EXPECT_GE(nearest, clearance - 0.01) << m.line << "\n" << Listing(g.Lines);
         way += length;
