@@ -1500,6 +1500,10 @@ Air MeasureJob(AirJob& j, const Shipped& s, double drill) {
   l.start = {j.c.drawing->refZ, j.c.drawing->refR};
   Interpret({&l});
   if (!l.read) return {};
+  // The ways that leave out the air keep the post's clearance as every
+  // way does.
+  for (const std::string& f : Judge(l, MakeScene(j.c, s), s.clearance, drill, j.c.run->td).faults)
+    ADD_FAILURE() << f;
   return MeasureAir(l, MakeScene(j.c, s), j.part, j.skin, drill);
 }
 
@@ -1550,7 +1554,8 @@ void ExpectAirWithin(const std::string& name, const Air& a, const std::vector<St
 // outlines with a contour on the middle one, a selection, two tools, a
 // bore after a drill, passes with material on either side of a collar
 // the first pass finished, and the new user's first part), no stretch of
-// feed through air is longer than a few millimetres. The jobs that still feed
+// feed through air is longer than a few millimetres, and every way keeps
+// the post's clearance as the oracle's own material has it. The jobs that still feed
 // farther are listed, and held to do so until they no longer do. The
 // table of what each job feeds through air is printed.
 TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
