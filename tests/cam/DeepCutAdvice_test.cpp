@@ -226,45 +226,56 @@ TEST(DeepCutAdvice, ASelectionIntoAFaceAllowanceIsToldToComeDownTheFaceFirst) {
 }
 
 // The same saved job with its roughing outline's face drawn 5.5 in front
-// of the shoulder (at Z55.5 on layer 2, as the user would draw it): the
-// selection runs along Ø36 into an allowance thicker than MaxDepth and
-// never comes down the face. Drawn nearer, the allowance would still
-// stand 5.5 above the selection's path; a selection from the face alone
-// would take it 5.5 thick down the face. The one refusal names both; done
-// word for word, the job compiles.
+// of the shoulder (at Z55.5 on layer 2, as the user would draw it), in its
+// own unit and turned into inches: the selection runs along Ø36 into an
+// allowance thicker than MaxDepth and never comes down the face. Drawn
+// nearer, the allowance would still stand 5.5 above the selection's path;
+// a selection from the face alone would take it 5.5 thick down the face.
+// The one refusal names both; done word for word, the job compiles.
 TEST(DeepCutAdvice, ASelectionAlongAThickFaceAllowanceIsToldBothThingsItNeeds) {
-  const TCamTempFolder folder;
-  nc_cases::LoadShippedPost(folder);
-  const nc_cases::CaseDrawing c = nc_cases::OpenCase("selection-face-allowance.dw1", "Three-jaw chuck 160");
-  // The outline's face, and the two elements that end on it.
-  auto drawFace = [&](double from, double to) {
-    int moved = 0;
-    for (oLCObjectR& e : c.dc->LCObjects[1])
-      for (oMyPoint* p : {&e.StartPoint, &e.EndPoint})
-        if (std::fabs(double(p->x) - from) < 1e-9) {
-          p->x = to;
-          ++moved;
-        }
-    EXPECT_EQ(moved, 4);
-  };
-  drawFace(50.5, 55.5);
-  const Generated refused = nc_cases::CompileCase(c);
-  ASSERT_FALSE(refused.Result.Complete) << Listing(refused.Lines);
-  const std::string why = ToUtf8(refused.Result.ErrorText);
-  EXPECT_NE(why.find("Item 7, Contour between Z limits: a feed move cuts "), std::string::npos) << why;
-  EXPECT_NE(why.find("the feed runs into the allowance left in front of the part's face at Z50, which roughing "
-                     "passes along the diameters leave standing, thicker than MaxDepth there, and no move of this "
-                     "item comes down that face: draw the roughing outline's face no further from it than "
-                     "MaxDepth, at Z55 or nearer, and add a Contour between Z limits on layer 1, Start 50 and End "
-                     "84, before this item, whose lead-in comes down that face and takes it, or raise MaxDepth"),
-            std::string::npos)
-      << why;
-  const double face = After(why, "draw the roughing outline's face no further from it than MaxDepth, at Z");
-  ASSERT_FALSE(std::isnan(face)) << why;
-  drawFace(55.5, face);
-  ASSERT_TRUE(AddSelectionFromTheFace(why, CamData.UserProgram)) << why;
-  ASSERT_EQ(CamData.UserProgram.size(), 8u);
-  ExpectCompilesAndReads(nc_cases::CompileCase(c), c.Home());
+  for (const bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    const TCamTempFolder folder;
+    nc_cases::LoadShippedPost(folder);
+    const nc_cases::CaseDrawing c =
+        nc_cases::OpenCase("selection-face-allowance.dw1", "Three-jaw chuck 160", nullptr, inch);
+    const double k = inch ? 1 / 25.4 : 1;
+    // The outline's face, and the two elements that end on it.
+    auto drawFace = [&](double from, double to) {
+      int moved = 0;
+      for (oLCObjectR& e : c.dc->LCObjects[1])
+        for (oMyPoint* p : {&e.StartPoint, &e.EndPoint})
+          if (std::fabs(double(p->x) - from) < 1e-9) {
+            p->x = to;
+            ++moved;
+          }
+      EXPECT_EQ(moved, 4);
+    };
+    drawFace(50.5 * k, 55.5 * k);
+    const Generated refused = nc_cases::CompileCase(c);
+    ASSERT_FALSE(refused.Result.Complete) << Listing(refused.Lines);
+    const std::string why = ToUtf8(refused.Result.ErrorText);
+    EXPECT_NE(why.find("Item 7, Contour between Z limits: a feed move cuts "), std::string::npos) << why;
+    EXPECT_NE(why.find(", and no move of this item comes down that face: draw the roughing outline's face no further "
+                       "from it than MaxDepth, at Z"),
+              std::string::npos)
+        << why;
+    if (!inch) {
+      EXPECT_NE(why.find("the feed runs into the allowance left in front of the part's face at Z50, which roughing "
+                         "passes along the diameters leave standing, thicker than MaxDepth there, and no move of this "
+                         "item comes down that face: draw the roughing outline's face no further from it than "
+                         "MaxDepth, at Z55 or nearer, and add a Contour between Z limits on layer 1, Start 50 and End "
+                         "84, before this item, whose lead-in comes down that face and takes it, or raise MaxDepth"),
+                std::string::npos)
+          << why;
+    }
+    const double face = After(why, "draw the roughing outline's face no further from it than MaxDepth, at Z");
+    ASSERT_FALSE(std::isnan(face)) << why;
+    drawFace(55.5 * k, face);
+    ASSERT_TRUE(AddSelectionFromTheFace(why, CamData.UserProgram)) << why;
+    ASSERT_EQ(CamData.UserProgram.size(), 8u);
+    ExpectCompilesAndReads(nc_cases::CompileCase(c), c.Home());
+  }
 }
 
 // Each row is refused, its advice names the item that takes the layer the
