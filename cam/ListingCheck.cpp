@@ -67,16 +67,18 @@ void TListingCheck::SetDrillDiameter(double diameter) {
 }
 
 double TListingCheck::Drill(const machining::Move& m) {
+  const double widened = FModel.ApplyDrill(m, FDrillRadius);
   // Along the axis from the stock's end (from the disc's face): the
-  // deepest end is the lowest Z.
-  if (m.motion == 1 && m.from.x == 0 && m.to.x == 0) {
+  // deepest end is the lowest Z. A feed that took nothing (in air, or in
+  // its own hole) made no hole deeper.
+  if (widened > 0 && m.motion == 1 && m.from.x == 0 && m.to.x == 0) {
     const double end = std::min(m.from.z, m.to.z);
     if (FHoleRadius == 0 || end < FHoleEnd || (end == FHoleEnd && FDrillRadius > FHoleRadius)) {
       FHoleEnd = end;
       FHoleRadius = FDrillRadius;
     }
   }
-  return FModel.ApplyDrill(m, FDrillRadius);
+  return widened;
 }
 
 bool TListingCheck::ArcBetweenFixtures(const machining::Move& m, double reach) const {

@@ -343,6 +343,16 @@ TEST(DeepCutAdvice, EachAdviceFollowedWordForWordCompiles) {
        "the diameters leave standing: draw the roughing outline's face no further from it than MaxDepth, at Z55 or "
        "nearer, or raise MaxDepth",
        55.5},
+      // Along Ø24 into the same 5.5 and on up the face: the run takes what
+      // a nearer face leaves, measured from its way up the face; no
+      // selection is asked for.
+      {"right to left along into the 5.5 in front of the shoulder's face and up it", false, 100, 20, {120, 35},
+       Layers(shaft, shaftOutline(5.5)), [&](double k) { return roughed(u"Contour right to left", 3, false, k); },
+       OutlineFace,
+       "the feed takes at once the allowance left in front of the part's face at Z50, which roughing passes along "
+       "the diameters leave standing: draw the roughing outline's face no further from it than MaxDepth, at Z55 or "
+       "nearer, or raise MaxDepth",
+       55.5},
       {"a selection along into the half millimetre on the shoulder's face", false, 100, 20, {120, 35},
        Layers(shaft, shaftOutline(0.5)), [&](double k) { return roughed(u"Contour between Z limits", 3, false, k); },
        Selection,
