@@ -140,6 +140,9 @@ private:
   Integer ItemLayer(bool toolA) const;
   // The advice to take the material to within the bound of `level` first.
   void LevelAdvice(double level, bool bore, machining::Fault& fault) const;
+  // Applies a drilling cycle's move of the item's drill, and keeps the
+  // hole it makes (see ApplyDrill): answers what the drill took.
+  double Drill(const machining::Move& m);
   // Where a move was, for a refusal: its ends and its line.
   static void Place(const TStrings& output, const machining::Move& m, machining::Fault& fault);
   // Where a rapid through the material must start and end instead, into
@@ -158,9 +161,6 @@ private:
   // The deepest hole the drills have made along the axis so far: the Z it
   // ends at and its radius (0: none).
   double FHoleEnd = 0, FHoleRadius = 0;
-  // Applies a drilling cycle's move of the item's drill, and keeps the
-  // hole it makes (see ApplyDrill).
-  double Drill(const machining::Move& m);
   const double& FStockDiameter;            // the bar's, or the disc's, in the listing's unit
   const double& FStockTop;                 // the highest the material stands, as the stock was given
   machining::Fault FDrillTooWide;          // the refusal of the item's drill, or none
