@@ -66,6 +66,21 @@ void TListingCheck::SetDrillDiameter(double diameter) {
   }
 }
 
+double TListingCheck::Drill(const machining::Move& m) {
+  const double widened = FModel.ApplyDrill(m, FDrillRadius);
+  // Along the axis from the stock's end (from the disc's face): the
+  // deepest end is the lowest Z. A feed that took nothing (in air, or in
+  // its own hole) made no hole deeper.
+  if (widened > 0 && m.motion == 1 && m.from.x == 0 && m.to.x == 0) {
+    const double end = std::min(m.from.z, m.to.z);
+    if (FHoleRadius == 0 || end < FHoleEnd || (end == FHoleEnd && FDrillRadius > FHoleRadius)) {
+      FHoleEnd = end;
+      FHoleRadius = FDrillRadius;
+    }
+  }
+  return widened;
+}
+
 bool TListingCheck::ArcBetweenFixtures(const machining::Move& m, double reach) const {
   const double wider = std::fabs(m.to.z - m.from.z) + std::fabs(m.to.x - m.from.x);
   const double zLo = std::min(m.from.z, m.to.z) - wider, zHi = std::max(m.from.z, m.to.z) + wider;
@@ -345,6 +360,8 @@ bool TListingCheck::CutRule(const ToolMove& t, double tolerance, Judging& j, Fau
         // in towards the axis) came from the part's far end.
         const bool backward = FDoor.InProfile(move.to).U < FDoor.InProfile(move.from).U - digits;
         DeepCutAdvice(along > across, backward, move, digits, j.CutLevel, j.CutInBore, fault);
+        // A selection the advice adds follows the layer this tool does.
+        if (auto* allowance = std::get_if<Fault::FaceAllowance>(&fault.A)) allowance->Layer = ItemLayer(toolA);
         fault.What = Says::TooDeep;
         fault.Who = who;
         fault.N = Fault::DepthOfCut{.Depth = depth, .Bound = j.MaxDepth};
@@ -405,7 +422,7 @@ Fault TListingCheck::Check(const machining::Move* first, const machining::Move* 
     if (fault.Empty())
       Judge<ToolX>({&m, m.motion == 0 ? Mover::Rapid : Mover::Feed, checkPart, bound, tell, &FLastX}, j, fault);
     // A drilling cycle's feed leaves the drill's hole.
-    if (fault.Empty() && m.cycle && !m.thread && FDrillRadius > 0 && FModel.ApplyDrill(m, FDrillRadius) > digits)
+    if (fault.Empty() && m.cycle && !m.thread && FDrillRadius > 0 && Drill(m) > digits)
       FItemCuts = true;
     const bool aMoves = m.second || along(m.from) != along(m.to);
     if (fault.Empty() && aMoves) AskAll<Scope::CarriesA, ToolX>(m, j, fault);
@@ -580,6 +597,12 @@ void TListingCheck::DeepCutAdvice(bool plunge, bool backward, const machining::M
       fault.Advice = Says::DrillBoreFirst;
       fault.A = Fault::BoreToDrill{
           .BoreRadius = floor, .BoreZ = u, .DrillTo = deepest, .LeastRadius = least, .GreatestRadius = floor};
+      // The hole a drill has made, not as deep: what is there.
+      if (FHoleRadius > 0 && FHoleEnd > deepest + digits) {
+        auto& drill = std::get<Fault::BoreToDrill>(fault.A);
+        drill.HoleRadius = FHoleRadius;
+        drill.HoleEnd = FHoleEnd;
+      }
       return;
     }
   }
@@ -670,7 +693,12 @@ bool TListingCheck::FaceAllowanceAdvice(bool plunge, const machining::Move& move
   // it across its path, would take too much as well (where the run came
   // down the face already, the depth told is measured from it).
   const bool thick = FModel.ThickReach(face, -side, 2 * grid) > FMaxDepth + digits;
-  if (std::fabs(b.H - a.H) > std::fabs(b.U - a.U) || thick) {
+  const bool down = std::fabs(b.H - a.H) > std::fabs(b.U - a.U);
+  // Along the profile into the allowance: a selection that starts at the
+  // face comes down it first and takes the allowance in front of it, out
+  // to where the feed came from.
+  const double end = -side * (a.U - face) > -side * (b.U - face) ? a.U : b.U;
+  if (down || thick) {
     // Down (or up) the face the feed takes the whole allowance in front
     // of it: one no thicker than the bound leaves it no more. The limit
     // is written rounded towards the face.
@@ -678,16 +706,37 @@ bool TListingCheck::FaceAllowanceAdvice(bool plunge, const machining::Move& move
     fault.Advice = Says::ThinnerFaceAllowance;
     fault.A = Fault::FaceAllowance{
         .Face = face, .Limit = side < 0 ? std::floor(limit * 1e4 + 1e-6) / 1e4 : std::ceil(limit * 1e4 - 1e-6) / 1e4};
+    // Along the profile into it, a run whose path never comes down that
+    // face takes the thinner allowance at its whole height all the same
+    // (the depth is measured from its path): a selection from the face
+    // must take that first. (The run's path is the one the depth was
+    // measured from: a feed across, not a plunge.)
+    if (!down && !plunge && !move.cycle && -side * (end - face) > digits && !RunPathAlongFace(face, digits)) {
+      fault.Advice = Says::ThinnerFaceAllowanceAndFeedDown;
+      std::get<Fault::FaceAllowance>(fault.A).End = end;
+    }
     return true;
   }
-  // Along the profile into the allowance: a selection that starts at the
-  // face comes down it first and takes the allowance in front of it, out
-  // to where the feed came from.
-  const double end = -side * (a.U - face) > -side * (b.U - face) ? a.U : b.U;
   if (!(-side * (end - face) > digits)) return false;
   fault.Advice = Says::FeedDownFaceFirst;
   fault.A = Fault::FaceAllowance{.Face = face, .Limit = end};
   return true;
+}
+
+bool TListingCheck::RunPathAlongFace(double face, double digits) const {
+  for (const machining::Move& m : FRunPath) {
+    const machining::UH a = FDoor.InProfile(m.from), b = FDoor.InProfile(m.to);
+    if (std::fabs(a.U - face) <= digits && std::fabs(b.U - face) <= digits && std::fabs(b.H - a.H) > digits)
+      return true;
+  }
+  return false;
+}
+
+Integer TListingCheck::ItemLayer(bool toolA) const {
+  // A run of two layers names its tool X's first (see AddRun).
+  for (const machining::Model::Run& run : FRuns)
+    if (run.Item == FItem && !run.Layers.empty()) return toolA ? run.Layers.back() : run.Layers.front();
+  return 0;
 }
 
 double TListingCheck::MaterialBeside(const machining::Move& move, double digits) const {
@@ -759,6 +808,12 @@ bool TListingCheck::DrillDeeperAdvice(bool plunge, const machining::Move& move, 
   fault.Advice = Says::DrillBoreFirst;
   fault.A = Fault::BoreToDrill{.BoreRadius = wall, .BoreZ = floor, .DrillTo = floor, .LeastRadius = least,
                                .GreatestRadius = wall};
+  // The hole a drill has made, not as deep: what is there.
+  if (FHoleRadius > 0 && FHoleEnd > floor + digits) {
+    auto& drill = std::get<Fault::BoreToDrill>(fault.A);
+    drill.HoleRadius = FHoleRadius;
+    drill.HoleEnd = FHoleEnd;
+  }
   return true;
 }
 

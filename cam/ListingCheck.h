@@ -116,10 +116,11 @@ private:
   // face of the part (by a roughing outline, whose passes run along the
   // diameters and leave it), the advice that takes that layer, into
   // `fault`: a thinner allowance where `move` ran down the face, or where
-  // the layer it took reaches farther than the bound from the face; a feed
-  // down the face first where it ran along into an allowance no thicker
-  // than the bound; an outline drawn into a groove it passes over
-  // (between two faces).
+  // the layer it took reaches farther than the bound from the face (and,
+  // where the feed ran along into it and the run's path never comes down
+  // that face, a selection from the face as well); a feed down the face
+  // first where it ran along into an allowance no thicker than the bound;
+  // an outline drawn into a groove it passes over (between two faces).
   // False where the layer is no such allowance.
   // In face turning, where the deepest cut went down into a bore of the
   // part near the axis (below the hole drilled there, or with none), the
@@ -130,8 +131,18 @@ private:
   // above.
   double MaterialBeside(const machining::Move& move, double digits) const;
   bool FaceAllowanceAdvice(bool plunge, const machining::Move& move, double digits, machining::Fault& fault) const;
+  // Whether the run's path the depth was last measured from (RunPath)
+  // runs along the part's face at `face` along the profile.
+  bool RunPathAlongFace(double face, double digits) const;
+  // The layer the item being read follows, as the program window numbers
+  // it: tool A's in a run of two layers (0: the item is no run that
+  // follows a layer).
+  Integer ItemLayer(bool toolA) const;
   // The advice to take the material to within the bound of `level` first.
   void LevelAdvice(double level, bool bore, machining::Fault& fault) const;
+  // Applies a drilling cycle's move of the item's drill, and keeps the
+  // hole it makes (see ApplyDrill): answers what the drill took.
+  double Drill(const machining::Move& m);
   // Where a move was, for a refusal: its ends and its line.
   static void Place(const TStrings& output, const machining::Move& m, machining::Fault& fault);
   // Where a rapid through the material must start and end instead, into
@@ -147,6 +158,9 @@ private:
   const double& FMaxDepth;                 // the deepest a run's feed may cut, in the listing's unit
   const double& FDigit;                    // the listing's last digit of a run's coordinates
   double FDrillRadius = 0;
+  // The deepest hole the drills have made along the axis so far: the Z it
+  // ends at and its radius (0: none).
+  double FHoleEnd = 0, FHoleRadius = 0;
   const double& FStockDiameter;            // the bar's, or the disc's, in the listing's unit
   const double& FStockTop;                 // the highest the material stands, as the stock was given
   machining::Fault FDrillTooWide;          // the refusal of the item's drill, or none

@@ -1915,6 +1915,8 @@ double DistanceFromPath(const ZX& p, const std::vector<Move>& path) {
   return d;
 }
 
+}  // namespace
+
 // No point of the straight span from a to b stands farther from a run's
 // path than this. The distance from a line, and the depth past a corner
 // of two lines the path turns round away from (see DistanceFromPath),
@@ -1953,8 +1955,6 @@ double FarthestOnSpan(const ZX& a, const ZX& b, const std::vector<Move>& path) {
   }
   return bound;
 }
-
-}  // namespace
 
 double Stock::FarthestFromPath(double u, double lo, double hi, const std::vector<Move>& path, double known) const {
   // The material is a solid of revolution: a point of it stands as near

@@ -969,4 +969,9 @@ private:
   double FarthestFromPath(double u, double lo, double hi, const std::vector<Move>& path, double known) const;
 };
 
+// No point of the straight span from a to b (machine points) stands
+// farther from a run's path (its moves, lines and arcs) than this: what
+// lets FarthestFromPath leave a span without halving it.
+double FarthestOnSpan(const ZX& a, const ZX& b, const std::vector<Move>& path);
+
 }  // namespace machining

@@ -308,6 +308,12 @@ public:
       }
       case Says::DrillBoreFirst: {
         const auto& d = std::get<Fault::BoreToDrill>(a);
+        // A hole drilled already, not as deep as the bore, is named: the
+        // user sees it in the drawing and is told why it does not do.
+        if (d.HoleRadius > 0)
+          return FormatMessageOr(1072, u"the part has a bore there, Ø%s at Z%s, and the stock's hole, Ø%s, ends at Z%s: drill it deeper (the Drill item, to Z%s or deeper, its drill diameter DrD at least Ø%s and below Ø%s), or raise MaxDepth",
+                                 {Value(2 * d.BoreRadius), Value(d.BoreZ), Value(2 * d.HoleRadius), Value(d.HoleEnd),
+                                  Value(RoundedDown(d.DrillTo)), Value(RoundedUp(2 * d.LeastRadius)), Value(2 * d.GreatestRadius)});
         return FormatMessageOr(644, u"the part has a bore there, Ø%s at Z%s, and the stock none yet: drill it first (the Drill item, to Z%s or deeper, its drill diameter DrD at least Ø%s and below Ø%s), or raise MaxDepth",
                                {Value(2 * d.BoreRadius), Value(d.BoreZ), Value(RoundedDown(d.DrillTo)), Value(RoundedUp(2 * d.LeastRadius)),
                                 Value(2 * d.GreatestRadius)});
@@ -324,7 +330,8 @@ public:
       case Says::RoughingPassFirst:
         return FormatMessageOr(380, u"add a roughing pass to Ø%s first, or raise MaxDepth", {Value(RoundedDown(2 * std::get<Fault::Level>(a).Level))});
       case Says::ThinnerFaceAllowance:
-      case Says::FeedDownFaceFirst: {
+      case Says::FeedDownFaceFirst:
+      case Says::ThinnerFaceAllowanceAndFeedDown: {
         // The limits as the fields take them: a Z, or in face turning a
         // radius (the drawing's and the selection's), named with its
         // diameter too.
@@ -332,15 +339,20 @@ public:
         const String face = across ? MessageOr(383, u"diameter") + u" " + Value(2 * f.Face) : u"Z" + Value(f.Face);
         const String passes = across ? MessageOr(1048, u"facing passes along the faces")
                                      : MessageOr(1047, u"roughing passes along the diameters");
-        if (says == Says::ThinnerFaceAllowance) {
-          const String limit = across ? FormatMessageOr(1049, u"diameter %s (a radius of %s in the layer's drawing)",
-                                                        {Value(2 * f.Limit), Value(f.Limit)})
-                                      : u"Z" + Value(f.Limit);
+        const String limit = across ? FormatMessageOr(1049, u"diameter %s (a radius of %s in the layer's drawing)",
+                                                      {Value(2 * f.Limit), Value(f.Limit)})
+                                    : u"Z" + Value(f.Limit);
+        if (says == Says::ThinnerFaceAllowance)
           return FormatMessageOr(1045, u"the feed takes at once the allowance left in front of the part's face at %s, which %s leave standing: draw the roughing outline's face no further from it than MaxDepth, at %s or nearer, or raise MaxDepth",
                                  {face, passes, limit});
-        }
-        return FormatMessageOr(1046, u"the move runs into the allowance left in front of the part's face at %s, which %s leave standing: add a Contour between Z limits on the layer this item follows, Start %s and End %s, before this item, whose lead-in comes down that face and takes it, or raise MaxDepth",
-                               {face, passes, Value(f.Face), Value(f.Limit)});
+        // The selection's layer as the program window numbers it.
+        const String layer = f.Layer > 0 ? FormatMessageOr(1073, u"layer %s", {IntToStr(f.Layer)})
+                                         : MessageOr(1069, u"the layer this item follows");
+        if (says == Says::ThinnerFaceAllowanceAndFeedDown)
+          return FormatMessageOr(1068, u"the feed runs into the allowance left in front of the part's face at %s, which %s leave standing, thicker than MaxDepth there, and no move of this item comes down that face: draw the roughing outline's face no further from it than MaxDepth, at %s or nearer, and add a Contour between Z limits on %s, Start %s and End %s, before this item, whose lead-in comes down that face and takes it, or raise MaxDepth",
+                                 {face, passes, limit, layer, Value(f.Face), Value(f.End)});
+        return FormatMessageOr(1046, u"the move runs into the allowance left in front of the part's face at %s, which %s leave standing: add a Contour between Z limits on %s, Start %s and End %s, before this item, whose lead-in comes down that face and takes it, or raise MaxDepth",
+                               {face, passes, layer, Value(f.Face), Value(f.Limit)});
       }
       case Says::OutlineIntoGroove: {
         const auto& g = std::get<Fault::Groove>(a);

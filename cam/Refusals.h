@@ -78,7 +78,10 @@ enum class Says : unsigned char {
   FacingPassFirst,    // Level: the Z to face to
   RoughingPassFirst,  // Level: the radius to rough to
   ThinnerFaceAllowance, // Across; FaceAllowance: the part's face, the furthest the outline's may stand
-  FeedDownFaceFirst,  // Across; FaceAllowance: the part's face, the far limit of a selection from it
+  FeedDownFaceFirst,  // Across; FaceAllowance: the part's face, the far limit of a selection from it, its layer
+  // Both: a thinner allowance, and a selection down the face that takes
+  // what is left of it. Across; FaceAllowance: all four.
+  ThinnerFaceAllowanceAndFeedDown,
   OutlineIntoGroove,  // Across; Groove: its faces, the level to draw the outline down to
   LaterItemFinishes,
   // A way the planner finds blocked (WayFault).
@@ -127,12 +130,23 @@ struct Fault {
   struct RapidTo { ZX Point; double Bound; };    // the point the rapid goes to, and where to take it
   struct PartEnd { double End, Height; };        // the part's end, and how high what stands there
   // The bore's radius and Z, the Z to drill to, the drill's least and
-  // greatest radius.
-  struct BoreToDrill { double BoreRadius, BoreZ, DrillTo, LeastRadius, GreatestRadius; };
+  // greatest radius; the hole the stock has already, shallower than the
+  // bore (its radius, 0: none, and the Z it ends at).
+  struct BoreToDrill {
+    double BoreRadius, BoreZ, DrillTo, LeastRadius, GreatestRadius;
+    double HoleRadius = 0, HoleEnd = 0;
+  };
   struct Level { double Level; };
   // Along the profile (a Z, or a radius in face turning): the face of
-  // the part an allowance stands in front of, and a limit in front of it.
-  struct FaceAllowance { double Face, Limit; };
+  // the part an allowance stands in front of, and a limit in front of it;
+  // the far limit of a selection from the face (where Limit is another),
+  // and the layer such a selection follows, as the program window numbers
+  // it (0: not known).
+  struct FaceAllowance {
+    double Face, Limit;
+    double End = 0;
+    Integer Layer = 0;
+  };
   // A groove of the part between two faces, and a level in it.
   struct Groove { double From, To, Level; };
 

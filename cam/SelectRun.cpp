@@ -56,6 +56,13 @@ void TNCGenerator::CheckSelection(Extended s, Extended e) {
 // does not begin with an empty move.
 Integer TNCGenerator::FindSelectionElement(Extended limit, bool isStart, bool forward) const {
   const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
+  // A limit a rounding error beside a joint is at the joint: a drawing and
+  // its program turned into inches each round the quotient their own way
+  // (a limit of 50 mm and a face at Z50 land 4e-15 in apart), and a run
+  // that ends at a face would otherwise go on up it.
+  for (const oLCObjectR& element : layer)
+    for (const Extended joint : {element.StartPoint.x, element.EndPoint.x})
+      if (std::fabs(limit - joint) <= 1e-12L * (1 + std::fabs(joint))) limit = joint;
   const bool closedBelow = isStart == forward;
   for (size_t k = 0; k < layer.size(); ++k) {
     const Extended a = layer[k].StartPoint.x;

@@ -2,10 +2,12 @@
 // layer the feed takes: an allowance left in front of a face of the part
 // (which passes along the diameters, or along the faces, leave standing),
 // a groove the roughing outline passes over, the bar below a drill's
-// depth. Each row's refusal is read as a user reads it, its advice done
-// word for word (the item it names added with the values it names, the
-// outline or the drill changed as it says) and the job compiled again: it
-// compiles, and the interpreter reads the listing to its end.
+// depth; where the allowance is too thick and the run never comes down
+// its face, both the outline drawn nearer and a selection from the face.
+// Each row's refusal is read as a user reads it, its advice done word for
+// word (the item it names added with the values it names, the outline or
+// the drill changed as it says) and the job compiled again: it compiles,
+// and the interpreter reads the listing to its end.
 #include <cmath>
 #include <functional>
 #include <string>
@@ -85,20 +87,23 @@ void ExpectCompilesAndReads(const Generated& g, machining::ZX home) {
   EXPECT_TRUE(read.ok) << read.error;
 }
 
-// "add a Contour between Z limits on the layer this item follows, Start s
-// and End e, before this item": the catalogue's item on the refused item's
-// layer, with its tool, put in front of it.
+// "add a Contour between Z limits on layer n, Start s and End e, before
+// this item": the catalogue's item on the layer named, with the refused
+// item's tool, put in front of it. The layer named is the one the refused
+// item follows.
 bool AddSelectionFromTheFace(const std::string& why, Program& program) {
-  const std::string words = "add a Contour between Z limits on the layer this item follows, Start ";
   size_t end = 0;
-  const double start = After(why, words, 0, &end);
-  if (std::isnan(start)) return false;
+  const double layer = After(why, "add a Contour between Z limits on layer ", 0, &end);
+  if (std::isnan(layer)) return false;
+  const double start = After(why, ", Start ", end, &end);
   const double stop = After(why, " and End ", end - 1);
+  EXPECT_FALSE(std::isnan(start) || std::isnan(stop)) << why;
   EXPECT_NE(why.find(", before this item, whose lead-in comes down that face and takes it"), std::string::npos) << why;
   const size_t refused = RefusedItem(why);
   const oITMItem& item = program.at(refused);
+  EXPECT_EQ(layer, Value(item, u"Layer")) << why;
   oITMItem selection = FromCatalogue(u"Contour between Z limits",
-                                     {{u"Layer", Value(item, u"Layer")}, {u"Start", start}, {u"End", stop},
+                                     {{u"Layer", layer}, {u"Start", start}, {u"End", stop},
                                       {u"Tool", Value(item, u"Tool")}});
   program.insert(program.begin() + long(refused), selection);
   return true;
@@ -175,11 +180,11 @@ bool DrawTheOutlineIntoTheGroove(const std::string& why, Job& job, int layer) {
   return true;
 }
 
-// "drill it first (the Drill item, to Z37 or deeper, its drill diameter DrD
-// at least Ø14 and below Ø24)": the program's drill given that depth and
-// that least diameter.
+// "drill it deeper (the Drill item, to Z37 or deeper, its drill diameter
+// DrD at least Ø14 and below Ø24)": the program's drill given that depth
+// and that least diameter.
 bool DrillAsTold(const std::string& why, Program& program) {
-  const double z = After(why, "drill it first (the Drill item, to Z");
+  const double z = After(why, "drill it deeper (the Drill item, to Z");
   if (std::isnan(z)) return false;
   const double diameter = After(why, "its drill diameter DrD at least \u00d8");
   for (oITMItem& item : program)
@@ -210,14 +215,67 @@ TEST(DeepCutAdvice, ASelectionIntoAFaceAllowanceIsToldToComeDownTheFaceFirst) {
   const std::string why = ToUtf8(refused.Result.ErrorText);
   EXPECT_NE(why.find("Item 7, Contour between Z limits: a feed move cuts "), std::string::npos) << why;
   EXPECT_NE(why.find("the move runs into the allowance left in front of the part's face at Z50, which roughing "
-                     "passes along the diameters leave standing: add a Contour between Z limits on the layer this "
-                     "item follows, Start 50 and End 84, before this item"),
+                     "passes along the diameters leave standing: add a Contour between Z limits on layer 1, Start 50 "
+                     "and End 84, before this item"),
             std::string::npos)
       << why;
   EXPECT_EQ(why.find("roughing pass to"), std::string::npos) << why;
   ASSERT_TRUE(AddSelectionFromTheFace(why, CamData.UserProgram)) << why;
   ASSERT_EQ(CamData.UserProgram.size(), 8u);
   ExpectCompilesAndReads(nc_cases::CompileCase(c), c.Home());
+}
+
+// The same saved job with its roughing outline's face drawn 5.5 in front
+// of the shoulder (at Z55.5 on layer 2, as the user would draw it), in its
+// own unit and turned into inches: the selection runs along Ø36 into an
+// allowance thicker than MaxDepth and never comes down the face. Drawn
+// nearer, the allowance would still stand 5.5 above the selection's path;
+// a selection from the face alone would take it 5.5 thick down the face.
+// The one refusal names both; done word for word, the job compiles.
+TEST(DeepCutAdvice, ASelectionAlongAThickFaceAllowanceIsToldBothThingsItNeeds) {
+  for (const bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    const TCamTempFolder folder;
+    nc_cases::LoadShippedPost(folder);
+    const nc_cases::CaseDrawing c =
+        nc_cases::OpenCase("selection-face-allowance.dw1", "Three-jaw chuck 160", nullptr, inch);
+    const double k = inch ? 1 / 25.4 : 1;
+    // The outline's face, and the two elements that end on it.
+    auto drawFace = [&](double from, double to) {
+      int moved = 0;
+      for (oLCObjectR& e : c.dc->LCObjects[1])
+        for (oMyPoint* p : {&e.StartPoint, &e.EndPoint})
+          if (std::fabs(double(p->x) - from) < 1e-9) {
+            p->x = to;
+            ++moved;
+          }
+      EXPECT_EQ(moved, 4);
+    };
+    drawFace(50.5 * k, 55.5 * k);
+    const Generated refused = nc_cases::CompileCase(c);
+    ASSERT_FALSE(refused.Result.Complete) << Listing(refused.Lines);
+    const std::string why = ToUtf8(refused.Result.ErrorText);
+    EXPECT_NE(why.find("Item 7, Contour between Z limits: a feed move cuts "), std::string::npos) << why;
+    EXPECT_NE(why.find(", and no move of this item comes down that face: draw the roughing outline's face no further "
+                       "from it than MaxDepth, at Z"),
+              std::string::npos)
+        << why;
+    if (!inch) {
+      EXPECT_NE(why.find("the feed runs into the allowance left in front of the part's face at Z50, which roughing "
+                         "passes along the diameters leave standing, thicker than MaxDepth there, and no move of this "
+                         "item comes down that face: draw the roughing outline's face no further from it than "
+                         "MaxDepth, at Z55 or nearer, and add a Contour between Z limits on layer 1, Start 50 and End "
+                         "84, before this item, whose lead-in comes down that face and takes it, or raise MaxDepth"),
+                std::string::npos)
+          << why;
+    }
+    const double face = After(why, "draw the roughing outline's face no further from it than MaxDepth, at Z");
+    ASSERT_FALSE(std::isnan(face)) << why;
+    drawFace(55.5 * k, face);
+    ASSERT_TRUE(AddSelectionFromTheFace(why, CamData.UserProgram)) << why;
+    ASSERT_EQ(CamData.UserProgram.size(), 8u);
+    ExpectCompilesAndReads(nc_cases::CompileCase(c), c.Home());
+  }
 }
 
 // Each row is refused, its advice names the item that takes the layer the
@@ -237,13 +295,15 @@ TEST(DeepCutAdvice, EachAdviceFollowedWordForWordCompiles) {
   auto discOutline = [](double a) {
     return Polyline({{0, 31}, {0, 25.5}, {50 + a, 25.5}, {50 + a, 19.5}, {100, 19.5}, {103, 20.5}});
   };
-  // The passes, then the run on layer 1 (a selection from 99 to 50).
-  auto roughed = [](const char16_t* run, int passes, bool face, double k) {
+  // The passes, then the run on layer 1 (a selection from 99 to 50), or
+  // on another layer that draws the part too (every layer but the
+  // outline's does).
+  auto roughed = [](const char16_t* run, int passes, bool face, double k, int layer = 1) {
     Program p{FromCatalogue(u"Program setup")};
     for (int n = 1; n <= passes; ++n)
       p.push_back(face ? FromCatalogue(u"Facing pass", {{u"StockZ", 30 * k}, {u"Pass", n}, {u"Depth", 2.5 * k}})
                        : FromCatalogue(u"Roughing pass", {{u"StockD", 40 * k}, {u"Pass", n}, {u"Depth", 2.5 * k}}));
-    p.push_back(FromCatalogue(run, {{u"Layer", 1}, {u"Tool", 2}}));
+    p.push_back(FromCatalogue(run, {{u"Layer", layer}, {u"Tool", 2}}));
     if (String(run) == u"Contour between Z limits") {
       Set(p.back(), u"Start", 99 * k);
       Set(p.back(), u"End", 50 * k);
@@ -264,7 +324,7 @@ TEST(DeepCutAdvice, EachAdviceFollowedWordForWordCompiles) {
   const oLCObject discFace = Polyline({{0, 31}, {0, 30}, {50, 30}, {53, 31}});
   const oLCObject discBore = Polyline({{2, 33}, {2, 10}, {12, 10}, {12, 30}, {14, 33}});
 
-  enum Advice { Selection, OutlineFace, IntoGroove, Drill };
+  enum Advice { Selection, OutlineFace, IntoGroove, Drill, OutlineFaceAndSelection };
   struct Row {
     const char* what;
     bool face;
@@ -283,24 +343,55 @@ TEST(DeepCutAdvice, EachAdviceFollowedWordForWordCompiles) {
        "the diameters leave standing: draw the roughing outline's face no further from it than MaxDepth, at Z55 or "
        "nearer, or raise MaxDepth",
        55.5},
+      // Along Ø24 into the same 5.5 and on up the face: the run takes what
+      // a nearer face leaves, measured from its way up the face; no
+      // selection is asked for.
+      {"right to left along into the 5.5 in front of the shoulder's face and up it", false, 100, 20, {120, 35},
+       Layers(shaft, shaftOutline(5.5)), [&](double k) { return roughed(u"Contour right to left", 3, false, k); },
+       OutlineFace,
+       "the feed takes at once the allowance left in front of the part's face at Z50, which roughing passes along "
+       "the diameters leave standing: draw the roughing outline's face no further from it than MaxDepth, at Z55 or "
+       "nearer, or raise MaxDepth",
+       55.5},
       {"a selection along into the half millimetre on the shoulder's face", false, 100, 20, {120, 35},
        Layers(shaft, shaftOutline(0.5)), [&](double k) { return roughed(u"Contour between Z limits", 3, false, k); },
        Selection,
        "the move runs into the allowance left in front of the part's face at Z50, which roughing passes along the "
-       "diameters leave standing: add a Contour between Z limits on the layer this item follows, Start 50 and End "
-       "99, before this item"},
+       "diameters leave standing: add a Contour between Z limits on layer 1, Start 50 and End 99, before this item"},
       {"down the hub's side, 5.5 beside it, face turning", true, 100, 30, {120, 50}, Layers(disc, discOutline(5.5)),
        [&](double k) { return roughed(u"Contour left to right", 5, true, k); }, OutlineFace,
        "the feed takes at once the allowance left in front of the part's face at diameter 100, which facing passes "
        "along the faces leave standing: draw the roughing outline's face no further from it than MaxDepth, at "
        "diameter 110 (a radius of 55 in the layer's drawing) or nearer, or raise MaxDepth",
        55.5},
-      {"a selection along into the half millimetre on the hub's side, face turning", true, 100, 30, {120, 50},
-       Layers(disc, discOutline(0.5)), [&](double k) { return roughed(u"Contour between Z limits", 5, true, k); },
-       Selection,
+      {"a selection on layer 3 along into the half millimetre on the hub's side, face turning", true, 100, 30,
+       {120, 50}, Layers(disc, discOutline(0.5)),
+       [&](double k) { return roughed(u"Contour between Z limits", 5, true, k, 3); }, Selection,
        "the move runs into the allowance left in front of the part's face at diameter 100, which facing passes "
-       "along the faces leave standing: add a Contour between Z limits on the layer this item follows, Start 50 and "
-       "End 99, before this item"},
+       "along the faces leave standing: add a Contour between Z limits on layer 3, Start 50 and End 99, before this "
+       "item"},
+      // A selection along into 5.5 in front of the face, which it never
+      // comes down: a thinner allowance alone leaves it 6.5 high to take
+      // along the profile, a selection from the face alone takes 5.5 down
+      // it. It is told both at once.
+      {"a selection along into the 5.5 in front of the shoulder's face", false, 100, 20, {120, 35},
+       Layers(shaft, shaftOutline(5.5)), [&](double k) { return roughed(u"Contour between Z limits", 3, false, k); },
+       OutlineFaceAndSelection,
+       "the feed runs into the allowance left in front of the part's face at Z50, which roughing passes along the "
+       "diameters leave standing, thicker than MaxDepth there, and no move of this item comes down that face: draw "
+       "the roughing outline's face no further from it than MaxDepth, at Z55 or nearer, and add a Contour between Z "
+       "limits on layer 1, Start 50 and End 99, before this item, whose lead-in comes down that face and takes it, or "
+       "raise MaxDepth",
+       55.5},
+      {"a selection on layer 3 along into the 5.5 beside the hub's side, face turning", true, 100, 30, {120, 50},
+       Layers(disc, discOutline(5.5)),
+       [&](double k) { return roughed(u"Contour between Z limits", 5, true, k, 3); }, OutlineFaceAndSelection,
+       "the feed runs into the allowance left in front of the part's face at diameter 100, which facing passes along "
+       "the faces leave standing, thicker than MaxDepth there, and no move of this item comes down that face: draw "
+       "the roughing outline's face no further from it than MaxDepth, at diameter 110 (a radius of 55 in the "
+       "layer's drawing) or nearer, and add a Contour between Z limits on layer 3, Start 50 and End 99, before this "
+       "item",
+       55.5},
       {"down into a face groove 6 deep, face turning", true, 100, 30, {120, 50}, Layers(grooved, flat),
        [&](double k) { return roughed(u"Contour left to right", 2, true, k); }, IntoGroove,
        "the feed goes down into the groove between diameter 80 and 92, which the roughing outline passes over and "
@@ -313,8 +404,8 @@ TEST(DeepCutAdvice, EachAdviceFollowedWordForWordCompiles) {
                         FromCatalogue(u"Contour left to right", {{u"Layer", 2}, {u"Tool", 2}})};
        },
        Drill,
-       "the part has a bore there, Ø24 at Z37, and the stock none yet: drill it first (the Drill item, to Z37 or "
-       "deeper, its drill diameter DrD at least Ø14 and below Ø24), or raise MaxDepth"},
+       "the part has a bore there, Ø24 at Z37, and the stock's hole, Ø16, ends at Z45: drill it deeper (the Drill "
+       "item, to Z37 or deeper, its drill diameter DrD at least Ø14 and below Ø24), or raise MaxDepth"},
       {"a disc's blind bore 8 beyond the Ø16 drill's hole, face turning", true, 50, 30, {70, 50},
        Layers(discFace, discBore),
        [](double k) {
@@ -322,8 +413,8 @@ TEST(DeepCutAdvice, EachAdviceFollowedWordForWordCompiles) {
                         FromCatalogue(u"Contour left to right", {{u"Layer", 2}, {u"Tool", 2}})};
        },
        Drill,
-       "the part has a bore there, Ø24 at Z10, and the stock none yet: drill it first (the Drill item, to Z10 or "
-       "deeper, its drill diameter DrD at least Ø14 and below Ø24), or raise MaxDepth"},
+       "the part has a bore there, Ø24 at Z10, and the stock's hole, Ø16, ends at Z18: drill it deeper (the Drill "
+       "item, to Z10 or deeper, its drill diameter DrD at least Ø14 and below Ø24), or raise MaxDepth"},
   };
   // Each row on its own: one whose advice fails goes on to the next.
   auto check = [&](const Row& row, bool inch) {
@@ -344,9 +435,21 @@ TEST(DeepCutAdvice, EachAdviceFollowedWordForWordCompiles) {
       case OutlineFace: followed = MoveTheOutlinesFace(why, job, 2, row.outlineFace); break;
       case IntoGroove: followed = DrawTheOutlineIntoTheGroove(why, job, 2); break;
       case Drill: followed = DrillAsTold(why, job.program); break;
+      case OutlineFaceAndSelection:
+        followed = MoveTheOutlinesFace(why, job, 2, row.outlineFace) && AddSelectionFromTheFace(why, job.program);
+        break;
     }
     ASSERT_TRUE(followed) << why;
     ExpectCompilesAndReads(job.Compile(), job.Home());
+    // Where it is told two things, each alone does not do.
+    if (row.advice == OutlineFaceAndSelection) {
+      Job faceOnly{row.face, inch, row.length, row.top, row.reference, row.layers, row.program(job.K())};
+      ASSERT_TRUE(MoveTheOutlinesFace(why, faceOnly, 2, row.outlineFace));
+      EXPECT_FALSE(faceOnly.Compile().Result.Complete) << "the outline's face alone";
+      Job selectionOnly{row.face, inch, row.length, row.top, row.reference, row.layers, row.program(job.K())};
+      ASSERT_TRUE(AddSelectionFromTheFace(why, selectionOnly.program));
+      EXPECT_FALSE(selectionOnly.Compile().Result.Complete) << "the selection alone";
+    }
   };
   for (const Row& row : rows)
     for (const bool inch : {false, true}) {

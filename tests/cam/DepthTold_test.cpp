@@ -99,7 +99,10 @@ TEST(DepthTold, IsTheLayerTheFeedTakesNotTheHeightOfTheFace) {
       }
 }
 
-// Saved jobs, opened as the programming centre opens them.
+// Saved jobs, opened as the programming centre opens them, in their own
+// unit and turned into inches (the program with the drawing), where the
+// depth is told in inches: to the listing's last digit, half a
+// ten-thousandth of an inch.
 // - A selection from Z84 to Z50 after roughing to an outline 0.5 mm over
 //   the part: it ends at the face from Ø46 down to Ø36, under the face's
 //   allowance, which stands from Ø36 up to the outline's Ø47 (5.5 above
@@ -118,15 +121,17 @@ TEST(DepthTold, ASavedJobIsToldTheLayerItsFeedTakes) {
       {"selection-face-allowance.dw1", "Three-jaw chuck 160", false, 5.5},
       {"two-tools-x-leading.dw1", "Three-jaw chuck 160", true, 12.8},
   };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.file);
-    LoadDefaultPost();
-    const nc_cases::CaseDrawing job = nc_cases::OpenCase(r.file, r.chuck);
-    if (r.unroughed)
-      std::erase_if(CamData.UserProgram, [](const oITMItem& item) { return item.Caption == u"Roughing pass"; });
-    const Generated g = nc_cases::CompileCase(job);
-    ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
-    const std::string why = ToUtf8(g.Result.ErrorText);
-    EXPECT_NEAR(DepthTold(why, false), r.layer, 1e-4) << why;
-  }
+  for (const Row& r : rows)
+    for (const bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(r.file) + (inch ? ", inches" : ""));
+      LoadDefaultPost();
+      const nc_cases::CaseDrawing job = nc_cases::OpenCase(r.file, r.chuck, nullptr, inch);
+      ASSERT_EQ(job.inch, inch);
+      if (r.unroughed)
+        std::erase_if(CamData.UserProgram, [](const oITMItem& item) { return item.Caption == u"Roughing pass"; });
+      const Generated g = nc_cases::CompileCase(job);
+      ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+      const std::string why = ToUtf8(g.Result.ErrorText);
+      EXPECT_NEAR(DepthTold(why, inch), r.layer, inch ? 0.00005 * 25.4 + 1e-9 : 1e-4) << why;
+    }
 }

@@ -3119,9 +3119,10 @@ TEST(ListingCheck, ABoreWithoutADrillSaysToDrillFirst) {
 // from the mouth down to the floor, or from a lead-in that starts in the
 // hole and runs past its end, at a slant to the floor's centre or along
 // r4. Each meets solid bar past the hole's end, which no roughing pass
-// outside can open: the refusal says to drill as deep as the floor, wide
-// enough for the floor and the lead-in, and drilled so, as written, the job
-// compiles. In both units.
+// outside can open: the refusal names the hole the stock has (as the drill
+// left it, whatever the refused feed opened past it) and says to drill as
+// deep as the floor, wide enough for the floor and the lead-in, and
+// drilled so, as written, the job compiles. In both units.
 TEST(ListingCheck, ABoreBeyondItsDrillsHoleSaysToDrillDeeper) {
   const oLCObject outer = {Line(0, 30, 0, 24), Line(0, 24, 60, 24), Line(60, 24, 65, 30)};
   const oLCObject fromFloor = {Line(46, 0, 37, 0), Line(37, 0, 37, 12), Line(37, 12, 60, 12), Line(60, 12, 63, 10)};
@@ -3139,7 +3140,12 @@ TEST(ListingCheck, ABoreBeyondItsDrillsHoleSaysToDrillDeeper) {
     const Generated refused = CompileDrilledJob({turn, DrillTo(45, 16, k), boring}, outer, bore, 60, 50, inch, 16, 45);
     ASSERT_FALSE(refused.Result.Complete) << Listing(refused.Lines);
     const std::string text = ToUtf8(refused.Result.ErrorText);
-    const std::string drill = "drill it first (the Drill item, to Z";
+    EXPECT_NE(text.find(inch ? "and the stock's hole, \u00d80.6299, ends at Z1.7716: drill it deeper"
+                             : "and the stock's hole, \u00d816, ends at Z45: drill it deeper"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("none yet"), std::string::npos) << text;
+    const std::string drill = "drill it deeper (the Drill item, to Z";
     ASSERT_NE(text.find(drill), std::string::npos) << text;
     EXPECT_NE(text.find(drill + (inch ? "1.4566" : "37") + " or deeper"), std::string::npos) << text;
     EXPECT_EQ(text.find("roughing pass"), std::string::npos) << text;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <random>
 #include <set>
 #include <string>
@@ -907,6 +908,89 @@ TEST(Machining, NoPointOfAPathLiesFartherFromAnArcThanItsBound) {
   // A chord whose ends the rounding puts a hair outside the arc's span
   // gets none.
   EXPECT_GT(bounded, close * 9 / 10);
+}
+
+// FarthestOnSpan, the arc side:
+// No point of a straight span stands farther from an arc move of a run's
+// path than the bound says, and the bound passes the farthest by no more
+// than half the span (or halving a span would never end in it). The arcs,
+// each at most a half circle as the reader leaves them, are G02 and G03 as
+// a control turns them with Z to the right and X up; the truth is found
+// here by sampling the arc itself, and the spans run along it, across it
+// through its centre, as its chord, or anywhere about it.
+TEST(Machining, NoPointOfASpanLiesFartherFromAnArcMoveThanItsBound) {
+  std::mt19937_64 random(2718);
+  auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * double(random() >> 11) / double(1ull << 53); };
+  const double pi = std::numbers::pi;
+  constexpr int kArcSamples = 512, kSpanSamples = 64;
+  int chords = 0, across = 0;
+  for (int k = 0; k < 1000; ++k) {
+    const double r = std::pow(10.0, uniform(-1, 1.5));
+    const ZX c{uniform(-50, 50), uniform(-30, 30)};
+    const double start = uniform(-pi, pi), sweep = uniform(0.05, 0.98) * pi;
+    const bool ccw = k % 2 == 0;   // G03: the angle from Z towards X grows
+    auto on = [&](double t) {
+      const double angle = start + (ccw ? 1 : -1) * sweep * t;
+      return ZX{c.z + r * std::cos(angle), c.x + r * std::sin(angle)};
+    };
+    Move arc;
+    arc.motion = ccw ? 3 : 2;
+    arc.from = on(0);
+    arc.to = on(1);
+    arc.r = r;
+    // The distance from the arc, a hair long (by at most half the gap
+    // between two samples of it).
+    std::vector<ZX> samples(kArcSamples + 1);
+    for (int j = 0; j <= kArcSamples; ++j) samples[size_t(j)] = on(double(j) / kArcSamples);
+    const double gap = r * sweep / kArcSamples / 2;
+    auto sampled = [&](const ZX& p) {
+      double d = std::numeric_limits<double>::infinity();
+      for (const ZX& q : samples) d = std::min(d, std::hypot(p.z - q.z, p.x - q.x));
+      return d;
+    };
+    // The span's ends: on the arc (a chord), on opposite sides through
+    // the centre, near the circle, or anywhere about it.
+    auto about = [&](double spread) {
+      const double angle = uniform(-pi, pi), d = r * uniform(0, spread);
+      return ZX{c.z + d * std::cos(angle), c.x + d * std::sin(angle)};
+    };
+    ZX a, b;
+    switch (k % 4) {
+      case 0:
+        a = on(uniform(0, 1));
+        b = on(uniform(0, 1));
+        ++chords;
+        break;
+      case 1:
+        a = on(uniform(0, 1));
+        b = {2 * c.z - a.z + uniform(-0.1, 0.1) * r, 2 * c.x - a.x + uniform(-0.1, 0.1) * r};
+        ++across;
+        break;
+      case 2:
+        a = about(1.2);
+        b = about(1.2);
+        break;
+      default:
+        a = about(4);
+        b = about(4);
+        break;
+    }
+    const double bound = machining::FarthestOnSpan(a, b, {arc});
+    const double w = std::hypot(b.z - a.z, b.x - a.x);
+    double farthest = 0;
+    for (int j = 0; j <= kSpanSamples; ++j) {
+      const double t = double(j) / kSpanSamples;
+      farthest = std::max(farthest, sampled({a.z + t * (b.z - a.z), a.x + t * (b.x - a.x)}));
+    }
+    const double slack = 1e-9 * (1 + std::fabs(c.z) + std::fabs(c.x) + r);
+    // Never below: the truth is at least the sampled less the gap.
+    ASSERT_GE(bound, farthest - gap - slack) << "arc " << k << ": r " << r << ", sweep " << sweep << ", span " << w;
+    // Past the farthest by half the span at most (the farthest between
+    // two samples of the span lies no more than half their step higher).
+    ASSERT_LE(bound, farthest + w / kSpanSamples / 2 + w / 2 + slack) << "arc " << k;
+  }
+  EXPECT_GT(chords, 0);
+  EXPECT_GT(across, 0);
 }
 
 // Stock::Apply:

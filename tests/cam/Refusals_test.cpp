@@ -109,6 +109,21 @@ TEST(Refusals, TheCheckSFaultsAreWorded) {
        "a feed move cuts 0.2500 mm into the part as layers 1, 3 draw it, the deepest of the layers the program's "
        "runs finish (from Z10.0000 X10.0000 to Z0.0000 X10.0000, X as a diameter), in the line \"G1 Z0\": the "
        "item leaves the part smaller than those layers there; check its positions and diameters against them"},
+      // A selection the advice adds follows the refused item's layer,
+      // named by its number; an item that follows no layer of its own (a
+      // pass over an outline) is told the layer it follows.
+      {"a selection from the face, of an item with no layer of its own",
+       fault(Says::TooDeep, [](Fault& f) {
+         f.N = Fault::DepthOfCut{.Depth = 6, .Bound = 5};
+         f.Advice = Says::FeedDownFaceFirst;
+         f.A = Fault::FaceAllowance{.Face = 50, .Limit = 99};
+       }),
+       kMillimetres,
+       "a feed move cuts 6.0000 mm deep in one pass, deeper than the post-processor's maximum depth of cut of "
+       "5.0000 mm (MaxDepth in its header): the move runs into the allowance left in front of the part's face at "
+       "Z50, which roughing passes along the diameters leave standing: add a Contour between Z limits on the layer "
+       "this item follows, Start 50 and End 99, before this item, whose lead-in comes down that face and takes it, "
+       "or raise MaxDepth"},
       // An inch listing's clearance is stated in millimetres, as the post's
       // header takes it; the point to go to rounded up.
       {"a tool change at the reference point, in inches",

@@ -82,47 +82,65 @@ TEST(SavedJobs, AnUnroughedBarIsRefusedWhereToolACutsNotBesideTheAxis) {
   EXPECT_GT(a, 20) << why;
 }
 
-// The same job in either unit is planned the same: "Two tools, A
-// leading" with tool A 8 mm behind, and the ways before and after it,
-// read by the interpreter, move alike to the listing's last digit.
-TEST(SavedJobs, ATwoToolRunIsPlannedTheSameInEitherUnit) {
+// The same job in either unit is planned the same: read by the
+// interpreter, its moves and tool A's A words alike to the listing's last
+// digit.
+// - "Two tools, A leading" with tool A 8 mm behind, and the ways before
+//   and after it.
+// - A selection from Z84 to Z50 that ends at the foot of a face (MaxDepth
+//   raised so that it compiles): in inches its End lies a rounding error
+//   beside the face's Z, and it still stops at the foot, not up the face.
+TEST(SavedJobs, AJobIsPlannedTheSameInEitherUnit) {
   if (interpreter::Program().empty()) return;
-  TCamTempFolder dir;
-  LoadShippedPost(dir);
-  std::vector<machining::ZX> ends[2];
-  std::vector<double> words[2];
-  for (const bool inch : {false, true}) {
-    SCOPED_TRACE(inch ? "inches" : "millimetres");
-    const CaseDrawing job = OpenCase("two-tools-a-leading.dw1", "Three-jaw chuck 250", u"Job", inch);
-    ASSERT_EQ(job.inch, inch);
-    const Generated g = CompileCase(job);
-    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
-    const interpreter::Result r = interpreter::Run(g.Lines, job.Home());
-    ASSERT_TRUE(r.ok) << r.error;
-    // In millimetres; a move shorter than the listing's last digit (a
-    // point written again in more digits) goes nowhere.
-    const double k = inch ? 25.4 : 1;
-    for (const machining::Move& m : r.moves)
-      if (ends[inch].empty() || std::hypot(m.to.z * k - ends[inch].back().z, m.to.x * k - ends[inch].back().x) > 2e-3)
-        ends[inch].push_back({m.to.z * k, m.to.x * k});
-    // Tool A's diameters, as the A words write them.
-    for (const String& line : g.Lines) {
-      const std::string l = ToUtf8(line);
-      const size_t at = l.find(" A");
-      if (at != std::string::npos && l.find('(') == std::string::npos) words[inch].push_back(std::atof(l.c_str() + at + 2) * k);
+  struct Row {
+    const char* file;
+    const char* chuck;
+    const char* maxDepth;
+  };
+  const Row rows[] = {
+      {"two-tools-a-leading.dw1", "Three-jaw chuck 250", nullptr},
+      {"selection-face-allowance.dw1", "Three-jaw chuck 160", "6"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    TCamTempFolder dir;
+    LoadShippedPost(dir, row.maxDepth);
+    std::vector<machining::ZX> ends[2];
+    std::vector<double> words[2];
+    for (const bool inch : {false, true}) {
+      SCOPED_TRACE(inch ? "inches" : "millimetres");
+      const CaseDrawing job = OpenCase(row.file, row.chuck, u"Job", inch);
+      ASSERT_EQ(job.inch, inch);
+      const Generated g = CompileCase(job);
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      const interpreter::Result r = interpreter::Run(g.Lines, job.Home());
+      ASSERT_TRUE(r.ok) << r.error;
+      // In millimetres; a move shorter than the listing's last digit (a
+      // point written again in more digits) goes nowhere.
+      const double k = inch ? 25.4 : 1;
+      for (const machining::Move& m : r.moves)
+        if (ends[inch].empty() || std::hypot(m.to.z * k - ends[inch].back().z, m.to.x * k - ends[inch].back().x) > 2e-3)
+          ends[inch].push_back({m.to.z * k, m.to.x * k});
+      // Tool A's diameters, as the A words write them.
+      for (const String& line : g.Lines) {
+        const std::string l = ToUtf8(line);
+        const size_t at = l.find(" A");
+        if (at != std::string::npos && l.find('(') == std::string::npos)
+          words[inch].push_back(std::atof(l.c_str() + at + 2) * k);
+      }
     }
+    ASSERT_EQ(ends[0].size(), ends[1].size());
+    int apart = 0;
+    for (size_t i = 0; i < ends[0].size(); ++i)
+      if (std::hypot(ends[0][i].z - ends[1][i].z, ends[0][i].x - ends[1][i].x) > 2e-3 && ++apart <= 5)
+        ADD_FAILURE() << "move " << i << " ends at Z" << ends[0][i].z << " X" << ends[0][i].x << " in millimetres, Z"
+                      << ends[1][i].z << " X" << ends[1][i].x << " in inches";
+    ASSERT_EQ(words[0].size(), words[1].size());
+    for (size_t i = 0; i < words[0].size(); ++i)
+      if (std::fabs(words[0][i] - words[1][i]) > 4e-3 && ++apart <= 10)
+        ADD_FAILURE() << "A word " << i << ": " << words[0][i] << " mm, " << words[1][i] << " mm in inches";
+    EXPECT_EQ(apart, 0);
   }
-  ASSERT_EQ(ends[0].size(), ends[1].size());
-  int apart = 0;
-  for (size_t i = 0; i < ends[0].size(); ++i)
-    if (std::hypot(ends[0][i].z - ends[1][i].z, ends[0][i].x - ends[1][i].x) > 2e-3 && ++apart <= 5)
-      ADD_FAILURE() << "move " << i << " ends at Z" << ends[0][i].z << " X" << ends[0][i].x << " in millimetres, Z"
-                    << ends[1][i].z << " X" << ends[1][i].x << " in inches";
-  ASSERT_EQ(words[0].size(), words[1].size());
-  for (size_t i = 0; i < words[0].size(); ++i)
-    if (std::fabs(words[0][i] - words[1][i]) > 4e-3 && ++apart <= 10)
-      ADD_FAILURE() << "A word " << i << ": " << words[0][i] << " mm, " << words[1][i] << " mm in inches";
-  EXPECT_EQ(apart, 0);
 }
 
 }  // namespace
