@@ -787,9 +787,9 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   EmitWayLegs(plan);
   // The run's feeds begin where they come near the material.
   FEntering = way == TWayLine::Approach;
-  // A two-tool run and face turning write every feed as it comes (see
-  // HoldAir): their moves are not watched.
-  FAirWatch = FEntering && !FPlanner.TwoTools() && !FDoor.FaceTurning();
+  // Every run's feeds are watched from its way in: a single tool's and
+  // both tools of a two-tool run, in either turning mode.
+  FAirWatch = FEntering;
   FAirArmed = false;
   FAirStep = nullptr;
   FEnterSkipped = false;
@@ -1148,10 +1148,7 @@ bool TNCGenerator::FinishesThePart(const machining::Model& material, const machi
 }
 
 bool TNCGenerator::HoldAir(const String& moveTemplate) {
-  // In face turning the ring of stock beyond a disc's rim is taken by the
-  // feed along the rim, which the check measures a lead-in under it from:
-  // such a feed is not yet seen as taking material, and is written.
-  if (!FModel || !FModel->Active() || FPlanner.TwoTools() || FDoor.FaceTurning()) return false;
+  if (!FModel || !FModel->Active()) return false;
   // An arc is written as it comes (one begun part of the way along would
   // be another arc): known by its template without reading it.
   if (FRunMacro && (&moveTemplate == &FRunMacro->CwStr || &moveTemplate == &FRunMacro->CcwStr)) {
@@ -1165,14 +1162,54 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
   Expand(moveTemplate, text);
   const TWayPlanner& ways = FPlanner.AskedAsLastRead();
   const machining::Model& material = ways.Material();
-  const machining::Program read = ReadAhead(text);
   const bool held = !FAirHeld.empty();
+  // Read as the control reads it after the feeds held before it: a word a
+  // line leaves out (a tool's height past the end of its layer) is where
+  // they left it.
+  machining::ListingReader probe = held && FAirReader ? *FAirReader : FBodyReader ? *FBodyReader : FTracker;
+  probe.KeepText = false;
+  machining::Program read;
+  probe.Read(text, 0, read);
   if (!read.refused.empty() || read.moves.size() != 1 || read.moves.front().motion != 1) {
     if (held) ReleaseAir();
     return false;
   }
   const machining::Move& m = read.moves.front();
   const machining::UH x0 = held ? FAirTo : FModel->InProfile(m.from), x1 = FModel->InProfile(m.to);
+  // Tool A of a two-tool run moves beside tool X in every feed: a feed
+  // takes material, or finishes the part, where either tool does.
+  const bool twoTools = FPlanner.TwoTools();
+  const machining::UH a0 = !twoTools ? x0 : held ? FAirToA : FModel->InProfile(m.aFrom);
+  const machining::UH a1 = twoTools ? FModel->InProfile(m.aTo) : x1;
+  if (FeedCounts(material, x0, x1, FAirStepFrom, FAirStepTo, held) ||
+      (twoTools && FeedCounts(material, a0, a1, FAirStepFromA, FAirStepToA, held))) {
+    FAirArmed = true;
+    FAirStep = &moveTemplate;
+    FAirStepFrom = x0;
+    FAirStepTo = x1;
+    FAirStepFromA = a0;
+    FAirStepToA = a1;
+    // Between two stretches of material the held feeds are written as they
+    // came: a way in beside the path there can run into the stock the
+    // check leaves standing beyond a part's end.
+    if (held) ReleaseAir();
+    return false;
+  }
+  if (!FAirArmed || FAirHeld.size() >= 4096) {
+    if (held) ReleaseAir();
+    return false;
+  }
+  FAirLength = (held ? FAirLength : 0) +
+               std::max(std::hypot(x1.U - x0.U, x1.H - x0.H), std::hypot(a1.U - a0.U, a1.H - a0.H));
+  FAirHeld.push_back(text);
+  FAirReader = std::move(probe);
+  FAirTo = x1;
+  FAirToA = a1;
+  return true;
+}
+
+bool TNCGenerator::FeedCounts(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
+                              const machining::UH& stepFrom, const machining::UH& stepTo, bool held) const {
   // A feed across the profile takes material where the material beside
   // it stands above its lower end (the wall it runs along, down or up, it
   // does not take); any other, where it runs through the stock.
@@ -1184,8 +1221,8 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
   // runs up the wall that feed met: the feed has taken the side it came
   // along down to the climb's foot (the model may not have it yet: its
   // depth waits for the path after it).
-  const bool climbFromCut = x0.U == x1.U && x1.H > x0.H && !held && FAirStep && FAirStepFrom.H == FAirStepTo.H &&
-                            std::hypot(FAirStepTo.U - x0.U, FAirStepTo.H - x0.H) <= material.Digit();
+  const bool climbFromCut = x0.U == x1.U && x1.H > x0.H && !held && FAirStep && stepFrom.H == stepTo.H &&
+                            std::hypot(stepTo.U - x0.U, stepTo.H - x0.H) <= material.Digit();
   const bool takes = climbFromCut ? false
                      : x0.U == x1.U ? LowerTopBeside(material, x0.U) > std::min(x0.H, x1.H) + least
                                     : material.DepthAlong(x0, x1) > least;
@@ -1193,27 +1230,10 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
   // contour or a selection finishes the part where it runs along it.
   const bool sampled = FRunMacro && FRunMacro->oci && !FRunMacro->TwoTools;
   // Beyond the part's ends, over the stock, the model gives what a feed
-  // meets in front of it to the feed before: there a feed is written as it
-  // comes, unless it runs outside the stock altogether.
-  if (takes || BesideThePartsEnds(material, x0, x1) || (!sampled && FinishesThePart(material, x0, x1))) {
-    FAirArmed = true;
-    FAirStep = &moveTemplate;
-    FAirStepFrom = x0;
-    FAirStepTo = x1;
-    // Between two stretches of material the held feeds are written as they
-    // came: a way in beside the path there can run into the stock the
-    // check leaves standing beyond a part's end.
-    if (held) ReleaseAir();
-    return false;
-  }
-  if (!FAirArmed || FAirHeld.size() >= 4096) {
-    if (held) ReleaseAir();
-    return false;
-  }
-  FAirLength = (held ? FAirLength : 0) + std::hypot(x1.U - x0.U, x1.H - x0.H);
-  FAirHeld.push_back(text);
-  FAirTo = x1;
-  return true;
+  // meets in front of it to the feed before (in face turning the ring of
+  // stock beyond a disc's rim as beyond a shaft's end): there a feed is
+  // written as it comes, unless it runs outside the stock altogether.
+  return takes || BesideThePartsEnds(material, x0, x1) || (!sampled && FinishesThePart(material, x0, x1));
 }
 
 bool TNCGenerator::BesideThePartsEnds(const machining::Model& material, const machining::UH& x0,
@@ -1233,6 +1253,7 @@ bool TNCGenerator::BesideThePartsEnds(const machining::Model& material, const ma
 void TNCGenerator::ReleaseAir() {
   std::vector<String> held;
   held.swap(FAirHeld);
+  FAirReader.reset();
   FAirLength = 0;
   for (const String& line : held) EmitProgramLine(line);
 }
@@ -1243,6 +1264,7 @@ bool TNCGenerator::LeaveAir() {
   if (FAirHeld.empty()) return false;
   if (FAirLength > AirWorthLeaving() && StepOffMaterial()) {
     FAirHeld.clear();
+    FAirReader.reset();
     FAirLength = 0;
     FWrittenAtKnown = false;
     return true;
@@ -1251,9 +1273,45 @@ bool TNCGenerator::LeaveAir() {
   return false;
 }
 
+double TNCGenerator::StepOffLength() const {
+  // In whole steps of the entry's place: the step is written the same in
+  // either unit, to its last digit.
+  const double place = kEntryPlaceMm / FModel->Unit();
+  const double clearance = static_cast<double>(FPlanner.Clearance());
+  return std::ceil((clearance + kStepOffMarginMm / FModel->Unit()) / place - 1e-9) * place;
+}
+
+TWayPoint TNCGenerator::ClimbOutOfCorner(const TWayPoint& at, const TWayPoint& out) {
+  // The climb goes no higher than the material beside it (the hub, the
+  // bar behind the stock's face, the face of uncut stock) and the step
+  // off beyond it, at a height in whole steps of the entry's place (the
+  // same point in either unit): from there the way home leaves at rapid.
+  // Where no such point keeps clear, the climb runs on to the lead-out's
+  // end as drawn.
+  const TWayPlanner& ways = ReadBeforeAsking();
+  const machining::Model& material = ways.Material();
+  const double off = StepOffLength(), place = kEntryPlaceMm / FModel->Unit();
+  const double clearance = static_cast<double>(FPlanner.Clearance());
+  const double u = double(at.U);
+  if (!(out.H > at.H)) return out;
+  const double from = std::max(double(at.H), material.Highest(u - off, u + off));
+  for (double h = std::ceil((from + off) / place - 1e-9) * place; h < double(out.H) - place; h += off) {
+    const TWayPoint e{at.U, h};
+    const machining::UH eu{u, h};
+    if (material.PassesWithin(eu, eu, clearance) || material.RoomAlong(eu, eu).Distance < clearance) continue;
+    if (!ways.LeavesCornerOfTheMaterial(at, e) || !ways.Clear(ways.Clearest(e, FPlanner.Home(), HomeLevels())))
+      continue;
+    return e;
+  }
+  return out;
+}
+
 bool TNCGenerator::StepOffMaterial() {
   if (!FAirStep) return false;
-  const machining::UH d0 = FAirStepFrom, d1 = FAirStepTo;
+  // The feed's way: tool X's, or where tool X stood still in it (its layer
+  // done, or waiting while tool A came down), tool A's.
+  const bool byX = FAirStepTo.U != FAirStepFrom.U || FAirStepTo.H != FAirStepFrom.H;
+  const machining::UH d0 = byX ? FAirStepFrom : FAirStepFromA, d1 = byX ? FAirStepTo : FAirStepToA;
   const double length = std::hypot(d1.U - d0.U, d1.H - d0.H);
   if (!(length > 0)) return false;
   const TWayPlanner& ways = ReadBeforeAsking();
@@ -1271,11 +1329,21 @@ bool TNCGenerator::StepOffMaterial() {
   const bool alongU = std::fabs(d1.U - d0.U) >= std::fabs(d1.H - d0.H) - 1e-3 * length;
   const double du = alongU ? (d1.U > d0.U ? 1 : -1) : 0, dh = alongU ? 0 : (d1.H > d0.H ? 1 : -1);
   const double clearance = static_cast<double>(FPlanner.Clearance());
-  // In whole steps of the entry's place: the step is written the same in
-  // either unit, to its last digit.
-  const double place = kEntryPlaceMm / FModel->Unit();
-  const double off = std::ceil((clearance + kStepOffMarginMm / FModel->Unit()) / place - 1e-9) * place;
-  const double standing = material.DepthAlong(p, p);
+  const double off = StepOffLength();
+  // Tool A of a two-tool run steps alike, beside tool X (the post lifts it
+  // only with tool X): both points keep clear.
+  const bool twoTools = FPlanner.TwoTools();
+  TWayPoint toolA = tool;
+  if (twoTools && !ways.ToolAStands(tool, toolA)) return false;
+  const machining::UH pa{double(toolA.U), double(toolA.H)};
+  // A step that cuts nothing the tool does not stand in already, and
+  // ends clear of the material and the finished part by the clearance.
+  const machining::Part& part = material.FinishedPart();
+  auto clear = [&](const machining::UH& q, const machining::UH& to) {
+    if (material.PassesWithin(to, to, clearance)) return false;
+    if (material.DepthAlong(q, to) > material.DepthAlong(q, q) + material.Digit()) return false;
+    return part.Empty() || part.Distance(to.U, to.H, 2 * clearance, true) >= clearance;
+  };
   const Integer along = FDoor.Along(FVars.EndZ, FVars.EndX).Index(),
                 height = FDoor.Height(FVars.EndZ, FVars.EndX).Index();
   if (along < 0 || height < 0) return false;
@@ -1286,19 +1354,22 @@ bool TNCGenerator::StepOffMaterial() {
     // within them.
     const TWayPoint e{w[0] == 0 ? p.U : p.U + w[0] * off, w[1] == 0 ? p.H : p.H + w[1] * off};
     const machining::UH eu{double(e.U), double(e.H)};
-    if (material.PassesWithin(eu, eu, clearance) || material.DepthAlong(p, eu) > standing + material.Digit()) continue;
-    if (!material.FinishedPart().Empty() && material.FinishedPart().Distance(eu.U, eu.H, 2 * clearance, true) < clearance)
-      continue;
-    if (!ways.Clear(ways.Clearest(e, FPlanner.Home(), HomeLevels()))) continue;
+    const machining::UH ea{pa.U + w[0] * off, pa.H + w[1] * off};
+    if (!clear(p, eu) || (twoTools && !clear(pa, ea))) continue;
+    const TWayPlan home = ways.Clearest(e, FPlanner.Home(), HomeLevels());
+    if (!ways.Clear(home)) continue;
+    // Tool A rises with tool X from there to the way's level.
+    if (twoTools && material.PassesWithin(ea, {ea.U, std::max(ea.H, double(home.Level))}, clearance)) continue;
     // The feed off, in the run's own words: a pass over a sampled layer
-    // writes its height from the layer's sample there, which is the step's.
+    // writes its height from the layer's sample there, which is the step's;
+    // a two-tool run, tool A's height.
     oVariables& table = CamData.Variables;
     const Integer sample = FVars.EndA.Index();
     const double keptAlong = table[size_t(along)].Value, keptHeight = table[size_t(height)].Value;
     const double keptSample = sample >= 0 ? double(table[size_t(sample)].Value) : 0;
     table[size_t(along)].Value = double(e.U);
     table[size_t(height)].Value = double(e.H);
-    if (sample >= 0) table[size_t(sample)].Value = double(e.H);
+    if (sample >= 0) table[size_t(sample)].Value = twoTools ? ea.H : double(e.H);
     String feed;
     Expand(*FAirStep, feed);
     table[size_t(along)].Value = keptAlong;
@@ -1309,7 +1380,10 @@ bool TNCGenerator::StepOffMaterial() {
     if (!read.refused.empty() || read.moves.size() != 1 || read.moves.front().motion != 1) return false;
     const machining::UH reached = FModel->InProfile(read.moves.front().to);
     if (std::hypot(reached.U - eu.U, reached.H - eu.H) > FModel->Grid()) continue;
+    const machining::UH reachedA = FModel->InProfile(read.moves.front().aTo);
+    if (twoTools && std::hypot(reachedA.U - ea.U, reachedA.H - ea.H) > FModel->Grid()) continue;
     FAirHeld.clear();
+    FAirReader.reset();
     CountLine();
     EmitProgramLine(feed);
     return true;

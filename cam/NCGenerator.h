@@ -337,8 +337,9 @@ private:
   bool EnterOffPath(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
                     const String& moveTemplate, double before);
   void ReleaseHeld();
-  // A single tool's feed after its run has taken material: held back
-  // where it takes none and finishes no surface of the part (true). A
+  // A run's feed after it has taken material: held back where it takes
+  // none and finishes no surface of the part, of either tool of a
+  // two-tool run (true). A
   // feed that takes material after feeds so held, farther than the
   // clearance, is come to beside the path as a way in is (EnterOffPath);
   // else the held feeds are written as they came.
@@ -361,10 +362,24 @@ private:
   // point from which a way home keeps clear, in a feed of the run's own
   // words (written; true). False: no such step, the feeds are written.
   bool StepOffMaterial();
+  // How far a run steps off where its material ends: the clearance and a
+  // margin, in whole steps of the entry's place.
+  double StepOffLength() const;
+  // Where a run standing at `at` in a corner of the material climbs out
+  // across the profile towards `out` (the drawn lead-out's end): the
+  // lowest point of that climb clear of the material beside it by the
+  // step off, from which a way home keeps clear; else `out`.
+  TWayPoint ClimbOutOfCorner(const TWayPoint& at, const TWayPoint& out);
   // Whether a feed runs over the stock beyond the finished part's ends
   // (not outside the stock altogether): the model cannot tell there what
   // it takes, as it gives what stands in front of a feed to the feed
   // before it.
+  // Whether a straight feed of one tool from x0 to x1 takes material or
+  // finishes the part (or runs over the stock beyond the part's ends),
+  // `stepFrom`-`stepTo` that tool's part of the last feed that did, `held`
+  // whether feeds since then are held.
+  bool FeedCounts(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
+                  const machining::UH& stepFrom, const machining::UH& stepTo, bool held) const;
   bool BesideThePartsEnds(const machining::Model& material, const machining::UH& x0, const machining::UH& x1) const;
   // The material's top a grid step either side of position u, the lower
   // of the two: beside a wall, the top of what lies at its foot.
@@ -531,19 +546,23 @@ private:
   std::vector<String> FEnterHeld;
   machining::UH FHeldTo;
   double FHeldLength = 0;
-  // A single tool's run once it has taken material (HoldAir): the feeds
-  // since its last material that take none and finish no surface of the
-  // part, as written; where the last of them leaves the path; how far they
-  // run.
+  // A run once it has taken material (HoldAir): the feeds since its last
+  // material that take none and finish no surface of the part, as
+  // written; where the last of them leaves the path (tool X, and tool A
+  // of a two-tool run); how far they run (the farther-moving tool's way).
   bool FAirWatch = false, FAirArmed = false;
   std::vector<String> FAirHeld;
-  machining::UH FAirTo;
+  // The listing's reader as it stands after the held feeds.
+  std::optional<machining::ListingReader> FAirReader;
+  machining::UH FAirTo, FAirToA;
   double FAirLength = 0;
   // The last feed that took material or finished the part: its template
   // (a straight feed's; none after an arc) and its ends, which tell the
   // way off the surface where the material ends.
   const String* FAirStep = nullptr;
   machining::UH FAirStepFrom, FAirStepTo;
+  // In a two-tool run, tool A's ends of the same feeds.
+  machining::UH FAirStepFromA, FAirStepToA;
   // The variables every move publishes or reads, and the sequence counter.
   struct TMoveVariables {
     TVariableRef EndZ{u"EndZ"}, EndX{u"EndX"}, EndA{u"EndA"}, EndC{u"EndC"};

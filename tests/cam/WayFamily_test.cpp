@@ -1417,19 +1417,23 @@ std::vector<P> PartPoints(const oLCObject& layer, bool face, double k) {
 }
 
 // How far a listing feeds through air: each feed of tool X followed
-// through the oracle's own stock, point by point. A point takes material
-// where it stands more than 0.05 mm inside the stock the moves before it
-// have left; it finishes the part where it lies on the finished part's
-// surface (within the interpreter's digits) and that surface is not the
-// bar's own uncut skin. Every other point of a feed is air; the feeds'
-// air adds up along the path until a point takes material or finishes the
-// part, or a rapid or a cycle comes between.
+// through the oracle's own stock, point by point, and where its line moves
+// tool A (a two-tool run, `td` further along the profile), tool A beside
+// it. A point takes material where it stands more than 0.05 mm inside the
+// stock the moves before it have left; it finishes the part where it lies
+// on the finished part's surface (within the interpreter's digits) and
+// that surface is not the bar's own uncut skin. A point of a feed is air
+// where neither tool takes material or finishes the part there; the
+// feeds' air adds up along each tool's path until a point takes material
+// or finishes the part, or a rapid or a cycle comes between, and the
+// longer of the two tools' stretches counts.
 struct Air {
   double longest = 0, total = 0;
   long line = -1;   // the listing line where the longest stretch ends
 };
 
-Air MeasureAir(const Readout& l, Scene sc, const std::vector<P>& part, double skin, double drill) {
+Air MeasureAir(const Readout& l, Scene sc, const std::vector<P>& part, double skin, double drill, double td,
+               std::pair<long, long> lines) {
   Air air;
   Columns surface = sc.material;   // the part's points by column, for a quick lookup
   std::vector<std::vector<double>> heights(surface.lo.size());
@@ -1448,36 +1452,53 @@ Air MeasureAir(const Readout& l, Scene sc, const std::vector<P>& part, double sk
     }
     return false;
   };
-  double stretch = 0;
+  auto toolA = [&](P x, double aw) { return sc.face ? P{aw, x.r + td} : P{x.z + td, aw / 2}; };
+  double stretch = 0, stretchA = 0;
   P cur = l.start;
+  double a = 0;   // the A word as the interpreter last printed it
   for (const Printed& m : l.moves) {
     const P from = cur;
+    const double aFrom = a;
     cur = m.to;
+    a = m.a * l.unit;
     if (m.line < 0) continue;
     const std::string words = Words(l.lines[size_t(m.line)]);
     const bool cycle = IsCycle(words);
     const bool axis = std::fabs(from.r) < 1e-6 && std::fabs(m.to.r) < 1e-6;
+    const bool withA = HasAWord(words) && m.motion <= 1;
+    const P af = toolA(from, aFrom), at = toolA(m.to, a);
     if (cycle && axis && drill > 0) sc.material.Drill(from, m.to, drill / 2);
     if (m.motion == 0 || cycle) {
-      stretch = 0;
+      stretch = stretchA = 0;
       sc.material.Cut(from, m.to, sc.material.Inside(from));
+      if (withA) sc.material.Cut(af, at, sc.material.Inside(af));
       continue;
     }
-    const bool inside = sc.material.Inside(from);
+    const bool inside = sc.material.Inside(from), insideA = withA && sc.material.Inside(af);
     const std::vector<P> path = Along(from, m, 0.02);
+    auto onA = [&](size_t i) {
+      const double t = path.size() > 1 ? double(i) / double(path.size() - 1) : 1;
+      return P{af.z + t * (at.z - af.z), af.r + t * (at.r - af.r)};
+    };
     for (size_t i = 1; i < path.size(); ++i) {
-      if (sc.material.Takes(path[i], 0.05) || finishes(path[i])) {
-        stretch = 0;
+      const P ap = withA ? onA(i) : P{}, aPrev = withA ? onA(i - 1) : P{};
+      const bool cutsX = sc.material.Takes(path[i], 0.05) || finishes(path[i]);
+      const bool cutsA = withA && (sc.material.Takes(ap, 0.05) || finishes(ap));
+      if (cutsX || cutsA || m.line < lines.first || m.line >= lines.second) {
+        stretch = stretchA = 0;
       } else {
         const double d = std::hypot(path[i].z - path[i - 1].z, path[i].r - path[i - 1].r);
+        const double dA = withA ? std::hypot(ap.z - aPrev.z, ap.r - aPrev.r) : 0;
         stretch += d;
-        air.total += d;
-        if (stretch > air.longest) {
-          air.longest = stretch;
+        stretchA += dA;
+        air.total += std::max(d, dA);
+        if (std::max(stretch, stretchA) > air.longest) {
+          air.longest = std::max(stretch, stretchA);
           air.line = m.line;
         }
       }
       sc.material.Cut(path[i - 1], path[i], inside);
+      if (withA) sc.material.Cut(aPrev, ap, insideA);
     }
   }
   return air;
@@ -1491,6 +1512,8 @@ struct AirJob {
   Generated g;
   std::vector<P> part;
   double skin = 0;
+  // The listing's lines measured (the material is followed through all).
+  std::pair<long, long> lines{0, std::numeric_limits<long>::max()};
 };
 
 Air MeasureJob(AirJob& j, const Shipped& s, double drill) {
@@ -1500,7 +1523,7 @@ Air MeasureJob(AirJob& j, const Shipped& s, double drill) {
   l.start = {j.c.drawing->refZ, j.c.drawing->refR};
   Interpret({&l});
   if (!l.read) return {};
-  return MeasureAir(l, MakeScene(j.c, s), j.part, j.skin, drill);
+  return MeasureAir(l, MakeScene(j.c, s), j.part, j.skin, drill, j.c.run->td, j.lines);
 }
 
 // A stretch of air a run may feed through in one go: the post's clearance
@@ -1512,29 +1535,25 @@ constexpr double kAirAllowedMm = 5;
 // down to the step where its own material begins (about 60 mm: between
 // or before material no run yet comes in beside its path); a contour's
 // way in that runs a few millimetres beside what it then cuts (the shaft
-// from the left, the through bore); face turning (the discs) and two-tool
-// runs, whose feeds are all written as they come. Each must still do so:
-// once one keeps within the bound, the test says so, and it is taken off
-// this list and held to it.
+// from the left, the through bore, and so tool X of two tools led by it
+// down the shaft's left end). Each must still do so: once one keeps within
+// the bound, the test says so, and it is taken off this list and held to
+// it.
 const std::set<std::string> kStillFeedsThroughAir = {
     "stepped shaft with a drawn lead-out | passes from the right, then Contour right to left | no chuck | no tailstock | longitudinal | mm",
     "stepped shaft with a drawn lead-out | passes from the right, then Contour right to left | no chuck | no tailstock | longitudinal | in",
     "stepped shaft without a lead-out | passes, then Contour left to right | no chuck | no tailstock | longitudinal | mm",
     "stepped shaft without a lead-out | passes, then Contour left to right | no chuck | no tailstock | longitudinal | in",
-    "stepped disc without a lead-out | passes from the right, then Contour right to left | no chuck | no tailstock | face turning | mm",
-    "stepped disc without a lead-out | passes from the right, then Contour right to left | no chuck | no tailstock | face turning | in",
     "nested outlines | passes to layer 2, a contour on layer 3, then the part | no chuck | no tailstock | longitudinal | mm",
     "nested outlines | passes to layer 2, a contour on layer 3, then the part | no chuck | no tailstock | longitudinal | in",
     "stepped shaft with a drawn lead-out | passes, then Contour between Z limits | no chuck | no tailstock | longitudinal | mm",
     "stepped shaft with a drawn lead-out | passes, then Contour between Z limits | no chuck | no tailstock | longitudinal | in",
-    "stepped disc with a drawn lead-out | passes, then Contour between Z limits | no chuck | no tailstock | face turning | mm",
-    "stepped disc with a drawn lead-out | passes, then Contour between Z limits | no chuck | no tailstock | face turning | in",
     "stepped shaft without a lead-out | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | mm",
     "stepped shaft without a lead-out | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | in",
-    "stepped disc with a drawn lead-out | passes, then Contour left to right | no chuck | no tailstock | face turning | mm",
-    "stepped disc with a drawn lead-out | passes, then Contour left to right | no chuck | no tailstock | face turning | in",
     "through bore | Contour right to left after a wide drill | no chuck | no tailstock | longitudinal | mm",
     "through bore | Contour right to left after a wide drill | no chuck | no tailstock | longitudinal | in",
+    "stepped shaft without a lead-out | passes, Two tools, X leading on layer 3, the contour | no chuck | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | passes, Two tools, X leading on layer 3, the contour | no chuck | no tailstock | longitudinal | in",
 };
 
 void ExpectAirWithin(const std::string& name, const Air& a, const std::vector<String>& lines) {
@@ -1616,6 +1635,38 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
                        v.push_back({u"Two tools, X leading", {{u"LayerX", 1, false}, {u"LayerA", 1, false}}});
                        return v;
                      }};
+  // Two tools, the other ten millimetres behind the leading one, after
+  // roughing passes that took the outline on layer 2 whole, and the part's
+  // contour after them: on layer 3, which lies on layer 2 but over one
+  // stretch of the part, where it is the part, both tools take what is
+  // left there and nothing beyond it; tool X along layer 2 and tool A
+  // along layer 3, only tool A takes material. Each is measured alone.
+  auto twoTools3 = [](const char* name, const char16_t* caption, double x, double td) {
+    return Job{name,
+               [=](const Drawing& d) {
+                 V v = Passes(d, false);
+                 v.push_back({caption, {{u"LayerX", x, false}, {u"LayerA", 3, false}, {u"ToolDiferenc", td}}});
+                 v.push_back({u"Contour right to left", {}});
+                 return v;
+               },
+               0, td};
+  };
+  const Job xLeading3 = twoTools3("passes, Two tools, X leading on layer 3, the contour", u"Two tools, X leading", 3, -10);
+  const Job aLeading3 = twoTools3("passes, Two tools, A leading on layer 3, the contour", u"Two tools, A leading", 3, -10);
+  const Job aAlone3 =
+      twoTools3("passes, Two tools, A leading, tool A alone on layer 3, the contour", u"Two tools, A leading", 2, -10);
+  // Layer 3 on the stepped shaft without a lead-out: the part along the
+  // Ø20 (from the left end up to Z60) or along the Ø26 (from Z60 to the
+  // right end), layer 2 elsewhere; on the stepped disc, the part out to
+  // r30 or from there to the rim.
+  const oLCObject shaftLeft = {Line(0, 20, 0, 10), Line(0, 10, 60, 10), Line(60, 10, 60, 13.5),
+                               Line(60, 13.5, 120, 13.5), Line(120, 13.5, 125, 13.5)};
+  const oLCObject shaftRight = {Line(0, 20, 0, 10.5), Line(0, 10.5, 60, 10.5), Line(60, 10.5, 60, 13),
+                                Line(60, 13, 120, 13), Line(120, 13, 125, 13)};
+  const oLCObject discInner = {Line(12, 25, 12, 17), Line(12, 17, 30, 17), Line(30, 17, 30, 16), Line(30, 16, 50, 16),
+                               Line(50, 16, 55, 25)};
+  const oLCObject discOuter = {Line(12, 25, 12, 17.5), Line(12, 17.5, 30, 17.5), Line(30, 17.5, 30, 15.5),
+                               Line(30, 15.5, 50, 15.5), Line(50, 15.5, 55, 25)};
   const std::vector<Job> bores = BoreRuns(16);
   nested.layer2 = Lifted(nestedPart, 1);
   struct Row {
@@ -1628,6 +1679,8 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
       {&family[4], &fromLeft, {}},   {&family[5], &fromRight, {}}, {&nested, &semifinish, Lifted(nestedPart, 0.5)},
       {&family[0], &selection, {}},  {&family[4], &selection, {}}, {&family[1], &twoTools, {}},
       {&family[2], &bores[0], {}},   {&family[3], &bores[0], {}},
+      {&family[1], &xLeading3, shaftLeft}, {&family[1], &aLeading3, shaftRight}, {&family[1], &aAlone3, shaftRight},
+      {&family[4], &xLeading3, discInner}, {&family[4], &aLeading3, discOuter}, {&family[4], &aAlone3, discOuter},
   };
   std::string table;
   for (const Row& row : rows)
@@ -1656,6 +1709,17 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
       }
       j.part = PartPoints(row.d->layer1, row.d->face, 1);
       j.skin = row.d->top;
+      // Of a two-tool run with its tools apart, the run itself: from its
+      // caption to the next run's.
+      if (row.job->td != 0) {
+        const auto caption = [&](long k) { return Words(j.g.Lines[size_t(k)]).empty(); };
+        const long n = long(j.g.Lines.size());
+        long k = 0;
+        while (k < n && ToUtf8(j.g.Lines[size_t(k)]).find("(TOOL ") == std::string::npos) ++k;
+        j.lines.first = k;
+        while (++k < n && !caption(k)) {}
+        j.lines.second = k;
+      }
       const Air a = MeasureJob(j, s, row.job->drill);
       char text[400];
       std::snprintf(text, sizeof text, "%-70s longest %8.3f mm, in all %9.3f mm, to %s\n", j.c.name.c_str(), a.longest,
