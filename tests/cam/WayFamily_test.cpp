@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseDrawings.h"
 #include "Interpreter.h"
 #include "NCTestSupport.h"
 #include "cam/UserPrograms.h"
@@ -1516,6 +1517,16 @@ struct AirJob {
   std::pair<long, long> lines{0, std::numeric_limits<long>::max()};
 };
 
+// A listing's two-tool run: from its caption to the next run's.
+std::pair<long, long> TwoToolRun(const std::vector<String>& lines) {
+  const long n = long(lines.size());
+  long k = 0;
+  while (k < n && ToUtf8(lines[size_t(k)]).find("(TOOL ") == std::string::npos) ++k;
+  const long first = k;
+  while (++k < n && !Words(lines[size_t(k)]).empty()) {}
+  return {first, k};
+}
+
 Air MeasureJob(AirJob& j, const Shipped& s, double drill) {
   Readout l;
   l.lines = j.g.Lines;
@@ -1536,9 +1547,11 @@ constexpr double kAirAllowedMm = 5;
 // or before material no run yet comes in beside its path); a contour's
 // way in that runs a few millimetres beside what it then cuts (the shaft
 // from the left, the through bore, and so tool X of two tools led by it
-// down the shaft's left end). Each must still do so: once one keeps within
-// the bound, the test says so, and it is taken off this list and held to
-// it.
+// down the shaft's left end); tool A of the saved job led by tool X, which
+// the way in leaves at the height it came from while tool X comes down,
+// and which feeds down 18 mm to its outline. Each must still do so: once
+// one keeps within the bound, the test says so, and it is taken off this
+// list and held to it.
 const std::set<std::string> kStillFeedsThroughAir = {
     "stepped shaft with a drawn lead-out | passes from the right, then Contour right to left | no chuck | no tailstock | longitudinal | mm",
     "stepped shaft with a drawn lead-out | passes from the right, then Contour right to left | no chuck | no tailstock | longitudinal | in",
@@ -1554,6 +1567,7 @@ const std::set<std::string> kStillFeedsThroughAir = {
     "through bore | Contour right to left after a wide drill | no chuck | no tailstock | longitudinal | in",
     "stepped shaft without a lead-out | passes, Two tools, X leading on layer 3, the contour | no chuck | no tailstock | longitudinal | mm",
     "stepped shaft without a lead-out | passes, Two tools, X leading on layer 3, the contour | no chuck | no tailstock | longitudinal | in",
+    "two-tools-x-leading.dw1",
 };
 
 void ExpectAirWithin(const std::string& name, const Air& a, const std::vector<String>& lines) {
@@ -1709,17 +1723,8 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
       }
       j.part = PartPoints(row.d->layer1, row.d->face, 1);
       j.skin = row.d->top;
-      // Of a two-tool run with its tools apart, the run itself: from its
-      // caption to the next run's.
-      if (row.job->td != 0) {
-        const auto caption = [&](long k) { return Words(j.g.Lines[size_t(k)]).empty(); };
-        const long n = long(j.g.Lines.size());
-        long k = 0;
-        while (k < n && ToUtf8(j.g.Lines[size_t(k)]).find("(TOOL ") == std::string::npos) ++k;
-        j.lines.first = k;
-        while (++k < n && !caption(k)) {}
-        j.lines.second = k;
-      }
+      // Of a two-tool run with its tools apart, the run itself.
+      if (row.job->td != 0) j.lines = TwoToolRun(j.g.Lines);
       const Air a = MeasureJob(j, s, row.job->drill);
       char text[400];
       std::snprintf(text, sizeof text, "%-70s longest %8.3f mm, in all %9.3f mm, to %s\n", j.c.name.c_str(), a.longest,
@@ -1760,6 +1765,40 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
                   a.total, a.line >= 0 ? ToUtf8(g.Lines[size_t(a.line)]).c_str() : "-");
     table += text;
     ExpectAirWithin(shaft.name, a, g.Lines);
+  }
+  // The two-tool runs of two saved jobs, as their case drawings hold them:
+  // led by tool X after roughing passes on the small chuck, by tool A (8 mm
+  // behind) on the large one; in millimetres.
+  for (const auto& [file, chuck] : {std::pair{"two-tools-x-leading.dw1", "Three-jaw chuck 160"},
+                                    std::pair{"two-tools-a-leading.dw1", "Three-jaw chuck 250"}}) {
+    SCOPED_TRACE(file);
+    const TCamTempFolder folder;
+    nc_cases::LoadShippedPost(folder);
+    const nc_cases::CaseDrawing c = nc_cases::OpenCase(file, chuck, u"Job");
+    const Generated g = nc_cases::CompileCase(c);
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    double td = 0;
+    for (const oITMItem& item : c.program)
+      for (const oCLine& v : item.CL)
+        if (v.Name == u"ToolDiferenc" && item.Caption.rfind(u"Two tools", 0) == 0) td = double(v.Value);
+    const TDrawCurve& dc = *c.dc;
+    const Drawing d{file, false, double(dc.WHCad.width), double(dc.WHCad.height) / 2, dc.LCObjects[0], dc.LCObjects[1],
+                    double(dc.ReferencniBod.x), double(dc.ReferencniBod.y)};
+    const Job job{"its program Job", [](const Drawing&) { return std::vector<ItemSpec>{}; }, 0, td};
+    AirJob j;
+    j.c = {"", &d, &job, -1, -1, false};
+    for (size_t i = 0; i < s.chucks.size(); ++i)
+      if (s.chucks[i].name == chuck) j.c.chuck = int(i);
+    j.g = g;
+    j.part = PartPoints(d.layer1, false, 1);
+    j.skin = d.top;
+    j.lines = TwoToolRun(g.Lines);
+    const Air a = MeasureJob(j, s, 0);
+    char text[400];
+    std::snprintf(text, sizeof text, "%-70s longest %8.3f mm, in all %9.3f mm, to %s\n", file, a.longest, a.total,
+                  a.line >= 0 ? ToUtf8(g.Lines[size_t(a.line)]).c_str() : "-");
+    table += text;
+    ExpectAirWithin(file, a, g.Lines);
   }
   std::printf("%s", table.c_str());
 }
