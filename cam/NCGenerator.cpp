@@ -787,9 +787,11 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   EmitWayLegs(plan);
   // The run's feeds begin where they come near the material.
   FEntering = way == TWayLine::Approach;
-  // Every run's feeds are watched from its way in: a single tool's and
-  // both tools of a two-tool run, in either turning mode.
-  FAirWatch = FEntering;
+  // A single tool's feeds are watched from its way in, in either turning
+  // mode. A two-tool run's are written as they come: watched, each would
+  // be expanded, read and measured ahead of the listing for both tools,
+  // which costs more than writing it does.
+  FAirWatch = FEntering && !FPlanner.TwoTools();
   FAirArmed = false;
   FAirStep = nullptr;
   FEnterSkipped = false;
@@ -1148,7 +1150,7 @@ bool TNCGenerator::FinishesThePart(const machining::Model& material, const machi
 }
 
 bool TNCGenerator::HoldAir(const String& moveTemplate) {
-  if (!FModel || !FModel->Active()) return false;
+  if (!FModel || !FModel->Active() || FPlanner.TwoTools()) return false;
   // An arc is written as it comes (one begun part of the way along would
   // be another arc): known by its template without reading it.
   if (FRunMacro && (&moveTemplate == &FRunMacro->CwStr || &moveTemplate == &FRunMacro->CcwStr)) {
@@ -1176,19 +1178,11 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
   }
   const machining::Move& m = read.moves.front();
   const machining::UH x0 = held ? FAirTo : FModel->InProfile(m.from), x1 = FModel->InProfile(m.to);
-  // Tool A of a two-tool run moves beside tool X in every feed: a feed
-  // takes material, or finishes the part, where either tool does.
-  const bool twoTools = FPlanner.TwoTools();
-  const machining::UH a0 = !twoTools ? x0 : held ? FAirToA : FModel->InProfile(m.aFrom);
-  const machining::UH a1 = twoTools ? FModel->InProfile(m.aTo) : x1;
-  if (FeedCounts(material, x0, x1, FAirStepFrom, FAirStepTo, held) ||
-      (twoTools && FeedCounts(material, a0, a1, FAirStepFromA, FAirStepToA, held))) {
+  if (FeedCounts(material, x0, x1, held)) {
     FAirArmed = true;
     FAirStep = &moveTemplate;
     FAirStepFrom = x0;
     FAirStepTo = x1;
-    FAirStepFromA = a0;
-    FAirStepToA = a1;
     // Between two stretches of material the held feeds are written as they
     // came: a way in beside the path there can run into the stock the
     // check leaves standing beyond a part's end.
@@ -1199,17 +1193,15 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
     if (held) ReleaseAir();
     return false;
   }
-  FAirLength = (held ? FAirLength : 0) +
-               std::max(std::hypot(x1.U - x0.U, x1.H - x0.H), std::hypot(a1.U - a0.U, a1.H - a0.H));
+  FAirLength = (held ? FAirLength : 0) + std::hypot(x1.U - x0.U, x1.H - x0.H);
   FAirHeld.push_back(text);
   FAirReader = std::move(probe);
   FAirTo = x1;
-  FAirToA = a1;
   return true;
 }
 
 bool TNCGenerator::FeedCounts(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
-                              const machining::UH& stepFrom, const machining::UH& stepTo, bool held) const {
+                              bool held) const {
   // A feed across the profile takes material where the material beside
   // it stands above its lower end (the wall it runs along, down or up, it
   // does not take); any other, where it runs through the stock.
@@ -1221,8 +1213,8 @@ bool TNCGenerator::FeedCounts(const machining::Model& material, const machining:
   // runs up the wall that feed met: the feed has taken the side it came
   // along down to the climb's foot (the model may not have it yet: its
   // depth waits for the path after it).
-  const bool climbFromCut = x0.U == x1.U && x1.H > x0.H && !held && FAirStep && stepFrom.H == stepTo.H &&
-                            std::hypot(stepTo.U - x0.U, stepTo.H - x0.H) <= material.Digit();
+  const bool climbFromCut = x0.U == x1.U && x1.H > x0.H && !held && FAirStep && FAirStepFrom.H == FAirStepTo.H &&
+                            std::hypot(FAirStepTo.U - x0.U, FAirStepTo.H - x0.H) <= material.Digit();
   const bool takes = climbFromCut ? false
                      : x0.U == x1.U ? LowerTopBeside(material, x0.U) > std::min(x0.H, x1.H) + least
                                     : material.DepthAlong(x0, x1) > least;
@@ -1308,10 +1300,7 @@ TWayPoint TNCGenerator::ClimbOutOfCorner(const TWayPoint& at, const TWayPoint& o
 
 bool TNCGenerator::StepOffMaterial() {
   if (!FAirStep) return false;
-  // The feed's way: tool X's, or where tool X stood still in it (its layer
-  // done, or waiting while tool A came down), tool A's.
-  const bool byX = FAirStepTo.U != FAirStepFrom.U || FAirStepTo.H != FAirStepFrom.H;
-  const machining::UH d0 = byX ? FAirStepFrom : FAirStepFromA, d1 = byX ? FAirStepTo : FAirStepToA;
+  const machining::UH d0 = FAirStepFrom, d1 = FAirStepTo;
   const double length = std::hypot(d1.U - d0.U, d1.H - d0.H);
   if (!(length > 0)) return false;
   const TWayPlanner& ways = ReadBeforeAsking();
@@ -1330,12 +1319,6 @@ bool TNCGenerator::StepOffMaterial() {
   const double du = alongU ? (d1.U > d0.U ? 1 : -1) : 0, dh = alongU ? 0 : (d1.H > d0.H ? 1 : -1);
   const double clearance = static_cast<double>(FPlanner.Clearance());
   const double off = StepOffLength();
-  // Tool A of a two-tool run steps alike, beside tool X (the post lifts it
-  // only with tool X): both points keep clear.
-  const bool twoTools = FPlanner.TwoTools();
-  TWayPoint toolA = tool;
-  if (twoTools && !ways.ToolAStands(tool, toolA)) return false;
-  const machining::UH pa{double(toolA.U), double(toolA.H)};
   // A step that cuts nothing the tool does not stand in already, and
   // ends clear of the material and the finished part by the clearance.
   const machining::Part& part = material.FinishedPart();
@@ -1354,22 +1337,17 @@ bool TNCGenerator::StepOffMaterial() {
     // within them.
     const TWayPoint e{w[0] == 0 ? p.U : p.U + w[0] * off, w[1] == 0 ? p.H : p.H + w[1] * off};
     const machining::UH eu{double(e.U), double(e.H)};
-    const machining::UH ea{pa.U + w[0] * off, pa.H + w[1] * off};
-    if (!clear(p, eu) || (twoTools && !clear(pa, ea))) continue;
-    const TWayPlan home = ways.Clearest(e, FPlanner.Home(), HomeLevels());
-    if (!ways.Clear(home)) continue;
-    // Tool A rises with tool X from there to the way's level.
-    if (twoTools && material.PassesWithin(ea, {ea.U, std::max(ea.H, double(home.Level))}, clearance)) continue;
+    if (!clear(p, eu)) continue;
+    if (!ways.Clear(ways.Clearest(e, FPlanner.Home(), HomeLevels()))) continue;
     // The feed off, in the run's own words: a pass over a sampled layer
-    // writes its height from the layer's sample there, which is the step's;
-    // a two-tool run, tool A's height.
+    // writes its height from the layer's sample there, which is the step's.
     oVariables& table = CamData.Variables;
     const Integer sample = FVars.EndA.Index();
     const double keptAlong = table[size_t(along)].Value, keptHeight = table[size_t(height)].Value;
     const double keptSample = sample >= 0 ? double(table[size_t(sample)].Value) : 0;
     table[size_t(along)].Value = double(e.U);
     table[size_t(height)].Value = double(e.H);
-    if (sample >= 0) table[size_t(sample)].Value = twoTools ? ea.H : double(e.H);
+    if (sample >= 0) table[size_t(sample)].Value = double(e.H);
     String feed;
     Expand(*FAirStep, feed);
     table[size_t(along)].Value = keptAlong;
@@ -1380,8 +1358,6 @@ bool TNCGenerator::StepOffMaterial() {
     if (!read.refused.empty() || read.moves.size() != 1 || read.moves.front().motion != 1) return false;
     const machining::UH reached = FModel->InProfile(read.moves.front().to);
     if (std::hypot(reached.U - eu.U, reached.H - eu.H) > FModel->Grid()) continue;
-    const machining::UH reachedA = FModel->InProfile(read.moves.front().aTo);
-    if (twoTools && std::hypot(reachedA.U - ea.U, reachedA.H - ea.H) > FModel->Grid()) continue;
     FAirHeld.clear();
     FAirReader.reset();
     CountLine();

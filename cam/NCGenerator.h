@@ -337,9 +337,8 @@ private:
   bool EnterOffPath(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
                     const String& moveTemplate, double before);
   void ReleaseHeld();
-  // A run's feed after it has taken material: held back where it takes
-  // none and finishes no surface of the part, of either tool of a
-  // two-tool run (true). A
+  // A single tool's feed after its run has taken material: held back
+  // where it takes none and finishes no surface of the part (true). A
   // feed that takes material after feeds so held, farther than the
   // clearance, is come to beside the path as a way in is (EnterOffPath);
   // else the held feeds are written as they came.
@@ -374,12 +373,10 @@ private:
   // (not outside the stock altogether): the model cannot tell there what
   // it takes, as it gives what stands in front of a feed to the feed
   // before it.
-  // Whether a straight feed of one tool from x0 to x1 takes material or
-  // finishes the part (or runs over the stock beyond the part's ends),
-  // `stepFrom`-`stepTo` that tool's part of the last feed that did, `held`
-  // whether feeds since then are held.
-  bool FeedCounts(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
-                  const machining::UH& stepFrom, const machining::UH& stepTo, bool held) const;
+  // Whether a straight feed from x0 to x1 takes material or finishes the
+  // part (or runs over the stock beyond the part's ends), `held` whether
+  // feeds since the last that did are held.
+  bool FeedCounts(const machining::Model& material, const machining::UH& x0, const machining::UH& x1, bool held) const;
   bool BesideThePartsEnds(const machining::Model& material, const machining::UH& x0, const machining::UH& x1) const;
   // The material's top a grid step either side of position u, the lower
   // of the two: beside a wall, the top of what lies at its foot.
@@ -546,23 +543,21 @@ private:
   std::vector<String> FEnterHeld;
   machining::UH FHeldTo;
   double FHeldLength = 0;
-  // A run once it has taken material (HoldAir): the feeds since its last
-  // material that take none and finish no surface of the part, as
-  // written; where the last of them leaves the path (tool X, and tool A
-  // of a two-tool run); how far they run (the farther-moving tool's way).
+  // A single tool's run once it has taken material (HoldAir): the feeds
+  // since its last material that take none and finish no surface of the
+  // part, as written; where the last of them leaves the path; how far they
+  // run.
   bool FAirWatch = false, FAirArmed = false;
   std::vector<String> FAirHeld;
   // The listing's reader as it stands after the held feeds.
   std::optional<machining::ListingReader> FAirReader;
-  machining::UH FAirTo, FAirToA;
+  machining::UH FAirTo;
   double FAirLength = 0;
   // The last feed that took material or finished the part: its template
   // (a straight feed's; none after an arc) and its ends, which tell the
   // way off the surface where the material ends.
   const String* FAirStep = nullptr;
   machining::UH FAirStepFrom, FAirStepTo;
-  // In a two-tool run, tool A's ends of the same feeds.
-  machining::UH FAirStepFromA, FAirStepToA;
   // The variables every move publishes or reads, and the sequence counter.
   struct TMoveVariables {
     TVariableRef EndZ{u"EndZ"}, EndX{u"EndX"}, EndA{u"EndA"}, EndC{u"EndC"};

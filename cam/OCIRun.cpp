@@ -779,7 +779,7 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
       EmitOciStep(run, {top.U, top.H});
     }
   }
-  if (!leftAir && !leads.Out && FPlanner.TwoTools()) FollowOciLeadOut(run, walked, backward);
+  if (!leads.Out && FPlanner.TwoTools()) FollowOciLeadOut(run, walked, backward);
   // A pass that ends on a face (down to the axis, up a hub) feeds off it
   // before any rapid.
   if (oMyPoint end, off; EndsOnAFace(end, off)) {

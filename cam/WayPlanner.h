@@ -43,9 +43,6 @@ public:
   // Tool A's height as the listing leaves it (NaN: nowhere the listing has
   // placed it yet).
   Extended ToolAHeight() const;
-  // Where the listing left tool A, tool X at p: false where it has not
-  // placed it yet.
-  bool ToolAStands(const TWayPoint& p, TWayPoint& a) const;
   // Whether the program changes tools at the reference point: a place
   // told for that point keeps the post's tool-change clearance too.
   void SetToolChanges(bool changes) { FToolChanges = changes; }
@@ -273,6 +270,9 @@ private:
 
   // Tool A beside tool X at p, at `height`, as the reader places it.
   TWayPoint ToolAAt(const TWayPoint& p, Extended height) const;
+  // Where the listing left tool A, tool X at p: false where it has not
+  // placed it yet.
+  bool ToolAStands(const TWayPoint& p, TWayPoint& a) const;
 
   // The setup, and what of it the ways read most: held, not copied.
   const machining::Setup& FSetup;

@@ -544,12 +544,8 @@ TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
           // A contour's start farther from the roughed stock than the post's
           // clearance (1 mm) is air: both tools come to where the first of
           // them comes that near at rapid, which is less than the clearance
-          // along the contour. Tool A's outline, which the passes took, is
-          // air to it once tool X has finished its contour: the run leaves
-          // there, tool A short of its outline's end by no more than the
-          // tools' distance and the step off (1.1049 mm).
+          // along the contour.
           for (bool toolA : {false, true}) {
-            const double slack = toolA ? std::fabs(td) + 1.2 / s.unit : 0;
             const oLCObject& layer = dc.LCObjects[toolA ? 1 : 0];
             const double first = double(layer[1].StartPoint.x), last = double(layer[layer.size() - 2].EndPoint.x);
             double lo = std::numeric_limits<double>::infinity(), hi = -lo;
@@ -561,8 +557,8 @@ TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
                 hi = std::max(hi, u);
               }
             }
-            EXPECT_LE(lo, first + 1 / s.unit + slack) << (toolA ? "tool A" : "tool X") << " does not reach its contour's start";
-            EXPECT_GE(hi, last - tol - slack) << (toolA ? "tool A" : "tool X") << " does not reach its contour's end";
+            EXPECT_LE(lo, first + 1 / s.unit) << (toolA ? "tool A" : "tool X") << " does not reach its contour's start";
+            EXPECT_GE(hi, last - tol) << (toolA ? "tool A" : "tool X") << " does not reach its contour's end";
           }
           // Both leave clear of the stock.
           EXPECT_GE(s.face ? p.moves.back().to.z : p.moves.back().to.x, top);
@@ -1624,16 +1620,11 @@ TEST(Machining, ATwoToolRunFinishesBothContoursOrIsRefused) {
           }
         }
         // Tool X on layer lx, tool A on layer la: each from its profile's
-        // start (Z0) to its end (Z50 on layer 1, Z100 on layer 2). With the
-        // stock turned down to layer 2 first, layer 1 above it is air to the
-        // tool on it: the run leaves where the other tool's last material
-        // ends, that tool short of its layer's end by no more than the
-        // tools' distance and the step off (1.1049 mm).
+        // start (Z0) to its end (Z50 on layer 1, Z100 on layer 2).
         for (int tool : {0, 1}) {
           const int layer = tool == 0 ? lx : la;
-          const double slack = c.turnedFirst && layer == 1 ? std::fabs(c.td) + 1.2 / unit : 1e-6;
-          EXPECT_LE(lo[tool], 0 + slack) << (tool ? "tool A" : "tool X") << "\n" << Listing(g.Lines);
-          EXPECT_GE(hi[tool], (layer == 1 ? 50 : 100) - slack) << (tool ? "tool A" : "tool X") << "\n" << Listing(g.Lines);
+          EXPECT_LE(lo[tool], 0 + 1e-6) << (tool ? "tool A" : "tool X") << "\n" << Listing(g.Lines);
+          EXPECT_GE(hi[tool], (layer == 1 ? 50 : 100) - 1e-6) << (tool ? "tool A" : "tool X") << "\n" << Listing(g.Lines);
         }
       }
     }

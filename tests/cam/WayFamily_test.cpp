@@ -1546,12 +1546,12 @@ constexpr double kAirAllowedMm = 5;
 // down to the step where its own material begins (about 60 mm: between
 // or before material no run yet comes in beside its path); a contour's
 // way in that runs a few millimetres beside what it then cuts (the shaft
-// from the left, the through bore, and so tool X of two tools led by it
-// down the shaft's left end); tool A of the saved job led by tool X, which
-// the way in leaves at the height it came from while tool X comes down,
-// and which feeds down 18 mm to its outline. Each must still do so: once
-// one keeps within the bound, the test says so, and it is taken off this
-// list and held to it.
+// from the left, the through bore); two-tool runs, whose feeds are all
+// written as they come (27 to 82 mm after or before their material, and
+// tool A of the saved job led by tool X, which the way in leaves at the
+// height it came from while tool X comes down, feeds down 18 mm to its
+// outline). Each must still do so: once one keeps within the bound, the
+// test says so, and it is taken off this list and held to it.
 const std::set<std::string> kStillFeedsThroughAir = {
     "stepped shaft with a drawn lead-out | passes from the right, then Contour right to left | no chuck | no tailstock | longitudinal | mm",
     "stepped shaft with a drawn lead-out | passes from the right, then Contour right to left | no chuck | no tailstock | longitudinal | in",
@@ -1567,6 +1567,16 @@ const std::set<std::string> kStillFeedsThroughAir = {
     "through bore | Contour right to left after a wide drill | no chuck | no tailstock | longitudinal | in",
     "stepped shaft without a lead-out | passes, Two tools, X leading on layer 3, the contour | no chuck | no tailstock | longitudinal | mm",
     "stepped shaft without a lead-out | passes, Two tools, X leading on layer 3, the contour | no chuck | no tailstock | longitudinal | in",
+    "stepped shaft without a lead-out | passes, Two tools, A leading on layer 3, the contour | no chuck | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | passes, Two tools, A leading on layer 3, the contour | no chuck | no tailstock | longitudinal | in",
+    "stepped shaft without a lead-out | passes, Two tools, A leading, tool A alone on layer 3, the contour | no chuck | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | passes, Two tools, A leading, tool A alone on layer 3, the contour | no chuck | no tailstock | longitudinal | in",
+    "stepped disc with a drawn lead-out | passes, Two tools, X leading on layer 3, the contour | no chuck | no tailstock | face turning | mm",
+    "stepped disc with a drawn lead-out | passes, Two tools, X leading on layer 3, the contour | no chuck | no tailstock | face turning | in",
+    "stepped disc with a drawn lead-out | passes, Two tools, A leading on layer 3, the contour | no chuck | no tailstock | face turning | mm",
+    "stepped disc with a drawn lead-out | passes, Two tools, A leading on layer 3, the contour | no chuck | no tailstock | face turning | in",
+    "stepped disc with a drawn lead-out | passes, Two tools, A leading, tool A alone on layer 3, the contour | no chuck | no tailstock | face turning | mm",
+    "stepped disc with a drawn lead-out | passes, Two tools, A leading, tool A alone on layer 3, the contour | no chuck | no tailstock | face turning | in",
     "two-tools-x-leading.dw1",
 };
 
