@@ -86,10 +86,7 @@ Part::Part(const oLCObject& layer, bool bores) : FLayer(&layer) {
       e.Cu = double(src.Center.x);
       e.Ch = double(src.Center.y);
       e.R = std::hypot(e.Su - e.Cu, e.Sh - e.Ch);
-      // The radius's sign names the arc's sense from its start point: an
-      // arc drawn from right to left bulges up where one drawn from left to
-      // right bulges down, as the generator turns such a layer round.
-      e.Upper = e.Su == e.Eu ? src.Radius >= 0 : (src.Radius >= 0) == (e.Su < e.Eu);
+      e.Upper = src.Radius >= 0;
       if (!std::isfinite(e.R)) continue;
     }
     FElements.push_back(e);

@@ -1149,29 +1149,14 @@ bool TNCGenerator::FinishesThePart(const machining::Model& material, const machi
   return mid.H < FPlanner.StockAway() - tolerance;
 }
 
-bool TNCGenerator::HoldAir(const String& moveTemplate) {
+bool TNCGenerator::HoldStraightAir(const String& moveTemplate) {
   if (!FModel || !FModel->Active() || FPlanner.TwoTools()) return false;
-  // An arc is written as it comes (one begun part of the way along would
-  // be another arc): known by its template without reading it.
-  if (FRunMacro && (&moveTemplate == &FRunMacro->CwStr || &moveTemplate == &FRunMacro->CcwStr)) {
-    if (!FAirHeld.empty()) ReleaseAir();
-    // Where the run's material ends after an arc, no straight feed tells
-    // the way off its surface.
-    FAirStep = nullptr;
-    return false;
-  }
   String text;
   Expand(moveTemplate, text);
   const TWayPlanner& ways = FPlanner.AskedAsLastRead();
   const machining::Model& material = ways.Material();
   const bool held = !FAirHeld.empty();
-  // Read as the control reads it after the feeds held before it: a word a
-  // line leaves out (a tool's height past the end of its layer) is where
-  // they left it.
-  machining::ListingReader probe = held && FAirReader ? *FAirReader : FBodyReader ? *FBodyReader : FTracker;
-  probe.KeepText = false;
-  machining::Program read;
-  probe.Read(text, 0, read);
+  const machining::Program read = ReadAhead(text, held);
   if (!read.refused.empty() || read.moves.size() != 1 || read.moves.front().motion != 1) {
     if (held) ReleaseAir();
     return false;
@@ -1195,7 +1180,7 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
   }
   FAirLength = (held ? FAirLength : 0) + std::hypot(x1.U - x0.U, x1.H - x0.H);
   FAirHeld.push_back(text);
-  FAirReader = std::move(probe);
+  ReadHeld(text);
   FAirTo = x1;
   return true;
 }
@@ -1367,12 +1352,23 @@ bool TNCGenerator::StepOffMaterial() {
   return false;
 }
 
-machining::Program TNCGenerator::ReadAhead(const String& text) const {
-  machining::ListingReader probe = FBodyReader ? *FBodyReader : FTracker;
+machining::Program TNCGenerator::ReadAhead(const String& text, bool afterHeld) const {
+  // After the feeds held back, as the control reads it after them: a word
+  // a line leaves out is where they left it.
+  machining::ListingReader probe = afterHeld && FAirReader ? *FAirReader : FBodyReader ? *FBodyReader : FTracker;
   probe.KeepText = false;
   machining::Program read;
   probe.Read(text, 0, read);
   return read;
+}
+
+void TNCGenerator::ReadHeld(const String& text) {
+  if (!FAirReader) {
+    FAirReader = FBodyReader ? *FBodyReader : FTracker;
+    FAirReader->KeepText = false;
+  }
+  machining::Program read;
+  FAirReader->Read(text, 0, read);
 }
 
 void TNCGenerator::ReleaseHeld() {
