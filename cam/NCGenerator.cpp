@@ -1149,44 +1149,29 @@ bool TNCGenerator::FinishesThePart(const machining::Model& material, const machi
   return mid.H < FPlanner.StockAway() - tolerance;
 }
 
-bool TNCGenerator::HoldStraightAir(const String& moveTemplate) {
+bool TNCGenerator::HoldAir(const String& moveTemplate) {
   if (!FModel || !FModel->Active() || FPlanner.TwoTools()) return false;
+  // An arc is written as it comes (one begun part of the way along would
+  // be another arc): known by its template without reading it.
+  if (FRunMacro && (&moveTemplate == &FRunMacro->CwStr || &moveTemplate == &FRunMacro->CcwStr)) {
+    if (!FAirHeld.empty()) ReleaseAir();
+    // Where the run's material ends after an arc, no straight feed tells
+    // the way off its surface.
+    FAirStep = nullptr;
+    return false;
+  }
   String text;
   Expand(moveTemplate, text);
   const TWayPlanner& ways = FPlanner.AskedAsLastRead();
   const machining::Model& material = ways.Material();
+  const machining::Program read = ReadAhead(text);
   const bool held = !FAirHeld.empty();
-  const machining::Program read = ReadAhead(text, held);
   if (!read.refused.empty() || read.moves.size() != 1 || read.moves.front().motion != 1) {
     if (held) ReleaseAir();
     return false;
   }
   const machining::Move& m = read.moves.front();
   const machining::UH x0 = held ? FAirTo : FModel->InProfile(m.from), x1 = FModel->InProfile(m.to);
-  if (FeedCounts(material, x0, x1, held)) {
-    FAirArmed = true;
-    FAirStep = &moveTemplate;
-    FAirStepFrom = x0;
-    FAirStepTo = x1;
-    // Between two stretches of material the held feeds are written as they
-    // came: a way in beside the path there can run into the stock the
-    // check leaves standing beyond a part's end.
-    if (held) ReleaseAir();
-    return false;
-  }
-  if (!FAirArmed || FAirHeld.size() >= 4096) {
-    if (held) ReleaseAir();
-    return false;
-  }
-  FAirLength = (held ? FAirLength : 0) + std::hypot(x1.U - x0.U, x1.H - x0.H);
-  FAirHeld.push_back(text);
-  ReadHeld(text);
-  FAirTo = x1;
-  return true;
-}
-
-bool TNCGenerator::FeedCounts(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
-                              bool held) const {
   // A feed across the profile takes material where the material beside
   // it stands above its lower end (the wall it runs along, down or up, it
   // does not take); any other, where it runs through the stock.
@@ -1210,7 +1195,25 @@ bool TNCGenerator::FeedCounts(const machining::Model& material, const machining:
   // meets in front of it to the feed before (in face turning the ring of
   // stock beyond a disc's rim as beyond a shaft's end): there a feed is
   // written as it comes, unless it runs outside the stock altogether.
-  return takes || BesideThePartsEnds(material, x0, x1) || (!sampled && FinishesThePart(material, x0, x1));
+  if (takes || BesideThePartsEnds(material, x0, x1) || (!sampled && FinishesThePart(material, x0, x1))) {
+    FAirArmed = true;
+    FAirStep = &moveTemplate;
+    FAirStepFrom = x0;
+    FAirStepTo = x1;
+    // Between two stretches of material the held feeds are written as they
+    // came: a way in beside the path there can run into the stock the
+    // check leaves standing beyond a part's end.
+    if (held) ReleaseAir();
+    return false;
+  }
+  if (!FAirArmed || FAirHeld.size() >= 4096) {
+    if (held) ReleaseAir();
+    return false;
+  }
+  FAirLength = (held ? FAirLength : 0) + std::hypot(x1.U - x0.U, x1.H - x0.H);
+  FAirHeld.push_back(text);
+  FAirTo = x1;
+  return true;
 }
 
 bool TNCGenerator::BesideThePartsEnds(const machining::Model& material, const machining::UH& x0,
@@ -1230,7 +1233,6 @@ bool TNCGenerator::BesideThePartsEnds(const machining::Model& material, const ma
 void TNCGenerator::ReleaseAir() {
   std::vector<String> held;
   held.swap(FAirHeld);
-  FAirReader.reset();
   FAirLength = 0;
   for (const String& line : held) EmitProgramLine(line);
 }
@@ -1241,7 +1243,6 @@ bool TNCGenerator::LeaveAir() {
   if (FAirHeld.empty()) return false;
   if (FAirLength > AirWorthLeaving() && StepOffMaterial()) {
     FAirHeld.clear();
-    FAirReader.reset();
     FAirLength = 0;
     FWrittenAtKnown = false;
     return true;
@@ -1265,12 +1266,12 @@ TWayPoint TNCGenerator::ClimbOutOfCorner(const TWayPoint& at, const TWayPoint& o
   // same point in either unit): from there the way home leaves at rapid.
   // Where no such point keeps clear, the climb runs on to the lead-out's
   // end as drawn.
+  if (!(out.H > at.H)) return out;
   const TWayPlanner& ways = ReadBeforeAsking();
   const machining::Model& material = ways.Material();
   const double off = StepOffLength(), place = kEntryPlaceMm / FModel->Unit();
   const double clearance = static_cast<double>(FPlanner.Clearance());
   const double u = double(at.U);
-  if (!(out.H > at.H)) return out;
   const double from = std::max(double(at.H), material.Highest(u - off, u + off));
   for (double h = std::ceil((from + off) / place - 1e-9) * place; h < double(out.H) - place; h += off) {
     const TWayPoint e{at.U, h};
@@ -1304,14 +1305,7 @@ bool TNCGenerator::StepOffMaterial() {
   const double du = alongU ? (d1.U > d0.U ? 1 : -1) : 0, dh = alongU ? 0 : (d1.H > d0.H ? 1 : -1);
   const double clearance = static_cast<double>(FPlanner.Clearance());
   const double off = StepOffLength();
-  // A step that cuts nothing the tool does not stand in already, and
-  // ends clear of the material and the finished part by the clearance.
-  const machining::Part& part = material.FinishedPart();
-  auto clear = [&](const machining::UH& q, const machining::UH& to) {
-    if (material.PassesWithin(to, to, clearance)) return false;
-    if (material.DepthAlong(q, to) > material.DepthAlong(q, q) + material.Digit()) return false;
-    return part.Empty() || part.Distance(to.U, to.H, 2 * clearance, true) >= clearance;
-  };
+  const double standing = material.DepthAlong(p, p);
   const Integer along = FDoor.Along(FVars.EndZ, FVars.EndX).Index(),
                 height = FDoor.Height(FVars.EndZ, FVars.EndX).Index();
   if (along < 0 || height < 0) return false;
@@ -1322,7 +1316,9 @@ bool TNCGenerator::StepOffMaterial() {
     // within them.
     const TWayPoint e{w[0] == 0 ? p.U : p.U + w[0] * off, w[1] == 0 ? p.H : p.H + w[1] * off};
     const machining::UH eu{double(e.U), double(e.H)};
-    if (!clear(p, eu)) continue;
+    if (material.PassesWithin(eu, eu, clearance) || material.DepthAlong(p, eu) > standing + material.Digit()) continue;
+    if (!material.FinishedPart().Empty() && material.FinishedPart().Distance(eu.U, eu.H, 2 * clearance, true) < clearance)
+      continue;
     if (!ways.Clear(ways.Clearest(e, FPlanner.Home(), HomeLevels()))) continue;
     // The feed off, in the run's own words: a pass over a sampled layer
     // writes its height from the layer's sample there, which is the step's.
@@ -1344,7 +1340,6 @@ bool TNCGenerator::StepOffMaterial() {
     const machining::UH reached = FModel->InProfile(read.moves.front().to);
     if (std::hypot(reached.U - eu.U, reached.H - eu.H) > FModel->Grid()) continue;
     FAirHeld.clear();
-    FAirReader.reset();
     CountLine();
     EmitProgramLine(feed);
     return true;
@@ -1352,23 +1347,12 @@ bool TNCGenerator::StepOffMaterial() {
   return false;
 }
 
-machining::Program TNCGenerator::ReadAhead(const String& text, bool afterHeld) const {
-  // After the feeds held back, as the control reads it after them: a word
-  // a line leaves out is where they left it.
-  machining::ListingReader probe = afterHeld && FAirReader ? *FAirReader : FBodyReader ? *FBodyReader : FTracker;
+machining::Program TNCGenerator::ReadAhead(const String& text) const {
+  machining::ListingReader probe = FBodyReader ? *FBodyReader : FTracker;
   probe.KeepText = false;
   machining::Program read;
   probe.Read(text, 0, read);
   return read;
-}
-
-void TNCGenerator::ReadHeld(const String& text) {
-  if (!FAirReader) {
-    FAirReader = FBodyReader ? *FBodyReader : FTracker;
-    FAirReader->KeepText = false;
-  }
-  machining::Program read;
-  FAirReader->Read(text, 0, read);
 }
 
 void TNCGenerator::ReleaseHeld() {

@@ -313,10 +313,7 @@ private:
   bool EnterAlong(const String& text, const String* moveTemplate);
   // The lines as the control would read them from where the listing
   // leaves the tools, the listing's reader left as it is.
-  // `afterHeld`: after the feeds HoldAir holds back, as read by ReadHeld.
-  machining::Program ReadAhead(const String& text, bool afterHeld = false) const;
-  // Reads a feed HoldAir holds back into the reader that stands after them.
-  void ReadHeld(const String& text);
+  machining::Program ReadAhead(const String& text) const;
   // The way to a point of the run's path, tool A with tool X: planned into
   // `plan`, and whether it keeps clear. With `everyLegDown`, tool A rides
   // down to a level below it and into a corner with tool X too.
@@ -345,19 +342,7 @@ private:
   // feed that takes material after feeds so held, farther than the
   // clearance, is come to beside the path as a way in is (EnterOffPath);
   // else the held feeds are written as they came.
-  bool HoldAir(const String& moveTemplate) {
-    // An arc is written as it comes (one begun part of the way along would
-    // be another arc): known by its template without reading it.
-    if (FRunMacro && (&moveTemplate == &FRunMacro->CwStr || &moveTemplate == &FRunMacro->CcwStr)) {
-      if (!FAirHeld.empty()) ReleaseAir();
-      // Where the run's material ends after an arc, no straight feed tells
-      // the way off its surface.
-      FAirStep = nullptr;
-      return false;
-    }
-    return HoldStraightAir(moveTemplate);
-  }
-  bool HoldStraightAir(const String& moveTemplate);
+  bool HoldAir(const String& moveTemplate);
   // Whether the feed from x0 to x1 finishes the part: it runs along the
   // finished part's surface where that is not the bar's own skin.
   bool FinishesThePart(const machining::Model& material, const machining::UH& x0, const machining::UH& x1) const;
@@ -388,10 +373,6 @@ private:
   // (not outside the stock altogether): the model cannot tell there what
   // it takes, as it gives what stands in front of a feed to the feed
   // before it.
-  // Whether a straight feed from x0 to x1 takes material or finishes the
-  // part (or runs over the stock beyond the part's ends), `held` whether
-  // feeds since the last that did are held.
-  bool FeedCounts(const machining::Model& material, const machining::UH& x0, const machining::UH& x1, bool held) const;
   bool BesideThePartsEnds(const machining::Model& material, const machining::UH& x0, const machining::UH& x1) const;
   // The material's top a grid step either side of position u, the lower
   // of the two: beside a wall, the top of what lies at its foot.
@@ -564,8 +545,6 @@ private:
   // run.
   bool FAirWatch = false, FAirArmed = false;
   std::vector<String> FAirHeld;
-  // The listing's reader as it stands after the held feeds.
-  std::optional<machining::ListingReader> FAirReader;
   machining::UH FAirTo;
   double FAirLength = 0;
   // The last feed that took material or finished the part: its template
