@@ -1259,27 +1259,27 @@ double TNCGenerator::StepOffLength() const {
   return std::ceil((clearance + kStepOffMarginMm / FModel->Unit()) / place - 1e-9) * place;
 }
 
-TWayPoint TNCGenerator::ClimbOutOfCorner(const TWayPoint& at, const TWayPoint& out) {
+oMyPoint TNCGenerator::ClimbOutOfCorner(const TWayPoint& at, const oMyPoint& out) {
   // The climb goes no higher than the material beside it (the hub, the
   // bar behind the stock's face, the face of uncut stock) and the step
   // off beyond it, at a height in whole steps of the entry's place (the
   // same point in either unit): from there the way home leaves at rapid.
   // Where no such point keeps clear, the climb runs on to the lead-out's
   // end as drawn.
-  if (!(out.H > at.H)) return out;
+  if (!(out.y > at.H)) return out;
   const TWayPlanner& ways = ReadBeforeAsking();
   const machining::Model& material = ways.Material();
   const double off = StepOffLength(), place = kEntryPlaceMm / FModel->Unit();
   const double clearance = static_cast<double>(FPlanner.Clearance());
   const double u = double(at.U);
   const double from = std::max(double(at.H), material.Highest(u - off, u + off));
-  for (double h = std::ceil((from + off) / place - 1e-9) * place; h < double(out.H) - place; h += off) {
+  for (double h = std::ceil((from + off) / place - 1e-9) * place; h < double(out.y) - place; h += off) {
     const TWayPoint e{at.U, h};
     const machining::UH eu{u, h};
     if (material.PassesWithin(eu, eu, clearance) || material.RoomAlong(eu, eu).Distance < clearance) continue;
     if (!ways.LeavesCornerOfTheMaterial(at, e) || !ways.Clear(ways.Clearest(e, FPlanner.Home(), HomeLevels())))
       continue;
-    return e;
+    return {e.U, e.H};
   }
   return out;
 }

@@ -365,10 +365,11 @@ private:
   // margin, in whole steps of the entry's place.
   double StepOffLength() const;
   // Where a run standing at `at` in a corner of the material climbs out
-  // across the profile towards `out` (the drawn lead-out's end): the
+  // across the profile towards `out` (the drawn lead-out's end, a drawing
+  // point in the profile's terms): the
   // lowest point of that climb clear of the material beside it by the
   // step off, from which a way home keeps clear; else `out`.
-  TWayPoint ClimbOutOfCorner(const TWayPoint& at, const TWayPoint& out);
+  oMyPoint ClimbOutOfCorner(const TWayPoint& at, const oMyPoint& out);
   // Whether a feed runs over the stock beyond the finished part's ends
   // (not outside the stock altogether): the model cannot tell there what
   // it takes, as it gives what stands in front of a feed to the feed

@@ -774,10 +774,8 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
     const oMyPoint out = backward ? last.StartPoint : last.EndPoint;
     SettleHeld();
     const TWayPoint at = ToolInProfile();
-    if (!FPlanner.InsideLayer(walked) && LeadsOutOfACorner({at.U, at.H}, out)) {
-      const TWayPoint top = ClimbOutOfCorner(at, {out.x, out.y});
-      EmitOciStep(run, {top.U, top.H});
-    }
+    if (!FPlanner.InsideLayer(walked) && LeadsOutOfACorner({at.U, at.H}, out))
+      EmitOciStep(run, ClimbOutOfCorner(at, out));
   }
   if (!leads.Out && FPlanner.TwoTools()) FollowOciLeadOut(run, walked, backward);
   // A pass that ends on a face (down to the axis, up a hub) feeds off it
