@@ -428,6 +428,9 @@ private:
   // listing has left it, leaves it along the straight lead-out to `out`,
   // which cuts nothing (drawing points, in the profile's terms).
   bool LeadsOutOfACorner(const oMyPoint& end, const oMyPoint& out);
+  // The same, `out` brought down to where the climb out of the corner
+  // leaves the material beside it clear (ClimbOutOfCorner).
+  bool LeadsOutOfACorner(const oMyPoint& end, oMyPoint& out);
   // Whether a run walking an inside layer from its mouth in ends at the
   // foot of the bore's wall with material beside it, deeper along the
   // axis, out of which the drawn lead-out leaves towards the axis.

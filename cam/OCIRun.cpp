@@ -771,11 +771,11 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   const bool leftAir = LeaveAir();
   if (leftAir) run.HasLast = false;
   if (!leftAir && !leads.Out && !FPlanner.TwoTools() && FModel && FModel->Active() && last.ObjType == 0 && !HasZExtent(last, run.Slack)) {
-    const oMyPoint out = backward ? last.StartPoint : last.EndPoint;
+    oMyPoint out = backward ? last.StartPoint : last.EndPoint;
     SettleHeld();
     const TWayPoint at = ToolInProfile();
     if (!FPlanner.InsideLayer(walked) && LeadsOutOfACorner({at.U, at.H}, out))
-      EmitOciStep(run, ClimbOutOfCorner(at, out));
+      EmitOciStep(run, out);
   }
   if (!leads.Out && FPlanner.TwoTools()) FollowOciLeadOut(run, walked, backward);
   // A pass that ends on a face (down to the axis, up a hub) feeds off it
