@@ -3,6 +3,7 @@
 // the Z travel; screw runs, the same angle rule with every pass in one
 // direction.
 #include <cmath>
+#include <utility>
 
 #include "cam/CamData.h"
 #include "cam/NCGenerator.h"
@@ -170,6 +171,12 @@ bool TNCGenerator::EndsInACornerOfTheMaterial(const oLCObject& layer, bool forwa
   const oMyPoint& out = forward ? lead.EndPoint : lead.StartPoint;
   // Out of a bore the way leaves along the axis.
   return LeadsOutOfACorner(end, out) && !FPlanner.InsideLayer(layer);
+}
+
+bool TNCGenerator::LeadsOutOfACorner(const oMyPoint& end, oMyPoint& out) {
+  if (!LeadsOutOfACorner(end, std::as_const(out))) return false;
+  out = ClimbOutOfCorner({end.x, end.y}, out);
+  return true;
 }
 
 bool TNCGenerator::LeadsOutOfACorner(const oMyPoint& end, const oMyPoint& out) {

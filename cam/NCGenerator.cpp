@@ -788,9 +788,11 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   EmitWayLegs(plan);
   // The run's feeds begin where they come near the material.
   FEntering = way == TWayLine::Approach;
-  // A two-tool run and face turning write every feed as it comes (see
-  // HoldAir): their moves are not watched.
-  FAirWatch = FEntering && !FPlanner.TwoTools() && !FDoor.FaceTurning();
+  // A single tool's feeds are watched from its way in, in either turning
+  // mode. A two-tool run's are written as they come: watched, each would
+  // be expanded, read and measured ahead of the listing for both tools,
+  // which costs more than writing it does.
+  FAirWatch = FEntering && !FPlanner.TwoTools();
   FAirArmed = false;
   FAirBefore = true;
   FAirStep = nullptr;
@@ -1190,10 +1192,7 @@ bool TNCGenerator::FinishesThePart(const machining::Model& material, const machi
 }
 
 bool TNCGenerator::HoldAir(const String& moveTemplate) {
-  // In face turning the ring of stock beyond a disc's rim is taken by the
-  // feed along the rim, which the check measures a lead-in under it from:
-  // such a feed is not yet seen as taking material, and is written.
-  if (!FModel || !FModel->Active() || FPlanner.TwoTools() || FDoor.FaceTurning()) return false;
+  if (!FModel || !FModel->Active() || FPlanner.TwoTools()) return false;
   // An arc is written as it comes (one begun part of the way along would
   // be another arc): known by its template without reading it.
   if (FRunMacro && (&moveTemplate == &FRunMacro->CwStr || &moveTemplate == &FRunMacro->CcwStr)) {
@@ -1235,8 +1234,9 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
   // contour or a selection finishes the part where it runs along it.
   const bool sampled = FRunMacro && FRunMacro->oci && !FRunMacro->TwoTools;
   // Beyond the part's ends, over the stock, the model gives what a feed
-  // meets in front of it to the feed before: there a feed is written as it
-  // comes, unless it runs outside the stock altogether.
+  // meets in front of it to the feed before (in face turning the ring of
+  // stock beyond a disc's rim as beyond a shaft's end): there a feed is
+  // written as it comes, unless it runs outside the stock altogether.
   if (takes || BesideThePartsEnds(material, x0, x1) || (!sampled && FinishesThePart(material, x0, x1))) {
     // Before the run's first material or between two stretches of it, a
     // feed that takes material after held ones is come to beside its path
@@ -1355,6 +1355,39 @@ bool TNCGenerator::LeaveAir() {
   return false;
 }
 
+double TNCGenerator::StepOffLength() const {
+  // In whole steps of the entry's place: the step is written the same in
+  // either unit, to its last digit.
+  const double place = kEntryPlaceMm / FModel->Unit();
+  const double clearance = static_cast<double>(FPlanner.Clearance());
+  return std::ceil((clearance + kStepOffMarginMm / FModel->Unit()) / place - 1e-9) * place;
+}
+
+oMyPoint TNCGenerator::ClimbOutOfCorner(const TWayPoint& at, const oMyPoint& out) {
+  // The climb goes no higher than the material beside it (the hub, the
+  // bar behind the stock's face, the face of uncut stock) and the step
+  // off beyond it, at a height in whole steps of the entry's place (the
+  // same point in either unit): from there the way home leaves at rapid.
+  // Where no such point keeps clear, the climb runs on to the lead-out's
+  // end as drawn.
+  if (!(out.y > at.H)) return out;
+  const TWayPlanner& ways = ReadBeforeAsking();
+  const machining::Model& material = ways.Material();
+  const double off = StepOffLength(), place = kEntryPlaceMm / FModel->Unit();
+  const double clearance = static_cast<double>(FPlanner.Clearance());
+  const double u = double(at.U);
+  const double from = std::max(double(at.H), material.Highest(u - off, u + off));
+  for (double h = std::ceil((from + off) / place - 1e-9) * place; h < double(out.y) - place; h += off) {
+    const TWayPoint e{at.U, h};
+    const machining::UH eu{u, h};
+    if (material.PassesWithin(eu, eu, clearance) || material.RoomAlong(eu, eu).Distance < clearance) continue;
+    if (!ways.LeavesCornerOfTheMaterial(at, e) || !ways.Clear(ways.Clearest(e, FPlanner.Home(), HomeLevels())))
+      continue;
+    return {e.U, e.H};
+  }
+  return out;
+}
+
 bool TNCGenerator::StepOffMaterial() {
   TWayPoint e;
   String feed;
@@ -1389,10 +1422,7 @@ bool TNCGenerator::FindStepOff(const std::function<bool(const TWayPoint&)>& clea
   const bool alongU = std::fabs(d1.U - d0.U) >= std::fabs(d1.H - d0.H) - 1e-3 * length;
   const double du = alongU ? (d1.U > d0.U ? 1 : -1) : 0, dh = alongU ? 0 : (d1.H > d0.H ? 1 : -1);
   const double clearance = static_cast<double>(FPlanner.Clearance());
-  // In whole steps of the entry's place: the step is written the same in
-  // either unit, to its last digit.
-  const double place = kEntryPlaceMm / FModel->Unit();
-  const double off = std::ceil((clearance + kStepOffMarginMm / FModel->Unit()) / place - 1e-9) * place;
+  const double off = StepOffLength();
   const double standing = material.DepthAlong(p, p);
   const double ways45[][2] = {{-dh, du}, {dh, -du}, {-dh - du, du - dh}, {dh - du, -du - dh},
                               {-dh + du, du + dh}, {dh + du, -du + dh}};

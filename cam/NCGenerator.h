@@ -389,6 +389,15 @@ private:
   // `clearFrom` finds a clear way, into `at`, and the feed to it into
   // `feed`; false where none.
   bool FindStepOff(const std::function<bool(const TWayPoint&)>& clearFrom, TWayPoint& at, String& feed);
+  // How far a run steps off where its material ends: the clearance and a
+  // margin, in whole steps of the entry's place.
+  double StepOffLength() const;
+  // Where a run standing at `at` in a corner of the material climbs out
+  // across the profile towards `out` (the drawn lead-out's end, a drawing
+  // point in the profile's terms): the
+  // lowest point of that climb clear of the material beside it by the
+  // step off, from which a way home keeps clear; else `out`.
+  oMyPoint ClimbOutOfCorner(const TWayPoint& at, const oMyPoint& out);
   // Whether a feed runs over the stock beyond the finished part's ends
   // (not outside the stock altogether): the model cannot tell there what
   // it takes, as it gives what stands in front of a feed to the feed
@@ -453,6 +462,9 @@ private:
   // listing has left it, leaves it along the straight lead-out to `out`,
   // which cuts nothing (drawing points, in the profile's terms).
   bool LeadsOutOfACorner(const oMyPoint& end, const oMyPoint& out);
+  // The same, `out` brought down to where the climb out of the corner
+  // leaves the material beside it clear (ClimbOutOfCorner).
+  bool LeadsOutOfACorner(const oMyPoint& end, oMyPoint& out);
   // Whether a run walking an inside layer from its mouth in ends at the
   // foot of the bore's wall with material beside it, deeper along the
   // axis, out of which the drawn lead-out leaves towards the axis.

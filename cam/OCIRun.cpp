@@ -773,7 +773,7 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   const bool leftAir = LeaveAir();
   if (leftAir) run.HasLast = false;
   if (!leftAir && !leads.Out && !FPlanner.TwoTools() && FModel && FModel->Active() && last.ObjType == 0 && !HasZExtent(last, run.Slack)) {
-    const oMyPoint out = backward ? last.StartPoint : last.EndPoint;
+    oMyPoint out = backward ? last.StartPoint : last.EndPoint;
     SettleHeld();
     const TWayPoint at = ToolInProfile();
     if (!FPlanner.InsideLayer(walked) && LeadsOutOfACorner({at.U, at.H}, out)) {

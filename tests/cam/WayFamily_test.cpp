@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseDrawings.h"
 #include "Interpreter.h"
 #include "NCTestSupport.h"
 #include "cam/UserPrograms.h"
@@ -1417,19 +1418,23 @@ std::vector<P> PartPoints(const oLCObject& layer, bool face, double k) {
 }
 
 // How far a listing feeds through air: each feed of tool X followed
-// through the oracle's own stock, point by point. A point takes material
-// where it stands more than 0.05 mm inside the stock the moves before it
-// have left; it finishes the part where it lies on the finished part's
-// surface (within the interpreter's digits) and that surface is not the
-// bar's own uncut skin. Every other point of a feed is air; the feeds'
-// air adds up along the path until a point takes material or finishes the
-// part, or a rapid or a cycle comes between.
+// through the oracle's own stock, point by point, and where its line moves
+// tool A (a two-tool run, `td` further along the profile), tool A beside
+// it. A point takes material where it stands more than 0.05 mm inside the
+// stock the moves before it have left; it finishes the part where it lies
+// on the finished part's surface (within the interpreter's digits) and
+// that surface is not the bar's own uncut skin. A point of a feed is air
+// where neither tool takes material or finishes the part there; the
+// feeds' air adds up along each tool's path until a point takes material
+// or finishes the part, or a rapid or a cycle comes between, and the
+// longer of the two tools' stretches counts.
 struct Air {
   double longest = 0, total = 0;
   long line = -1;   // the listing line where the longest stretch ends
 };
 
-Air MeasureAir(const Readout& l, Scene sc, const std::vector<P>& part, double skin, double drill) {
+Air MeasureAir(const Readout& l, Scene sc, const std::vector<P>& part, double skin, double drill, double td,
+               std::pair<long, long> lines) {
   Air air;
   Columns surface = sc.material;   // the part's points by column, for a quick lookup
   std::vector<std::vector<double>> heights(surface.lo.size());
@@ -1448,36 +1453,53 @@ Air MeasureAir(const Readout& l, Scene sc, const std::vector<P>& part, double sk
     }
     return false;
   };
-  double stretch = 0;
+  auto toolA = [&](P x, double aw) { return sc.face ? P{aw, x.r + td} : P{x.z + td, aw / 2}; };
+  double stretch = 0, stretchA = 0;
   P cur = l.start;
+  double a = 0;   // the A word as the interpreter last printed it
   for (const Printed& m : l.moves) {
     const P from = cur;
+    const double aFrom = a;
     cur = m.to;
+    a = m.a * l.unit;
     if (m.line < 0) continue;
     const std::string words = Words(l.lines[size_t(m.line)]);
     const bool cycle = IsCycle(words);
     const bool axis = std::fabs(from.r) < 1e-6 && std::fabs(m.to.r) < 1e-6;
+    const bool withA = HasAWord(words) && m.motion <= 1;
+    const P af = toolA(from, aFrom), at = toolA(m.to, a);
     if (cycle && axis && drill > 0) sc.material.Drill(from, m.to, drill / 2);
     if (m.motion == 0 || cycle) {
-      stretch = 0;
+      stretch = stretchA = 0;
       sc.material.Cut(from, m.to, sc.material.Inside(from));
+      if (withA) sc.material.Cut(af, at, sc.material.Inside(af));
       continue;
     }
-    const bool inside = sc.material.Inside(from);
+    const bool inside = sc.material.Inside(from), insideA = withA && sc.material.Inside(af);
     const std::vector<P> path = Along(from, m, 0.02);
+    auto onA = [&](size_t i) {
+      const double t = path.size() > 1 ? double(i) / double(path.size() - 1) : 1;
+      return P{af.z + t * (at.z - af.z), af.r + t * (at.r - af.r)};
+    };
     for (size_t i = 1; i < path.size(); ++i) {
-      if (sc.material.Takes(path[i], 0.05) || finishes(path[i])) {
-        stretch = 0;
+      const P ap = withA ? onA(i) : P{}, aPrev = withA ? onA(i - 1) : P{};
+      const bool cutsX = sc.material.Takes(path[i], 0.05) || finishes(path[i]);
+      const bool cutsA = withA && (sc.material.Takes(ap, 0.05) || finishes(ap));
+      if (cutsX || cutsA || m.line < lines.first || m.line >= lines.second) {
+        stretch = stretchA = 0;
       } else {
         const double d = std::hypot(path[i].z - path[i - 1].z, path[i].r - path[i - 1].r);
+        const double dA = withA ? std::hypot(ap.z - aPrev.z, ap.r - aPrev.r) : 0;
         stretch += d;
-        air.total += d;
-        if (stretch > air.longest) {
-          air.longest = stretch;
+        stretchA += dA;
+        air.total += std::max(d, dA);
+        if (std::max(stretch, stretchA) > air.longest) {
+          air.longest = std::max(stretch, stretchA);
           air.line = m.line;
         }
       }
       sc.material.Cut(path[i - 1], path[i], inside);
+      if (withA) sc.material.Cut(aPrev, ap, insideA);
     }
   }
   return air;
@@ -1491,7 +1513,19 @@ struct AirJob {
   Generated g;
   std::vector<P> part;
   double skin = 0;
+  // The listing's lines measured (the material is followed through all).
+  std::pair<long, long> lines{0, std::numeric_limits<long>::max()};
 };
+
+// A listing's two-tool run: from its caption to the next run's.
+std::pair<long, long> TwoToolRun(const std::vector<String>& lines) {
+  const long n = long(lines.size());
+  long k = 0;
+  while (k < n && ToUtf8(lines[size_t(k)]).find("(TOOL ") == std::string::npos) ++k;
+  const long first = k;
+  while (++k < n && !Words(lines[size_t(k)]).empty()) {}
+  return {first, k};
+}
 
 Air MeasureJob(AirJob& j, const Shipped& s, double drill) {
   Readout l;
@@ -1504,7 +1538,7 @@ Air MeasureJob(AirJob& j, const Shipped& s, double drill) {
   // way does.
   for (const std::string& f : Judge(l, MakeScene(j.c, s), s.clearance, drill, j.c.run->td).faults)
     ADD_FAILURE() << f;
-  return MeasureAir(l, MakeScene(j.c, s), j.part, j.skin, drill);
+  return MeasureAir(l, MakeScene(j.c, s), j.part, j.skin, drill, j.c.run->td, j.lines);
 }
 
 // A stretch of air a run may feed through in one go: the post's clearance
@@ -1512,21 +1546,30 @@ Air MeasureJob(AirJob& j, const Shipped& s, double drill) {
 constexpr double kAirAllowedMm = 5;
 
 // Jobs whose runs still feed farther through air, each with what is left:
-// face turning (the discs) and two-tool runs (the two tools' contour after
-// the passes comes down the bar's face at feed, as the shaft's single
-// contour from the left did before it came to the top of the corner
-// beside its path), whose feeds are all written as they come. Each must
-// still do so: once one keeps within the bound, the test says so, and it
-// is taken off this list and held to it.
+// two-tool runs, whose feeds are all written as they come (27 to 82 mm
+// after or before their material; the two tools' contour after the passes
+// comes down the bar's face at feed, as the shaft's single contour from
+// the left did before it came to the top of the corner beside its path;
+// and tool A of the saved job led by tool X, which the way in leaves at
+// the height it came from while tool X comes down, feeds down 18 mm to
+// its outline). Each must still do so: once one keeps within the bound,
+// the test says so, and it is taken off this list and held to it.
 const std::set<std::string> kStillFeedsThroughAir = {
-    "stepped disc without a lead-out | passes from the right, then Contour right to left | no chuck | no tailstock | face turning | mm",
-    "stepped disc without a lead-out | passes from the right, then Contour right to left | no chuck | no tailstock | face turning | in",
-    "stepped disc with a drawn lead-out | passes, then Contour between Z limits | no chuck | no tailstock | face turning | mm",
-    "stepped disc with a drawn lead-out | passes, then Contour between Z limits | no chuck | no tailstock | face turning | in",
     "stepped shaft without a lead-out | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | mm",
     "stepped shaft without a lead-out | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | in",
-    "stepped disc with a drawn lead-out | passes, then Contour left to right | no chuck | no tailstock | face turning | mm",
-    "stepped disc with a drawn lead-out | passes, then Contour left to right | no chuck | no tailstock | face turning | in",
+    "stepped shaft without a lead-out | passes, Two tools, X leading on layer 3, the contour | no chuck | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | passes, Two tools, X leading on layer 3, the contour | no chuck | no tailstock | longitudinal | in",
+    "stepped shaft without a lead-out | passes, Two tools, A leading on layer 3, the contour | no chuck | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | passes, Two tools, A leading on layer 3, the contour | no chuck | no tailstock | longitudinal | in",
+    "stepped shaft without a lead-out | passes, Two tools, A leading, tool A alone on layer 3, the contour | no chuck | no tailstock | longitudinal | mm",
+    "stepped shaft without a lead-out | passes, Two tools, A leading, tool A alone on layer 3, the contour | no chuck | no tailstock | longitudinal | in",
+    "stepped disc with a drawn lead-out | passes, Two tools, X leading on layer 3, the contour | no chuck | no tailstock | face turning | mm",
+    "stepped disc with a drawn lead-out | passes, Two tools, X leading on layer 3, the contour | no chuck | no tailstock | face turning | in",
+    "stepped disc with a drawn lead-out | passes, Two tools, A leading on layer 3, the contour | no chuck | no tailstock | face turning | mm",
+    "stepped disc with a drawn lead-out | passes, Two tools, A leading on layer 3, the contour | no chuck | no tailstock | face turning | in",
+    "stepped disc with a drawn lead-out | passes, Two tools, A leading, tool A alone on layer 3, the contour | no chuck | no tailstock | face turning | mm",
+    "stepped disc with a drawn lead-out | passes, Two tools, A leading, tool A alone on layer 3, the contour | no chuck | no tailstock | face turning | in",
+    "two-tools-x-leading.dw1",
 };
 
 void ExpectAirWithin(const std::string& name, const Air& a, const std::vector<String>& lines) {
@@ -1617,6 +1660,38 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
                        v.push_back({u"Two tools, X leading", {{u"LayerX", 1, false}, {u"LayerA", 1, false}}});
                        return v;
                      }};
+  // Two tools, the other ten millimetres behind the leading one, after
+  // roughing passes that took the outline on layer 2 whole, and the part's
+  // contour after them: on layer 3, which lies on layer 2 but over one
+  // stretch of the part, where it is the part, both tools take what is
+  // left there and nothing beyond it; tool X along layer 2 and tool A
+  // along layer 3, only tool A takes material. Each is measured alone.
+  auto twoTools3 = [](const char* name, const char16_t* caption, double x, double td) {
+    return Job{name,
+               [=](const Drawing& d) {
+                 V v = Passes(d, false);
+                 v.push_back({caption, {{u"LayerX", x, false}, {u"LayerA", 3, false}, {u"ToolDiferenc", td}}});
+                 v.push_back({u"Contour right to left", {}});
+                 return v;
+               },
+               0, td};
+  };
+  const Job xLeading3 = twoTools3("passes, Two tools, X leading on layer 3, the contour", u"Two tools, X leading", 3, -10);
+  const Job aLeading3 = twoTools3("passes, Two tools, A leading on layer 3, the contour", u"Two tools, A leading", 3, -10);
+  const Job aAlone3 =
+      twoTools3("passes, Two tools, A leading, tool A alone on layer 3, the contour", u"Two tools, A leading", 2, -10);
+  // Layer 3 on the stepped shaft without a lead-out: the part along the
+  // Ø20 (from the left end up to Z60) or along the Ø26 (from Z60 to the
+  // right end), layer 2 elsewhere; on the stepped disc, the part out to
+  // r30 or from there to the rim.
+  const oLCObject shaftLeft = {Line(0, 20, 0, 10), Line(0, 10, 60, 10), Line(60, 10, 60, 13.5),
+                               Line(60, 13.5, 120, 13.5), Line(120, 13.5, 125, 13.5)};
+  const oLCObject shaftRight = {Line(0, 20, 0, 10.5), Line(0, 10.5, 60, 10.5), Line(60, 10.5, 60, 13),
+                                Line(60, 13, 120, 13), Line(120, 13, 125, 13)};
+  const oLCObject discInner = {Line(12, 25, 12, 17), Line(12, 17, 30, 17), Line(30, 17, 30, 16), Line(30, 16, 50, 16),
+                               Line(50, 16, 55, 25)};
+  const oLCObject discOuter = {Line(12, 25, 12, 17.5), Line(12, 17.5, 30, 17.5), Line(30, 17.5, 30, 15.5),
+                               Line(30, 15.5, 50, 15.5), Line(50, 15.5, 55, 25)};
   const std::vector<Job> bores = BoreRuns(16);
   nested.layer2 = Lifted(nestedPart, 1);
   struct Row {
@@ -1630,6 +1705,8 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
       {&family[0], &selection, {}},  {&family[4], &selection, {}}, {&family[1], &twoTools, {}},
       {&family[2], &bores[0], {}},   {&family[3], &bores[0], {}},  {&collared, &fromRight, {}},
       {&collared, &fromLeft, {}},
+      {&family[1], &xLeading3, shaftLeft}, {&family[1], &aLeading3, shaftRight}, {&family[1], &aAlone3, shaftRight},
+      {&family[4], &xLeading3, discInner}, {&family[4], &aLeading3, discOuter}, {&family[4], &aAlone3, discOuter},
   };
   std::string table;
   for (const Row& row : rows)
@@ -1658,6 +1735,8 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
       }
       j.part = PartPoints(row.d->layer1, row.d->face, 1);
       j.skin = row.d->top;
+      // Of a two-tool run with its tools apart, the run itself.
+      if (row.job->td != 0) j.lines = TwoToolRun(j.g.Lines);
       const Air a = MeasureJob(j, s, row.job->drill);
       char text[400];
       std::snprintf(text, sizeof text, "%-70s longest %8.3f mm, in all %9.3f mm, to %s\n", j.c.name.c_str(), a.longest,
@@ -1698,6 +1777,40 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
                   a.total, a.line >= 0 ? ToUtf8(g.Lines[size_t(a.line)]).c_str() : "-");
     table += text;
     ExpectAirWithin(shaft.name, a, g.Lines);
+  }
+  // The two-tool runs of two saved jobs, as their case drawings hold them:
+  // led by tool X after roughing passes on the small chuck, by tool A (8 mm
+  // behind) on the large one; in millimetres.
+  for (const auto& [file, chuck] : {std::pair{"two-tools-x-leading.dw1", "Three-jaw chuck 160"},
+                                    std::pair{"two-tools-a-leading.dw1", "Three-jaw chuck 250"}}) {
+    SCOPED_TRACE(file);
+    const TCamTempFolder folder;
+    nc_cases::LoadShippedPost(folder);
+    const nc_cases::CaseDrawing c = nc_cases::OpenCase(file, chuck, u"Job");
+    const Generated g = nc_cases::CompileCase(c);
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    double td = 0;
+    for (const oITMItem& item : c.program)
+      for (const oCLine& v : item.CL)
+        if (v.Name == u"ToolDiferenc" && item.Caption.rfind(u"Two tools", 0) == 0) td = double(v.Value);
+    const TDrawCurve& dc = *c.dc;
+    const Drawing d{file, false, double(dc.WHCad.width), double(dc.WHCad.height) / 2, dc.LCObjects[0], dc.LCObjects[1],
+                    double(dc.ReferencniBod.x), double(dc.ReferencniBod.y)};
+    const Job job{"its program Job", [](const Drawing&) { return std::vector<ItemSpec>{}; }, 0, td};
+    AirJob j;
+    j.c = {"", &d, &job, -1, -1, false};
+    for (size_t i = 0; i < s.chucks.size(); ++i)
+      if (s.chucks[i].name == chuck) j.c.chuck = int(i);
+    j.g = g;
+    j.part = PartPoints(d.layer1, false, 1);
+    j.skin = d.top;
+    j.lines = TwoToolRun(g.Lines);
+    const Air a = MeasureJob(j, s, 0);
+    char text[400];
+    std::snprintf(text, sizeof text, "%-70s longest %8.3f mm, in all %9.3f mm, to %s\n", file, a.longest, a.total,
+                  a.line >= 0 ? ToUtf8(g.Lines[size_t(a.line)]).c_str() : "-");
+    table += text;
+    ExpectAirWithin(file, a, g.Lines);
   }
   std::printf("%s", table.c_str());
 }
