@@ -187,9 +187,16 @@ std::string Shell(const std::string& cmd) {
 // second at every reading; a real one does at the wrong moment).
 TEST_F(PrintFormTest, PrintingReadsTheHeadingsTimeOnce) {
   if (Shell("command -v pdftotext").empty()) GTEST_SKIP() << "no pdftotext";
+  // The readings outlive the clock that records them: the preview reads it
+  // too, between the cases.
+  std::vector<TDateTime> read;
   struct Restore {
     ~Restore() { HeadingClock = [] { return Now(); }; }
   } restore;
+  HeadingClock = [&read] {
+    read.push_back(EncodeDate(2026, 3, 14) + EncodeTime(9, 26, 59, 0) + Integer(read.size()) / 86400.0L);
+    return read.back();
+  };
   form->DrawingPath = FromUtf8(dir + "/not saved.dw1");
   form->RadioButton1->SetChecked(true);  // the shown page: the pages are counted first
   for (const bool fit : {false, true}) {
@@ -198,11 +205,7 @@ TEST_F(PrintFormTest, PrintingReadsTheHeadingsTimeOnce) {
     form->CheckBox1Click();
     const std::string out = dir + (fit ? "/fit.pdf" : "/scale.pdf");
     printer->SetOutputFileName(FromUtf8(out));
-    std::vector<TDateTime> read;
-    HeadingClock = [&read] {
-      read.push_back(EncodeDate(2026, 3, 14) + EncodeTime(9, 26, 59, 0) + Integer(read.size()) / 86400.0L);
-      return read.back();
-    };
+    read.clear();
     EXPECT_EQ(form->Print(), 1);
     ASSERT_EQ(read.size(), 1u) << "the heading's time was read " << read.size() << " times";
     std::string text = Shell("pdftotext -raw '" + out + "' - 2>&1");
