@@ -419,14 +419,17 @@ Integer TFPrintForm::Print(std::function<void()> Started) {
   TPrinter* pr = Printer();
   TPrintOptions o = Options();
   o.Started = std::move(Started);
+  // Read once: a drawing with no file date gives the time, and the page
+  // counted here must be the page of the very heading that is printed.
+  const THeadLine head = HeadLineTexts(*DC, o.FileName, o.Inch, o.Dimensions);
   if (o.Range == prCurrentPage) {
     // The printed pages are counted on the printer; the shown page keeps
     // its column and row there.
-    const TPrintLayout l = LayoutPrintout(*DC, *pr, o);
+    const TPrintLayout l = LayoutPrintout(*DC, *pr, o, head);
     o.CurrentPage = (std::min(obrazy, l.PagesY) - 1) * l.PagesX + std::min(obrazx, l.PagesX);
   }
   pr->SetProposedFileName(FileNamedAfter(DrawingPath, DrawingsFolder, u".pdf"));
-  return PrintDrawing(*DC, *pr, o);
+  return PrintDrawing(*DC, *pr, o, head);
 }
 
 void TFPrintForm::SpeedButton2Click() {

@@ -193,10 +193,13 @@ TPrintLayout LayoutPrintout(const TDrawCurve& dc, TPrinter& printer, Integer sca
 }
 
 Integer PrintDrawing(const TDrawCurve& dc, TPrinter& printer, TPrintOptions o) {
-  o.ScalePercent = std::clamp(o.ScalePercent, MinPrintScale, MaxPrintScale);
   // The heading is read once: a drawing with no file date gives the time,
   // and the pages are sized for the very text they print.
-  const THeadLine head = HeadLineTexts(dc, o.FileName, o.Inch, o.Dimensions);
+  return PrintDrawing(dc, printer, o, HeadLineTexts(dc, o.FileName, o.Inch, o.Dimensions));
+}
+
+Integer PrintDrawing(const TDrawCurve& dc, TPrinter& printer, TPrintOptions o, const THeadLine& head) {
+  o.ScalePercent = std::clamp(o.ScalePercent, MinPrintScale, MaxPrintScale);
   TPrintLayout l = LayoutPrintout(dc, printer, o, head);
   ClampPrintOptions(o, l.PageCount());
   Integer first = 1, last = l.PageCount();

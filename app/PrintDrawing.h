@@ -83,3 +83,6 @@ TPrintLayout LayoutPrintout(const TDrawCurve& dc, TPrinter& printer, Integer sca
 // Prints the chosen pages (options clamped first); returns the number of
 // pages sent (one copy).
 Integer PrintDrawing(const TDrawCurve& dc, TPrinter& printer, TPrintOptions o);
+// The same with the heading given: a caller that counted the pages for a
+// heading prints that very heading, not one read again a second later.
+Integer PrintDrawing(const TDrawCurve& dc, TPrinter& printer, TPrintOptions o, const THeadLine& head);

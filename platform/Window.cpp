@@ -1740,6 +1740,16 @@ HWND CreateWindowEx(DWORD exStyle, const std::u16string& className, const std::u
   } else {
     Qt::WindowFlags f = Qt::Window;
     if (exStyle & WS_EX_TOOLWINDOW) f = Qt::Tool;
+    // A hint (a tool tip, a key tip): a captionless pop-up of no owner that
+    // never takes the activation. Left to the window manager as a tool
+    // window, it was stacked by the manager's rules for a window shown
+    // without the focus: under the focused window of its layer (openbox),
+    // out of sight wherever that window stands. The window system's own
+    // kind for a tip is placed and stacked by the program alone, raised
+    // over everything as it is shown, and never focused.
+    if ((style & WS_POPUP) && !(style & WS_CAPTION) && !pr && (exStyle & WS_EX_TOOLWINDOW) &&
+        (exStyle & WS_EX_NOACTIVATE))
+      f = Qt::ToolTip;
     if ((style & WS_CAPTION) != WS_CAPTION) f |= Qt::FramelessWindowHint;
     if (exStyle & WS_EX_TOPMOST) f |= Qt::WindowStaysOnTopHint;
     if (exStyle & WS_EX_NOACTIVATE) widget->setAttribute(Qt::WA_ShowWithoutActivating);

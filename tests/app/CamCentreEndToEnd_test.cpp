@@ -112,16 +112,26 @@ TEST(CamCentreEndToEnd, BuildCompileSaveAndPlayBack) {
   drv.top = centreTop;
   ASSERT_TRUE(drv.WaitGone("Simulation Setup")) << "the simulation setup did not close";
   ASSERT_TRUE(drv.WaitFocused("CAM programming center")) << "the CAM centre did not get the keyboard back";
+  // The Pause button's caption: black while the playback runs, grey once
+  // it has ended (and before it starts).
+  const auto pauseCaption = [&] {
+    int dark = 0;
+    for (int y = 38; y < 52; ++y)
+      for (int x = 96; x < 142; ++x) {
+        const unsigned long p = drv.Pixel(drv.left + x, drv.top + y);
+        dark += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 0x50;
+      }
+    return dark;
+  };
+  EXPECT_LT(pauseCaption(), 5) << "Pause is offered before the playback starts";
   drv.Click(45, 46);  // start
-  // The playback has reached its end when the trace and its mirror are
-  // drawn and stay as they are for a second.
-  int red = -1;
-  EXPECT_TRUE(CamDriver::WaitUntil([&] {
-    const int before = drv.Count(4, 66, 816, 540, 0xFF0000);
-    CamDriver::Pause(1000);
-    red = drv.Count(4, 66, 816, 540, 0xFF0000);
-    return red > 500 && red == before;
-  })) << "the trace and its mirror are not drawn whole: " << red << " red pixels";
+  // The playback has reached its end when Pause is no longer offered (its
+  // last step drew the rest of the trace as it ended); what it drew, the
+  // program has drawn once it has settled.
+  EXPECT_TRUE(CamDriver::WaitUntil([&] { return pauseCaption() < 5; })) << "the playback did not end";
+  ASSERT_TRUE(drv.Settled());
+  const int red = drv.Count(4, 66, 816, 540, 0xFF0000);
+  EXPECT_GT(red, 500) << "the trace and its mirror are not drawn whole: " << red << " red pixels";
   drv.Shot("played");
 
   // "+" stores the program in the drawing file; Cancel then closes the

@@ -116,15 +116,10 @@ TEST(DialogsOnX, TheNewDrawingDialogsBoxLeavesItsFieldsInSight) {
   // The two fields and their labels once they show what was typed, and the
   // middle of the room below the dialog.
   ASSERT_TRUE(Driver::WaitUntil([&] { return Block(drv, x + 110, top + 76) != untyped; }));
-  // Read once they have been drawn whole: the same twice, a quarter second apart.
-  std::vector<unsigned long> fields = Block(drv, x + 110, top + 76);
-  ASSERT_TRUE(Driver::WaitUntil([&] {
-    Driver::Pause(250);
-    std::vector<unsigned long> now = Block(drv, x + 110, top + 76);
-    const bool same = now == fields;
-    fields = std::move(now);
-    return same;
-  })) << "the fields were not drawn";
+  // Read once they have been drawn whole: the program has dealt with every
+  // key typed and drawn what they changed.
+  ASSERT_TRUE(drv.Settled()) << "the program did not deal with the keys typed";
+  const std::vector<unsigned long> fields = Block(drv, x + 110, top + 76);
   const std::vector<unsigned long> below = Block(drv, x + 210, top + 300);
   drv.Shot("typed");
   drv.Click(x + 272, top + 204);  // OK

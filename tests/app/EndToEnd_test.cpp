@@ -8,12 +8,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -222,7 +224,23 @@ TEST(EndToEnd, PrintWindowAndSpinningPreviewOpenFromTheirCommandsAndClose) {
   drv.Menu(kTools, Row(4));
   ASSERT_TRUE(drv.WaitTitle("Spinning preview")) << "the 3-D preview did not open";
   ASSERT_TRUE(drv.WaitFocused("Spinning preview")) << "the 3-D preview did not take the keyboard";
-  Driver::Pause(1500);
+  // Its start-up (the part's solid built, the first frames) is not measured:
+  // the measure begins once the part is drawn and turns, its picture
+  // changing from one reading to the next.
+  int px = 0, py = 0;
+  ASSERT_TRUE(drv.WindowAt("Spinning preview", px, py));
+  const auto picture = [&] {
+    std::vector<unsigned long> p;
+    for (int y = 150; y < 600; y += 15)
+      for (int x = 100; x < 900; x += 15) p.push_back(drv.Pixel(px + x, py + y));
+    return p;
+  };
+  const auto drawn = [](const std::vector<unsigned long>& p) {
+    return std::count_if(p.begin(), p.end(), [&](unsigned long c) { return c != p.front(); }) > 50;
+  };
+  std::vector<unsigned long> first;
+  ASSERT_TRUE(Driver::WaitUntil([&] { return drawn(first = picture()); })) << "the part is not drawn";
+  ASSERT_TRUE(Driver::WaitUntil([&] { return picture() != first; })) << "the part does not turn";
   drv.Shot("spinning-1");
   const auto from = Clock::now();
   const long before = CpuTicks(drv.program.pid);

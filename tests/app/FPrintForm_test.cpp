@@ -2,14 +2,19 @@
 // lines, and printing through the PDF printer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "AppTestSupport.h"
 #include "app/FPrintForm.h"
 #include "app/FWorking.h"
+#include "app/PrintDrawing.h"
 #include "classlib/Printers.h"
 #include "core/Language.h"
 #include "platform/Dialogs.h"
@@ -162,6 +167,51 @@ TEST_F(PrintFormTest, PrintingARangeAndAPrintoutTooLarge) {
   EXPECT_EQ(form->Label2->Caption(), u"1/1");
   form->RadioButton3->SetChecked(true);
   EXPECT_THROW(form->Print(), EPrinter);
+}
+
+// What a command printed.
+std::string Shell(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+// A drawing with no file date takes its heading's time from the clock. The
+// print window counts the printed pages to find the shown page among them,
+// then prints: one reading of the clock serves both, or the page is counted
+// for one heading and printed with another (here a clock that moves on a
+// second at every reading; a real one does at the wrong moment).
+TEST_F(PrintFormTest, PrintingReadsTheHeadingsTimeOnce) {
+  if (Shell("command -v pdftotext").empty()) GTEST_SKIP() << "no pdftotext";
+  // The readings outlive the clock that records them: the preview reads it
+  // too, between the cases.
+  std::vector<TDateTime> read;
+  struct Restore {
+    ~Restore() { HeadingClock = [] { return Now(); }; }
+  } restore;
+  HeadingClock = [&read] {
+    read.push_back(EncodeDate(2026, 3, 14) + EncodeTime(9, 26, 59, 0) + Integer(read.size()) / 86400.0L);
+    return read.back();
+  };
+  form->DrawingPath = FromUtf8(dir + "/not saved.dw1");
+  form->RadioButton1->SetChecked(true);  // the shown page: the pages are counted first
+  for (const bool fit : {false, true}) {
+    SCOPED_TRACE(fit ? "fit to the page" : "at a scale");
+    form->CheckBox1->SetChecked(fit);
+    form->CheckBox1Click();
+    const std::string out = dir + (fit ? "/fit.pdf" : "/scale.pdf");
+    printer->SetOutputFileName(FromUtf8(out));
+    read.clear();
+    EXPECT_EQ(form->Print(), 1);
+    ASSERT_EQ(read.size(), 1u) << "the heading's time was read " << read.size() << " times";
+    std::string text = Shell("pdftotext -raw '" + out + "' - 2>&1");
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    EXPECT_NE(text.find(ToUtf8(FormatDateTime(u"c", read[0]))), std::string::npos) << text;
+  }
 }
 
 // Printing to a file offers a file beside the drawing, named after it

@@ -11,6 +11,7 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -37,6 +38,49 @@ struct MainDriver : app_test::XDriver {
       }
     if (right) *right = r;
     return n;
+  }
+  // Rests the pointer on the ribbon's button at (x, y) and waits for its
+  // hint: a window shown since, below the ribbon. What the user sees at the
+  // hint's place on the screen is the hint: its bold title dark at its top
+  // left on its light face, nothing of another window over it. The main
+  // window keeps the keyboard. Gives the hint's place.
+  void ExpectHintOf(int x, int y, XWindowAttributes& hint) {
+    const std::vector<unsigned long> before = ShownWindows();
+    Run("mousemove " + std::to_string(x) + " " + std::to_string(y - 5));
+    ASSERT_TRUE(Settled()) << "the program did not deal with the pointer's move";
+    Run("mousemove " + std::to_string(x) + " " + std::to_string(y));
+    hint = {};
+    unsigned long shown = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+      for (unsigned long w : ShownWindows())
+        if (std::find(before.begin(), before.end(), w) == before.end() && XGetWindowAttributes(d, w, &hint) &&
+            hint.y > y && hint.width > 100)
+          return (shown = w) != 0;
+      return false;
+    })) << "no hint was shown for the button at " << x << ", " << y;
+    // Drawn once the program has dealt with its showing.
+    ASSERT_TRUE(Settled());
+    const int title = Dark(hint.x + 2, hint.y + 2, hint.x + hint.width / 2, hint.y + 18);
+    int face = 0, all = 0;
+    for (int py = hint.y + 2; py < hint.y + hint.height - 2; py += 2)
+      for (int px = hint.x + 2; px < hint.x + hint.width - 2; px += 2, ++all) {
+        const unsigned long p = Pixel(px, py);
+        face += ((p >> 16) & 0xFF) > 0xD0 && ((p >> 8) & 0xFF) > 0xD0 && (p & 0xFF) > 0xD0;
+      }
+    EXPECT_GT(title, 10) << "the hint's title is not on the screen at " << hint.x << ", " << hint.y;
+    EXPECT_GT(face, all * 3 / 5) << "the hint's light face is not on the screen at " << hint.x << ", " << hint.y;
+    // The keyboard stays where it was (the main window, an open menu).
+    Window focus = None, root = None, parent = None, *children = nullptr;
+    int revert = 0;
+    unsigned int n = 0;
+    XGetInputFocus(d, &focus, &revert);
+    for (Window w = focus; w != None && w != PointerRoot; w = parent) {
+      EXPECT_NE(w, shown) << "the hint took the keyboard";
+      if (!XQueryTree(d, w, &root, &parent, &children, &n) || parent == root) break;
+      if (children) XFree(children);
+      children = nullptr;
+    }
+    if (children) XFree(children);
   }
   // Some empty ribbon space: a click there gives the main window the keyboard.
   void FocusMainWindow() { Click(700, 120); }
@@ -161,8 +205,8 @@ TEST(MainWindowEndToEnd, AltShowsTheKeyTipsAndTypedOnesOpenTheCamCentre) {
   EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Pixel(91, 319) != underPreferences; }))
       << "the application menu did not drop";
   EXPECT_TRUE(drv.WaitPainted(91, 319)) << "the application menu was not painted";
-  drv.Run("mousemove 487 92");
-  EXPECT_TRUE(drv.WaitPainted(487, 92));
+  XWindowAttributes hint{};
+  EXPECT_NO_FATAL_FAILURE(drv.ExpectHintOf(487, 92, hint));
   drv.Shot("key-tips-menu-and-hint");
   drv.Run("key Escape");
   fs::remove_all(drv.work);
@@ -198,11 +242,12 @@ TEST(MainWindowEndToEnd, WithoutADrawingKeyTipsRunTheirCommandsAndToolbarButtons
 
   ASSERT_TRUE(drv.ClickChanging(133, 64, 20, 91)) << "the Drawing page did not show";
   ASSERT_TRUE(drv.WaitPainted(437, 91)) << "the Drawing page was not painted";
-  drv.Run("mousemove 437 86");
-  ASSERT_TRUE(drv.Settled()) << "the program did not deal with the pointer's move";
-  drv.Run("mousemove 437 91");  // "Points", a toolbar button
-  // The hint stands below the View group with its bold title, not at the
-  // pointer over the button's picture.
+  // "Points", a toolbar button: the hint stands below the View group with
+  // its bold title, not at the pointer over the button's picture.
+  XWindowAttributes hint{};
+  ASSERT_NO_FATAL_FAILURE(drv.ExpectHintOf(437, 91, hint));
+  EXPECT_EQ(hint.x, 425);
+  EXPECT_EQ(hint.y, 170);
   EXPECT_TRUE(MainDriver::WaitUntil([&] { return drv.Dark(428, 174, 520, 188) > 10; })) << "the hint's title below the group";
   drv.Shot("office-hint-on-a-toolbar-button");
   EXPECT_GT(drv.Dark(428, 82, 448, 102), 5) << "the button's picture stays in sight";

@@ -120,23 +120,24 @@ TGeometry FrameOf(Driver& drv, unsigned long window);
 // buttons at the end of its tab row) and below the caption of a drawing at
 // the top of the drawing area (a tiled drawing's buttons at its right end).
 constexpr int kControlsBottom = 192;
+// Waits until the program has settled and the window manager has dealt
+// with what the program asked of it meanwhile (a window moved or sized),
+// and the program with what the manager did then: asked in turn twice, each
+// question comes after what the one before set going.
+bool SettledWithTheWindowManager(Driver& drv) { return drv.Settled() && drv.Settled(); }
 // The geometry of the coordinate window once it has found its place: the
 // window manager has framed it, the program has put it below the main
-// window's controls, and two readings a quarter second apart agree.
+// window's controls, and both have dealt with all that set going.
 TGeometry SteadyGeometryOf(Driver& drv, const std::string& title) {
   int x = 0, y = 0;
   if (!drv.WindowAt(title, x, y)) return {};
-  TGeometry last;
-  Eventually([&] {
-    const std::vector<unsigned long> w = drv.Windows(title);
-    if (w.empty() || FrameOf(drv, w.front()).y < kControlsBottom) return false;
-    Driver::Pause(250);
-    const TGeometry now = GeometryOf(drv, title);
-    const bool steady = now.width > 0 && now == last;
-    last = now;
-    return steady;
-  });
-  return last;
+  if (!Eventually([&] {
+        const std::vector<unsigned long> w = drv.Windows(title);
+        return !w.empty() && FrameOf(drv, w.front()).y >= kControlsBottom;
+      }))
+    return {};
+  if (!SettledWithTheWindowManager(drv)) return {};
+  return GeometryOf(drv, title);
 }
 std::string Text(const TGeometry& g) {
   return std::to_string(g.width) + "x" + std::to_string(g.height) + "+" + std::to_string(g.x) + "+" +
@@ -785,18 +786,13 @@ TEST(WindowsOnX, AnImportWhoseInformationBoxWasClosedKeepsItsDrawingInFront) {
   ASSERT_NO_FATAL_FAILURE(drv.Start({Sample(work, "a.dw1").string()}));
   drv.Click(300, 181, 2);  // maximised: every drawing opens so
   const auto yellow = [&] { return drv.Count(kClientLeft, kClientTop, kClientRight, kClientBottom, 0xFFFF00, 2); };
-  // What the drawing in front shows once it has been drawn: read the same
-  // twice, a quarter second apart.
+  // What the drawing in front shows once it has been drawn: something of it
+  // is, and the program and the window manager have dealt with all that
+  // the import set going.
   const auto steadyYellow = [&] {
-    int last = -1, now = 0;
-    Eventually([&] {
-      Driver::Pause(250);
-      now = yellow();
-      const bool same = now > 0 && now == last;
-      last = now;
-      return same;
-    });
-    return now;
+    EXPECT_TRUE(Eventually([&] { return yellow() > 0; })) << "no drawing in front";
+    EXPECT_TRUE(SettledWithTheWindowManager(drv));
+    return yellow();
   };
   const auto import = [&](const std::string& file, bool box) {
     ImportThroughTheMenu(drv, file, box);

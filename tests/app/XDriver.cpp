@@ -439,13 +439,17 @@ bool WithinTitled(_XDisplay* d, Window w, const std::string& title) {
 }
 }  // namespace
 
+bool XDriver::Focused(const std::string& title) {
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  return WithinTitled(d, focus, title);
+}
+
 bool XDriver::WaitFocused(const std::string& title, int seconds) {
   auto end = Clock::now() + std::chrono::seconds(seconds);
   while (Clock::now() < end) {
-    Window focus = None;
-    int revert = 0;
-    XGetInputFocus(d, &focus, &revert);
-    if (WithinTitled(d, focus, title)) return true;
+    if (Focused(title)) return true;
     if (WatchedWindowManagerEnded()) return false;
     Pause(100);
   }
@@ -454,7 +458,7 @@ bool XDriver::WaitFocused(const std::string& title, int seconds) {
 
 namespace {
 // The windows the screen shows (the window manager's frames where it runs).
-std::vector<Window> ShownWindows(_XDisplay* d) {
+std::vector<Window> ShownTopWindows(_XDisplay* d) {
   std::vector<Window> shown;
   Window root = None, parent = None, *children = nullptr;
   unsigned int n = 0;
@@ -469,12 +473,12 @@ std::vector<Window> ShownWindows(_XDisplay* d) {
 }  // namespace
 
 bool XDriver::ClickOpening(int x, int y, int atX, int atY, int seconds) {
-  const std::vector<Window> before = ShownWindows(d);
+  const std::vector<Window> before = ShownTopWindows(d);
   Click(x, y);
   const int px = left + atX, py = top + atY;
   auto end = Clock::now() + std::chrono::seconds(seconds);
   while (Clock::now() < end) {
-    for (Window w : ShownWindows(d)) {
+    for (Window w : ShownTopWindows(d)) {
       if (std::find(before.begin(), before.end(), w) != before.end()) continue;
       XWindowAttributes a;
       if (XGetWindowAttributes(d, w, &a) && px >= a.x && px < a.x + a.width && py >= a.y && py < a.y + a.height)
@@ -486,7 +490,12 @@ bool XDriver::ClickOpening(int x, int y, int atX, int atY, int seconds) {
   return false;
 }
 
-int XDriver::ShownWindowCount() { return static_cast<int>(ShownWindows(d).size()); }
+int XDriver::ShownWindowCount() { return static_cast<int>(ShownTopWindows(d).size()); }
+
+std::vector<unsigned long> XDriver::ShownWindows() {
+  const std::vector<Window> shown = ShownTopWindows(d);
+  return {shown.begin(), shown.end()};
+}
 
 namespace {
 // The pixels of a small square around the screen point.
@@ -499,16 +508,13 @@ std::vector<unsigned long> Around(XDriver& drv, int x, int y) {
 }  // namespace
 
 bool XDriver::WaitPainted(int atX, int atY, int seconds) {
-  std::vector<unsigned long> last = Around(*this, left + atX, top + atY);
-  return WaitUntil(
-      [&] {
-        Pause(250);
-        const std::vector<unsigned long> now = Around(*this, left + atX, top + atY);
-        const bool steady = now == last && std::any_of(now.begin(), now.end(), [](unsigned long p) { return p != 0; });
-        last = now;
-        return steady;
-      },
-      seconds);
+  const auto painted = [&] {
+    const std::vector<unsigned long> now = Around(*this, left + atX, top + atY);
+    return std::any_of(now.begin(), now.end(), [](unsigned long p) { return p != 0; });
+  };
+  // Something drawn there is not yet all of it: the program has drawn the
+  // rest once it has dealt with what showing the window set going.
+  return WaitUntil(painted, seconds) && Settled(seconds);
 }
 
 bool XDriver::ClickChanging(int x, int y, int atX, int atY, int seconds) {

@@ -117,13 +117,19 @@ public:
   // How many windows the screen shows (the window manager's frames where it
   // runs, and popups: menus, hints): a popup opened or closed changes it.
   int ShownWindowCount();
+  // Those windows, bottom to top.
+  std::vector<unsigned long> ShownWindows();
+  // Whether the keyboard's focus is now in the window whose title starts
+  // with the text (ending in '$': is the text).
+  bool Focused(const std::string& title);
   // Clicks at (x, y) and waits until the pixels around (atX, atY) change:
   // the click has taken effect there (a ribbon page shown) before the next
   // input, which would otherwise land on what stood there before.
   bool ClickChanging(int x, int y, int atX, int atY, int seconds = kBound);
-  // Waits until the pixels around (atX, atY) are painted (not all black)
-  // and read the same twice a quarter second apart: a window just shown
-  // there has drawn itself, so what is read next is what it shows.
+  // Waits until the pixels around (atX, atY) are painted (not all black),
+  // then until the program has settled (Settled): a window just shown there
+  // has drawn itself whole, so what is read next is what it shows. What a
+  // timer of the program's draws later (a fade, a hint) is not waited for.
   bool WaitPainted(int atX, int atY, int seconds = kBound);
   // Asks the window manager for a change of the window's state that nothing
   // looks at, and back, and waits for both: it deals with requests in turn,
