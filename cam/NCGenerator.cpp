@@ -360,6 +360,7 @@ const String& TNCGenerator::NextSequenceNumber() {
     }
   }
   FSequence.Next = counter;
+  FSequence.Before = before;
   return text;
 }
 
@@ -428,7 +429,7 @@ void TNCGenerator::EmitProgramLine(std::u16string_view text) {
   FLastNumberLength = number.size();
   FNumbered.clear();
   FNumbered.append(number).append(body);
-  TrackToolPosition();
+  if (!TrackToolPosition()) return;
   FOutput.Add(FNumbered);
   // A long run's moves are judged as they come, a batch at a time, not
   // held to its end: the model takes them in the same order either way.
@@ -462,7 +463,7 @@ bool TNCGenerator::MovesNothing(std::u16string_view body) {
   return std::fabs(m.from.z - m.to.z) < hair && std::fabs(m.from.x - m.to.x) < hair && !m.second;
 }
 
-void TNCGenerator::TrackToolPosition() {
+bool TNCGenerator::TrackToolPosition() {
   // The line is read once, as the control reads it, by the reader the
   // check takes its moves from; where the tool ends up is kept.
   const size_t index = static_cast<size_t>(FOutput.Count());
@@ -471,6 +472,10 @@ void TNCGenerator::TrackToolPosition() {
   // which is the same reading unless the number runs into what follows it
   // or is no N word; from such a line on the two are read apart.
   if (numbered && !FBodyReader) FBeforeLine = FTracker;
+  // What a straight feed of no length would have to leave as it found it.
+  const bool feeding = FTracker.StraightFeed();
+  const double feed = FTracker.Feed();
+  const size_t movesBefore = FLinesRead.moves.size();
   // The number is the one NextSequenceNumber gave: its digits need no
   // reading where its letter is N.
   if (numbered && FNumberLetterN)
@@ -482,8 +487,17 @@ void TNCGenerator::TrackToolPosition() {
     FPlanner.SetReader(&*FBodyReader);
   }
   if (!FBodyReader) {
+    // Decided from the reading the line has had anyway: most lines are
+    // no single straight feed of no length, and two of the move's numbers
+    // say so.
+    if (feeding && FLinesRead.moves.size() == movesBefore + 1) {
+      const machining::Move& m = FLinesRead.moves.back();
+      const double hair = FSetup.Digit / 2;
+      if (m.motion == 1 && std::fabs(m.from.z - m.to.z) < hair && std::fabs(m.from.x - m.to.x) < hair)
+        [[unlikely]] if (TakeBackStandingFeed(m, feed)) return false;
+    }
     FTool = {FTracker.Position().z, FTracker.Position().x};
-    return;
+    return true;
   }
   FBody.assign(FNumbered, FLastNumberLength);
   FBodyReader->Read(FBody, index, FBodyMoves);
@@ -491,6 +505,43 @@ void TNCGenerator::TrackToolPosition() {
   FBodyMoves.refused.clear();
   FBodyMoves.toolWords.clear();
   FTool = {FBodyReader->Position().z, FBodyReader->Position().x};
+  return true;
+}
+
+bool TNCGenerator::TakeBackStandingFeed(const machining::Move& m, double feed) {
+  // Only a G01 (G1) with X, Z and F words, the feed the one already held:
+  // any other word (a speed, a coolant's M) the control would act on.
+  const std::u16string_view body = std::u16string_view(FNumbered).substr(FLastNumberLength);
+  size_t k = 0;
+  if (body.starts_with(u"G01 ")) k = 4;
+  else if (body.starts_with(u"G1 ")) k = 3;
+  else return false;
+  for (; k < body.size(); ++k) {
+    if (body[k] == u' ') continue;
+    if (body[k] != u'X' && body[k] != u'Z' && body[k] != u'F') return false;
+    while (k + 1 < body.size() && body[k + 1] != u' ') ++k;
+  }
+  if (m.second || m.cycle || FTracker.Feed() != feed || FOutput.Count() == 0) return false;
+  // Back as the line found everything: the reader's tool, the moves read,
+  // the counter of the sequence numbers and the last line written.
+  FTracker.StandAt(m.from);
+  FLinesRead.moves.pop_back();
+  if (FLastNumberLength != 0) {
+    if (const Integer i = FVars.ActLineNo.Index(); i >= 0) CamData.Variables[static_cast<size_t>(i)].Value = FSequence.Before;
+    FSequence.CountsOn = false;
+  }
+  FNumbered = FOutput.Strings(FOutput.Count() - 1);
+  // The last line's number: its letter, its digits and a blank, as every
+  // numbered line after the first has one.
+  size_t number = 0;
+  if (FLastNumberLength != 0 && FNumbered.starts_with(FSetup.NumberLetter)) {
+    number = FSetup.NumberLetter.size();
+    while (number < FNumbered.size() && FNumbered[number] >= u'0' && FNumbered[number] <= u'9') ++number;
+    if (number < FNumbered.size() && FNumbered[number] == u' ') ++number;
+  }
+  FLastNumberLength = number;
+  FAfterComment = FNumbered.size() > number && FNumbered[number] == u'(';
+  return true;
 }
 
 std::vector<Extended> TNCGenerator::ApproachLevels() const {

@@ -260,8 +260,16 @@ private:
   // Reads the line being emitted (FNumbered, and without its number):
   // its moves wait for the check, and it follows the X and Z words (X a
   // diameter after G07, a radius after G08); a canned cycle's Z word is
-  // where it drills or threads to, not where it leaves the tool.
-  void TrackToolPosition();
+  // where it drills or threads to, not where it leaves the tool. False
+  // where it takes the line back: a straight feed of no length (nearer
+  // than half the listing's last digit) that changes nothing but where
+  // the tool stands, which the control would read and stand still; it
+  // takes no number then, and the listing leaves it out.
+  bool TrackToolPosition();
+  // Takes back the line just read (FNumbered), a straight feed `m` of no
+  // length read with `feed` held before it, where it is nothing else: true
+  // where it did.
+  bool TakeBackStandingFeed(const machining::Move& m, double feed);
   // Whether the line (its body) is a rapid along X or Z alone, the rapid
   // the motion already, that takes the tool nowhere: the control would
   // read it and stand still, and the listing leaves it out.
@@ -565,7 +573,7 @@ private:
   struct {
     String Text;                    // letter, digits, blank
     bool CountsOn = false;          // the digits are a whole number's, the counter exact
-    double Next = 0;
+    double Next = 0, Before = 0;    // and the counter's value before the last number
     Integer Step = 0;
     // The step as its digits add: the zeros it ends with leave those of
     // the number as they are; the rest is added in front of them.
