@@ -591,10 +591,17 @@ void TNCGenerator::EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ
   TVariableRef& walkedAlong = FDoor.Along(FVars.EndZ, FVars.EndX);
   TVariableRef& walkedHeight = run.Backward ? FVars.EndA : heightX;
   TVariableRef& sampled = run.Backward ? heightX : FVars.EndA;
-  // The address word of a tool without a height drops out of the line.
-  // Marked undefined rather than deleted, the variable keeps the
+  // Both tools move along the profile on every line, so every line says
+  // where each goes: where the sampled tool's layer does not reach, it
+  // keeps the height it stands at, told again. Only tool A where no line
+  // has placed it yet has no height to tell: its word drops out of the
+  // line. Marked undefined rather than deleted, the variable keeps the
   // post-processor's number format for the steps that follow.
-  const double sampledValue = has ? static_cast<double>(height) : cUndefinedValue;
+  double sampledValue = has ? static_cast<double>(height) : cUndefinedValue;
+  if (!has) {
+    const Extended stands = run.Backward ? ToolInProfile().H : FPlanner.ToolAHeight();
+    if (std::isfinite(static_cast<double>(stands))) sampledValue = static_cast<double>(stands);
+  }
   // Where the five values stand in the table holds from step to step while
   // the table's names stay: looked up again only when they change.
   oVariables& table = CamData.Variables;
@@ -618,7 +625,7 @@ void TNCGenerator::EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ
   } else {
     PublishStepValue(walkedAlong, 4, 3, static_cast<double>(walkedZ));
     PublishStepValue(walkedHeight, 4, 3, static_cast<double>(p.y));
-    if (has)
+    if (sampledValue != cUndefinedValue)
       PublishStepValue(sampled, 4, 3, sampledValue);
     else if (const Integer i = sampled.Index(); i >= 0)
       CamData.Variables[static_cast<size_t>(i)].Value = cUndefinedValue;
