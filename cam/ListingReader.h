@@ -170,9 +170,6 @@ public:
   bool Rapid() const { return FModal.motion == 0; }
   bool StraightFeed() const { return FModal.motion == 1; }
   double Feed() const { return FModal.feed; }
-  // The tool back where it stood before a line its writer takes back:
-  // one that moved it nowhere and changed nothing else the reading keeps.
-  void StandAt(const ZX& at) { FCur = at; }
   // Whether the last line was read as it would have been without the
   // sequence number it began with (an N and its digits): what follows the
   // number is a word of another letter, or nothing, or the tape's end, and

@@ -471,11 +471,8 @@ bool TNCGenerator::TrackToolPosition() {
   // Where the tool stands follows the line without its sequence number,
   // which is the same reading unless the number runs into what follows it
   // or is no N word; from such a line on the two are read apart.
-  if (numbered && !FBodyReader) FBeforeLine = FTracker;
-  // What a straight feed of no length would have to leave as it found it.
-  const bool feeding = FTracker.StraightFeed();
-  const double feed = FTracker.Feed();
-  const size_t movesBefore = FLinesRead.moves.size();
+  // The reading as the line finds it is kept too where it is taken back.
+  if (!FBodyReader) FBeforeLine = FTracker;
   // The number is the one NextSequenceNumber gave: its digits need no
   // reading where its letter is N.
   if (numbered && FNumberLetterN)
@@ -487,16 +484,13 @@ bool TNCGenerator::TrackToolPosition() {
     FPlanner.SetReader(&*FBodyReader);
   }
   if (!FBodyReader) {
-    // Decided from the reading the line has had anyway: most lines are
-    // no single straight feed of no length, and two of the move's numbers
-    // say so.
-    if (feeding && FLinesRead.moves.size() == movesBefore + 1) {
-      const machining::Move& m = FLinesRead.moves.back();
-      const double hair = FSetup.Digit / 2;
-      if (m.motion == 1 && std::fabs(m.from.z - m.to.z) < hair && std::fabs(m.from.x - m.to.x) < hair)
-        [[unlikely]] if (TakeBackStandingFeed(m, feed)) return false;
-    }
-    FTool = {FTracker.Position().z, FTracker.Position().x};
+    // Decided from the reading the line has had anyway: most lines move
+    // the tool, and where it stands says so. Nearer than half the
+    // listing's last digit, no move its words could write.
+    const machining::ZX &at = FTracker.Position(), &stood = FBeforeLine.Position();
+    if (std::fabs(at.z - stood.z) * 2 < FSetup.Digit && std::fabs(at.x - stood.x) * 2 < FSetup.Digit) [[unlikely]]
+      if (TakeBackStandingFeed(index)) return false;
+    FTool = {at.z, at.x};
     return true;
   }
   FBody.assign(FNumbered, FLastNumberLength);
@@ -508,7 +502,15 @@ bool TNCGenerator::TrackToolPosition() {
   return true;
 }
 
-bool TNCGenerator::TakeBackStandingFeed(const machining::Move& m, double feed) {
+bool TNCGenerator::TakeBackStandingFeed(size_t index) {
+  // The straight feed the motion already.
+  if (!FBeforeLine.StraightFeed()) return false;
+  // One straight feed read from the line, which moves tool A neither.
+  const std::vector<machining::Move>& moves = FLinesRead.moves;
+  if (moves.empty() || moves.back().index != index || (moves.size() > 1 && moves[moves.size() - 2].index == index))
+    return false;
+  const machining::Move& m = moves.back();
+  if (m.motion != 1 || m.second || m.cycle) return false;
   // Only a G01 (G1) with X, Z and F words, the feed the one already held:
   // any other word (a speed, a coolant's M) the control would act on.
   const std::u16string_view body = std::u16string_view(FNumbered).substr(FLastNumberLength);
@@ -521,10 +523,10 @@ bool TNCGenerator::TakeBackStandingFeed(const machining::Move& m, double feed) {
     if (body[k] != u'X' && body[k] != u'Z' && body[k] != u'F') return false;
     while (k + 1 < body.size() && body[k + 1] != u' ') ++k;
   }
-  if (m.second || m.cycle || FTracker.Feed() != feed || FOutput.Count() == 0) return false;
-  // Back as the line found everything: the reader's tool, the moves read,
-  // the counter of the sequence numbers and the last line written.
-  FTracker.StandAt(m.from);
+  if (FTracker.Feed() != FBeforeLine.Feed() || FOutput.Count() == 0) return false;
+  // Back as the line found everything: the reading, the moves read, the
+  // counter of the sequence numbers and the last line written.
+  FTracker = FBeforeLine;
   FLinesRead.moves.pop_back();
   if (FLastNumberLength != 0) {
     if (const Integer i = FVars.ActLineNo.Index(); i >= 0) CamData.Variables[static_cast<size_t>(i)].Value = FSequence.Before;

@@ -266,10 +266,10 @@ private:
   // the tool stands, which the control would read and stand still; it
   // takes no number then, and the listing leaves it out.
   bool TrackToolPosition();
-  // Takes back the line just read (FNumbered), a straight feed `m` of no
-  // length read with `feed` held before it, where it is nothing else: true
-  // where it did.
-  bool TakeBackStandingFeed(const machining::Move& m, double feed);
+  // Takes back the line just read (FNumbered, number `index`), which left
+  // the tool where it stood (FBeforeLine, the reading as the line found
+  // it), where it is a straight feed and nothing else: true where it did.
+  bool TakeBackStandingFeed(size_t index);
   // Whether the line (its body) is a rapid along X or Z alone, the rapid
   // the motion already, that takes the tool nowhere: the control would
   // read it and stand still, and the listing leaves it out.

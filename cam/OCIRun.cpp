@@ -591,15 +591,16 @@ void TNCGenerator::EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ
   TVariableRef& walkedAlong = FDoor.Along(FVars.EndZ, FVars.EndX);
   TVariableRef& walkedHeight = run.Backward ? FVars.EndA : heightX;
   TVariableRef& sampled = run.Backward ? heightX : FVars.EndA;
-  // Both tools move along the profile on every line, so every line says
-  // where each goes: where the sampled tool's layer does not reach, it
-  // keeps the height it stands at, told again. Only tool A where no line
-  // has placed it yet has no height to tell: its word drops out of the
-  // line. Marked undefined rather than deleted, the variable keeps the
-  // post-processor's number format for the steps that follow.
+  // Tool A moves along the profile with tool X on every line, so every
+  // line says where it goes: where its layer does not reach, it keeps the
+  // height it stands at, told again. The address word of tool X without a
+  // height drops out of the line (the control keeps its height), as does
+  // tool A's where no line has placed it yet. Marked undefined rather than
+  // deleted, the variable keeps the post-processor's number format for the
+  // steps that follow.
   double sampledValue = has ? static_cast<double>(height) : cUndefinedValue;
-  if (!has) {
-    const Extended stands = run.Backward ? ToolInProfile().H : FPlanner.ToolAHeight();
+  if (!has && !run.Backward) {
+    const Extended stands = FPlanner.ToolAHeight();
     if (std::isfinite(static_cast<double>(stands))) sampledValue = static_cast<double>(stands);
   }
   // Where the five values stand in the table holds from step to step while

@@ -213,14 +213,14 @@ TEST(DefaultPost, SelectionOciAndScrewOfASmallPart) {
   // Tool A goes up with tool X before anything moves along Z, tool X alone
   // down to its approach point. The lead-in starts tool X 10 mm before its
   // contour, tool A at the start of its own; at the end tool A has left its
-  // layer and its word drops.
+  // layer and stands at its end, which every line still tells.
   EXPECT_EQ(std::vector<String>(g.Lines.begin() + 11, g.Lines.begin() + 15),
             Lines({u"N110 G00 X80 A80", u"N120 G00 Z-5", u"N130 G00 X60", u"N140 G01 X60 Z-15 A60 F0.2"}))
       << Listing(g.Lines);
   String lastFeed;
   for (const String& l : g.Lines)
     if (l.find(u" G01 ") != String::npos) lastFeed = l;
-  EXPECT_TRUE(lastFeed.ends_with(u"0 G01 X60 Z45  F0.2")) << ToUtf8(lastFeed);
+  EXPECT_TRUE(lastFeed.ends_with(u"0 G01 X60 Z45 A60 F0.2")) << ToUtf8(lastFeed);
   Dump("step_oci.ngc", g.Lines);
 
   // A screw of two starts with a pitch of 2 mm over the shoulder.

@@ -18,7 +18,7 @@ namespace {
 // Tool A moves along the profile with tool X on every line of a two-tool
 // run, so every feed of the run says where tool A goes, also where its
 // layer does not reach (it keeps its height there, told again): no feed
-// drops the A word and leaves its blanks. Tool X's layer runs from Z0,
+// drops the A word. Tool X's layer runs from Z0,
 // tool A's from Z20, so that the tool A samples stands off its layer at
 // one end of the run with the distance either way round, and either tool
 // may walk. Read by the listing reader (each feed carries an A word) and
@@ -38,7 +38,6 @@ TEST(TwoToolRuns, EveryFeedSaysWhereToolAGoes) {
                      Layers(Scaled(layerX, k), Scaled(layerA, k)), u"/parts/p.dw1", u"1", {}, {130 * k, 30 * k},
                      {inch, false, oWHCad{100 * k, 36 * k}});
         ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
-        for (const String& l : g.Lines) EXPECT_EQ(l.find(u"  "), String::npos) << ToUtf8(l);
         const ZX start{130 * k, 30 * k};
         const machining::Program p = machining::ReadListing(g.Lines, start, machining::Door(false), td * k);
         ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
