@@ -291,7 +291,9 @@ bool TListingCheck::AskOfTool(const ToolMove& t, Judging& j, Fault& fault) {
   // is asked: most rules refuse nothing, and a fault of their own to make,
   // test and drop on every move and tool cost as much as some of the
   // rules.
-  if constexpr (R.Kind == RuleKind::Fixture)
+  if constexpr (R.Kind == RuleKind::PastAxis)
+    return PastTheAxis(m, t.Who, j.Digits, j.TwoTools, fault);
+  else if constexpr (R.Kind == RuleKind::Fixture)
     return MeetsFixture(m, t.Who, fault);
   else if constexpr (R.Kind == RuleKind::LaterRun)
     return !AboveLaterRuns(m) && BelowLaterRun(m, reach, Tool::A, fault);
@@ -303,6 +305,34 @@ bool TListingCheck::AskOfTool(const ToolMove& t, Judging& j, Fault& fault) {
     Rub(m, Tool::A ? Mover::ToolA : Mover::Rapid, *t.Last, fault);
     return !fault.Empty();
   }
+}
+
+bool TListingCheck::PastTheAxis(const machining::Move& m, Mover who, double digits, bool twoTools,
+                                Fault& fault) const {
+  // The move begins where the last one ended, judged then: its end tells,
+  // and of an arc (at most a half circle, no farther from its chord than
+  // half the chord) the lowest point where its ends' box leaves room.
+  machining::ZX lowest = m.to;
+  if (m.motion > 1) {
+    const double chord = std::fabs(m.to.z - m.from.z) + std::fabs(m.to.x - m.from.x);
+    if (std::min(m.from.x, m.to.x) - chord >= -digits) return false;
+    const machining::ZX c = machining::ArcCentre(m);
+    const double r = std::hypot(m.from.z - c.z, m.from.x - c.x);
+    // Through the circle's lowest point where the arc turns past it.
+    const double two = 2 * std::numbers::pi;
+    auto norm = [two](double a) { return std::fmod(std::fmod(a, two) + two, two); };
+    const double a0 = std::atan2(m.from.x - c.x, m.from.z - c.z), a1 = std::atan2(m.to.x - c.x, m.to.z - c.z);
+    const double down = -std::numbers::pi / 2;
+    const double sweep = m.motion == 3 ? norm(a1 - a0) : norm(a0 - a1);
+    const double toDown = m.motion == 3 ? norm(down - a0) : norm(a0 - down);
+    if (toDown <= sweep) lowest = {c.z, c.x - r};
+    else if (m.from.x < lowest.x) lowest = m.from;
+  }
+  if (lowest.x >= -digits) return false;
+  fault.What = Says::PastAxis;
+  fault.Who = who;
+  fault.N = Fault::PastAxis{.At = lowest, .TwoTools = twoTools};
+  return true;
 }
 
 template <class Tool>

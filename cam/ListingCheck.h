@@ -260,7 +260,7 @@ private:
   // end (`Centre`). Its judgement (see Ask) answers the fault, and what to
   // change, or none.
   enum class RuleKind : unsigned char {
-    NotHeld, DrillTooWide, ToolChange, Crest, Fixture, LaterRun, Centre, Cut, Rub, ToolAPlaced, Reading
+    NotHeld, DrillTooWide, ToolChange, Crest, PastAxis, Fixture, LaterRun, Centre, Cut, Rub, ToolAPlaced, Reading
   };
   struct Rule {
     Scope At;
@@ -280,6 +280,8 @@ private:
       {Scope::Change, RuleKind::ToolChange, Reach::Touch, false, false, false},
       // A threading pass meets no material past the thread's crest.
       {Scope::Move, RuleKind::Crest, Reach::ToleranceAndDigit, false, false, false},
+      // No tool goes past the axis, where it cuts the far side of the part.
+      {Scope::Tool, RuleKind::PastAxis, Reach::Touch, false, false, false},
       // No tool enters the chuck, the tailstock or the bar held in the spindle.
       {Scope::Tool, RuleKind::Fixture, Reach::Touch, true, false, false},
       // A run cuts no material below what a later run finishes.
@@ -343,6 +345,12 @@ private:
     fault = found;
     return true;
   }
+  // Whether a tool's move takes it past the axis, farther than the
+  // listing's last digit (`digits`): a tool there stands on the far side of
+  // the part, whose turning runs into its back. True where it does, the
+  // fault in `fault` (`who` the tool, and `twoTools` whether tool A is
+  // in play to tell tool X from).
+  bool PastTheAxis(const machining::Move& m, Mover who, double digits, bool twoTools, machining::Fault& fault) const;
   // Whether a threading pass meets material past its crest, on the side
   // the cycle cuts from, farther than `reach`.
   bool PastCrest(const machining::Move& m, double reach, machining::Fault& fault) const;

@@ -635,6 +635,12 @@ void TNCGenerator::PlanApproach(const TWayPlanner& ways, const PosMacro& macro, 
     target = {start().U, atHome ? FPlanner.Home().H : layer.front().StartPoint.y};
     levels = {target.H};
     target.H = ClearAbove(ways, target, start().H);
+  } else if (macro.TwoTools && FDoor.ProfileFromTheAxis() && VariableExists(u"StartZ") &&
+             VariableExists(u"ToolDiferenc") && target.U + GetVariable(u"ToolDiferenc") < 0) {
+    // Over the layer's approach point tool A, the distance nearer the axis,
+    // would stand past it: the way comes to the radius the run's first step
+    // is at, where tool A stands at the axis or further out.
+    target.U = start().U;
   } else if (TWayPoint entry; !macro.TwoTools && FPlanner.InsideLayer(layer) && ways.EntryBesideWall(target, entry)) {
     // A lead-in starting on the wall of the hole the way comes in along:
     // the way keeps the post's clearance below that wall, and the lead-in

@@ -474,6 +474,12 @@ private:
   // The walked tool up the last line of its layer where that runs across
   // the profile (no lead-out of the run follows it).
   void FollowOciLeadOut(TOciRun& run, const oLCObject& walked, bool backward);
+  // A face-turned two-tool run whose walked tool stops short of its layer's
+  // start (`walked`, kept from the cut on in `kept`, `dropped` the rest),
+  // where the other tool, `td` apart, would pass the axis: refused unless
+  // what it leaves there is open already.
+  void KeepClearOfTheAxis(const oLCObject& walked, const oLCObject& kept, const oLCObject& dropped,
+                          Integer walkedLayer, bool backward, Extended td);
   void SampleOci(TOciRun& run, Extended sampleZ, TOciSample& sample);
   // Emits one line: the walked tool at p, the other layer as sampled at Z.
   void EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ, const TOciSample& sample);

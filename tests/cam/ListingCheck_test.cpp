@@ -396,31 +396,78 @@ std::string CheckAlone(bool face, const std::vector<const char*>& body, ZX start
   return ToUtf8(check.Read(listing, read, run));
 }
 
-// A run's feed is held to what a later run finishes on either side of the
-// axis: in face turning a feed behind the axis (at a negative radius) cuts
-// the disc's face as deep as one in front of it, and one across the axis
-// cuts deepest where it is lowest, on whichever side. The later run
-// finishes the face at Z12 out to Ø200; each feed reaches Z10 somewhere.
+// A run's feed in front of the axis is held to what a later run finishes
+// (the later run finishes the face at Z12 out to Ø200; the feed reaches
+// Z10). A tool behind the axis (at a negative radius) stands on the far
+// side of the part, whose turning runs into its back: the move that takes
+// it there is refused first, naming the line and where the tool went, also
+// where the feed after it would cut below the later run.
 TEST(ListingCheck, AFeedOnEitherSideOfTheAxisIsHeldToALaterRun) {
   const struct Case {
     const char* what;
     std::vector<const char*> lines;
-    const char* at;   // where the refusal says it cuts 2 below the layer
+    const char* refusal;   // its start
+    const char* line;      // the line it names
   } cases[] = {
-      {"in front of the axis", {"G00 X60 Z21", "G01 Z10 F0.2"}, "Z10.0000 X120.0000"},
-      {"behind the axis", {"G00 X-60 Z21", "G01 Z10 F0.2"}, "Z10.0000 X120.0000"},
-      {"across the axis, lowest behind it", {"G00 X-60 Z21", "G01 Z10 F0.2", "G01 X60 Z13"}, "Z10.0000 X120.0000"},
-      {"across the axis, lowest in front", {"G00 X-60 Z21", "G01 Z13 F0.2", "G01 X60 Z10"}, "Z10.0000 X120.0000"},
+      {"in front of the axis", {"G00 X60 Z21", "G01 Z10 F0.2"},
+       "a feed move cuts 2.0000 mm below layer 1 at Z10.0000 X120.0000, which item 2, Later, finishes later", "G01 Z10 F0.2"},
+      {"behind the axis", {"G00 X-60 Z21", "G01 Z10 F0.2"},
+       "a rapid move takes the tool past the axis, to Z21.0000 X-120.0000 (X as a diameter)", "G00 X-60 Z21"},
+      {"across the axis, lowest behind it", {"G00 X60 Z21", "G01 X-60 Z10 F0.2", "G01 X60 Z13"},
+       "a feed move takes the tool past the axis, to Z10.0000 X-120.0000 (X as a diameter)", "G01 X-60 Z10 F0.2"},
+      {"across the axis, lowest in front", {"G00 X60 Z21", "G01 Z10 F0.2", "G01 X-60 Z13"},
+       "a feed move cuts 2.0000 mm below layer 1 at Z10.0000 X120.0000, which item 2, Later, finishes later", "G01 Z10 F0.2"},
   };
   LoadPos(kPost);
   const oLCObject face = Flat(12);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string fault = CheckAlone(true, c.lines, ZX{30, 130}, 0, true, &face);
-    EXPECT_EQ(fault.find(std::string("a feed move cuts 2.0000 mm below layer 1 at ") + c.at +
-                         ", which item 2, Later, finishes later"),
-              0u)
-        << fault;
+    EXPECT_EQ(fault.find(c.refusal), 0u) << fault;
+    EXPECT_NE(fault.find(std::string("in the line \"") + c.line + "\""), std::string::npos) << fault;
+  }
+}
+
+// Neither tool may go past the axis, by a straight move or an arc that
+// dips below it between ends above it, in either turning mode: tool X by
+// its X word, tool A by its A word along a shaft or, in face turning, by
+// standing the tool distance nearer the axis than tool X. A move to the
+// axis itself (a face cut to the centre) is no fault. (The listing's X
+// and A words are radii here.)
+TEST(ListingCheck, NeitherToolGoesPastTheAxis) {
+  const struct Case {
+    const char* what;
+    bool face;
+    double distance;   // tool A's along the profile
+    std::vector<const char*> lines;
+    const char* refusal;   // its start; empty: none
+    const char* line;      // the line it names
+  } cases[] = {
+      {"a feed to the axis", false, 0, {"G00 X50 Z110", "G01 X0 F0.2"}, "", ""},
+      {"a feed past it", false, 0, {"G00 X50 Z110", "G01 X-0.5 F0.2"},
+       "a feed move takes the tool past the axis, to Z110.0000 X-1.0000 (X as a diameter)", "G01 X-0.5 F0.2"},
+      {"an arc dipping below it", false, 0, {"G00 X0.5 Z110", "G02 X0.5 Z104 R5 F0.2"},
+       "a feed move takes the tool past the axis, to Z107.0000 X-1.0000 (X as a diameter)", "G02 X0.5 Z104 R5 F0.2"},
+      {"an arc staying above it", false, 0, {"G00 X0.5 Z110", "G03 X0.5 Z104 R5 F0.2"}, "", ""},
+      {"tool A to the axis", false, 20, {"G00 X50 Z110", "G00 A0", "G01 Z109 F0.2"}, "", ""},
+      {"tool A past it", false, 20, {"G00 X50 Z110", "G00 A-2", "G01 Z109 F0.2"},
+       "the move takes tool A past the axis, to Z130.0000 X-4.0000 (X as a diameter)", "G00 A-2"},
+      {"a face cut to the centre", true, 0, {"G00 X10 Z110", "G01 X0 F0.2"}, "", ""},
+      {"a face cut past it", true, 0, {"G00 X10 Z110", "G01 X-2 F0.2"},
+       "a feed move takes the tool past the axis, to Z110.0000 X-4.0000 (X as a diameter)", "G01 X-2 F0.2"},
+      {"tool A nearer the axis than tool X", true, -3, {"G00 X20 Z110", "G00 A110", "G01 X2 F0.2"},
+       "the move takes tool A past the axis, to Z110.0000 X-2.0000 (X as a diameter)", "G01 X2 F0.2"},
+  };
+  LoadPos(kPost);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string fault = CheckAlone(c.face, c.lines, c.face ? ZX{30, 130} : ZX{130, 30}, c.distance, false);
+    if (!*c.refusal) {
+      EXPECT_EQ(fault, "");
+      continue;
+    }
+    EXPECT_EQ(fault.find(c.refusal), 0u) << fault;
+    EXPECT_NE(fault.find(std::string("in the line \"") + c.line + "\""), std::string::npos) << fault;
   }
 }
 
