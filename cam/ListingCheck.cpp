@@ -292,7 +292,7 @@ bool TListingCheck::AskOfTool(const ToolMove& t, Judging& j, Fault& fault) {
   // test and drop on every move and tool cost as much as some of the
   // rules.
   if constexpr (R.Kind == RuleKind::PastAxis)
-    return PastTheAxis(m, t.Who, j.Digits, j.TwoTools, fault);
+    return j.TwoTools && PastTheAxis(m, t.Who, j.Digits, fault);
   else if constexpr (R.Kind == RuleKind::Fixture)
     return MeetsFixture(m, t.Who, fault);
   else if constexpr (R.Kind == RuleKind::LaterRun)
@@ -307,8 +307,7 @@ bool TListingCheck::AskOfTool(const ToolMove& t, Judging& j, Fault& fault) {
   }
 }
 
-bool TListingCheck::PastTheAxis(const machining::Move& m, Mover who, double digits, bool twoTools,
-                                Fault& fault) const {
+bool TListingCheck::PastTheAxisAt(const machining::Move& m, Mover who, double digits, Fault& fault) const {
   // The move begins where the last one ended, judged then: its end tells,
   // and of an arc (at most a half circle, no farther from its chord than
   // half the chord) the lowest point where its ends' box leaves room.
@@ -331,7 +330,7 @@ bool TListingCheck::PastTheAxis(const machining::Move& m, Mover who, double digi
   if (lowest.x >= -digits) return false;
   fault.What = Says::PastAxis;
   fault.Who = who;
-  fault.N = Fault::PastAxis{.At = lowest, .TwoTools = twoTools};
+  fault.N = Fault::PastAxis{.At = lowest};
   return true;
 }
 

@@ -280,7 +280,7 @@ private:
       {Scope::Change, RuleKind::ToolChange, Reach::Touch, false, false, false},
       // A threading pass meets no material past the thread's crest.
       {Scope::Move, RuleKind::Crest, Reach::ToleranceAndDigit, false, false, false},
-      // No tool goes past the axis, where it cuts the far side of the part.
+      // No tool of a two-tool run goes past the axis, onto the part's far side.
       {Scope::Tool, RuleKind::PastAxis, Reach::Touch, false, false, false},
       // No tool enters the chuck, the tailstock or the bar held in the spindle.
       {Scope::Tool, RuleKind::Fixture, Reach::Touch, true, false, false},
@@ -345,12 +345,19 @@ private:
     fault = found;
     return true;
   }
-  // Whether a tool's move takes it past the axis, farther than the
-  // listing's last digit (`digits`): a tool there stands on the far side of
-  // the part, whose turning runs into its back. True where it does, the
-  // fault in `fault` (`who` the tool, and `twoTools` whether tool A is
-  // in play to tell tool X from).
-  bool PastTheAxis(const machining::Move& m, Mover who, double digits, bool twoTools, machining::Fault& fault) const;
+  // Whether a move of a two-tool run takes a tool past the axis, farther
+  // than the listing's last digit (`digits`): the two tools work the part
+  // side by side from one side of it, and one past the axis stands on the
+  // far side, whose turning runs into its back (a single tool may work
+  // there, a disc being the same all round). True where it does, the
+  // fault in `fault` (`who` the tool). Asked of every move: a straight one
+  // that ends in front of the axis stays there (it began where the last
+  // one ended), and only the others are looked at closer.
+  bool PastTheAxis(const machining::Move& m, Mover who, double digits, machining::Fault& fault) const {
+    if (m.motion <= 1 && !(m.to.x < -digits)) return false;
+    return PastTheAxisAt(m, who, digits, fault);
+  }
+  bool PastTheAxisAt(const machining::Move& m, Mover who, double digits, machining::Fault& fault) const;
   // Whether a threading pass meets material past its crest, on the side
   // the cycle cuts from, farther than `reach`.
   bool PastCrest(const machining::Move& m, double reach, machining::Fault& fault) const;

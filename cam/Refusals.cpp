@@ -213,10 +213,7 @@ public:
         if (f.Who == Mover::ToolA)
           return FormatMessageOr(1077, u"the move takes tool A past the axis, to Z%s X%s (X as a diameter), where it would cut the far side of the part",
                                  {z, x});
-        if (n.TwoTools)
-          return FormatMessageOr(1076, u"%s takes tool X past the axis, to Z%s X%s (X as a diameter), where it would cut the far side of the part",
-                                 {Moved(f.Who), z, x});
-        return FormatMessageOr(1075, u"%s takes the tool past the axis, to Z%s X%s (X as a diameter), where it would cut the far side of the part",
+        return FormatMessageOr(1076, u"%s takes tool X past the axis, to Z%s X%s (X as a diameter), where it would cut the far side of the part",
                                {Moved(f.Who), z, x});
       }
       case Says::RunsAlong: {

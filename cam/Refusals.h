@@ -120,9 +120,7 @@ struct Fault {
   // How deep, below (or above) which layer, where, the item (from 1).
   struct LaterCut { double Depth; Integer Layer; ZX At; Integer Item; };
   struct PartCut { double Depth; size_t Layers; };  // how deep, how many layers the part is
-  // Where a tool went past the axis (its own point), and whether the
-  // listing is a two-tool run's (the first tool is tool X there).
-  struct PastAxis { ZX At; bool TwoTools; };
+  struct PastAxis { ZX At; };                     // where a tool went past the axis (its own point)
   // The layer, the drawn lead-out's far end, the step off's end.
   struct LeadOut { Integer Layer; ZX Drawn, StepOff; };
   // The numbers of what to change.

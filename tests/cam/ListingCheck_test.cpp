@@ -375,9 +375,10 @@ TEST(ListingCheck, TheFirstAWordMovesToolAFromWhereItStood) {
 // The lines of one item read by the check alone, after the stock's and the
 // spindle's words, from `start`: `run` says whether they are a run's,
 // whose feeds are held to what a later run finishes (`later`, item 2,
-// "Later", over the whole of its layer).
+// "Later", over the whole of its layer); `twoTools` whether they are a
+// two-tool run's.
 std::string CheckAlone(bool face, const std::vector<const char*>& body, ZX start, double toolADistance, bool run,
-                       const oLCObject* later = nullptr) {
+                       const oLCObject* later = nullptr, bool twoTools = false) {
   const TDrawingMode mode(false, face, face ? oWHCad{100, 20} : oWHCad{100, 40});
   const machining::Setup setup = machining::BuildSetup(mode, {});
   machining::Model model(setup, {});
@@ -393,48 +394,45 @@ std::string CheckAlone(bool face, const std::vector<const char*>& body, ZX start
     lines.push_back(FromUtf8(line));
   }
   machining::Program read = machining::ReadListing(lines, start, machining::Door(face), toolADistance);
-  return ToUtf8(check.Read(listing, read, run));
+  return ToUtf8(check.Read(listing, read, run, twoTools));
 }
 
-// A run's feed in front of the axis is held to what a later run finishes
-// (the later run finishes the face at Z12 out to Ø200; the feed reaches
-// Z10). A tool behind the axis (at a negative radius) stands on the far
-// side of the part, whose turning runs into its back: the move that takes
-// it there is refused first, naming the line and where the tool went, also
-// where the feed after it would cut below the later run.
+// A run's feed is held to what a later run finishes on either side of the
+// axis: in face turning a feed behind the axis (at a negative radius) cuts
+// the disc's face as deep as one in front of it, and one across the axis
+// cuts deepest where it is lowest, on whichever side. The later run
+// finishes the face at Z12 out to Ø200; each feed reaches Z10 somewhere.
 TEST(ListingCheck, AFeedOnEitherSideOfTheAxisIsHeldToALaterRun) {
   const struct Case {
     const char* what;
     std::vector<const char*> lines;
-    const char* refusal;   // its start
-    const char* line;      // the line it names
+    const char* at;   // where the refusal says it cuts 2 below the layer
   } cases[] = {
-      {"in front of the axis", {"G00 X60 Z21", "G01 Z10 F0.2"},
-       "a feed move cuts 2.0000 mm below layer 1 at Z10.0000 X120.0000, which item 2, Later, finishes later", "G01 Z10 F0.2"},
-      {"behind the axis", {"G00 X-60 Z21", "G01 Z10 F0.2"},
-       "a rapid move takes the tool past the axis, to Z21.0000 X-120.0000 (X as a diameter)", "G00 X-60 Z21"},
-      {"across the axis, lowest behind it", {"G00 X60 Z21", "G01 X-60 Z10 F0.2", "G01 X60 Z13"},
-       "a feed move takes the tool past the axis, to Z10.0000 X-120.0000 (X as a diameter)", "G01 X-60 Z10 F0.2"},
-      {"across the axis, lowest in front", {"G00 X60 Z21", "G01 Z10 F0.2", "G01 X-60 Z13"},
-       "a feed move cuts 2.0000 mm below layer 1 at Z10.0000 X120.0000, which item 2, Later, finishes later", "G01 Z10 F0.2"},
+      {"in front of the axis", {"G00 X60 Z21", "G01 Z10 F0.2"}, "Z10.0000 X120.0000"},
+      {"behind the axis", {"G00 X-60 Z21", "G01 Z10 F0.2"}, "Z10.0000 X120.0000"},
+      {"across the axis, lowest behind it", {"G00 X-60 Z21", "G01 Z10 F0.2", "G01 X60 Z13"}, "Z10.0000 X120.0000"},
+      {"across the axis, lowest in front", {"G00 X-60 Z21", "G01 Z13 F0.2", "G01 X60 Z10"}, "Z10.0000 X120.0000"},
   };
   LoadPos(kPost);
   const oLCObject face = Flat(12);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string fault = CheckAlone(true, c.lines, ZX{30, 130}, 0, true, &face);
-    EXPECT_EQ(fault.find(c.refusal), 0u) << fault;
-    EXPECT_NE(fault.find(std::string("in the line \"") + c.line + "\""), std::string::npos) << fault;
+    EXPECT_EQ(fault.find(std::string("a feed move cuts 2.0000 mm below layer 1 at ") + c.at +
+                         ", which item 2, Later, finishes later"),
+              0u)
+        << fault;
   }
 }
 
-// Neither tool may go past the axis, by a straight move or an arc that
-// dips below it between ends above it, in either turning mode: tool X by
-// its X word, tool A by its A word along a shaft or, in face turning, by
-// standing the tool distance nearer the axis than tool X. A move to the
-// axis itself (a face cut to the centre) is no fault. (The listing's X
-// and A words are radii here.)
-TEST(ListingCheck, NeitherToolGoesPastTheAxis) {
+// Neither tool of a two-tool run may go past the axis, by a straight move
+// or an arc that dips below it between ends above it, in either turning
+// mode: tool X by its X word, tool A by its A word along a shaft or, in
+// face turning, by standing the tool distance nearer the axis than tool X.
+// A move to the axis itself (a face cut to the centre) is no fault, and a
+// single tool may work beyond it (a disc is the same all round). (The
+// listing's X and A words are radii here.)
+TEST(ListingCheck, NeitherToolOfATwoToolRunGoesPastTheAxis) {
   const struct Case {
     const char* what;
     bool face;
@@ -442,26 +440,32 @@ TEST(ListingCheck, NeitherToolGoesPastTheAxis) {
     std::vector<const char*> lines;
     const char* refusal;   // its start; empty: none
     const char* line;      // the line it names
+    bool twoTools = true;
   } cases[] = {
       {"a feed to the axis", false, 0, {"G00 X50 Z110", "G01 X0 F0.2"}, "", ""},
       {"a feed past it", false, 0, {"G00 X50 Z110", "G01 X-0.5 F0.2"},
-       "a feed move takes the tool past the axis, to Z110.0000 X-1.0000 (X as a diameter)", "G01 X-0.5 F0.2"},
+       "a feed move takes tool X past the axis, to Z110.0000 X-1.0000 (X as a diameter)", "G01 X-0.5 F0.2"},
+      {"a single tool's feed past it", false, 0, {"G00 X50 Z110", "G01 X-0.5 F0.2"}, "", "", false},
       {"an arc dipping below it", false, 0, {"G00 X0.5 Z110", "G02 X0.5 Z104 R5 F0.2"},
-       "a feed move takes the tool past the axis, to Z107.0000 X-1.0000 (X as a diameter)", "G02 X0.5 Z104 R5 F0.2"},
+       "a feed move takes tool X past the axis, to Z107.0000 X-1.0000 (X as a diameter)", "G02 X0.5 Z104 R5 F0.2"},
       {"an arc staying above it", false, 0, {"G00 X0.5 Z110", "G03 X0.5 Z104 R5 F0.2"}, "", ""},
       {"tool A to the axis", false, 20, {"G00 X50 Z110", "G00 A0", "G01 Z109 F0.2"}, "", ""},
       {"tool A past it", false, 20, {"G00 X50 Z110", "G00 A-2", "G01 Z109 F0.2"},
        "the move takes tool A past the axis, to Z130.0000 X-4.0000 (X as a diameter)", "G00 A-2"},
       {"a face cut to the centre", true, 0, {"G00 X10 Z110", "G01 X0 F0.2"}, "", ""},
       {"a face cut past it", true, 0, {"G00 X10 Z110", "G01 X-2 F0.2"},
-       "a feed move takes the tool past the axis, to Z110.0000 X-4.0000 (X as a diameter)", "G01 X-2 F0.2"},
+       "a feed move takes tool X past the axis, to Z110.0000 X-4.0000 (X as a diameter)", "G01 X-2 F0.2"},
       {"tool A nearer the axis than tool X", true, -3, {"G00 X20 Z110", "G00 A110", "G01 X2 F0.2"},
        "the move takes tool A past the axis, to Z110.0000 X-2.0000 (X as a diameter)", "G01 X2 F0.2"},
   };
   LoadPos(kPost);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string fault = CheckAlone(c.face, c.lines, c.face ? ZX{30, 130} : ZX{130, 30}, c.distance, false);
+    // Tool A placed first, clear of the stock, as a two-tool run places it.
+    std::vector<const char*> lines = {c.face ? "G00 A130" : "G00 A60"};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    const std::string fault =
+        CheckAlone(c.face, lines, c.face ? ZX{30, 130} : ZX{130, 30}, c.distance, false, nullptr, c.twoTools);
     if (!*c.refusal) {
       EXPECT_EQ(fault, "");
       continue;
@@ -2189,7 +2193,15 @@ TEST(ListingCheck, TouchingTheStocksEndFaceIsNoCut) {
           for (oITMItem& item : scaled.program)
             for (oCLine& p : item.CL)
               if (p.Name == u"ToolDiferenc") p.Value = p.Value / 25.4;
-        ExpectCompiledJob(CompileJob(scaled, face, inch), job, face, inch);
+        // In face turning tool X, 10 nearer the axis than tool A, would pass
+        // it where the layers begin at the axis: they begin 10 out there.
+        if (face && !scaled.layer2.empty())
+          for (oLCObject* layer : {&scaled.layer1, &scaled.layer2})
+            for (oLCObjectR& e : *layer) {
+              if (e.StartPoint.x == 0) e.StartPoint.x = 10;
+              if (e.EndPoint.x == 0) e.EndPoint.x = 10;
+            }
+        ExpectCompiledJob(CompileJob(scaled, face, inch), scaled, face, inch);
       }
 }
 
