@@ -143,7 +143,8 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
   // needs no stock: only the material's rules do.
   const machining::RefusedLine* const refused = read.refused.empty() ? nullptr : &read.refused.front();
   const size_t unknown = refused ? refused->index : std::numeric_limits<size_t>::max();
-  Judging j{output, tolerance, digits, FRubClearance, FMaxDepth, twoTools};
+  Judging j{output, tolerance, digits, FRubClearance, FMaxDepth, twoTools,
+            twoTools ? -digits : -std::numeric_limits<double>::infinity()};
   Fault fault;
   size_t held = 0;   // the moves left to the next read
   if (!FModel.Active()) {
@@ -292,7 +293,7 @@ bool TListingCheck::AskOfTool(const ToolMove& t, Judging& j, Fault& fault) {
   // test and drop on every move and tool cost as much as some of the
   // rules.
   if constexpr (R.Kind == RuleKind::PastAxis)
-    return j.TwoTools && PastTheAxis(m, t.Who, j.Digits, fault);
+    return PastTheAxis(m, t.Who, j.Lowest, fault);
   else if constexpr (R.Kind == RuleKind::Fixture)
     return MeetsFixture(m, t.Who, fault);
   else if constexpr (R.Kind == RuleKind::LaterRun)
@@ -307,14 +308,14 @@ bool TListingCheck::AskOfTool(const ToolMove& t, Judging& j, Fault& fault) {
   }
 }
 
-bool TListingCheck::PastTheAxisAt(const machining::Move& m, Mover who, double digits, Fault& fault) const {
+bool TListingCheck::PastTheAxisAt(const machining::Move& m, Mover who, double lowest, Fault& fault) const {
   // The move begins where the last one ended, judged then: its end tells,
   // and of an arc (at most a half circle, no farther from its chord than
   // half the chord) the lowest point where its ends' box leaves room.
-  machining::ZX lowest = m.to;
+  machining::ZX deepest = m.to;
   if (m.motion > 1) {
     const double chord = std::fabs(m.to.z - m.from.z) + std::fabs(m.to.x - m.from.x);
-    if (std::min(m.from.x, m.to.x) - chord >= -digits) return false;
+    if (std::min(m.from.x, m.to.x) - chord >= lowest) return false;
     const machining::ZX c = machining::ArcCentre(m);
     const double r = std::hypot(m.from.z - c.z, m.from.x - c.x);
     // Through the circle's lowest point where the arc turns past it.
@@ -324,13 +325,13 @@ bool TListingCheck::PastTheAxisAt(const machining::Move& m, Mover who, double di
     const double down = -std::numbers::pi / 2;
     const double sweep = m.motion == 3 ? norm(a1 - a0) : norm(a0 - a1);
     const double toDown = m.motion == 3 ? norm(down - a0) : norm(a0 - down);
-    if (toDown <= sweep) lowest = {c.z, c.x - r};
-    else if (m.from.x < lowest.x) lowest = m.from;
+    if (toDown <= sweep) deepest = {c.z, c.x - r};
+    else if (m.from.x < deepest.x) deepest = m.from;
   }
-  if (lowest.x >= -digits) return false;
+  if (deepest.x >= lowest) return false;
   fault.What = Says::PastAxis;
   fault.Who = who;
-  fault.N = Fault::PastAxis{.At = lowest};
+  fault.N = Fault::PastAxis{.At = deepest};
   return true;
 }
 

@@ -239,6 +239,9 @@ private:
     // setup once a read.
     double RubClearance, MaxDepth;
     bool TwoTools;   // the lines are a two-tool run's
+    // The lowest a tool of the lines may go (a two-tool run's: the axis,
+    // less the listing's last digit; others anywhere).
+    double Lowest;
     double DeepCut = 0, CutLevel = machining::kNone;
     bool CutInBore = false;
   };
@@ -345,19 +348,19 @@ private:
     fault = found;
     return true;
   }
-  // Whether a move of a two-tool run takes a tool past the axis, farther
-  // than the listing's last digit (`digits`): the two tools work the part
-  // side by side from one side of it, and one past the axis stands on the
-  // far side, whose turning runs into its back (a single tool may work
-  // there, a disc being the same all round). True where it does, the
-  // fault in `fault` (`who` the tool). Asked of every move: a straight one
-  // that ends in front of the axis stays there (it began where the last
-  // one ended), and only the others are looked at closer.
-  bool PastTheAxis(const machining::Move& m, Mover who, double digits, machining::Fault& fault) const {
-    if (m.motion <= 1 && !(m.to.x < -digits)) return false;
-    return PastTheAxisAt(m, who, digits, fault);
+  // Whether a move takes a tool below `lowest` (Judging::Lowest): in a
+  // two-tool run, past the axis by more than the listing's last digit. The
+  // two tools work the part side by side from one side of it, and one past
+  // the axis stands on the far side, whose turning runs into its back (a
+  // single tool may work there, a disc being the same all round). True
+  // where it does, the fault in `fault` (`who` the tool). Asked of every
+  // move: a straight one that ends above `lowest` stays there (it began
+  // where the last one ended), and only the others are looked at closer.
+  bool PastTheAxis(const machining::Move& m, Mover who, double lowest, machining::Fault& fault) const {
+    if (m.motion <= 1 && !(m.to.x < lowest)) return false;
+    return PastTheAxisAt(m, who, lowest, fault);
   }
-  bool PastTheAxisAt(const machining::Move& m, Mover who, double digits, machining::Fault& fault) const;
+  bool PastTheAxisAt(const machining::Move& m, Mover who, double lowest, machining::Fault& fault) const;
   // Whether a threading pass meets material past its crest, on the side
   // the cycle cuts from, farther than `reach`.
   bool PastCrest(const machining::Move& m, double reach, machining::Fault& fault) const;
