@@ -293,7 +293,7 @@ bool TListingCheck::AskOfTool(const ToolMove& t, Judging& j, Fault& fault) {
   // test and drop on every move and tool cost as much as some of the
   // rules.
   if constexpr (R.Kind == RuleKind::PastAxis)
-    return PastTheAxis(m, t.Who, j.Lowest, fault);
+    return j.TwoTools && PastTheAxis(m, t.Who, j.Lowest, fault);
   else if constexpr (R.Kind == RuleKind::Fixture)
     return MeetsFixture(m, t.Who, fault);
   else if constexpr (R.Kind == RuleKind::LaterRun)
@@ -310,12 +310,9 @@ bool TListingCheck::AskOfTool(const ToolMove& t, Judging& j, Fault& fault) {
 
 bool TListingCheck::PastTheAxisAt(const machining::Move& m, Mover who, double lowest, Fault& fault) const {
   // The move begins where the last one ended, judged then: its end tells,
-  // and of an arc (at most a half circle, no farther from its chord than
-  // half the chord) the lowest point where its ends' box leaves room.
+  // and of an arc its lowest point.
   machining::ZX deepest = m.to;
   if (m.motion > 1) {
-    const double chord = std::fabs(m.to.z - m.from.z) + std::fabs(m.to.x - m.from.x);
-    if (std::min(m.from.x, m.to.x) - chord >= lowest) return false;
     const machining::ZX c = machining::ArcCentre(m);
     const double r = std::hypot(m.from.z - c.z, m.from.x - c.x);
     // Through the circle's lowest point where the arc turns past it.

@@ -355,9 +355,14 @@ private:
   // single tool may work there, a disc being the same all round). True
   // where it does, the fault in `fault` (`who` the tool). Asked of every
   // move: a straight one that ends above `lowest` stays there (it began
-  // where the last one ended), and only the others are looked at closer.
+  // where the last one ended), and so does an arc (at most a half circle,
+  // no farther from its chord than half the chord) whose ends' box leaves
+  // room; only the others are looked at closer.
   bool PastTheAxis(const machining::Move& m, Mover who, double lowest, machining::Fault& fault) const {
-    if (m.motion <= 1 && !(m.to.x < lowest)) return false;
+    if (!(m.to.x < lowest) &&
+        (m.motion <= 1 ||
+         !(std::min(m.from.x, m.to.x) - std::fabs(m.to.z - m.from.z) - std::fabs(m.to.x - m.from.x) < lowest)))
+      return false;
     return PastTheAxisAt(m, who, lowest, fault);
   }
   bool PastTheAxisAt(const machining::Move& m, Mover who, double lowest, machining::Fault& fault) const;
