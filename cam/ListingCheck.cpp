@@ -158,7 +158,8 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
   // needs no stock: only the material's rules do.
   const machining::RefusedLine* const refused = read.refused.empty() ? nullptr : &read.refused.front();
   const size_t unknown = refused ? refused->index : std::numeric_limits<size_t>::max();
-  Judging j{output, tolerance, digits, FRubClearance, FMaxDepth, twoTools};
+  Judging j{output, tolerance, digits, FRubClearance, FMaxDepth, twoTools,
+            twoTools ? -digits : -std::numeric_limits<double>::infinity()};
   Fault fault;
   size_t held = 0;   // the moves left to the next read
   if (!FModel.Active()) {
@@ -306,7 +307,9 @@ bool TListingCheck::AskOfTool(const ToolMove& t, Judging& j, Fault& fault) {
   // is asked: most rules refuse nothing, and a fault of their own to make,
   // test and drop on every move and tool cost as much as some of the
   // rules.
-  if constexpr (R.Kind == RuleKind::Fixture)
+  if constexpr (R.Kind == RuleKind::PastAxis)
+    return j.TwoTools && PastTheAxis(m, t.Who, j.Lowest, fault);
+  else if constexpr (R.Kind == RuleKind::Fixture)
     return MeetsFixture(m, t.Who, fault);
   else if constexpr (R.Kind == RuleKind::LaterRun)
     return !AboveLaterRuns(m) && BelowLaterRun(m, reach, Tool::A, fault);
@@ -318,6 +321,30 @@ bool TListingCheck::AskOfTool(const ToolMove& t, Judging& j, Fault& fault) {
     Rub(m, Tool::A ? Mover::ToolA : Mover::Rapid, *t.Last, fault);
     return !fault.Empty();
   }
+}
+
+bool TListingCheck::PastTheAxisAt(const machining::Move& m, Mover who, double lowest, Fault& fault) const {
+  // The move begins where the last one ended, judged then: its end tells,
+  // and of an arc its lowest point.
+  machining::ZX deepest = m.to;
+  if (m.motion > 1) {
+    const machining::ZX c = machining::ArcCentre(m);
+    const double r = std::hypot(m.from.z - c.z, m.from.x - c.x);
+    // Through the circle's lowest point where the arc turns past it.
+    const double two = 2 * std::numbers::pi;
+    auto norm = [two](double a) { return std::fmod(std::fmod(a, two) + two, two); };
+    const double a0 = std::atan2(m.from.x - c.x, m.from.z - c.z), a1 = std::atan2(m.to.x - c.x, m.to.z - c.z);
+    const double down = -std::numbers::pi / 2;
+    const double sweep = m.motion == 3 ? norm(a1 - a0) : norm(a0 - a1);
+    const double toDown = m.motion == 3 ? norm(down - a0) : norm(a0 - down);
+    if (toDown <= sweep) deepest = {c.z, c.x - r};
+    else if (m.from.x < deepest.x) deepest = m.from;
+  }
+  if (deepest.x >= lowest) return false;
+  fault.What = Says::PastAxis;
+  fault.Who = who;
+  fault.N = Fault::PastAxis{.At = deepest};
+  return true;
 }
 
 template <class Tool>

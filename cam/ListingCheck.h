@@ -253,6 +253,9 @@ private:
     // setup once a read.
     double RubClearance, MaxDepth;
     bool TwoTools;   // the lines are a two-tool run's
+    // The lowest a tool of the lines may go (a two-tool run's: the axis,
+    // less the listing's last digit; others anywhere).
+    double Lowest;
     double DeepCut = 0, CutLevel = machining::kNone;
     bool CutInBore = false;
   };
@@ -274,7 +277,7 @@ private:
   // end (`Centre`). Its judgement (see Ask) answers the fault, and what to
   // change, or none.
   enum class RuleKind : unsigned char {
-    NotHeld, DrillTooWide, ToolChange, Crest, Fixture, LaterRun, Centre, Cut, Rub, ToolAPlaced, Reading
+    NotHeld, DrillTooWide, ToolChange, Crest, PastAxis, Fixture, LaterRun, Centre, Cut, Rub, ToolAPlaced, Reading
   };
   struct Rule {
     Scope At;
@@ -294,6 +297,8 @@ private:
       {Scope::Change, RuleKind::ToolChange, Reach::Touch, false, false, false},
       // A threading pass meets no material past the thread's crest.
       {Scope::Move, RuleKind::Crest, Reach::ToleranceAndDigit, false, false, false},
+      // No tool of a two-tool run goes past the axis, onto the part's far side.
+      {Scope::Tool, RuleKind::PastAxis, Reach::Touch, false, false, false},
       // No tool enters the chuck, the tailstock or the bar held in the spindle.
       {Scope::Tool, RuleKind::Fixture, Reach::Touch, true, false, false},
       // A run cuts no material below what a later run finishes.
@@ -357,6 +362,24 @@ private:
     fault = found;
     return true;
   }
+  // Whether a move takes a tool below `lowest` (Judging::Lowest): in a
+  // two-tool run, past the axis by more than the listing's last digit. The
+  // two tools work the part side by side from one side of it, and one past
+  // the axis stands on the far side, whose turning runs into its back (a
+  // single tool may work there, a disc being the same all round). True
+  // where it does, the fault in `fault` (`who` the tool). Asked of every
+  // move: a straight one that ends above `lowest` stays there (it began
+  // where the last one ended), and so does an arc (at most a half circle,
+  // no farther from its chord than half the chord) whose ends' box leaves
+  // room; only the others are looked at closer.
+  bool PastTheAxis(const machining::Move& m, Mover who, double lowest, machining::Fault& fault) const {
+    if (!(m.to.x < lowest) &&
+        (m.motion <= 1 ||
+         !(std::min(m.from.x, m.to.x) - std::fabs(m.to.z - m.from.z) - std::fabs(m.to.x - m.from.x) < lowest)))
+      return false;
+    return PastTheAxisAt(m, who, lowest, fault);
+  }
+  bool PastTheAxisAt(const machining::Move& m, Mover who, double lowest, machining::Fault& fault) const;
   // Whether a threading pass meets material past its crest, on the side
   // the cycle cuts from, farther than `reach`.
   bool PastCrest(const machining::Move& m, double reach, machining::Fault& fault) const;

@@ -164,8 +164,12 @@ public:
   const ZX& Position() const { return FCur; }
   // Whether the spindle turns as the lines read so far have left it.
   bool SpindleTurns() const { return FModal.spindle; }
-  // Whether the motion the lines read so far hold is the rapid (G00).
+  // Whether the motion the lines read so far hold is the rapid (G00), or
+  // the straight feed (G01), and the feed it moves at (0: none given since
+  // the start, G94 or G95).
   bool Rapid() const { return FModal.motion == 0; }
+  bool StraightFeed() const { return FModal.motion == 1; }
+  double Feed() const { return FModal.feed; }
   // Whether the last line was read as it would have been without the
   // sequence number it began with (an N and its digits): what follows the
   // number is a word of another letter, or nothing, or the tape's end, and

@@ -361,6 +361,7 @@ const String& TNCGenerator::NextSequenceNumber() {
     }
   }
   FSequence.Next = counter;
+  FSequence.Before = before;
   return text;
 }
 
@@ -429,7 +430,7 @@ void TNCGenerator::EmitProgramLine(std::u16string_view text) {
   FLastNumberLength = number.size();
   FNumbered.clear();
   FNumbered.append(number).append(body);
-  TrackToolPosition();
+  if (!TrackToolPosition()) return;
   FOutput.Add(FNumbered);
   // A long run's moves are judged as they come, a batch at a time, not
   // held to its end: the model takes them in the same order either way.
@@ -463,7 +464,7 @@ bool TNCGenerator::MovesNothing(std::u16string_view body) {
   return std::fabs(m.from.z - m.to.z) < hair && std::fabs(m.from.x - m.to.x) < hair && !m.second;
 }
 
-void TNCGenerator::TrackToolPosition() {
+bool TNCGenerator::TrackToolPosition() {
   // The line is read once, as the control reads it, by the reader the
   // check takes its moves from; where the tool ends up is kept.
   const size_t index = static_cast<size_t>(FOutput.Count());
@@ -471,7 +472,8 @@ void TNCGenerator::TrackToolPosition() {
   // Where the tool stands follows the line without its sequence number,
   // which is the same reading unless the number runs into what follows it
   // or is no N word; from such a line on the two are read apart.
-  if (numbered && !FBodyReader) FBeforeLine = FTracker;
+  // The reading as the line finds it is kept too where it is taken back.
+  if (!FBodyReader) FBeforeLine = FTracker;
   // The number is the one NextSequenceNumber gave: its digits need no
   // reading where its letter is N.
   if (numbered && FNumberLetterN)
@@ -483,8 +485,14 @@ void TNCGenerator::TrackToolPosition() {
     FPlanner.SetReader(&*FBodyReader);
   }
   if (!FBodyReader) {
-    FTool = {FTracker.Position().z, FTracker.Position().x};
-    return;
+    // Decided from the reading the line has had anyway: most lines move
+    // the tool, and where it stands says so. Nearer than half the
+    // listing's last digit, no move its words could write.
+    const machining::ZX &at = FTracker.Position(), &stood = FBeforeLine.Position();
+    if (std::fabs(at.z - stood.z) * 2 < FSetup.Digit && std::fabs(at.x - stood.x) * 2 < FSetup.Digit) [[unlikely]]
+      if (TakeBackStandingFeed(index)) return false;
+    FTool = {at.z, at.x};
+    return true;
   }
   FBody.assign(FNumbered, FLastNumberLength);
   FBodyReader->Read(FBody, index, FBodyMoves);
@@ -492,6 +500,51 @@ void TNCGenerator::TrackToolPosition() {
   FBodyMoves.refused.clear();
   FBodyMoves.toolWords.clear();
   FTool = {FBodyReader->Position().z, FBodyReader->Position().x};
+  return true;
+}
+
+bool TNCGenerator::TakeBackStandingFeed(size_t index) {
+  // The straight feed the motion already.
+  if (!FBeforeLine.StraightFeed()) return false;
+  // One straight feed read from the line, which moves tool A neither.
+  const std::vector<machining::Move>& moves = FLinesRead.moves;
+  if (moves.empty() || moves.back().index != index || (moves.size() > 1 && moves[moves.size() - 2].index == index))
+    return false;
+  const machining::Move& m = moves.back();
+  if (m.motion != 1 || m.second || m.cycle) return false;
+  // Only a G01 (G1) with X, Z and F words, the feed the one already held:
+  // any other word (a speed, a coolant's M) the control would act on.
+  const std::u16string_view body = std::u16string_view(FNumbered).substr(FLastNumberLength);
+  size_t k = 0;
+  if (body.starts_with(u"G01 ")) k = 4;
+  else if (body.starts_with(u"G1 ")) k = 3;
+  else return false;
+  for (; k < body.size(); ++k) {
+    if (body[k] == u' ') continue;
+    if (body[k] != u'X' && body[k] != u'Z' && body[k] != u'F') return false;
+    while (k + 1 < body.size() && body[k + 1] != u' ') ++k;
+  }
+  if (FTracker.Feed() != FBeforeLine.Feed() || FOutput.Count() == 0) return false;
+  // Back as the line found everything: the reading, the moves read, the
+  // counter of the sequence numbers and the last line written.
+  FTracker = FBeforeLine;
+  FLinesRead.moves.pop_back();
+  if (FLastNumberLength != 0) {
+    if (const Integer i = FVars.ActLineNo.Index(); i >= 0) CamData.Variables[static_cast<size_t>(i)].Value = FSequence.Before;
+    FSequence.CountsOn = false;
+  }
+  FNumbered = FOutput.Strings(FOutput.Count() - 1);
+  // The last line's number: its letter, its digits and a blank, as every
+  // numbered line after the first has one.
+  size_t number = 0;
+  if (FLastNumberLength != 0 && FNumbered.starts_with(FSetup.NumberLetter)) {
+    number = FSetup.NumberLetter.size();
+    while (number < FNumbered.size() && FNumbered[number] >= u'0' && FNumbered[number] <= u'9') ++number;
+    if (number < FNumbered.size() && FNumbered[number] == u' ') ++number;
+  }
+  FLastNumberLength = number;
+  FAfterComment = FNumbered.size() > number && FNumbered[number] == u'(';
+  return true;
 }
 
 std::vector<Extended> TNCGenerator::ApproachLevels() const {
@@ -583,6 +636,12 @@ void TNCGenerator::PlanApproach(const TWayPlanner& ways, const PosMacro& macro, 
     target = {start().U, atHome ? FPlanner.Home().H : layer.front().StartPoint.y};
     levels = {target.H};
     target.H = ClearAbove(ways, target, start().H);
+  } else if (macro.TwoTools && FDoor.ProfileFromTheAxis() && VariableExists(u"StartZ") &&
+             VariableExists(u"ToolDiferenc") && target.U + GetVariable(u"ToolDiferenc") < 0) {
+    // Over the layer's approach point tool A, the distance nearer the axis,
+    // would stand past it: the way comes to the radius the run's first step
+    // is at, where tool A stands at the axis or further out.
+    target.U = start().U;
   } else if (TWayPoint entry; !macro.TwoTools && FPlanner.InsideLayer(layer) && ways.EntryBesideWall(target, entry)) {
     // A lead-in starting on the wall of the hole the way comes in along:
     // the way keeps the post's clearance below that wall, and the lead-in

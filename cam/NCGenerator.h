@@ -261,8 +261,16 @@ private:
   // Reads the line being emitted (FNumbered, and without its number):
   // its moves wait for the check, and it follows the X and Z words (X a
   // diameter after G07, a radius after G08); a canned cycle's Z word is
-  // where it drills or threads to, not where it leaves the tool.
-  void TrackToolPosition();
+  // where it drills or threads to, not where it leaves the tool. False
+  // where it takes the line back: a straight feed of no length (nearer
+  // than half the listing's last digit) that changes nothing but where
+  // the tool stands, which the control would read and stand still; it
+  // takes no number then, and the listing leaves it out.
+  bool TrackToolPosition();
+  // Takes back the line just read (FNumbered, number `index`), which left
+  // the tool where it stood (FBeforeLine, the reading as the line found
+  // it), where it is a straight feed and nothing else: true where it did.
+  bool TakeBackStandingFeed(size_t index);
   // Whether the line (its body) is a rapid along X or Z alone, the rapid
   // the motion already, that takes the tool nowhere: the control would
   // read it and stand still, and the listing leaves it out.
@@ -512,6 +520,12 @@ private:
   // The walked tool up the last line of its layer where that runs across
   // the profile (no lead-out of the run follows it).
   void FollowOciLeadOut(TOciRun& run, const oLCObject& walked, bool backward);
+  // A face-turned two-tool run whose walked tool stops short of its layer's
+  // start (`walked`, kept from the cut on in `kept`, `dropped` the rest),
+  // where the other tool, `td` apart, would pass the axis: refused unless
+  // what it leaves there is open already.
+  void KeepClearOfTheAxis(const oLCObject& walked, const oLCObject& kept, const oLCObject& dropped,
+                          Integer walkedLayer, bool backward, Extended td);
   void SampleOci(TOciRun& run, Extended sampleZ, TOciSample& sample);
   // Emits one line: the walked tool at p, the other layer as sampled at Z.
   void EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ, const TOciSample& sample);
@@ -620,7 +634,7 @@ private:
   struct {
     String Text;                    // letter, digits, blank
     bool CountsOn = false;          // the digits are a whole number's, the counter exact
-    double Next = 0;
+    double Next = 0, Before = 0;    // and the counter's value before the last number
     Integer Step = 0;
     // The step as its digits add: the zeros it ends with leave those of
     // the number as they are; the rest is added in front of them.

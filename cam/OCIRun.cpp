@@ -379,6 +379,39 @@ oMyPoint FirstWalkedPoint(const oLCObject& walked, bool backward, const TOciLead
   return walked.back().EndPoint;
 }
 
+// In face turning the tools stand along the radius, the other tool
+// `shift` further out than the walked one (a negative shift: nearer the
+// axis). Where the walked layer runs in nearer the axis than -shift, the
+// other tool would follow it past the axis, onto the far side of the part:
+// the walked tool stops where the other reaches the axis. `kept` receives
+// the walked layer from there on, `dropped` what lies nearer the axis (an
+// element across the cut split there); false where nothing is dropped.
+bool WalkedClearOfTheAxis(const oLCObject& walked, Extended shift, Extended slack, oLCObject& kept,
+                          oLCObject& dropped) {
+  const Extended cut = -shift;
+  if (walked.empty() || !(walked.front().StartPoint.x < cut - slack)) return false;
+  kept.clear();
+  dropped.clear();
+  for (const oLCObjectR& e : walked) {
+    const Extended lo = std::min(e.StartPoint.x, e.EndPoint.x), hi = std::max(e.StartPoint.x, e.EndPoint.x);
+    if (hi <= cut + slack) {
+      dropped.push_back(e);
+    } else if (lo >= cut - slack) {
+      kept.push_back(e);
+    } else {
+      // Across the cut, from the axis outwards as the layer runs.
+      const oMyPoint at{cut, e.ObjType == 0 ? PointOnLineAtZ(e.StartPoint, e.EndPoint, cut).y
+                                             : machining::Part::ArcHeightAtZ(e, cut)};
+      oLCObjectR inner = e, outer = e;
+      inner.EndPoint = at;
+      outer.StartPoint = at;
+      dropped.push_back(inner);
+      kept.push_back(outer);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void TNCGenerator::SampleOci(TOciRun& run, Extended sampleZ, TOciSample& sample) {
@@ -591,10 +624,18 @@ void TNCGenerator::EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ
   TVariableRef& walkedAlong = FDoor.Along(FVars.EndZ, FVars.EndX);
   TVariableRef& walkedHeight = run.Backward ? FVars.EndA : heightX;
   TVariableRef& sampled = run.Backward ? heightX : FVars.EndA;
-  // The address word of a tool without a height drops out of the line.
-  // Marked undefined rather than deleted, the variable keeps the
-  // post-processor's number format for the steps that follow.
-  const double sampledValue = has ? static_cast<double>(height) : cUndefinedValue;
+  // Tool A moves along the profile with tool X on every line, so every
+  // line says where it goes: where its layer does not reach, it keeps the
+  // height it stands at, told again. The address word of tool X without a
+  // height drops out of the line (the control keeps its height), as does
+  // tool A's where no line has placed it yet. Marked undefined rather than
+  // deleted, the variable keeps the post-processor's number format for the
+  // steps that follow.
+  double sampledValue = has ? static_cast<double>(height) : cUndefinedValue;
+  if (!has && !run.Backward) {
+    const Extended stands = FPlanner.ToolAHeight();
+    if (std::isfinite(static_cast<double>(stands))) sampledValue = static_cast<double>(stands);
+  }
   // Where the five values stand in the table holds from step to step while
   // the table's names stay: looked up again only when they change.
   oVariables& table = CamData.Variables;
@@ -618,7 +659,7 @@ void TNCGenerator::EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ
   } else {
     PublishStepValue(walkedAlong, 4, 3, static_cast<double>(walkedZ));
     PublishStepValue(walkedHeight, 4, 3, static_cast<double>(p.y));
-    if (has)
+    if (sampledValue != cUndefinedValue)
       PublishStepValue(sampled, 4, 3, sampledValue);
     else if (const Integer i = sampled.Index(); i >= 0)
       CamData.Variables[static_cast<size_t>(i)].Value = cUndefinedValue;
@@ -687,8 +728,15 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
 
   const oLCObject& layerX = UsableLayer(lx, u"LayerX");
   const oLCObject& layerA = UsableLayer(la, u"LayerA");
-  const oLCObject& walked = backward ? layerA : layerX;
   run.Sampled = backward ? &layerX : &layerA;
+  // The walked tool stops where the other would pass the axis, if what it
+  // leaves of its layer there is open already.
+  oLCObject kept, dropped;
+  const bool stopsShort = FDoor.ProfileFromTheAxis() &&
+                          WalkedClearOfTheAxis(backward ? layerA : layerX, backward ? -run.TD : run.TD,
+                                               run.Step * cPlaceSlack, kept, dropped);
+  if (stopsShort) KeepClearOfTheAxis(backward ? layerA : layerX, kept, dropped, backward ? la : lx, backward, run.TD);
+  const oLCObject& walked = stopsShort ? kept : backward ? layerA : layerX;
   run.SetSampledRange(run.Sampled->front().StartPoint.x, run.Sampled->back().EndPoint.x, run.Step * cPlaceSlack);
   run.Cursor = std::make_unique<TLayerCursor>(*run.Sampled, run.Slack);
   if (!LayerBends(*run.Sampled, run.Tolerance, run.Slack, run.Bends, run.Turns))
@@ -807,6 +855,41 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   }
 }
 
+void TNCGenerator::KeepClearOfTheAxis(const oLCObject& walked, const oLCObject& kept, const oLCObject& dropped,
+                                      Integer walkedLayer, bool backward, Extended td) {
+  // What the walked tool leaves of its layer near the axis must be open
+  // already (the stock taken there by an item before), else the layer is
+  // left unfinished: the run is refused, naming the part left and the tool
+  // distance that lets the other tool reach the layer's start.
+  bool open = !kept.empty();
+  if (open && FModel && FModel->Active()) {
+    const machining::Model& material = ReadBeforeAsking().Material();
+    const double within = static_cast<double>(FSetup.Digit);
+    auto at = [](const oMyPoint& p) { return machining::UH{static_cast<double>(p.x), static_cast<double>(p.y)}; };
+    for (const oLCObjectR& e : dropped) {
+      // A line across the profile (a lead-in down to the layer) no step
+      // takes. An arc by its chords, a sixteenth of it each.
+      if (!HasZExtent(e, FSetup.OCIStep * cPlaceSlack)) continue;
+      const int pieces = e.ObjType == 0 ? 1 : 16;
+      oMyPoint from = e.StartPoint;
+      for (int k = 1; k <= pieces && open; ++k) {
+        const Extended z = e.StartPoint.x + (e.EndPoint.x - e.StartPoint.x) * k / pieces;
+        const oMyPoint to = k == pieces ? e.EndPoint : oMyPoint{z, machining::Part::ArcHeightAtZ(e, z)};
+        open = !(material.DepthAlong(at(from), at(to)) > within);
+        from = to;
+      }
+      if (!open) break;
+    }
+  }
+  if (open) return;
+  Fail(u" - " + machining::Word(machining::job::AxisLeftUnfinished{.Backward = backward,
+                                                                   .WalkedLayer = walkedLayer,
+                                                                   .From = walked.front().StartPoint.x,
+                                                                   .To = dropped.back().EndPoint.x,
+                                                                   .Past = walked.front().StartPoint.x - std::fabs(td),
+                                                                   .Distance = walked.front().StartPoint.x}));
+}
+
 void TNCGenerator::FollowOciLeadOut(TOciRun& run, const oLCObject& walked, bool backward) {
   // A layer that leaves across the profile at its far end (a lead-out drawn
   // up a face) ends in a line the steps along Z pass by: the walked tool
@@ -866,7 +949,12 @@ void TNCGenerator::PublishOciStart(bool backward) {
   const Extended td = GetVariable(u"ToolDiferenc");
   const Extended step = FSetup.OCIStep;
   if (!std::isfinite(static_cast<double>(td)) || !std::isfinite(static_cast<double>(step)) || !(step > 0)) return;
-  const oLCObject& walked = backward ? layerA : layerX;
+  oLCObject kept, dropped;
+  const bool stopsShort = FDoor.ProfileFromTheAxis() &&
+                          WalkedClearOfTheAxis(backward ? layerA : layerX, backward ? -td : td, step * cPlaceSlack,
+                                               kept, dropped) &&
+                          !kept.empty();
+  const oLCObject& walked = stopsShort ? kept : backward ? layerA : layerX;
   const TOciLeads leads =
       OciLeads(walked, backward ? layerX : layerA, backward, td, step * cPlaceSlack, FDoor);
   const oMyPoint first = FirstWalkedPoint(walked, backward, leads, step * cPlaceSlack);

@@ -207,6 +207,15 @@ public:
                                {Length(std::get<Fault::PastCrest>(f.N).Past)});
       case Says::ToolAUnplaced:
         return MessageOr(305, u"tool A moves along the profile before the listing has placed it");
+      case Says::PastAxis: {
+        const auto& n = std::get<Fault::PastAxis>(f.N);
+        const String z = Number(n.At.z), x = Number(2 * n.At.x);
+        if (f.Who == Mover::ToolA)
+          return FormatMessageOr(1077, u"the move takes tool A past the axis, to Z%s X%s (X as a diameter), where it would cut the far side of the part",
+                                 {z, x});
+        return FormatMessageOr(1076, u"%s takes tool X past the axis, to Z%s X%s (X as a diameter), where it would cut the far side of the part",
+                               {Moved(f.Who), z, x});
+      }
       case Says::RunsAlong: {
         const auto& n = std::get<Fault::Along>(f.N);
         const String mover =
@@ -560,6 +569,12 @@ struct TJobWords {
     return FormatMessageOr(526, u"Tool %s would leave layer %d unfinished: to let it reach its start, tool %s would have to run on from X%s past the axis to X%s. Make the tool distance shorter, or let layer %d begin further out.",
                            {sampled, f.SampledLayer, walked, ShortNumber(2 * f.Near), ShortNumber(2 * f.Far),
                             f.SampledLayer});
+  }
+  String operator()(const job::AxisLeftUnfinished& f) const {
+    const String walked = Tool(f.Backward), other = Tool(!f.Backward);
+    return FormatMessageOr(1078, u"Tool %s would leave layer %d unfinished between X%s and X%s: there tool %s, the tool distance nearer the axis, would run past the axis, to X%s, and cut the far side of the part. Make the tool distance %s or shorter, or take that part of the layer away with an item before this one.",
+                           {walked, f.WalkedLayer, ShortNumber(2 * f.From), ShortNumber(2 * f.To), other,
+                            ShortNumber(2 * f.Past), ShortNumber(f.Distance)});
   }
   String operator()(const job::OciStepTooSmall& f) const {
     return FormatMessageOr(527, u"The OCI step %s is too small for this contour: the program would exceed %d lines.",

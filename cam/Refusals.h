@@ -47,6 +47,7 @@ enum class Says : unsigned char {
   AboveCrest,         // PastCrest
   InsideCrest,        // PastCrest
   ToolAUnplaced,      // tool A moves along the profile before it is placed
+  PastAxis,           // Who; PastAxis
   RunsAlong,          // Who, On; Along
   CutsThroughHeld,    // Who; Through
   ToolChangeInside,   // On, Line; ToolChange
@@ -122,6 +123,7 @@ struct Fault {
   // How deep, below (or above) which layer, where, the item (from 1).
   struct LaterCut { double Depth; Integer Layer; ZX At; Integer Item; };
   struct PartCut { double Depth; size_t Layers; };  // how deep, how many layers the part is
+  struct PastAxis { ZX At; };                     // where a tool went past the axis (its own point)
   // The layer, the drawn lead-out's far end, the step off's end.
   struct LeadOut { Integer Layer; ZX Drawn, StepOff; };
   // The numbers of what to change.
@@ -157,7 +159,7 @@ struct Fault {
   // The end of the part named as a diameter (facing), not as a Z.
   bool Across = false;
   std::variant<std::monostate, NotHeldBy, Widths, Met, Depth, DepthOfCut, PastCrest, Along, Through, ToolChange,
-               LaterCut, PartCut, LeadOut>
+               LaterCut, PartCut, LeadOut, PastAxis>
       N;
   String Line, Caption;
   Says Advice = Says::Nothing;
@@ -254,6 +256,15 @@ struct PastTheAxis {
   bool AtAxis;
   Extended BeginAt;
 };
+// In face turning the walked tool would leave its layer unfinished from
+// From in to To (radii, From nearer the axis): there the other tool, the
+// tool distance nearer the axis, would run past it, to Past. A distance no
+// longer than Distance lets both tools finish.
+struct AxisLeftUnfinished {
+  bool Backward;                                  // tool A walks its layer, tool X follows
+  Integer WalkedLayer;
+  Extended From, To, Past, Distance;
+};
 struct OciStepTooSmall { Extended Step; };        // the program would outgrow a listing
 // One tool would leave its layer unfinished: to let it reach its end the
 // walked tool would have to run on beyond its own layer's end, from Near
@@ -306,7 +317,7 @@ using JobFault = std::variant<job::VariableMissing, job::OciStepNotPositive, job
                               job::TooManyLines, job::UnknownVariable, job::NotAboveZero, job::NoMoveTemplate,
                               job::NoSuchLayer, job::EmptyLayer, job::NoStartCode, job::PostErrors,
                               job::SequenceNumbers, job::UnitAsked, job::GrooveInBore, job::ThreadInBore,
-                              job::NoScrewTravel>;
+                              job::NoScrewTravel, job::AxisLeftUnfinished>;
 
 String Word(const JobFault& fault);
 

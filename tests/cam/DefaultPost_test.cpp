@@ -213,14 +213,14 @@ TEST(DefaultPost, SelectionOciAndScrewOfASmallPart) {
   // Tool A goes up with tool X before anything moves along Z, tool X alone
   // down to its approach point. The lead-in starts tool X 10 mm before its
   // contour, tool A at the start of its own; at the end tool A has left its
-  // layer and its word drops.
+  // layer and stands at its end, which every line still tells.
   EXPECT_EQ(std::vector<String>(g.Lines.begin() + 11, g.Lines.begin() + 15),
             Lines({u"N110 G00 X80 A80", u"N120 G00 Z-5", u"N130 G00 X60", u"N140 G01 X60 Z-15 A60 F0.2"}))
       << Listing(g.Lines);
   String lastFeed;
   for (const String& l : g.Lines)
     if (l.find(u" G01 ") != String::npos) lastFeed = l;
-  EXPECT_TRUE(lastFeed.ends_with(u"0 G01 X60 Z45  F0.2")) << ToUtf8(lastFeed);
+  EXPECT_TRUE(lastFeed.ends_with(u"0 G01 X60 Z45 A60 F0.2")) << ToUtf8(lastFeed);
   Dump("step_oci.ngc", g.Lines);
 
   // A screw of two starts with a pitch of 2 mm over the shoulder.
@@ -637,43 +637,51 @@ TEST(DefaultPost, NoRunWritesAMoveThatGoesNowhere) {
 // step is where the way has brought the tool (the layer's approach point)
 // writes no feed of no length after the rapid there, and a cycle that
 // starts the spindle at the speed a tool change has just started it at
-// writes no second start. Read by the interpreter, in both units: no feed
-// ends where it begins, and no spindle start repeats the one before it
-// with nothing but comments between.
+// writes no second start. A roughing pass along a layer that stands at its
+// level and then steps down writes the foot of the step at the level it
+// computes, in the decimals of its stock's diameter (eight in inches): no
+// feed of no length either, from the top of the step written in the
+// listing's digits. Read by the interpreter, in both units: no feed ends
+// where it begins, and no spindle start repeats the one before it with
+// nothing but comments between.
 TEST(DefaultPost, NoFeedOfNoLengthNorASecondSpindleStart) {
-  const oLCObject layer = {Line(-5, 35, 0, 28), Line(0, 28, 180, 28), Line(180, 28, 183, 35)};
-  for (const char16_t* run : {u"Roughing pass", u"Contour right to left"})
-    for (bool inch : {false, true}) {
-      SCOPED_TRACE(ToUtf8(run) + (inch ? ", inches" : ", millimetres"));
-      const double k = inch ? 1 / 25.4 : 1;
-      nc_test::LoadDefaultPost();
-      std::vector<oITMItem> program = {
-          nc_test::FromCatalogue(u"Tool change"),
-          nc_test::FromCatalogue(u"Drill", {{u"DrR", 185 * k}, {u"DrZ", 170 * k}, {u"Peck", 3 * k}, {u"DrD", 10 * k}})};
-      if (String(run) == u"Roughing pass")
-        program.push_back(nc_test::FromCatalogue(run, {{u"StockD", 60 * k}, {u"Pass", 1}, {u"Depth", 1 * k}}));
-      else
-        program.push_back(nc_test::FromCatalogue(run));
-      const Generated g = Generate(program, Layers(Scaled(layer, k)), u"/parts/p.dw1", u"1", {}, {200 * k, 45 * k},
-                                   {inch, false, oWHCad{180 * k, 30 * k}});
-      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
-      // The spindle starts, read from the text: a line with an M03 word
-      // after the same line with only comments between is a second start.
-      std::string lastStart;
-      for (const String& l16 : g.Lines) {
-        std::string l = ToUtf8(l16);
-        if (l.rfind('N', 0) == 0) l = l.substr(std::min(l.find(' '), l.size()));
-        while (!l.empty() && l.front() == ' ') l.erase(0, 1);
-        if (l.empty() || l.front() == '(') continue;
-        EXPECT_FALSE(!lastStart.empty() && l == lastStart) << l << "\n" << Listing(g.Lines);
-        lastStart = l.find("M03") != std::string::npos ? l : std::string();
-      }
-      if (interpreter::Program().empty()) continue;
-      const interpreter::Result r = interpreter::Run(g.Lines, {200 * k, 45 * k});
-      ASSERT_TRUE(r.ok) << r.error;
-      for (const machining::Move& m : r.moves)
-        if (m.motion != 0) {
-          EXPECT_GT(std::hypot(m.to.z - m.from.z, m.to.x - m.from.x), 1e-6) << m.line << "\n" << Listing(g.Lines);
+  const oLCObject flat = {Line(-5, 35, 0, 28), Line(0, 28, 180, 28), Line(180, 28, 183, 35)};
+  const oLCObject stepped = {Line(-5, 35, 0, 29), Line(0, 29, 100, 29), Line(100, 29, 100, 20), Line(100, 20, 180, 20),
+                             Line(180, 20, 183, 35)};
+  for (const bool step : {false, true})
+    for (const char16_t* run : {u"Roughing pass", u"Contour right to left"})
+      for (bool inch : {false, true}) {
+        SCOPED_TRACE(ToUtf8(run) + (inch ? ", inches" : ", millimetres") + (step ? ", a step down" : ""));
+        const oLCObject& layer = step ? stepped : flat;
+        const double k = inch ? 1 / 25.4 : 1;
+        nc_test::LoadDefaultPost();
+        std::vector<oITMItem> program = {
+            nc_test::FromCatalogue(u"Tool change"),
+            nc_test::FromCatalogue(u"Drill", {{u"DrR", 185 * k}, {u"DrZ", 170 * k}, {u"Peck", 3 * k}, {u"DrD", 10 * k}})};
+        if (String(run) == u"Roughing pass")
+          program.push_back(nc_test::FromCatalogue(run, {{u"StockD", 60 * k}, {u"Pass", 1}, {u"Depth", 1 * k}}));
+        else
+          program.push_back(nc_test::FromCatalogue(run));
+        const Generated g = Generate(program, Layers(Scaled(layer, k)), u"/parts/p.dw1", u"1", {}, {200 * k, 45 * k},
+                                     {inch, false, oWHCad{180 * k, 30 * k}});
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+        // The spindle starts, read from the text: a line with an M03 word
+        // after the same line with only comments between is a second start.
+        std::string lastStart;
+        for (const String& l16 : g.Lines) {
+          std::string l = ToUtf8(l16);
+          if (l.rfind('N', 0) == 0) l = l.substr(std::min(l.find(' '), l.size()));
+          while (!l.empty() && l.front() == ' ') l.erase(0, 1);
+          if (l.empty() || l.front() == '(') continue;
+          EXPECT_FALSE(!lastStart.empty() && l == lastStart) << l << "\n" << Listing(g.Lines);
+          lastStart = l.find("M03") != std::string::npos ? l : std::string();
         }
-    }
+        if (interpreter::Program().empty()) continue;
+        const interpreter::Result r = interpreter::Run(g.Lines, {200 * k, 45 * k});
+        ASSERT_TRUE(r.ok) << r.error;
+        for (const machining::Move& m : r.moves)
+          if (m.motion != 0) {
+            EXPECT_GT(std::hypot(m.to.z - m.from.z, m.to.x - m.from.x), 1e-6) << m.line << "\n" << Listing(g.Lines);
+          }
+      }
 }

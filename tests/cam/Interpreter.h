@@ -51,6 +51,9 @@ struct Result {
   bool ok = false;        // read to its end without an error
   std::string error;      // what the interpreter said when it stopped
   std::vector<machining::Move> moves;   // canonical moves, X a radius, in the listing's unit
+  // Of each move, where the A axis stands at its end: the A word's number
+  // as written (the interpreter takes it for no diameter).
+  std::vector<double> a;
 };
 
 // The numbers between the parentheses of a canonical call.
@@ -147,19 +150,24 @@ inline Result Run(const std::vector<String>& given, machining::ZX start) {
     machining::Move m;
     m.from = cur;
     m.line = line;
+    double axisA = 0;
     if (arc && a.size() >= 5) {
       // In the ZX plane: end Z, end X, centre Z, centre X, turns (positive
-      // counter-clockwise, as G03).
+      // counter-clockwise, as G03), the axis's end along Y, then A.
       m.to = {a[0], a[1]};
       m.motion = a[4] > 0 ? 3 : 2;
       m.r = std::hypot(cur.z - a[2], cur.x - a[3]);
+      axisA = a.size() > 6 ? a[6] : 0;
     } else if (a.size() >= 3) {
+      // X, Y, Z, then A.
       m.to = {a[2], a[0]};
       m.motion = rapid ? 0 : 1;
+      axisA = a.size() > 3 ? a[3] : 0;
     } else {
       continue;
     }
     r.moves.push_back(m);
+    r.a.push_back(axisA);
     cur = m.to;
   }
   r.ok = r.ok && ended;

@@ -375,9 +375,10 @@ TEST(ListingCheck, TheFirstAWordMovesToolAFromWhereItStood) {
 // The lines of one item read by the check alone, after the stock's and the
 // spindle's words, from `start`: `run` says whether they are a run's,
 // whose feeds are held to what a later run finishes (`later`, item 2,
-// "Later", over the whole of its layer).
+// "Later", over the whole of its layer); `twoTools` whether they are a
+// two-tool run's.
 std::string CheckAlone(bool face, const std::vector<const char*>& body, ZX start, double toolADistance, bool run,
-                       const oLCObject* later = nullptr) {
+                       const oLCObject* later = nullptr, bool twoTools = false) {
   const TDrawingMode mode(false, face, face ? oWHCad{100, 20} : oWHCad{100, 40});
   const machining::Setup setup = machining::BuildSetup(mode, {});
   machining::Model model(setup, {});
@@ -393,7 +394,7 @@ std::string CheckAlone(bool face, const std::vector<const char*>& body, ZX start
     lines.push_back(FromUtf8(line));
   }
   machining::Program read = machining::ReadListing(lines, start, machining::Door(face), toolADistance);
-  return ToUtf8(check.Read(listing, read, run));
+  return ToUtf8(check.Read(listing, read, run, twoTools));
 }
 
 // A run's feed is held to what a later run finishes on either side of the
@@ -421,6 +422,56 @@ TEST(ListingCheck, AFeedOnEitherSideOfTheAxisIsHeldToALaterRun) {
                          ", which item 2, Later, finishes later"),
               0u)
         << fault;
+  }
+}
+
+// Neither tool of a two-tool run may go past the axis, by a straight move
+// or an arc that dips below it between ends above it, in either turning
+// mode: tool X by its X word, tool A by its A word along a shaft or, in
+// face turning, by standing the tool distance nearer the axis than tool X.
+// A move to the axis itself (a face cut to the centre) is no fault, and a
+// single tool may work beyond it (a disc is the same all round). (The
+// listing's X and A words are radii here.)
+TEST(ListingCheck, NeitherToolOfATwoToolRunGoesPastTheAxis) {
+  const struct Case {
+    const char* what;
+    bool face;
+    double distance;   // tool A's along the profile
+    std::vector<const char*> lines;
+    const char* refusal;   // its start; empty: none
+    const char* line;      // the line it names
+    bool twoTools = true;
+  } cases[] = {
+      {"a feed to the axis", false, 0, {"G00 X50 Z110", "G01 X0 F0.2"}, "", ""},
+      {"a feed past it", false, 0, {"G00 X50 Z110", "G01 X-0.5 F0.2"},
+       "a feed move takes tool X past the axis, to Z110.0000 X-1.0000 (X as a diameter)", "G01 X-0.5 F0.2"},
+      {"a single tool's feed past it", false, 0, {"G00 X50 Z110", "G01 X-0.5 F0.2"}, "", "", false},
+      {"an arc dipping below it", false, 0, {"G00 X0.5 Z110", "G02 X0.5 Z104 R5 F0.2"},
+       "a feed move takes tool X past the axis, to Z107.0000 X-1.0000 (X as a diameter)", "G02 X0.5 Z104 R5 F0.2"},
+      {"an arc staying above it", false, 0, {"G00 X0.5 Z110", "G03 X0.5 Z104 R5 F0.2"}, "", ""},
+      {"tool A to the axis", false, 20, {"G00 X50 Z110", "G00 A0", "G01 Z109 F0.2"}, "", ""},
+      {"tool A past it", false, 20, {"G00 X50 Z110", "G00 A-2", "G01 Z109 F0.2"},
+       "the move takes tool A past the axis, to Z130.0000 X-4.0000 (X as a diameter)", "G00 A-2"},
+      {"a face cut to the centre", true, 0, {"G00 X10 Z110", "G01 X0 F0.2"}, "", ""},
+      {"a face cut past it", true, 0, {"G00 X10 Z110", "G01 X-2 F0.2"},
+       "a feed move takes tool X past the axis, to Z110.0000 X-4.0000 (X as a diameter)", "G01 X-2 F0.2"},
+      {"tool A nearer the axis than tool X", true, -3, {"G00 X20 Z110", "G00 A110", "G01 X2 F0.2"},
+       "the move takes tool A past the axis, to Z110.0000 X-2.0000 (X as a diameter)", "G01 X2 F0.2"},
+  };
+  LoadPos(kPost);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Tool A placed first, clear of the stock, as a two-tool run places it.
+    std::vector<const char*> lines = {c.face ? "G00 A130" : "G00 A60"};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    const std::string fault =
+        CheckAlone(c.face, lines, c.face ? ZX{30, 130} : ZX{130, 30}, c.distance, false, nullptr, c.twoTools);
+    if (!*c.refusal) {
+      EXPECT_EQ(fault, "");
+      continue;
+    }
+    EXPECT_EQ(fault.find(c.refusal), 0u) << fault;
+    EXPECT_NE(fault.find(std::string("in the line \"") + c.line + "\""), std::string::npos) << fault;
   }
 }
 
@@ -2142,7 +2193,15 @@ TEST(ListingCheck, TouchingTheStocksEndFaceIsNoCut) {
           for (oITMItem& item : scaled.program)
             for (oCLine& p : item.CL)
               if (p.Name == u"ToolDiferenc") p.Value = p.Value / 25.4;
-        ExpectCompiledJob(CompileJob(scaled, face, inch), job, face, inch);
+        // In face turning tool X, 10 nearer the axis than tool A, would pass
+        // it where the layers begin at the axis: they begin 10 out there.
+        if (face && !scaled.layer2.empty())
+          for (oLCObject* layer : {&scaled.layer1, &scaled.layer2})
+            for (oLCObjectR& e : *layer) {
+              if (e.StartPoint.x == 0) e.StartPoint.x = 10;
+              if (e.EndPoint.x == 0) e.EndPoint.x = 10;
+            }
+        ExpectCompiledJob(CompileJob(scaled, face, inch), scaled, face, inch);
       }
 }
 

@@ -1572,9 +1572,13 @@ TEST(Machining, ATwoToolRunFinishesBothContoursOrIsRefused) {
                      (face ? ", face turning" : "") + (inch ? ", inches" : ""));
         LoadDefaultPost();
         const double unit = inch ? 25.4 : 1;
-        const oLCObject longer = {Line(0, 25 / unit, 0, 13 / unit), Line(0, 13 / unit, 100, 13 / unit),
+        // In face turning the trailing tool stands the distance nearer the
+        // axis: the layers begin that far out, where both tools stay on
+        // their side of it.
+        const double from = face ? 10 : 0;
+        const oLCObject longer = {Line(from, 25 / unit, from, 13 / unit), Line(from, 13 / unit, 100, 13 / unit),
                                   Line(100, 13 / unit, 105, 25 / unit)};
-        const oLCObject shorter = {Line(0, 25 / unit, 0, 15 / unit), Line(0, 15 / unit, 50, 15 / unit),
+        const oLCObject shorter = {Line(from, 25 / unit, from, 15 / unit), Line(from, 15 / unit, 50, 15 / unit),
                                    Line(50, 15 / unit, 55, c.end / unit)};
         const bool xWalks = String(c.caption) == u"Two tools, X leading";
         // The walked tool is tool X forward, tool A from the right.
@@ -1620,10 +1624,11 @@ TEST(Machining, ATwoToolRunFinishesBothContoursOrIsRefused) {
           }
         }
         // Tool X on layer lx, tool A on layer la: each from its profile's
-        // start (Z0) to its end (Z50 on layer 1, Z100 on layer 2).
+        // start (Z0, radius 10 in face turning) to its end (Z50 on layer 1,
+        // Z100 on layer 2).
         for (int tool : {0, 1}) {
           const int layer = tool == 0 ? lx : la;
-          EXPECT_LE(lo[tool], 0 + 1e-6) << (tool ? "tool A" : "tool X") << "\n" << Listing(g.Lines);
+          EXPECT_LE(lo[tool], from + 1e-6) << (tool ? "tool A" : "tool X") << "\n" << Listing(g.Lines);
           EXPECT_GE(hi[tool], (layer == 1 ? 50 : 100) - 1e-6) << (tool ? "tool A" : "tool X") << "\n" << Listing(g.Lines);
         }
       }
