@@ -1128,7 +1128,10 @@ bool TNCGenerator::FindOffPath(const machining::Model& material, const machining
   auto on = [&](double t) { return PointAlong(x0, x1, t); };
   // Where the path first takes material: down a wall across the profile,
   // where it meets the material's top beside the wall (the wall it runs
-  // along is no material it takes); else to a millionth of the move.
+  // along is no material it takes); else to a millionth of the move. A
+  // sliver thinner than the listing's last digit is what a rounded word
+  // left, which the two units leave apart: no material, so that either
+  // unit comes in at the same point.
   double lo = 0;
   if (x0.U == x1.U) {
     const double top = LowerTopBeside(material, x0.U);
@@ -1138,7 +1141,7 @@ bool TNCGenerator::FindOffPath(const machining::Model& material, const machining
     double hi = 1;
     for (int i = 0; i < 20; ++i) {
       const double mid = (lo + hi) / 2;
-      (material.DepthAlong(x0, on(mid)) > 0 ? hi : lo) = mid;
+      (material.DepthAlong(x0, on(mid)) > material.Digit() ? hi : lo) = mid;
     }
   }
   // Within a step or two of the model's positions of an end of the move,
