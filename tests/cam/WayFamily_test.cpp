@@ -970,7 +970,11 @@ const std::set<std::string> kKnownFailures = {
 // rapid runs back along the finished Ø20, or over the jaws, or behind a
 // disc's front, is caught; stepped off and clear, it passes. So is a first
 // feed from 5 mm above the bar or 5 mm in front of its end, at any slant;
-// one from the clearance passes.
+// one from the clearance passes. What tool A alone takes is gone: a rapid
+// of tool X keeps the clearance from what it left. A way straight down
+// onto a lead-in the user drew at the bar's top passes, one along the top
+// to it does not; a part-off plunge of the user's own from the clear
+// diameter typed passes.
 TEST(WayFamily, TheOracleCatchesARubbingRapid) {
   const Shipped s;
   const std::vector<Drawing> drawings = Drawings();
@@ -984,6 +988,8 @@ TEST(WayFamily, TheOracleCatchesARubbingRapid) {
     int chuck;
     std::vector<const char16_t*> lines;
     std::string caught;   // empty: clear
+    double td = 0;        // tool A's distance along Z from tool X
+    UsersOwn own = {};
   } cases[] = {
       {"back along the finished surface", 0, -1,
        {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z0", u"G00 X32", u"G01 X20 Z0 F0.2", u"G01 X20 Z120",
@@ -1018,6 +1024,37 @@ TEST(WayFamily, TheOracleCatchesARubbingRapid) {
        "Three-jaw chuck 160"},
       {"behind the disc's front", 4, -1,
        {u"G18 G90 G95 G21 G07", u"G00 X120 Z40", u"G00 Z5", u"G00 Z40", u"M30"}, "behind the disc"},
+      // Two tools, tool A ten millimetres behind tool X: tool A alone
+      // takes the bar down to Ø28 from Z60 to its end while tool X rides
+      // over it, then climbs off at feed; tool X comes down over what
+      // tool A took, 1.3 mm above it (0.3 mm into where the bar stood),
+      // or 0.5 mm above it.
+      {"down over what tool A alone took", 0, -1,
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z131 A28", u"G01 Z70 A28 F0.2", u"G01 A40", u"G00 X30.6",
+        u"G00 Z110", u"G00 X80", u"G00 Z150", u"M30"},
+       "", -10},
+      {"down into the clearance of what tool A left", 0, -1,
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z131 A28", u"G01 Z70 A28 F0.2", u"G01 A40", u"G00 X29",
+        u"G00 Z110", u"G00 X80", u"G00 Z150", u"M30"},
+       "the material left", -10},
+      // A lead-in the user drew from half a millimetre over the bar's top
+      // at Z100: the way comes straight down onto it; one that slants
+      // down along the top to it comes within the clearance before its
+      // last millimetre.
+      {"straight down onto a lead-in drawn at the top", 0, -1,
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z100", u"G00 X31", u"G01 X26 F0.2", u"G01 Z121", u"G00 X80",
+        u"G00 Z150", u"M30"},
+       "", 0, {{0, 0}, {P{100, 15.5}}}},
+      {"along the top onto a lead-in drawn there", 0, -1,
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X34 Z80", u"G00 X31 Z100", u"G01 X26 F0.2", u"G01 Z121",
+        u"G00 X80", u"G00 Z150", u"M30"},
+       "the material left", 0, {{0, 0}, {P{100, 15.5}}}},
+      // A plunge of the user's own macro from the clear diameter typed,
+      // 2.5 mm over the bar, is written as it comes.
+      {"a part-off of the user's from its clear diameter", 0, -1,
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z100", u"G00 X35", u"G01 X0 F0.05", u"G00 X35", u"G00 X80",
+        u"G00 Z150", u"M30"},
+       "", 0, {{0, 9}, {}}},
   };
   for (const HandCase& hc : cases) {
     SCOPED_TRACE(hc.what);
@@ -1028,7 +1065,7 @@ TEST(WayFamily, TheOracleCatchesARubbingRapid) {
     l.start = {d.refZ, d.refR};
     Interpret({&l});
     if (!l.read) return;
-    const Judgement j = Judge(l, MakeScene(c, s), s.clearance, 0, 0);
+    const Judgement j = Judge(l, MakeScene(c, s), s.clearance, 0, hc.td, false, -1, hc.own);
     if (hc.caught.empty()) {
       EXPECT_TRUE(j.faults.empty()) << j.faults.front();
       continue;
