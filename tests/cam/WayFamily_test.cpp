@@ -682,6 +682,17 @@ std::string Near(const Scene& sc, P a, P b, double clearance, double* distance) 
   return what;
 }
 
+// What a listing takes as the user gave it: the lines of a macro of the
+// user's own (a part-off's plunge from the clear diameter the user typed),
+// whose feeds start where the user's values say, not where a way brings
+// them; and the starts of the lead-ins the user drew on the stock's
+// outline within the clearance of its top, where the tool stands at the
+// material already, so that the way in comes to them as drawn.
+struct UsersOwn {
+  std::pair<long, long> macro{0, 0};
+  std::vector<P> leadIns;
+};
+
 // Follows the listing's moves through the scene and judges its ways.
 // Besides its ways, a run's way in: from where a way leaves the tool, its
 // feeds run no farther than `clearance` from the material before they come
@@ -691,9 +702,11 @@ std::string Near(const Scene& sc, P a, P b, double clearance, double* distance) 
 // tool A, its own travel through air counts as tool X's does.
 // With `alongAllowed`, tool X's feeds from a way's end run no farther than
 // that within the clearance of the material before they take some (a
-// way in along what earlier passes cut, at feed).
+// way in along what earlier passes cut, at feed). A rapid that ends where
+// one of `own`'s lead-ins starts is held to the clearance short of its
+// last millimetre (its step onto the lead-in), as a way is past its first.
 Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, double td, bool userStart = false,
-                double alongAllowed = -1) {
+                double alongAllowed = -1, const UsersOwn& own = {}) {
   constexpr double kStepOff = 1, kTolerance = 0.03, kAirSlack = 0.06, kAirAllowed = 0.25;
   Judgement j;
   P cur = l.start;
@@ -723,6 +736,7 @@ Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, doub
     if (m.line < 0) continue;
     const bool cycle = IsCycle(words);
     const bool axis = std::fabs(from.r) < 1e-6 && std::fabs(m.to.r) < 1e-6;
+    const bool users = userStart || (m.line >= own.macro.first && m.line < own.macro.second);
     if (cycle && axis && drill > 0) sc.material.Drill(from, m.to, drill / 2);
     // The cycles' own moves (the drill's pecks, the threading passes) cut;
     // the ways to and from them are judged.
@@ -731,7 +745,7 @@ Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, doub
       // inside, wherever in front of the stock's end the way left it.
       const bool inside = sc.material.Inside(from) || (intoHole && !cycle);
       intoHole = false;
-      if (entering && !cycle && !userStart) {
+      if (entering && !cycle && !users) {
         // Along the feed until it comes within the clearance; where the
         // line moves tool A, until either tool does (both ride one slide).
         const std::vector<P> path = Along(from, m, 0.02);
@@ -761,7 +775,7 @@ Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, doub
       } else {
         entering = false;
       }
-      if (along && m.motion == 1 && !userStart && alongAllowed >= 0) {
+      if (along && m.motion == 1 && !users && alongAllowed >= 0) {
         const std::vector<P> path = Along(from, m, 0.02);
         for (size_t i = 1; i < path.size() && along; ++i) {
           if (sc.material.Takes(path[i], 0.05))
@@ -780,6 +794,13 @@ Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, doub
       }
       const std::vector<P> pts = m.motion <= 1 ? std::vector<P>{from, m.to} : Along(from, m, 0.05);
       for (size_t i = 1; i < pts.size(); ++i) sc.material.Cut(pts[i - 1], pts[i], inside);
+      // Tool A takes what it passes where the line's word moves it: a
+      // two-tool run whose tool X follows an outline already roughed
+      // takes the material with tool A alone.
+      if (m.motion == 1 && !cycle && setsA) {
+        const P af = toolA(from, aKnown ? aFrom : a), at = toolA(m.to, a);
+        sc.material.Cut(af, at, sc.material.Inside(af));
+      }
       inWay = false;
       // A plunge cuts a slit where the material stands on both sides of
       // its end: down a face it has just cut one side is open.
@@ -809,15 +830,22 @@ Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, doub
     }
     const double len = std::hypot(m.to.z - from.z, m.to.r - from.r);
     if (!retract) {
-      // Past the step off the way keeps the clearance.
-      P a0 = from;
+      // Past the step off the way keeps the clearance, and short of the
+      // step onto a lead-in drawn at the material.
+      P a0 = from, a1 = m.to;
+      double t0 = 0, t1 = 1;
       if (wayLength < kStepOff && len > 0) {
-        const double t = std::min(1.0, (kStepOff - wayLength) / len);
-        a0 = {from.z + (m.to.z - from.z) * t, from.r + (m.to.r - from.r) * t};
+        t0 = std::min(1.0, (kStepOff - wayLength) / len);
+        a0 = {from.z + (m.to.z - from.z) * t0, from.r + (m.to.r - from.r) * t0};
       }
-      if (wayLength + len > kStepOff) {
+      for (const P& in : own.leadIns)
+        if (std::hypot(m.to.z - in.z, m.to.r - in.r) < 0.005) {
+          t1 = len > kStepOff ? 1 - kStepOff / len : 0;
+          a1 = {from.z + (m.to.z - from.z) * t1, from.r + (m.to.r - from.r) * t1};
+        }
+      if (wayLength + len > kStepOff && t1 > t0) {
         double distance = 0;
-        const std::string what = Near(sc, a0, m.to, clearance, &distance);
+        const std::string what = Near(sc, a0, a1, clearance, &distance);
         if (distance < clearance - kTolerance) {
           char text[200];
           std::snprintf(text, sizeof text, "comes within %.3f mm of %s", distance, what.c_str());
@@ -942,7 +970,11 @@ const std::set<std::string> kKnownFailures = {
 // rapid runs back along the finished Ø20, or over the jaws, or behind a
 // disc's front, is caught; stepped off and clear, it passes. So is a first
 // feed from 5 mm above the bar or 5 mm in front of its end, at any slant;
-// one from the clearance passes.
+// one from the clearance passes. What tool A alone takes is gone: a rapid
+// of tool X keeps the clearance from what it left. A way straight down
+// onto a lead-in the user drew at the bar's top passes, one along the top
+// to it does not; a part-off plunge of the user's own from the clear
+// diameter typed passes.
 TEST(WayFamily, TheOracleCatchesARubbingRapid) {
   const Shipped s;
   const std::vector<Drawing> drawings = Drawings();
@@ -956,6 +988,8 @@ TEST(WayFamily, TheOracleCatchesARubbingRapid) {
     int chuck;
     std::vector<const char16_t*> lines;
     std::string caught;   // empty: clear
+    double td = 0;        // tool A's distance along Z from tool X
+    UsersOwn own = {};
   } cases[] = {
       {"back along the finished surface", 0, -1,
        {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z0", u"G00 X32", u"G01 X20 Z0 F0.2", u"G01 X20 Z120",
@@ -990,6 +1024,37 @@ TEST(WayFamily, TheOracleCatchesARubbingRapid) {
        "Three-jaw chuck 160"},
       {"behind the disc's front", 4, -1,
        {u"G18 G90 G95 G21 G07", u"G00 X120 Z40", u"G00 Z5", u"G00 Z40", u"M30"}, "behind the disc"},
+      // Two tools, tool A ten millimetres behind tool X: tool A alone
+      // takes the bar down to Ø28 from Z60 to its end while tool X rides
+      // over it, then climbs off at feed; tool X comes down over what
+      // tool A took, 1.3 mm above it (0.3 mm into where the bar stood),
+      // or 0.5 mm above it.
+      {"down over what tool A alone took", 0, -1,
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z131 A28", u"G01 Z70 A28 F0.2", u"G01 A40", u"G00 X30.6",
+        u"G00 Z110", u"G00 X80", u"G00 Z150", u"M30"},
+       "", -10},
+      {"down into the clearance of what tool A left", 0, -1,
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z131 A28", u"G01 Z70 A28 F0.2", u"G01 A40", u"G00 X29",
+        u"G00 Z110", u"G00 X80", u"G00 Z150", u"M30"},
+       "the material left", -10},
+      // A lead-in the user drew from half a millimetre over the bar's top
+      // at Z100: the way comes straight down onto it; one that slants
+      // down along the top to it comes within the clearance before its
+      // last millimetre.
+      {"straight down onto a lead-in drawn at the top", 0, -1,
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z100", u"G00 X31", u"G01 X26 F0.2", u"G01 Z121", u"G00 X80",
+        u"G00 Z150", u"M30"},
+       "", 0, {{0, 0}, {P{100, 15.5}}}},
+      {"along the top onto a lead-in drawn there", 0, -1,
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X34 Z80", u"G00 X31 Z100", u"G01 X26 F0.2", u"G01 Z121",
+        u"G00 X80", u"G00 Z150", u"M30"},
+       "the material left", 0, {{0, 0}, {P{100, 15.5}}}},
+      // A plunge of the user's own macro from the clear diameter typed,
+      // 2.5 mm over the bar, is written as it comes.
+      {"a part-off of the user's from its clear diameter", 0, -1,
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z100", u"G00 X35", u"G01 X0 F0.05", u"G00 X35", u"G00 X80",
+        u"G00 Z150", u"M30"},
+       "", 0, {{0, 9}, {}}},
   };
   for (const HandCase& hc : cases) {
     SCOPED_TRACE(hc.what);
@@ -1000,7 +1065,7 @@ TEST(WayFamily, TheOracleCatchesARubbingRapid) {
     l.start = {d.refZ, d.refR};
     Interpret({&l});
     if (!l.read) return;
-    const Judgement j = Judge(l, MakeScene(c, s), s.clearance, 0, 0);
+    const Judgement j = Judge(l, MakeScene(c, s), s.clearance, 0, hc.td, false, -1, hc.own);
     if (hc.caught.empty()) {
       EXPECT_TRUE(j.faults.empty()) << j.faults.front();
       continue;
@@ -1527,6 +1592,30 @@ std::pair<long, long> TwoToolRun(const std::vector<String>& lines) {
   return {first, k};
 }
 
+// A listing's part-off, a macro of the user's post written as it comes:
+// from its caption to the next one (none: an empty stretch).
+std::pair<long, long> PartOff(const std::vector<String>& lines) {
+  const long n = long(lines.size());
+  long k = 0;
+  while (k < n && ToUtf8(lines[size_t(k)]).find("(PART OFF") == std::string::npos) ++k;
+  const long first = k;
+  while (k < n && ++k < n && !Words(lines[size_t(k)]).empty()) {}
+  return {first, k};
+}
+
+// The drawing's lead-ins (of its layers 1 and 2) that start on the
+// stock's outline as given, within the clearance of its top.
+std::vector<P> LeadInsAtTheTop(const Drawing& d, double clearance) {
+  std::vector<P> starts;
+  for (const oLCObject* layer : {&d.layer1, &d.layer2}) {
+    if (layer->empty()) continue;
+    const double u = double(layer->front().StartPoint.x), h = double(layer->front().StartPoint.y);
+    if (std::fabs(h - d.top) <= clearance && u >= -clearance && u <= d.length + clearance)
+      starts.push_back(d.face ? P{h, u} : P{u, h});
+  }
+  return starts;
+}
+
 Air MeasureJob(AirJob& j, const Shipped& s, double drill) {
   Readout l;
   l.lines = j.g.Lines;
@@ -1536,7 +1625,8 @@ Air MeasureJob(AirJob& j, const Shipped& s, double drill) {
   if (!l.read) return {};
   // The ways that leave out the air keep the post's clearance as every
   // way does.
-  for (const std::string& f : Judge(l, MakeScene(j.c, s), s.clearance, drill, j.c.run->td).faults)
+  const UsersOwn own{PartOff(l.lines), LeadInsAtTheTop(*j.c.drawing, s.clearance)};
+  for (const std::string& f : Judge(l, MakeScene(j.c, s), s.clearance, drill, j.c.run->td, false, -1, own).faults)
     ADD_FAILURE() << f;
   return MeasureAir(l, MakeScene(j.c, s), j.part, j.skin, drill, j.c.run->td, j.lines);
 }
