@@ -972,10 +972,11 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
   // Whether the move takes material: one down across the profile, where
   // its own column's material reaches above its lower end (the wall
   // beside it, which it runs along, it does not take); any other, where
-  // it runs through the stock.
+  // it runs through the stock by more than the sliver a rounded word
+  // leaves (as where it comes in beside the path).
   auto takesAny = [&] {
     if (x0.U == x1.U && x1.H < x0.H) return LowerTopBeside(material, x0.U) > x1.H;
-    return material.DepthAlong(x0, x1) > 0;
+    return material.DepthAlong(x0, x1) > material.Digit();
   };
   if (moveTemplate && !twoTools) {
     // Along the material, taking none of it: held back, unless too many
