@@ -30,6 +30,11 @@ oLCObjectR ClipAtZ(const oLCObjectR& element, TClipPoint which, Extended z) {
   return element.ObjType == 0 ? ClipLineAtZ(element, which, z) : ClipArcAtZ(element, which, z);
 }
 
+// A limit a rounding error beside a joint of the layer is at the joint: a
+// drawing and its program turned into inches each round the quotient their
+// own way (a limit of 50 mm and a face at Z50 land 4e-15 in apart).
+bool AtJoint(Extended limit, Extended joint) { return std::fabs(limit - joint) <= 1e-12L * (1 + std::fabs(joint)); }
+
 }  // namespace
 
 void TNCGenerator::CheckSelection(Extended s, Extended e) {
@@ -44,7 +49,11 @@ void TNCGenerator::CheckSelection(Extended s, Extended e) {
   if (s == e) Fail(u" - " + machining::Word(machining::job::StartIsEnd{}));
   // The user sees which macro and which limits to mend; in face turning the
   // limits are radii.
-  if ((e > s && (s < first || e > last)) || (e < s && (s > last || e < first)))
+  // A limit on the contour's first or last Z is on it, however the unit's
+  // turning rounded the two.
+  const auto below = [first](Extended z) { return z < first && !AtJoint(z, first); };
+  const auto above = [last](Extended z) { return z > last && !AtJoint(z, last); };
+  if ((e > s && (below(s) || above(e))) || (e < s && (above(s) || below(e))))
     Fail(u" - " + machining::Word(machining::job::SelectionOutside{
                       .Face = FDoor.FaceTurning(), .Start = s, .End = e, .First = first, .Last = last}));
 }
@@ -56,13 +65,11 @@ void TNCGenerator::CheckSelection(Extended s, Extended e) {
 // does not begin with an empty move.
 Integer TNCGenerator::FindSelectionElement(Extended limit, bool isStart, bool forward) const {
   const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
-  // A limit a rounding error beside a joint is at the joint: a drawing and
-  // its program turned into inches each round the quotient their own way
-  // (a limit of 50 mm and a face at Z50 land 4e-15 in apart), and a run
-  // that ends at a face would otherwise go on up it.
+  // A limit at a joint is taken as the joint itself: a run that ends at a
+  // face would otherwise go on up it.
   for (const oLCObjectR& element : layer)
     for (const Extended joint : {element.StartPoint.x, element.EndPoint.x})
-      if (std::fabs(limit - joint) <= 1e-12L * (1 + std::fabs(joint))) limit = joint;
+      if (AtJoint(limit, joint)) limit = joint;
   const bool closedBelow = isStart == forward;
   for (size_t k = 0; k < layer.size(); ++k) {
     const Extended a = layer[k].StartPoint.x;

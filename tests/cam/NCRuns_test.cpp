@@ -9,10 +9,12 @@
 #include <utility>
 
 #include "NCTestSupport.h"
+#include "cam/ItmCatalogue.h"
 #include "cam/ModelParts.h"
 
 #include "cam/Variables.h"
 #include "core/TextNum.h"
+#include "drawing/DrawCurve.h"
 #include "support/WorkTimer.h"
 
 using namespace nc_test;
@@ -233,6 +235,43 @@ TEST(NCRuns, SelectionLimitsLieOnTheContourBetweenTheApproachLines) {
       EXPECT_FALSE(g.Result.Complete);
     }
   }
+}
+
+// Limits typed on the contour's first and last Z, in millimetres and
+// turned into inches with the drawing, as switching the drawing's unit
+// over turns both: each unit rounds the quotient its own way (Z3 and Z22
+// land a few 1e-16 in apart, on opposite sides), and the run is made in
+// either unit, forward and backward.
+TEST(NCRuns, SelectionLimitsOnTheContoursEndsHoldInEitherUnit) {
+  TCompileFeedback texts;
+  texts.MessageText = [](Integer n) { return n == 100 ? String(u"ERROR") : String(); };
+  const oLCObject drawn = {Line(-5, 30, 3, 10), Line(3, 10, 22, 10), Line(22, 10, 28, 30)};
+  struct {
+    Extended s, e;
+    bool face;
+  } cases[] = {{3, 22, false}, {22, 3, false}, {3, 22, true}, {22, 3, true}, {3, 10, false}, {10, 22, true}};
+  for (const auto& c : cases)
+    for (const bool inch : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.s << " to " << c.e << (c.face ? " in face turning" : "")
+                                      << (inch ? ", in inches" : ""));
+      LoadPos(kSelect);
+      oLCObject layer = drawn;
+      std::vector<oITMItem> program = {Cut(c.s, c.e)};
+      for (oCLine& p : program[0].CL)
+        if (p.Name == u"Start" || p.Name == u"End") p.Unit = puLength;
+      if (inch) {
+        ConvertElementUnits(layer, true);
+        ConvertParameterUnits(program, false, true);
+      }
+      const Generated g = Generate(program, Layers(layer), u"/p/a.dw1", u"1", texts, {100, 40}, {inch, c.face});
+      EXPECT_TRUE(g.Result.Complete) << Listing(g.Lines);
+      // The approach to the point at Start and the one element the limits
+      // lie on: no sliver of an approach line beyond either end.
+      const auto at = std::find(g.Lines.begin(), g.Lines.end(), String(u"(GO)"));
+      if (at == g.Lines.end()) continue;
+      EXPECT_EQ(std::count_if(at, g.Lines.end(), [](const String& l) { return l.rfind(u"(L ", 0) == 0; }), 2)
+          << Listing(g.Lines);
+    }
 }
 
 // ---- OCI runs -----------------------------------------------------------------
