@@ -4,6 +4,7 @@
 // each verdict also put to the interpreter.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <random>
@@ -614,4 +615,85 @@ TEST(ListingCheck, ArcsAreCutAsTheInterpreterCutsThem) {
       EXPECT_EQ(arc[0].to.x, arc[1].from.x);
     }
   }
+}
+
+// An arc given by R goes round the centre the interpreter takes whichever
+// way its chord runs: along Z either way (turning along the part), along X
+// either way (down or up a face), slanted; clockwise or not, the short way
+// round or (R negative) the long way; X as a radius or a diameter. The
+// centres are the interpreter's (Z right, X up, X a radius), and a run
+// with the interpreter on the PATH asks it again. Each piece the reading
+// makes lies on that circle and turns its own way by at most a half
+// circle, and the pieces together turn as far as the arc.
+TEST(ListingCheck, ArcsByRadiusGoRoundTheInterpretersCentre) {
+  struct Case {
+    double fromZ, fromX, toZ, toX;   // X a radius
+    int motion;
+    double r;
+    double centreZ, centreX;         // X a radius
+  };
+  const Case cases[] = {
+      {0, 10, 10, 10, 2, 7, 5, 5.1010},        {0, 10, 10, 10, 2, -7, 5, 14.8990},
+      {0, 10, 10, 10, 3, 7, 5, 14.8990},       {0, 10, 10, 10, 3, -7, 5, 5.1010},
+      {10, 10, 0, 10, 2, 7, 5, 14.8990},       {10, 10, 0, 10, 2, -7, 5, 5.1010},
+      {10, 10, 0, 10, 3, 7, 5, 5.1010},        {10, 10, 0, 10, 3, -7, 5, 14.8990},
+      {0, 10, 0, 22, 2, 7, 3.6056, 16},        {0, 10, 0, 22, 2, -7, -3.6056, 16},
+      {0, 10, 0, 22, 3, 7, -3.6056, 16},       {0, 10, 0, 22, 3, -7, 3.6056, 16},
+      {0, 22, 0, 10, 2, 7, -3.6056, 16},       {0, 22, 0, 10, 2, -7, 3.6056, 16},
+      {0, 22, 0, 10, 3, 7, 3.6056, 16},        {0, 22, 0, 10, 3, -7, -3.6056, 16},
+      {0, 10, 8, 16, 2, 7, 6.9394, 9.0808},    {0, 10, 8, 16, 2, -7, 1.0606, 16.9192},
+      {0, 10, 8, 16, 3, 7, 1.0606, 16.9192},   {0, 10, 8, 16, 3, -7, 6.9394, 9.0808},
+      {8, 16, 0, 10, 2, 7, 1.0606, 16.9192},   {8, 16, 0, 10, 3, -7, 1.0606, 16.9192},
+  };
+  const auto text = [](const char* format, auto... v) {
+    char s[120];
+    std::snprintf(s, sizeof s, format, v...);
+    return std::string(s);
+  };
+  for (const Case& c : cases)
+    for (const bool diameters : {false, true}) {
+      const double across = diameters ? 2 : 1;
+      const std::string arcLine = text("G0%d X%g Z%g R%g", c.motion, c.toX * across, c.toZ, c.r);
+      SCOPED_TRACE(text("from Z%g X%g: ", c.fromZ, c.fromX * across) + arcLine + (diameters ? ", diameters" : ""));
+      const std::vector<String> lines = {
+          diameters ? u"G07 G18 G21 G90 G54" : u"G18 G21 G90 G54",
+          FromUtf8(text("G01 X%g Z%g F100", c.fromX * across, c.fromZ)), FromUtf8(arcLine), u"M02"};
+      const machining::ZX start{30, 40};
+      const machining::Program p = machining::ReadListing(lines, start);
+      EXPECT_TRUE(p.refused.empty());
+      std::vector<Move> arc;
+      for (const Move& m : p.moves)
+        if (m.index == 2) arc.push_back(m);
+      ASSERT_FALSE(arc.empty());
+      EXPECT_NEAR(arc.front().from.z, c.fromZ, 1e-9);
+      EXPECT_NEAR(arc.front().from.x, c.fromX, 1e-9);
+      EXPECT_NEAR(arc.back().to.z, c.toZ, 1e-9);
+      EXPECT_NEAR(arc.back().to.x, c.toX, 1e-9);
+      // How far each piece turns about the centre, in its own sense.
+      const double chord = std::hypot(c.toZ - c.fromZ, c.toX - c.fromX), radius = std::fabs(c.r);
+      const double shortWay = 2 * std::asin(chord / 2 / radius);
+      double turned = 0;
+      for (const Move& m : arc) {
+        EXPECT_EQ(m.motion, c.motion);
+        EXPECT_NEAR(m.r, radius, 1e-9);
+        for (const machining::ZX& e : {m.from, m.to})
+          EXPECT_NEAR(std::hypot(e.z - c.centreZ, e.x - c.centreX), radius, 2e-4) << e.z << " " << e.x;
+        const double a0 = std::atan2(m.from.x - c.centreX, m.from.z - c.centreZ);
+        const double a1 = std::atan2(m.to.x - c.centreX, m.to.z - c.centreZ);
+        const double piece = std::fmod((c.motion == 2 ? a0 - a1 : a1 - a0) + 4 * M_PI, 2 * M_PI);
+        EXPECT_LE(piece, M_PI + 1e-3);
+        turned += piece;
+      }
+      EXPECT_NEAR(turned, c.r > 0 ? shortWay : 2 * M_PI - shortWay, 1e-3);
+      if (interpreter::Program().empty()) continue;
+      // The table's centre is still the interpreter's.
+      const interpreter::Result r = interpreter::Run(lines, start);
+      ASSERT_TRUE(r.ok) << r.error;
+      ASSERT_EQ(r.moves.size(), 2u);
+      const std::vector<double> a = interpreter::Arguments(r.moves[1].line);
+      ASSERT_GE(a.size(), 5u);
+      EXPECT_NEAR(a[2], c.centreZ, 2e-4);
+      EXPECT_NEAR(a[3], c.centreX, 2e-4);
+      EXPECT_EQ(r.moves[1].motion, c.motion);
+    }
 }
