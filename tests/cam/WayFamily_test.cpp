@@ -682,21 +682,36 @@ std::string Near(const Scene& sc, P a, P b, double clearance, double* distance) 
   return what;
 }
 
-// What a listing takes as the user gave it: the lines of a macro of the
-// user's own (a part-off's plunge from the clear diameter the user typed),
-// whose feeds start where the user's values say, not where a way brings
-// them; and the starts of the lead-ins the user drew on the stock's
-// outline within the clearance of its top, where the tool stands at the
+// The starts of the lead-ins the user drew on the stock's outline, within
+// the clearance of its top or of its end, where the tool stands at the
 // material already, so that the way in comes to them as drawn.
 struct UsersOwn {
-  std::pair<long, long> macro{0, 0};
   std::vector<P> leadIns;
 };
+
+// The drawing's lead-ins (of its layers 1 and 2) that start on the
+// stock's outline as given: within the clearance of its top, from its
+// start to its end, or of its end, from the axis to its top (face
+// turning: of the disc's face and of its rim).
+std::vector<P> LeadInsOnTheStock(const Drawing& d, double clearance) {
+  std::vector<P> starts;
+  for (const oLCObject* layer : {&d.layer1, &d.layer2}) {
+    if (layer->empty()) continue;
+    const double u = double(layer->front().StartPoint.x), h = double(layer->front().StartPoint.y);
+    const bool atTop = std::fabs(h - d.top) <= clearance && u >= -clearance && u <= d.length + clearance;
+    const bool atEnd = std::fabs(u - d.length) <= clearance && h >= 0 && h <= d.top + clearance;
+    if (atTop || atEnd) starts.push_back(d.face ? P{h, u} : P{u, h});
+  }
+  return starts;
+}
 
 // Follows the listing's moves through the scene and judges its ways.
 // Besides its ways, a run's way in: from where a way leaves the tool, its
 // feeds run no farther than `clearance` from the material before they come
-// that near it (unless `userStart`: the cycle's own start is the user's),
+// that near it (unless `userStart`: the cycle's own start is the user's;
+// nor a plunge from a rapid that cuts a slit and leaves it by a rapid
+// straight back to where it began, a groove's or a part-off's in and out
+// from the clear diameter the user typed),
 // read within the model's columns and the interpreter's digits, and within
 // a quarter of a millimetre of travel of either tool: where the line moves
 // tool A, its own travel through air counts as tool X's does.
@@ -725,6 +740,14 @@ Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, doub
     const std::string line = m.line >= 0 ? ToUtf8(l.lines[size_t(m.line)]) : "(the placing rapid)";
     j.faults.push_back("\"" + line + "\" " + text);
   };
+  // A plunge's air, told unless the next move leaves its slit straight
+  // back to where it began.
+  const Printed* plungeAir = nullptr;
+  std::string plungeAirText;
+  auto tellPlungeAir = [&] {
+    if (plungeAir) fault(*plungeAir, plungeAirText);
+    plungeAir = nullptr;
+  };
   auto toolA = [&](P x, double aw) { return sc.face ? P{aw, x.r + td} : P{x.z + td, aw / 2}; };
   for (const Printed& m : l.moves) {
     const P from = cur;
@@ -736,11 +759,12 @@ Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, doub
     if (m.line < 0) continue;
     const bool cycle = IsCycle(words);
     const bool axis = std::fabs(from.r) < 1e-6 && std::fabs(m.to.r) < 1e-6;
-    const bool users = userStart || (m.line >= own.macro.first && m.line < own.macro.second);
+    const bool users = userStart;
     if (cycle && axis && drill > 0) sc.material.Drill(from, m.to, drill / 2);
     // The cycles' own moves (the drill's pecks, the threading passes) cut;
     // the ways to and from them are judged.
     if (m.motion != 0 || cycle) {
+      tellPlungeAir();
       // A feed from where a way came into a hole along the axis cuts from
       // inside, wherever in front of the stock's end the way left it.
       const bool inside = sc.material.Inside(from) || (intoHole && !cycle);
@@ -769,7 +793,14 @@ Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, doub
           char text[200];
           std::snprintf(text, sizeof text, "feeds %s %.3f mm through air farther than the clearance from the material",
                         airA > air ? "tool A" : "tool X", worst);
-          fault(m, text);
+          const bool plunge = previousRapid && m.motion == 1 && !sc.face && std::fabs(from.z - m.to.z) < 1e-9 &&
+                              std::fabs(m.to.r) < std::fabs(from.r);
+          if (plunge) {
+            plungeAir = &m;
+            plungeAirText = text;
+          } else {
+            fault(m, text);
+          }
           entering = false;
         }
       } else {
@@ -821,6 +852,8 @@ Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, doub
     retract = plungeFrom && std::fabs(from.z - m.to.z) < 1e-9 && std::fabs(from.z - plungeStart.z) < 1e-9 &&
               (m.to.r - from.r) * (plungeStart.r - from.r) > 0 &&
               std::fabs(m.to.r - from.r) <= std::fabs(plungeStart.r - from.r) + 1e-6;
+    if (retract && std::fabs(m.to.r - plungeStart.r) < 1e-6) plungeAir = nullptr;
+    tellPlungeAir();
     plungeFrom = false;
     previousRapid = true;
     if (!inWay) {
@@ -883,6 +916,7 @@ Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, doub
     // reference point's height.
     intoHole = (intoHole || sc.material.Inside(from)) && sc.material.H(m.to) < sc.material.H(l.start);
   }
+  tellPlungeAir();
   return j;
 }
 
@@ -990,6 +1024,7 @@ TEST(WayFamily, TheOracleCatchesARubbingRapid) {
     std::string caught;   // empty: clear
     double td = 0;        // tool A's distance along Z from tool X
     UsersOwn own = {};
+    oLCObject drawn = {};   // a layer 1 of the user's, whose lead-in the oracle finds itself
   } cases[] = {
       {"back along the finished surface", 0, -1,
        {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z0", u"G00 X32", u"G01 X20 Z0 F0.2", u"G01 X20 Z120",
@@ -1044,17 +1079,42 @@ TEST(WayFamily, TheOracleCatchesARubbingRapid) {
       {"straight down onto a lead-in drawn at the top", 0, -1,
        {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z100", u"G00 X31", u"G01 X26 F0.2", u"G01 Z121", u"G00 X80",
         u"G00 Z150", u"M30"},
-       "", 0, {{0, 0}, {P{100, 15.5}}}},
+       "", 0, {{P{100, 15.5}}}},
       {"along the top onto a lead-in drawn there", 0, -1,
        {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X34 Z80", u"G00 X31 Z100", u"G01 X26 F0.2", u"G01 Z121",
         u"G00 X80", u"G00 Z150", u"M30"},
-       "the material left", 0, {{0, 0}, {P{100, 15.5}}}},
-      // A plunge of the user's own macro from the clear diameter typed,
-      // 2.5 mm over the bar, is written as it comes.
-      {"a part-off of the user's from its clear diameter", 0, -1,
+       "the material left", 0, {{P{100, 15.5}}}},
+      // One drawn from half a millimetre in front of the bar's end at
+      // Ø20: the way comes straight along onto it, within the clearance of
+      // the end only in its last millimetre.
+      {"straight along onto a lead-in drawn at the end", 0, -1,
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X20 Z150", u"G00 Z120.5", u"G01 Z120 F0.2", u"G01 X0",
+        u"G01 Z121", u"G00 X80", u"G00 Z150", u"M30"},
+       "", 0, {}, {Line(120.5, 10, 120, 10), Line(120, 10, 120, 0)}},
+      {"down the end onto a lead-in drawn there", 0, -1,
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z120.5", u"G00 X20", u"G01 Z120 F0.2", u"G01 X0",
+        u"G01 Z121", u"G00 X80", u"G00 Z150", u"M30"},
+       "the material left", 0, {}, {Line(120.5, 10, 120, 10), Line(120, 10, 120, 0)}},
+      // A plunge from the clear diameter typed, 2.5 mm over the bar, in
+      // and straight back out, is a part-off's or a groove's, written as
+      // it comes; fed on along the bar, or left other than back to where
+      // it began, it is a feed through air.
+      {"a part-off from its clear diameter", 0, -1,
        {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z100", u"G00 X35", u"G01 X0 F0.05", u"G00 X35", u"G00 X80",
         u"G00 Z150", u"M30"},
-       "", 0, {{0, 9}, {}}},
+       ""},
+      {"a groove from its clear diameter", 0, -1,
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z100", u"G00 X35", u"G01 X26 F0.05", u"G00 X35", u"G00 X80",
+        u"G00 Z150", u"M30"},
+       ""},
+      {"a plunge from the clear diameter fed on along the bar", 0, -1,
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z100", u"G00 X35", u"G01 X26 F0.05", u"G01 Z110",
+        u"G00 X80", u"G00 Z150", u"M30"},
+       "through air"},
+      {"a plunge from the clear diameter left straight up past it", 0, -1,
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z100", u"G00 X35", u"G01 X26 F0.05", u"G00 X80",
+        u"G00 Z150", u"M30"},
+       "through air"},
   };
   for (const HandCase& hc : cases) {
     SCOPED_TRACE(hc.what);
@@ -1065,7 +1125,14 @@ TEST(WayFamily, TheOracleCatchesARubbingRapid) {
     l.start = {d.refZ, d.refR};
     Interpret({&l});
     if (!l.read) return;
-    const Judgement j = Judge(l, MakeScene(c, s), s.clearance, 0, hc.td, false, -1, hc.own);
+    UsersOwn own = hc.own;
+    if (!hc.drawn.empty()) {
+      Drawing users = d;
+      users.layer1 = hc.drawn;
+      users.layer2.clear();
+      own.leadIns = LeadInsOnTheStock(users, s.clearance);
+    }
+    const Judgement j = Judge(l, MakeScene(c, s), s.clearance, 0, hc.td, false, -1, own);
     if (hc.caught.empty()) {
       EXPECT_TRUE(j.faults.empty()) << j.faults.front();
       continue;
@@ -1592,30 +1659,6 @@ std::pair<long, long> TwoToolRun(const std::vector<String>& lines) {
   return {first, k};
 }
 
-// A listing's part-off, a macro of the user's post written as it comes:
-// from its caption to the next one (none: an empty stretch).
-std::pair<long, long> PartOff(const std::vector<String>& lines) {
-  const long n = long(lines.size());
-  long k = 0;
-  while (k < n && ToUtf8(lines[size_t(k)]).find("(PART OFF") == std::string::npos) ++k;
-  const long first = k;
-  while (k < n && ++k < n && !Words(lines[size_t(k)]).empty()) {}
-  return {first, k};
-}
-
-// The drawing's lead-ins (of its layers 1 and 2) that start on the
-// stock's outline as given, within the clearance of its top.
-std::vector<P> LeadInsAtTheTop(const Drawing& d, double clearance) {
-  std::vector<P> starts;
-  for (const oLCObject* layer : {&d.layer1, &d.layer2}) {
-    if (layer->empty()) continue;
-    const double u = double(layer->front().StartPoint.x), h = double(layer->front().StartPoint.y);
-    if (std::fabs(h - d.top) <= clearance && u >= -clearance && u <= d.length + clearance)
-      starts.push_back(d.face ? P{h, u} : P{u, h});
-  }
-  return starts;
-}
-
 Air MeasureJob(AirJob& j, const Shipped& s, double drill) {
   Readout l;
   l.lines = j.g.Lines;
@@ -1625,7 +1668,7 @@ Air MeasureJob(AirJob& j, const Shipped& s, double drill) {
   if (!l.read) return {};
   // The ways that leave out the air keep the post's clearance as every
   // way does.
-  const UsersOwn own{PartOff(l.lines), LeadInsAtTheTop(*j.c.drawing, s.clearance)};
+  const UsersOwn own{LeadInsOnTheStock(*j.c.drawing, s.clearance)};
   for (const std::string& f : Judge(l, MakeScene(j.c, s), s.clearance, drill, j.c.run->td, false, -1, own).faults)
     ADD_FAILURE() << f;
   return MeasureAir(l, MakeScene(j.c, s), j.part, j.skin, drill, j.c.run->td, j.lines);
