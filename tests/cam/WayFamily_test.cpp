@@ -1006,9 +1006,10 @@ const std::set<std::string> kKnownFailures = {
 // feed from 5 mm above the bar or 5 mm in front of its end, at any slant;
 // one from the clearance passes. What tool A alone takes is gone: a rapid
 // of tool X keeps the clearance from what it left. A way straight down
-// onto a lead-in the user drew at the bar's top passes, one along the top
-// to it does not; a part-off plunge of the user's own from the clear
-// diameter typed passes.
+// onto a lead-in the user drew at the bar's top, or straight along onto
+// one drawn at its end, passes, one along the top or down the end to it
+// does not; a part-off's or a groove's plunge from the clear diameter
+// typed, straight back out, passes, and fed on along the bar it does not.
 TEST(WayFamily, TheOracleCatchesARubbingRapid) {
   const Shipped s;
   const std::vector<Drawing> drawings = Drawings();
