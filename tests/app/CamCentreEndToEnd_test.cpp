@@ -63,17 +63,13 @@ TEST(CamCentreEndToEnd, BuildCompileSaveAndPlayBack) {
 
   // Compile with Ctrl+F9, the focus still in the catalogue: the window sees
   // the key before its list. The listing page comes up (its tab turns light).
+  // The server's focus in the centre is not yet the program's: the key is
+  // sent once the program has dealt with what came before it, the focus
+  // moving in among it, or it would go to the window that held it.
   constexpr unsigned long kActiveTab = 0xEDF4FC;
   ASSERT_TRUE(drv.WaitFocused("CAM programming center")) << "the CAM centre does not hold the keyboard";
+  ASSERT_TRUE(drv.Settled()) << "the program did not take the focus in the CAM centre";
   drv.Run("key ctrl+F9");
-  if (!drv.WaitPixel(73, 10, kActiveTab, 30)) {
-    // On a loaded machine the key can reach the server before the centre
-    // holds the keyboard focus; it then went to another window. Once more,
-    // with the centre made active first.
-    drv.Shot("compile-key-lost");
-    drv.Activate();
-    drv.Run("key ctrl+F9");
-  }
   ASSERT_TRUE(drv.WaitPixel(73, 10, kActiveTab)) << "Ctrl+F9 did not compile and show the listing";
   drv.Shot("compiled");
 

@@ -56,15 +56,28 @@ void Input(const std::string& script) {
   const std::string cmd = "(" + script + ") >/dev/null 2>&1 &";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
 }
-std::string At(TControl* c, int x = 6, int y = 6) {
+// Moves the pointer to the point of the control and waits until the
+// program has seen it come over the control: the server shows the control
+// there (it routes the pointer to it), so a click that follows lands on it
+// and not on what stood there before.
+void PointAt(TControl* c, int x = 6, int y = 6) {
   const TPoint p = c->ClientToScreen(Point(x, y));
-  return "xdotool mousemove " + std::to_string(p.X) + " " + std::to_string(p.Y) + " click 1; sleep 0.3; ";
+  Input("xdotool mousemove " + std::to_string(p.X) + " " + std::to_string(p.Y));
+  ASSERT_TRUE(PumpFor(kestrane_test::kEventBoundMs, [c] { return Application->MouseControl() == c; }))
+      << "the pointer did not come over " << ToUtf8(c->Name());
 }
 // Without a window manager a click gives a window no keyboard focus: the
 // program hands it over, as a window manager would on the click.
 void Focus(TWinControl* c) {
   c->SetFocus();
-  PumpFor(400);
+  ASSERT_TRUE(PumpFor(kestrane_test::kEventBoundMs, [c] { return c->Focused(); })) << ToUtf8(c->Name());
+}
+// Clears the focused edit and types the text into it, and waits until the
+// edit shows it: the keys have all been dealt with before the next input.
+void TypeInto(TEdit* edit, const std::string& text) {
+  Input("xdotool click 1; xdotool key End; xdotool key --repeat 12 BackSpace; xdotool type --delay 40 " + text);
+  ASSERT_TRUE(PumpFor(kestrane_test::kEventBoundMs, [&] { return edit->Text() == FromUtf8(text); }))
+      << "the edit shows " << ToUtf8(edit->Text()) << ", not the typed " << text;
 }
 
 void Write(const fs::path& p, const std::string& text) {
@@ -108,10 +121,9 @@ void RunOnX() {
   sample.SaveToFile(path);
   TFCADMain* w = main->OpenPath(path, true);
   ASSERT_NE(w, nullptr);
-  PumpFor(800);
 
   // Opening a drawing shows the coordinate window with its file's texts.
-  EXPECT_TRUE(FProportions->Visible());
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventBoundMs, [] { return FProportions->Visible(); }));
   EXPECT_EQ(FProportions->Caption(), u"Coordinates T");
   EXPECT_EQ(FProportions->BOK->Caption(), u"Apply");
   EXPECT_EQ(FProportions->FindLeft->Caption(), u"Lt");
@@ -131,7 +143,6 @@ void RunOnX() {
   FProportions->Close();
   EXPECT_FALSE(main->ToolBarButton(u"ProportionsBtn")->Down());
   main->AdvToolBarPager1->SetActivePageIndex(1);
-  PumpFor(500);
   std::map<TForm*, Integer> movedTops;
   for (const View& v : views) {
     ASSERT_FALSE(v.window->Visible());
@@ -145,15 +156,14 @@ void RunOnX() {
         if (!movedTops.count(f)) movedTops[f] = f->Top();
         f->SetTop(300);
       }
-    PumpFor(200);
-    Input("sleep 0.2; " + At(button, button->Width() / 2, button->Height() / 2));
+    PointAt(button, button->Width() / 2, button->Height() / 2);
+    Input("xdotool click 1");
     EXPECT_TRUE(PumpFor(kestrane_test::kEventBoundMs, [&] { return v.window->Visible(); })) << ToUtf8(v.item) << " did not open";
-    PumpFor(300);
+    PumpFor(kestrane_test::kEventBoundMs, [&] { return v.window->Caption() == v.caption; });
     EXPECT_EQ(v.window->Caption(), v.caption);
     EXPECT_TRUE(button->Down()) << ToUtf8(v.item);
   }
   for (const auto& [f, top] : movedTops) f->SetTop(top);
-  PumpFor(300);
   EXPECT_EQ(FLayers->Label1->Caption(), u"Pick a layer");
   EXPECT_EQ(FLayers->CheckLB->Items()->Strings(2), u"Tier 3");
   EXPECT_EQ(FProperties->TabSheet1->Caption(), u"Where");
@@ -162,19 +172,20 @@ void RunOnX() {
 
   // Coordinate window: a typed border and Enter, the default OK button.
   Focus(FProportions->Edit(u"LeftSelectx"));
-  Input("sleep 0.2; " + At(FProportions->Edit(u"LeftSelectx")) +
-        "xdotool key End; xdotool key --repeat 12 BackSpace; xdotool type --delay 40 20; sleep 0.2; "
-        "xdotool key Return");
+  PointAt(FProportions->Edit(u"LeftSelectx"));
+  TypeInto(FProportions->Edit(u"LeftSelectx"), "20");
+  Input("xdotool key Return");
   EXPECT_TRUE(PumpFor(kestrane_test::kEventBoundMs, [&] { return w->DC->LeftReal.x == 20; })) << "OK did not apply the typed border";
   EXPECT_EQ(FProportions->FieldText(u"Distance"), u"80.000");
 
   // Points window: a typed reference point and a click on its OK.
   FPoints->PageControl1->SetActivePageIndex(1);
-  PumpFor(300);
   w->modified = false;
   Focus(FPoints->RefPointx);
-  Input("sleep 0.2; " + At(FPoints->RefPointx) + "xdotool key End; xdotool key --repeat 12 BackSpace; xdotool type --delay 40 140; sleep 0.2; " +
-        At(FPoints->SetRef, 10, 8));
+  PointAt(FPoints->RefPointx);
+  TypeInto(FPoints->RefPointx, "140");
+  PointAt(FPoints->SetRef, 10, 8);
+  Input("xdotool click 1");
   EXPECT_TRUE(PumpFor(kestrane_test::kEventBoundMs, [&] { return w->DC->ReferencniBod.x == 140; })) << "OK did not set the point";
   EXPECT_TRUE(w->modified);
 
@@ -218,7 +229,7 @@ void UnitChangeOnX() {
   ASSERT_NE(w, nullptr);
   static_cast<TForm*>(FPoints)->Show();
   FPoints->PageControl1->SetActivePageIndex(1);
-  PumpFor(600);
+  PumpFor(kestrane_test::kEventBoundMs, [] { return FPoints->Visible(); });
   ASSERT_NEAR(TextToFloat(FPoints->RefPointx->Text()), 25.4, 1e-3);
 
   // The preferences: inches, then their OK pressed with the mouse.
@@ -226,12 +237,12 @@ void UnitChangeOnX() {
   app_test::AnswerNextModal([] {
     FPrefs->ComboBox2->SetItemIndex(1);
     FPrefs->ComboBox2Change();
-    PumpFor(300);
-    Input("sleep 0.2; " + At(FPrefs->btnClose, 20, 10));
+    PointAt(FPrefs->btnClose, 20, 10);
+    Input("xdotool click 1");
   });
   main->AdvPreviewMenu1Buttons1Click();
-  PumpFor(600);
-  EXPECT_TRUE(main->Enviroment.Units) << "the preferences did not apply inches";
+  EXPECT_TRUE(PumpFor(kestrane_test::kEventBoundMs, [&] { return main->Enviroment.Units; }))
+      << "the preferences did not apply inches";
   EXPECT_NEAR(static_cast<double>(w->DC->ReferencniBod.x), 1.0, 1e-9);
   EXPECT_NEAR(TextToFloat(FPoints->RefPointx->Text()), 1.0, 1e-3)
       << "the points window still shows millimetres";
@@ -242,7 +253,8 @@ void UnitChangeOnX() {
     if (ok) ok(sender);
     pressed = true;
   };
-  Input("sleep 0.2; " + At(FPoints->SetRef, 10, 8));
+  PointAt(FPoints->SetRef, 10, 8);
+  Input("xdotool click 1");
   EXPECT_TRUE(PumpFor(kestrane_test::kEventBoundMs, [&] { return pressed; })) << "the click did not reach OK";
   FPoints->SetRef->OnClick = ok;
   EXPECT_NEAR(static_cast<double>(w->DC->ReferencniBod.x), 1.0, 1e-3) << "OK wrote millimetres as inches";
