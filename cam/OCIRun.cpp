@@ -601,7 +601,7 @@ inline void PublishStepValue(TVariableRef& variable, Byte sizePred, Byte sizeZa,
 }  // namespace
 
 void TNCGenerator::EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ, const TOciSample& sample) {
-  CountLine();
+  FListing.CountLine();
   const bool has = sample.Has;
   const Extended height = sample.Height;
   const bool first = !run.HasLast;
@@ -792,7 +792,7 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   for (const oLCObjectR& e : walked) steps += stepsOf(e);
   // The bends of the sampled layer, and its two ends.
   steps += Extended(run.Bends.size()) + 2;
-  if (steps + FExpandedLines > cMaxGeneratedLines)
+  if (steps + FListing.CountedLines() > cMaxGeneratedLines)
     Fail(u" - " + machining::Word(machining::job::OciStepTooSmall{.Step = run.Step}));
 
   FProgressMax += static_cast<Integer>(walked.size()) - 1;
@@ -817,10 +817,10 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   // Where the feeds after its last material were left out, the pass
   // stands where that material ends: its steps go on from there.
   // Whether the pass's material runs to its last step: nothing held after it.
-  const bool toItsEnd = FAirWatch && FHeld.Empty();
+  const bool toItsEnd = FAirWatch && FListing.Held().Empty();
   const bool leftAir = LeaveAir();
   if (leftAir) run.HasLast = false;
-  if (!leftAir && !leads.Out && !FPlanner.TwoTools() && FModel && FModel->Active() && last.ObjType == 0 && !HasZExtent(last, run.Slack)) {
+  if (!leftAir && !leads.Out && !FPlanner.TwoTools() && Model() && Model()->Active() && last.ObjType == 0 && !HasZExtent(last, run.Slack)) {
     oMyPoint out = backward ? last.StartPoint : last.EndPoint;
     SettleHeld();
     const TWayPoint at = ToolInProfile();
@@ -862,7 +862,7 @@ void TNCGenerator::KeepClearOfTheAxis(const oLCObject& walked, const oLCObject& 
   // left unfinished: the run is refused, naming the part left and the tool
   // distance that lets the other tool reach the layer's start.
   bool open = !kept.empty();
-  if (open && FModel && FModel->Active()) {
+  if (open && Model() && Model()->Active()) {
     const machining::Model& material = ReadBeforeAsking().Material();
     const double within = static_cast<double>(FSetup.Digit);
     auto at = [](const oMyPoint& p) { return machining::UH{static_cast<double>(p.x), static_cast<double>(p.y)}; };
@@ -915,7 +915,7 @@ void TNCGenerator::CheckOciLead(const oLCObjectR& lead, bool after, bool backwar
   const Extended room = FSetup.OCIStep * cPlaceSlack;
   if (!(b > room && a < stockAlong - room && stockAway > 0)) return;
   Extended top = stockAway;
-  if (FModel && FModel->Active()) {
+  if (Model() && Model()->Active()) {
     top = ReadBeforeAsking().Material().HighestBetween(std::max<Extended>(a, room), std::min(b, stockAlong - room));
   }
   if (!(h < top - room)) return;
