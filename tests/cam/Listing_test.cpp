@@ -107,9 +107,14 @@ TEST_F(ListingTest, TakesBackAStraightFeedThatMovesNothing) {
        {"N10 G01 X10 Z0 F0.2", "N15 G01 X10 Z0 F0.3", "N20 G01 X12 Z-5"}},
       {"coolant", {"G01 X10 Z0 F0.2", "G01 X10 Z0 M08", "G01 X12 Z-5"},
        {"N10 G01 X10 Z0 F0.2", "N15 G01 X10 Z0 M08", "N20 G01 X12 Z-5"}},
-      // A straight feed after a rapid changes the motion.
-      {"after a rapid", {"G00 X10 Z0", "G01 X10.0 Z0 F0.2", "G01 X12 Z-5"},
-       {"N10 G00 X10 Z0", "N15 G01 X10.0 Z0 F0.2", "N20 G01 X12 Z-5"}},
+      // A straight feed after a rapid changes the motion, at the feed held.
+      {"after a rapid", {"G01 X10 Z0 F0.2", "G00 X10 Z5", "G01 X10.0 Z5", "G01 X12 Z-5"},
+       {"N10 G01 X10 Z0 F0.2", "N15 G00 X10 Z5", "N20 G01 X10.0 Z5", "N25 G01 X12 Z-5"}},
+      // Taken back, the comment is the last line again: the spindle start
+      // before it is not written twice over it.
+      {"between a comment and a spindle start",
+       {"G01 X10 Z0 F0.2", "S800 M03", "(ROUGHING)", "G01 X10.0 Z0", "S800 M03", "G01 X12 Z-5"},
+       {"N10 G01 X10 Z0 F0.2", "N15 S800 M03", "N20 (ROUGHING)", "N25 G01 X12 Z-5"}},
       {"a feed that moves", {"G01 X10 Z0 F0.2", "G01 X10.01 Z0", "G01 X12 Z-5"},
        {"N10 G01 X10 Z0 F0.2", "N15 G01 X10.01 Z0", "N20 G01 X12 Z-5"}},
   };
@@ -143,8 +148,7 @@ TEST_F(ListingTest, ALineReadAheadLeavesTheListingAsItWas) {
   TListing& listing = Begin(Numbering(10, 5), true);
   Write({"G01 X10 Z0 F0.2"});
   TListing::TFeed feed;
-  // A rapid is no straight feed; nor is an arc.
-  EXPECT_FALSE(listing.ReadsAsFeed(u"G00 X50 Z50", feed));
+  // An arc is no straight feed, nor is a line the control refuses.
   EXPECT_FALSE(listing.ReadsAsFeed(u"G02 X20 Z-10 R10", feed));
   EXPECT_FALSE(listing.ReadsAsFeed(u"G01 X20 Z-10 Q", feed));
   for (int twice = 0; twice < 2; ++twice) {
@@ -154,11 +158,13 @@ TEST_F(ListingTest, ALineReadAheadLeavesTheListingAsItWas) {
     EXPECT_EQ(feed.To.z, -10.0);
     EXPECT_EQ(feed.To.x, 20.0);
   }
+  // Nor is a rapid.
+  EXPECT_FALSE(listing.ReadsAsFeed(u"G00 X50 Z50", feed));
   EXPECT_EQ(listing.ToolZ(), 0);
   EXPECT_EQ(listing.ToolX(), 10);
-  // Neither the rapid nor the feed read ahead moved the tool or changed
-  // the motion or its feed: a feed to where the tool stands is still one
-  // that moves nothing.
+  // Neither the feed nor the rapid read ahead moved the tool or changed
+  // the motion: a feed to where the tool stands is still one that moves
+  // nothing.
   Write({"G01 X10.0 Z0"});
   EXPECT_EQ(LinesOf(FOutput), std::vector<std::string>{"N10 G01 X10 Z0 F0.2"});
 }
