@@ -1241,6 +1241,10 @@ double TNCGenerator::AirWorthLeaving() const {
   return 2 * clearance + FModel->Grid() + kEntryMarginMm / FModel->Unit();
 }
 
+double TNCGenerator::AirLeast(const machining::Model& material) const {
+  return std::max(material.Digit(), kAirLeastMm / FModel->Unit());
+}
+
 bool TNCGenerator::FinishesThePart(const machining::Model& material, const machining::UH& x0,
                                    const machining::UH& x1) const {
   const machining::Part& part = material.FinishedPart();

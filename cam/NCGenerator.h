@@ -388,6 +388,9 @@ private:
   // How far held feeds must run before they are left out: the clearance
   // on the way off and on the way in, and the model's step.
   double AirWorthLeaving() const;
+  // The least depth a feed takes that counts as material: thinner is a
+  // word's last digit or the scallop a sampled curve leaves.
+  double AirLeast(const machining::Model& material) const;
   // Where the feeds after a run's last material are left out: the tool
   // steps off the surface its last feed ran along, by the clearance, to a
   // point from which a way home keeps clear, in a feed of the run's own
@@ -527,6 +530,15 @@ private:
   void KeepClearOfTheAxis(const oLCObject& walked, const oLCObject& kept, const oLCObject& dropped,
                           Integer walkedLayer, bool backward, Extended td);
   void SampleOci(TOciRun& run, Extended sampleZ, TOciSample& sample);
+  // Where a two-tool run's material ends (the walked tool's path the
+  // elements `order`, as walked): from the run's end back, the last point
+  // at which either tool takes material. The run stops there (run.Stops)
+  // where what comes after runs farther than AirWorthLeaving.
+  void FindOciTail(TOciRun& run, const std::vector<const oLCObjectR*>& order);
+  // Where the run stopped: both tools step off the surfaces they stand on
+  // by the clearance, in one line of the run, to where a way home keeps
+  // clear (true); false where none does, nothing written.
+  bool StepOciToolsOff(TOciRun& run);
   // Emits one line: the walked tool at p, the other layer as sampled at Z.
   void EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ, const TOciSample& sample);
 

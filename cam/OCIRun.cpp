@@ -226,6 +226,16 @@ struct TNCGenerator::TOciRun {
   TArcSteps ArcStepsOf(const oLCObjectR& e);
   // The angles the run turns its arcs' points by.
   TTurnTable Turns;
+  // Where the run's material ends, for both tools (Stops): the walked
+  // tool's last step is StopPoint, on the element StopIndex of the order
+  // walked; past it, to the run's end, neither tool takes any. Index: the
+  // element being stepped; Stopped: the last step is written. The ways
+  // each tool's last piece of material ran (along the profile, its
+  // height), which tell the way off its surface.
+  bool Stops = false, Stopped = false;
+  size_t Index = 0, StopIndex = 0;
+  oMyPoint StopPoint;
+  machining::UH WalkedWay, SampledWay;
   // Where the values every step publishes stand in the variables' table,
   // for the table's generation and size they were found in; All when every
   // one is there.
@@ -495,6 +505,20 @@ void KeepBends(const std::vector<oMyPoint>& chain, Extended tolerance, std::vect
 }  // namespace
 
 void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
+  if (run.Stopped) return;
+  if (run.Stops && run.Index == run.StopIndex) {
+    // The step that reaches where the material ends is the run's last; one
+    // that would pass it goes there instead.
+    const oMyPoint& stop = run.StopPoint;
+    const bool at = std::fabs(p.x - stop.x) <= run.Margin && std::fabs(p.y - stop.y) <= run.Margin;
+    const bool past = run.Backward ? p.x < stop.x - run.Margin : p.x > stop.x + run.Margin;
+    if (at || past) {
+      run.Stops = false;
+      EmitOciStep(run, at ? p : stop);
+      run.Stops = run.Stopped = true;
+      return;
+    }
+  }
   const Extended sampleZ = run.Backward ? p.x - run.TD : p.x + run.TD;
   const Extended margin = run.Margin;
   TOciSample here;
@@ -796,19 +820,36 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
     Fail(u" - " + machining::Word(machining::job::OciStepTooSmall{.Step = run.Step}));
 
   FProgressMax += static_cast<Integer>(walked.size()) - 1;
-  if (leads.In) StepOciSegment(run, leads.InSegment, backward);
-  if (!backward) {
-    for (const oLCObjectR& e : walked) {
-      ShowProgress();
-      StepOciSegment(run, e, false);
-    }
-  } else {
-    for (size_t k = walked.size(); k-- > 0;) {
-      ShowProgress();
-      StepOciSegment(run, walked[k], true);
-    }
+  // The elements in the order the walked tool steps them.
+  std::vector<const oLCObjectR*> order;
+  order.reserve(walked.size() + 2);
+  if (leads.In) order.push_back(&leads.InSegment);
+  for (size_t k = 0; k < walked.size(); ++k) order.push_back(&walked[backward ? walked.size() - 1 - k : k]);
+  if (leads.Out) order.push_back(&leads.OutSegment);
+  auto isLead = [&](const oLCObjectR* e) { return e == &leads.InSegment || e == &leads.OutSegment; };
+  // Both tools' feeds after their last material, farther than the way off
+  // and a way in take, are left out: the run stops where its material
+  // ends and steps off there.
+  const bool twoToolsWatched = FEntering && FPlanner.TwoTools() && FModel && FModel->Active();
+  if (twoToolsWatched) FindOciTail(run, order);
+  size_t k = 0;
+  for (; k < order.size() && !run.Stopped; ++k) {
+    if (!isLead(order[k])) ShowProgress();
+    run.Index = k;
+    StepOciSegment(run, *order[k], backward);
   }
-  if (leads.Out) StepOciSegment(run, leads.OutSegment, backward);
+  if (run.Stopped) {
+    if (StepOciToolsOff(run)) return;
+    // No clear way off: the rest is written as it comes, from where the
+    // run stopped on.
+    run.Stopped = run.Stops = false;
+    const oLCObjectR& e = *order[--k];
+    if (e.ObjType == 0 && HasZExtent(e, run.Slack))
+      StepOciSegment(run, backward ? StraightSegment(e, e.StartPoint, run.StopPoint)
+                                   : StraightSegment(e, run.StopPoint, e.EndPoint),
+                     backward);
+    for (++k; k < order.size(); ++k) StepOciSegment(run, *order[k], backward);
+  }
   // A single tool's pass that ends in a corner, against the face of the bar
   // or of a hub beside the layer's drawn approach line across the profile,
   // climbs out along that line: no rapid leaves a corner keeping the
@@ -971,4 +1012,168 @@ void TNCGenerator::PublishOciStart(bool backward) {
     if (cursor.HeightAt(q)) toolX.y = q.y;
   }
   PublishPoint(u"StartZ", u"StartX", toolX);
+}
+
+void TNCGenerator::FindOciTail(TOciRun& run, const std::vector<const oLCObjectR*>& order) {
+  const machining::Model& material = ReadBeforeAsking().Material();
+  const double least = AirLeast(material);
+  const bool backward = run.Backward;
+  // The material as the run finds it: what one tool takes ahead of the
+  // other counts as standing, so that no feed that may take some is left
+  // out. From the run's end back until either tool takes some, in pieces
+  // no longer than a millimetre.
+  const double piece = 1 / FModel->Unit();
+  TLayerCursor cursor(*run.Sampled, run.Slack);
+  struct TTools {
+    machining::UH Walked, Sampled;
+    bool Has = false;
+  };
+  // Where the tools stand with the walked one at p: the other on its own
+  // layer, or beyond its ends, where it stands clear and takes nothing.
+  auto tools = [&](const oMyPoint& p) {
+    TTools t;
+    t.Walked = {double(p.x), double(p.y)};
+    const Extended z = backward ? p.x - run.TD : p.x + run.TD;
+    oMyPoint q{std::clamp(z, run.SampledFrom, run.SampledUpTo), 0};
+    t.Has = !run.Outside(z) && cursor.HeightAt(q);
+    t.Sampled = {double(z), double(q.y)};
+    return t;
+  };
+  // A feed across the profile takes material where the material beside
+  // it stands above its lower end; any other where it runs through it.
+  // Beyond the part's ends over the stock and along the finished part the
+  // model cannot tell what a feed leaves, and it is written.
+  auto cuts = [&](const machining::UH& a, const machining::UH& b) {
+    const bool takes = a.U == b.U ? LowerTopBeside(material, a.U) > std::min(a.H, b.H) + least
+                                  : material.DepthAlong(a, b) > least;
+    return takes || BesideThePartsEnds(material, a, b) || FinishesThePart(material, a, b);
+  };
+  auto takes = [&](const TTools& a, const TTools& b) {
+    return cuts(a.Walked, b.Walked) || (a.Has && b.Has && cuts(a.Sampled, b.Sampled));
+  };
+  auto way = [](const machining::UH& a, const machining::UH& b) { return machining::UH{b.U - a.U, b.H - a.H}; };
+  // The point `t` of the way along element e as walked.
+  auto pointOf = [&](const oLCObjectR& e, double t) {
+    if (backward) t = 1 - t;
+    if (e.ObjType == 0)
+      return oMyPoint{e.StartPoint.x + Extended(t) * (e.EndPoint.x - e.StartPoint.x),
+                      e.StartPoint.y + Extended(t) * (e.EndPoint.y - e.StartPoint.y)};
+    if (t <= 0) return e.StartPoint;
+    if (t >= 1) return e.EndPoint;
+    return Rotated(e.StartPoint, e.Center, ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center) * Extended(t),
+                   e.Radius, &run.Turns);
+  };
+  double tail = 0;
+  for (size_t k = order.size(); k-- > 0;) {
+    const oLCObjectR& e = *order[k];
+    const oMyPoint from = pointOf(e, 0), to = pointOf(e, 1);
+    const double length = e.ObjType == 0 ? double(PointDistance(from, to))
+                                         : double(PointDistance(e.StartPoint, e.Center)) *
+                                               double(ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center)) *
+                                               std::numbers::pi / 180;
+    const int pieces = std::max(1, int(std::ceil(length / piece)));
+    TTools after = tools(to);
+    for (int j = pieces; j-- > 0;) {
+      const double t0 = double(j) / pieces, t1 = double(j + 1) / pieces;
+      const TTools before = tools(pointOf(e, t0));
+      if (!takes(before, after)) {
+        tail += length / pieces;
+        after = before;
+        continue;
+      }
+      run.WalkedWay = way(before.Walked, after.Walked);
+      run.SampledWay = before.Has && after.Has ? way(before.Sampled, after.Sampled) : run.WalkedWay;
+      // Where the material ends: along a line to a millionth of the
+      // piece; an arc the run walks to its end, a line across the profile
+      // to the next step.
+      if (e.ObjType != 0 || !HasZExtent(e, run.Slack)) {
+        run.StopPoint = to;
+        run.StopIndex = k;
+        if (e.ObjType == 0) {
+          // Reached by the first step of the next element walked.
+          size_t m = k + 1;
+          while (m < order.size() && !HasZExtent(*order[m], run.Slack)) ++m;
+          if (m >= order.size() || PointDistance(pointOf(*order[m], 0), to) > run.Margin) return;
+          run.StopIndex = m;
+        }
+      } else {
+        const TTools end = after;
+        double lo = t0, hi = t1;
+        for (int i = 0; i < 20; ++i) {
+          const double mid = (lo + hi) / 2;
+          (takes(tools(pointOf(e, mid)), end) ? lo : hi) = mid;
+        }
+        run.StopPoint = pointOf(e, hi);
+        run.StopIndex = k;
+        tail += (t1 - hi) * length;
+      }
+      run.Stops = tail > AirWorthLeaving();
+      return;
+    }
+  }
+}
+
+bool TNCGenerator::StepOciToolsOff(TOciRun& run) {
+  const TWayPlanner& ways = ReadBeforeAsking();
+  const machining::Model& material = ways.Material();
+  const Extended aHeight = FPlanner.ToolAHeight();
+  if (!std::isfinite(static_cast<double>(aHeight))) return false;
+  const TWayPoint x = ToolInProfile();
+  const machining::UH px{double(x.U), double(x.H)}, pa{double(x.U + run.TD), double(aHeight)};
+  const double clearance = static_cast<double>(FPlanner.Clearance());
+  const double off = StepOffLength();
+  // Each tool's surface along one axis, as a step off it reads it.
+  auto axis = [](const machining::UH& w) {
+    const double length = std::hypot(w.U, w.H);
+    const bool alongU = std::fabs(w.U) >= std::fabs(w.H) - 1e-3 * length;
+    return machining::UH{alongU ? (w.U > 0 ? 1.0 : -1.0) : 0, alongU ? 0 : (w.H > 0 ? 1.0 : -1.0)};
+  };
+  const machining::UH wx = axis(run.Backward ? run.SampledWay : run.WalkedWay);
+  const machining::UH wa = axis(run.Backward ? run.WalkedWay : run.SampledWay);
+  // A tool's step from p by (du, dh): clear of the material and the part by
+  // the clearance, and no deeper into the material than it stands.
+  auto clearStep = [&](const machining::UH& p, double du, double dh) {
+    const machining::UH e{p.U + du, p.H + dh};
+    // Not past the axis, onto the far side of the part.
+    if (FPlanner.Door().MachineX(TWayPoint{e.U, e.H}) < 0) return false;
+    if (material.PassesWithin(e, e, clearance) || material.DepthAlong(p, e) > material.DepthAlong(p, p) + material.Digit())
+      return false;
+    return material.FinishedPart().Empty() || !(material.FinishedPart().Distance(e.U, e.H, 2 * clearance, true) < clearance);
+  };
+  // Straight off tool X's surface, either side, else at 45 degrees back
+  // from where the material ended, else on; tool A alike off its own
+  // surface, the same way along the profile (one word moves both).
+  const double du = wx.U, dh = wx.H;
+  const double steps[][2] = {{-dh, du}, {dh, -du}, {-dh - du, du - dh}, {dh - du, -du - dh},
+                             {-dh + du, du + dh}, {dh + du, -du + dh}};
+  machining::ListingReader& reader = FBodyReader ? *FBodyReader : FTracker;
+  for (const auto& s : steps) {
+    const double su = s[0] * off, sh = s[1] * off;
+    if (!clearStep(px, su, sh)) continue;
+    // Tool A off its own surface: across it, away from it on the side
+    // tool X steps to first.
+    const double ah = std::fabs(wa.U) > 0 ? (sh != 0 ? sh : off) : 0;
+    double ahs[] = {ah, -ah, sh};
+    for (const double ha : ahs) {
+      if (!clearStep(pa, su, ha)) continue;
+      const TWayPoint e{x.U + su, x.H + sh};
+      // The way home from there, tool A where the step leaves it.
+      const double kept = reader.ToolAHeight();
+      reader.SetToolAHeight(pa.H + ha);
+      const bool home = ways.Clear(ways.Clearest(e, FPlanner.Home(), HomeLevels()));
+      reader.SetToolAHeight(kept);
+      if (!home) continue;
+      TOciSample sample;
+      sample.Has = true;
+      const bool back = run.Backward;
+      // The walked tool's point and the sampled one's height.
+      const oMyPoint walked = back ? oMyPoint{pa.U + su, pa.H + ha} : oMyPoint{px.U + su, px.H + sh};
+      sample.Height = back ? px.H + sh : pa.H + ha;
+      run.Stops = run.Stopped = false;
+      EmitOciLine(run, walked, back ? walked.x - run.TD : walked.x + run.TD, sample);
+      run.Stopped = true;
+      return true;
+    }
+  }
+  return false;
 }
