@@ -291,6 +291,11 @@ private:
   // tool's, the reference point's, an approach point's and tool A's, none
   // nearer to the material than the tool.
   std::vector<Extended> HomeLevels() const;
+  // The same with the tool at the height `toolAway`.
+  std::vector<Extended> HomeLevels(Extended toolAway) const;
+  // The way home from where the listing leaves the tools: the one a run's
+  // step off planned from there, kept (FKeptHome), else planned now.
+  TWayPlan WayHome(const TWayPlanner& ways);
   // Publishes ToolZ and ToolX, where the tool stands, AwayZ and AwayX, the
   // point its way to the reference point leaves the material to, and
   // HomeClear, that way's clearance.
@@ -615,6 +620,16 @@ private:
     }
   };
   THeldFeeds FHeld;
+  // The way home a two-tool run's step off found clear, from where the
+  // step leaves tool X (tool A at AHeight), at the levels given: the
+  // listing leaves the tools there until a way moves them.
+  struct TKeptHome {
+    bool Has = false;
+    TWayPoint From;
+    Extended AHeight = 0;
+    std::vector<Extended> Levels;
+    TWayPlan Plan;
+  } FKeptHome;
   // Whether the run's feeds are watched (a single tool's, in longitudinal
   // turning), whether it has taken material, and whether its feeds before
   // its first material are held (not where its drawn way in starts at the

@@ -229,13 +229,13 @@ struct TNCGenerator::TOciRun {
   // Where the run's material ends, for both tools (Stops): the walked
   // tool's last step is StopPoint, on the element StopIndex of the order
   // walked; past it, to the run's end, neither tool takes any. Index: the
-  // element being stepped; Stopped: the last step is written. The ways
-  // each tool's last piece of material ran (along the profile, its
-  // height), which tell the way off its surface.
+  // element being stepped; Stopped: the last step is written. The way
+  // the walked tool came to there (along the profile, its height), which
+  // tells the way off its surface.
   bool Stops = false, Stopped = false;
   size_t Index = 0, StopIndex = 0;
   oMyPoint StopPoint;
-  machining::UH WalkedWay, SampledWay;
+  machining::UH WalkedWay;
   // Where the values every step publishes stand in the variables' table,
   // for the table's generation and size they were found in; All when every
   // one is there.
@@ -831,6 +831,7 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   // and a way in take, are left out: the run stops where its material
   // ends and steps off there.
   const bool twoToolsWatched = FEntering && FPlanner.TwoTools() && FModel && FModel->Active();
+  FKeptHome.Has = false;
   if (twoToolsWatched) FindOciTail(run, order);
   size_t k = 0;
   for (; k < order.size() && !run.Stopped; ++k) {
@@ -1081,8 +1082,6 @@ void TNCGenerator::FindOciTail(TOciRun& run, const std::vector<const oLCObjectR*
         after = before;
         continue;
       }
-      run.WalkedWay = way(before.Walked, after.Walked);
-      run.SampledWay = before.Has && after.Has ? way(before.Sampled, after.Sampled) : run.WalkedWay;
       // Where the material ends: along a line to a millionth of the
       // piece; an arc the run walks to its end, a line across the profile
       // to the next step.
@@ -1103,11 +1102,33 @@ void TNCGenerator::FindOciTail(TOciRun& run, const std::vector<const oLCObjectR*
           const double mid = (lo + hi) / 2;
           (takes(tools(pointOf(e, mid)), end) ? lo : hi) = mid;
         }
+        // Within a step or two of the model's positions of an end of the
+        // element, that end: the same point whichever way it was drawn.
+        const double grid = 2 * FModel->Grid();
+        if ((1 - hi) * length <= grid) hi = 1;
+        if (hi * length <= grid) hi = 0;
         run.StopPoint = pointOf(e, hi);
         run.StopIndex = k;
         tail += (t1 - hi) * length;
       }
       run.Stops = tail > AirWorthLeaving();
+      // The surface the walked tool stands on there: the way it came the
+      // last few steps of the model's stock to where the run stops (from
+      // the element before, where it stops at this one's start).
+      const double back = 4 * FModel->Grid();
+      const bool within = e.ObjType == 0 && HasZExtent(e, run.Slack);
+      const double at = within ? (run.StopPoint.x == to.x && run.StopPoint.y == to.y ? 1 : 0) : 1;
+      const double along = within ? double(PointDistance(pointOf(e, 0), run.StopPoint)) : length;
+      oMyPoint earlier = pointOf(e, 0);
+      if (along > back)
+        earlier = within ? oMyPoint{run.StopPoint.x - Extended(back / along) * (run.StopPoint.x - earlier.x),
+                                    run.StopPoint.y - Extended(back / along) * (run.StopPoint.y - earlier.y)}
+                         : pointOf(e, at - back / length);
+      else if (k > 0)
+        earlier = pointOf(*order[k - 1], std::max(0.0, 1 - back / std::max(back, double(PointDistance(
+                                                                           pointOf(*order[k - 1], 0),
+                                                                           pointOf(*order[k - 1], 1))))));
+      run.WalkedWay = way({double(earlier.x), double(earlier.y)}, {double(run.StopPoint.x), double(run.StopPoint.y)});
       return;
     }
   }
@@ -1120,55 +1141,54 @@ bool TNCGenerator::StepOciToolsOff(TOciRun& run) {
   if (!std::isfinite(static_cast<double>(aHeight))) return false;
   const TWayPoint x = ToolInProfile();
   const machining::UH px{double(x.U), double(x.H)}, pa{double(x.U + run.TD), double(aHeight)};
+  const bool back = run.Backward;
+  // The walked tool and the other one.
+  const machining::UH& pw = back ? pa : px;
+  const machining::UH& ps = back ? px : pa;
   const double clearance = static_cast<double>(FPlanner.Clearance());
   const double off = StepOffLength();
-  // Each tool's surface along one axis, as a step off it reads it.
-  auto axis = [](const machining::UH& w) {
-    const double length = std::hypot(w.U, w.H);
-    const bool alongU = std::fabs(w.U) >= std::fabs(w.H) - 1e-3 * length;
-    return machining::UH{alongU ? (w.U > 0 ? 1.0 : -1.0) : 0, alongU ? 0 : (w.H > 0 ? 1.0 : -1.0)};
-  };
-  const machining::UH wx = axis(run.Backward ? run.SampledWay : run.WalkedWay);
-  const machining::UH wa = axis(run.Backward ? run.WalkedWay : run.SampledWay);
-  // A tool's step from p by (du, dh): clear of the material and the part by
-  // the clearance, and no deeper into the material than it stands.
-  auto clearStep = [&](const machining::UH& p, double du, double dh) {
-    const machining::UH e{p.U + du, p.H + dh};
-    // Not past the axis, onto the far side of the part.
+  // The walked tool's surface along one axis, as a step off it reads it.
+  const machining::UH& w = run.WalkedWay;
+  const double length = std::hypot(w.U, w.H);
+  const bool alongU = std::fabs(w.U) >= std::fabs(w.H) - 1e-3 * length;
+  const double du = alongU ? (w.U > 0 ? 1.0 : -1.0) : 0, dh = alongU ? 0 : (w.H > 0 ? 1.0 : -1.0);
+  // A tool's step from p by (su, sh): not past the axis onto the far side
+  // of the part, clear of the material by the clearance, and no deeper
+  // into it than it stands.
+  auto clearStep = [&](const machining::UH& p, double su, double sh) {
+    const machining::UH e{p.U + su, p.H + sh};
     if (FPlanner.Door().MachineX(TWayPoint{e.U, e.H}) < 0) return false;
-    if (material.PassesWithin(e, e, clearance) || material.DepthAlong(p, e) > material.DepthAlong(p, p) + material.Digit())
-      return false;
-    return material.FinishedPart().Empty() || !(material.FinishedPart().Distance(e.U, e.H, 2 * clearance, true) < clearance);
+    return !material.PassesWithin(e, e, clearance) &&
+           !(material.DepthAlong(p, e) > material.DepthAlong(p, p) + material.Digit());
   };
-  // Straight off tool X's surface, either side, else at 45 degrees back
-  // from where the material ended, else on; tool A alike off its own
-  // surface, the same way along the profile (one word moves both).
-  const double du = wx.U, dh = wx.H;
+  // Straight off the walked tool's surface, either side, else at 45
+  // degrees back from where the material ended, else on.
   const double steps[][2] = {{-dh, du}, {dh, -du}, {-dh - du, du - dh}, {dh - du, -du - dh},
                              {-dh + du, du + dh}, {dh + du, -du + dh}};
   machining::ListingReader& reader = FBodyReader ? *FBodyReader : FTracker;
   for (const auto& s : steps) {
-    const double su = s[0] * off, sh = s[1] * off;
-    if (!clearStep(px, su, sh)) continue;
-    // Tool A off its own surface: across it, away from it on the side
-    // tool X steps to first.
-    const double ah = std::fabs(wa.U) > 0 ? (sh != 0 ? sh : off) : 0;
-    double ahs[] = {ah, -ah, sh};
-    for (const double ha : ahs) {
-      if (!clearStep(pa, su, ha)) continue;
-      const TWayPoint e{x.U + su, x.H + sh};
+    const double su = s[0] * off, sw = s[1] * off;
+    if (!clearStep(pw, su, sw)) continue;
+    // The other tool as far the same way, else straight off its own
+    // surface either side, else along the profile alone: one word moves
+    // both along it.
+    for (const double so : {sw, off, -off, 0.0}) {
+      if (!clearStep(ps, su, so)) continue;
+      const double sx = back ? so : sw, sa = back ? sw : so;
+      const TWayPoint e{x.U + su, x.H + sx};
       // The way home from there, tool A where the step leaves it.
       const double kept = reader.ToolAHeight();
-      reader.SetToolAHeight(pa.H + ha);
-      const bool home = ways.Clear(ways.Clearest(e, FPlanner.Home(), HomeLevels()));
+      reader.SetToolAHeight(pa.H + sa);
+      std::vector<Extended> levels = HomeLevels(e.H);
+      TWayPlan plan = ways.Clearest(e, FPlanner.Home(), levels);
       reader.SetToolAHeight(kept);
-      if (!home) continue;
+      if (!ways.Clear(plan)) continue;
+      // The way home that follows leaves from there: planned once.
+      FKeptHome = {true, e, Extended(pa.H + sa), std::move(levels), std::move(plan)};
       TOciSample sample;
       sample.Has = true;
-      const bool back = run.Backward;
-      // The walked tool's point and the sampled one's height.
-      const oMyPoint walked = back ? oMyPoint{pa.U + su, pa.H + ha} : oMyPoint{px.U + su, px.H + sh};
-      sample.Height = back ? px.H + sh : pa.H + ha;
+      sample.Height = ps.H + so;
+      const oMyPoint walked{pw.U + su, pw.H + sw};
       run.Stops = run.Stopped = false;
       EmitOciLine(run, walked, back ? walked.x - run.TD : walked.x + run.TD, sample);
       run.Stopped = true;
