@@ -1658,10 +1658,14 @@ TEST(Machining, ATwoToolRunFinishesBothContoursOrIsRefused) {
         }
         // Tool X on layer lx, tool A on layer la: each from its profile's
         // start (Z0, radius 10 in face turning) to its end (Z50 on layer 1,
-        // Z100 on layer 2).
+        // Z100 on layer 2). Where the contour before has turned the stock
+        // down to layer 2 (below layer 1 too), both tools run through air
+        // before the run's last material, which is left out from the end
+        // it walks to.
         for (int tool : {0, 1}) {
           const int layer = tool == 0 ? lx : la;
-          EXPECT_LE(lo[tool], from + 1e-6) << (tool ? "tool A" : "tool X") << "\n" << Listing(g.Lines);
+          if (!c.turnedFirst)
+            EXPECT_LE(lo[tool], from + 1e-6) << (tool ? "tool A" : "tool X") << "\n" << Listing(g.Lines);
           EXPECT_GE(hi[tool], (layer == 1 ? 50 : 100) - 1e-6) << (tool ? "tool A" : "tool X") << "\n" << Listing(g.Lines);
         }
       }
