@@ -1258,6 +1258,8 @@ double TNCGenerator::AirWorthLeaving() const {
   return 2 * clearance + FModel->Grid() + kEntryMarginMm / FModel->Unit();
 }
 
+double TNCGenerator::EntryPlace() const { return kEntryPlaceMm / FModel->Unit(); }
+
 double TNCGenerator::AirLeast(const machining::Model& material) const {
   return std::max(material.Digit(), kAirLeastMm / FModel->Unit());
 }

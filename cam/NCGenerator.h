@@ -396,6 +396,9 @@ private:
   // The least depth a feed takes that counts as material: thinner is a
   // word's last digit or the scallop a sampled curve leaves.
   double AirLeast(const machining::Model& material) const;
+  // The step a run's entry point is written in, in the drawing's unit: the
+  // same point in either unit.
+  double EntryPlace() const;
   // Where the feeds after a run's last material are left out: the tool
   // steps off the surface its last feed ran along, by the clearance, to a
   // point from which a way home keeps clear, in a feed of the run's own

@@ -1110,6 +1110,15 @@ void TNCGenerator::FindOciTail(TOciRun& run, const std::vector<const oLCObjectR*
         if ((1 - hi) * length <= grid) hi = 1;
         if (hi * length <= grid) hi = 0;
         run.StopPoint = pointOf(e, hi);
+        // Between its ends, in whole steps of the entry's place along the
+        // profile (a diameter's in face turning), on the element: the same
+        // point in either unit.
+        if (hi > 0 && hi < 1 && e.EndPoint.x != e.StartPoint.x) {
+          const Extended place = EntryPlace(), twice = FDoor.FaceTurning() ? 2 : 1;
+          const Extended z = std::nearbyint(run.StopPoint.x * twice / place) * place / twice;
+          const Extended lo = std::min(e.StartPoint.x, e.EndPoint.x), top = std::max(e.StartPoint.x, e.EndPoint.x);
+          if (z > lo && z < top) run.StopPoint = PointOnLineAtZ(e.StartPoint, e.EndPoint, z);
+        }
         run.StopIndex = k;
         tail += (t1 - hi) * length;
       }
