@@ -1042,14 +1042,12 @@ void TNCGenerator::FindOciTail(TOciRun& run, const std::vector<const oLCObjectR*
   };
   // A feed across the profile takes material where the material beside
   // it stands above its lower end; any other where it runs through it.
-  // Beyond the part's ends over the stock the model cannot tell what a
-  // feed leaves, and it is written. Both tools take material on their own
-  // layers, as roughing passes do: what one of them finishes it finishes
-  // where it takes the last of it.
+  // Beyond the part's ends over the stock and along the finished part the
+  // model cannot tell what a feed leaves, and it is written.
   auto cuts = [&](const machining::UH& a, const machining::UH& b) {
     const bool takes = a.U == b.U ? LowerTopBeside(material, a.U) > std::min(a.H, b.H) + least
                                   : material.DepthAlong(a, b) > least;
-    return takes || BesideThePartsEnds(material, a, b);
+    return takes || BesideThePartsEnds(material, a, b) || FinishesThePart(material, a, b);
   };
   auto takes = [&](const TTools& a, const TTools& b) {
     return cuts(a.Walked, b.Walked) || (a.Has && b.Has && cuts(a.Sampled, b.Sampled));
