@@ -1047,7 +1047,10 @@ void TNCGenerator::FindOciTail(TOciRun& run, const std::vector<const oLCObjectR*
   auto cuts = [&](const machining::UH& a, const machining::UH& b) {
     const bool takes = a.U == b.U ? LowerTopBeside(material, a.U) > std::min(a.H, b.H) + least
                                   : material.DepthAlong(a, b) > least;
-    return takes || BesideThePartsEnds(material, a, b) || FinishesThePart(material, a, b);
+    // The part lies within the material: a feed farther from the material
+    // than the part's tolerance finishes none of it.
+    return takes || BesideThePartsEnds(material, a, b) ||
+           (material.PassesWithin(a, b, 2 * FModel->Grid()) && FinishesThePart(material, a, b));
   };
   auto takes = [&](const TTools& a, const TTools& b) {
     return cuts(a.Walked, b.Walked) || (a.Has && b.Has && cuts(a.Sampled, b.Sampled));
@@ -1110,12 +1113,14 @@ void TNCGenerator::FindOciTail(TOciRun& run, const std::vector<const oLCObjectR*
         run.StopPoint = pointOf(e, hi);
         // Between its ends, in whole steps of the entry's place along the
         // profile (a diameter's in face turning), on the element: the same
-        // point in either unit.
+        // point in either unit. The step on, the way it walks: no sliver of
+        // the material is left; past the end, that end.
         if (hi > 0 && hi < 1 && e.EndPoint.x != e.StartPoint.x) {
           const Extended place = EntryPlace(), twice = FDoor.FaceTurning() ? 2 : 1;
-          const Extended z = std::nearbyint(run.StopPoint.x * twice / place) * place / twice;
-          const Extended lo = std::min(e.StartPoint.x, e.EndPoint.x), top = std::max(e.StartPoint.x, e.EndPoint.x);
-          if (z > lo && z < top) run.StopPoint = PointOnLineAtZ(e.StartPoint, e.EndPoint, z);
+          const Extended q = run.StopPoint.x * twice / place;
+          const bool on = to.x > pointOf(e, 0).x;
+          const Extended z = (on ? std::ceil(q - 1e-9L) : std::floor(q + 1e-9L)) * place / twice;
+          run.StopPoint = (on ? z < to.x : z > to.x) ? PointOnLineAtZ(e.StartPoint, e.EndPoint, z) : to;
         }
         run.StopIndex = k;
         tail += (t1 - hi) * length;
