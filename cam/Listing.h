@@ -107,6 +107,11 @@ public:
   // distance too.
   const machining::ListingReader& Reader() const { return FReader; }
   double ToolADistance() const { return FReader.ToolADistance(); }
+  // Tool A's height as the reading holds it, and the same set: a way
+  // planned from where a step would leave tool A supposes it there for
+  // as long as it is planned, then sets it back.
+  double ToolAHeight() const { return FReader.ToolAHeight(); }
+  void SetToolAHeight(double height) { FReader.SetToolAHeight(height); }
   // Tool A's distance along the profile in the lines read from now on.
   void SetToolADistance(Extended distance);
   // The control reads X words as diameters without a G07.

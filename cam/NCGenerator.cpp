@@ -313,8 +313,9 @@ machining::Named TNCGenerator::StartHeightFrom(const TWayPoint& start) const {
   return machining::Named::Nothing;
 }
 
-std::vector<Extended> TNCGenerator::HomeLevels() const {
-  const Extended toolAway = ToolInProfile().H;
+std::vector<Extended> TNCGenerator::HomeLevels() const { return HomeLevels(ToolInProfile().H); }
+
+std::vector<Extended> TNCGenerator::HomeLevels(Extended toolAway) const {
   std::vector<Extended> levels = {toolAway, FPlanner.Home().H};
   for (Extended l : ApproachLevels()) levels.push_back(l);
   // Tool A of a two-tool run leaves at the same level.
@@ -324,13 +325,28 @@ std::vector<Extended> TNCGenerator::HomeLevels() const {
   return levels;
 }
 
+TWayPlan TNCGenerator::WayHome(const TWayPlanner& ways) {
+  const TWayPoint from = ToolInProfile();
+  const std::vector<Extended> levels = HomeLevels();
+  // The same place to half the listing's last digit: the step off's point
+  // as its words wrote it.
+  const Extended hair = FSetup.Digit / 2;
+  auto same = [hair](Extended a, Extended b) { return std::fabs(a - b) <= hair; };
+  const TKeptHome& kept = FKeptHome;
+  if (kept.Has && same(kept.From.U, from.U) && same(kept.From.H, from.H) && kept.Levels.size() == levels.size() &&
+      same(kept.AHeight, FPlanner.ToolAHeight()) &&
+      std::equal(levels.begin(), levels.end(), kept.Levels.begin(), same))
+    return kept.Plan;
+  return ways.Clearest(from, FPlanner.Home(), levels);
+}
+
 void TNCGenerator::PublishToolPosition() {
   SettleHeld();
   // The way home leaves the material first: it never comes nearer to it
   // than the tool stands, and runs at the level of the tool, of the
   // reference point or of an approach point.
   const TWayPlanner& ways = ReadBeforeAsking();
-  const TWayPlan way = ways.Clearest(ToolInProfile(), FPlanner.Home(), HomeLevels());
+  const TWayPlan way = WayHome(ways);
   PublishVariable(u"ToolZ", 4, 3, FListing.ToolZ());
   PublishVariable(u"ToolX", 4, 3, FListing.ToolX());
   // The point straight out from the tool at that level.
@@ -544,7 +560,8 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   // The run's own approach point: its lead-in is the user's too.
   const bool toApproachPoint = way == TWayLine::Approach && !FRunMacro->ApproachesFirstStep();
   const TWayPlanner& ways = ReadBeforeAsking();
-  TWayPlan plan = ways.Clearest(from, to, levels);
+  TWayPlan plan = way == TWayLine::Home ? WayHome(ways) : ways.Clearest(from, to, levels);
+  FKeptHome.Has = false;
   // Tool A leading comes down with tool X, both to the clearance above
   // the material, before their first feed. Led by tool X, tool A comes
   // down with it too wherever its way down and the approach point's
@@ -982,6 +999,12 @@ bool TNCGenerator::FeedTo(const String& moveTemplate, const TWayPoint& p, String
 double TNCGenerator::AirWorthLeaving() const {
   const double clearance = static_cast<double>(FPlanner.Clearance());
   return 2 * clearance + Model()->Grid() + kEntryMarginMm / Model()->Unit();
+}
+
+double TNCGenerator::EntryPlace() const { return kEntryPlaceMm / Model()->Unit(); }
+
+double TNCGenerator::AirLeast(const machining::Model& material) const {
+  return std::max(material.Digit(), kAirLeastMm / Model()->Unit());
 }
 
 bool TNCGenerator::FinishesThePart(const machining::Model& material, const machining::UH& x0,

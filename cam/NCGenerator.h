@@ -245,6 +245,11 @@ private:
   // tool's, the reference point's, an approach point's and tool A's, none
   // nearer to the material than the tool.
   std::vector<Extended> HomeLevels() const;
+  // The same with the tool at the height `toolAway`.
+  std::vector<Extended> HomeLevels(Extended toolAway) const;
+  // The way home from where the listing leaves the tools: the one a run's
+  // step off planned from there, kept (FKeptHome), else planned now.
+  TWayPlan WayHome(const TWayPlanner& ways);
   // Publishes ToolZ and ToolX, where the tool stands, AwayZ and AwayX, the
   // point its way to the reference point leaves the material to, and
   // HomeClear, that way's clearance.
@@ -339,6 +344,12 @@ private:
   // How far held feeds must run before they are left out: the clearance
   // on the way off and on the way in, and the model's step.
   double AirWorthLeaving() const;
+  // The least depth a feed takes that counts as material: thinner is a
+  // word's last digit or the scallop a sampled curve leaves.
+  double AirLeast(const machining::Model& material) const;
+  // The step a run's entry point is written in, in the drawing's unit: the
+  // same point in either unit.
+  double EntryPlace() const;
   // Where the feeds after a run's last material are left out: the tool
   // steps off the surface its last feed ran along, by the clearance, to a
   // point from which a way home keeps clear, in a feed of the run's own
@@ -479,6 +490,15 @@ private:
   void KeepClearOfTheAxis(const oLCObject& walked, const oLCObject& kept, const oLCObject& dropped,
                           Integer walkedLayer, bool backward, Extended td);
   void SampleOci(TOciRun& run, Extended sampleZ, TOciSample& sample);
+  // Where a two-tool run's material ends (the walked tool's path the
+  // elements `order`, as walked): from the run's end back, the last point
+  // at which either tool takes material. The run stops there (run.Stops)
+  // where what comes after runs farther than AirWorthLeaving.
+  void FindOciTail(TOciRun& run, const std::vector<const oLCObjectR*>& order);
+  // Where the run stopped: both tools step off the surfaces they stand on
+  // by the clearance, in one line of the run, to where a way home keeps
+  // clear (true); false where none does, nothing written.
+  bool StepOciToolsOff(TOciRun& run);
   // Emits one line: the walked tool at p, the other layer as sampled at Z.
   void EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ, const TOciSample& sample);
 
@@ -532,6 +552,16 @@ private:
   // Entry), from where the first comes within the clearance; once it has
   // taken material, those since its last material that take none and
   // finish no surface of the part (HoldAir).
+  // The way home a two-tool run's step off found clear, from where the
+  // step leaves tool X (tool A at AHeight), at the levels given: the
+  // listing leaves the tools there until a way moves them.
+  struct TKeptHome {
+    bool Has = false;
+    TWayPoint From;
+    Extended AHeight = 0;
+    std::vector<Extended> Levels;
+    TWayPlan Plan;
+  } FKeptHome;
   // Whether the run's feeds are watched (a single tool's, in longitudinal
   // turning), whether it has taken material, and whether its feeds before
   // its first material are held (not where its drawn way in starts at the
