@@ -123,7 +123,7 @@ void TNCGenerator::RunContour(const PosMacro& macro, bool forward) {
 }
 
 bool TNCGenerator::EndsOnAFace(oMyPoint& end, oMyPoint& off) {
-  if (!FModel || !FModel->Active()) return false;
+  if (!Model() || !Model()->Active()) return false;
   LeaveAir();
   SettleHeld();
   const TWayPoint at = ToolInProfile();
@@ -182,14 +182,14 @@ bool TNCGenerator::LeadsOutOfACorner(const oMyPoint& end, oMyPoint& out) {
 bool TNCGenerator::LeadsOutOfACorner(const oMyPoint& end, const oMyPoint& out) {
   // Drawing points are in the profile's terms.
   const TWayPoint from{end.x, end.y}, to{out.x, out.y};
-  if (!FModel || !FModel->Active() || !FPlanner.AcrossTheProfile(from, to)) return false;
+  if (!Model() || !Model()->Active() || !FPlanner.AcrossTheProfile(from, to)) return false;
   // Against the material as the run has just left it: the bar behind the
   // stock's face, a hub left standing, the face of uncut stock.
   return ReadBeforeAsking().LeavesCornerOfTheMaterial(from, to);
 }
 
 bool TNCGenerator::LeadsDownItsEndFace(const oLCObject& layer, bool forward) const {
-  if (layer.size() < 3 || !FModel || FModel->Door().FaceTurning() || FPlanner.InsideLayer(layer)) return false;
+  if (layer.size() < 3 || !Model() || Model()->Door().FaceTurning() || FPlanner.InsideLayer(layer)) return false;
   const oLCObjectR& lead = forward ? layer.back() : layer.front();
   if (lead.ObjType != 0) return false;
   const oMyPoint& end = forward ? lead.StartPoint : lead.EndPoint;

@@ -2,7 +2,7 @@
 // The generator reads its listing back as the control will, item by item
 // while it grows, against a model of the material: the drawing's stock,
 // less what each feed move removes, and the finished part. The lines are
-// read once, by the generator's reader as it writes them; the check takes
+// read once, by the listing's reader as it writes them; the check takes
 // the moves read since it last looked. Both
 // tools are followed: tool A from the listing's first A word on, beside
 // tool X wherever it goes along the profile. A rapid move of either tool

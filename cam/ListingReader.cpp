@@ -471,14 +471,45 @@ ListingReader::ListingReader(ZX start, const Door& door) : FCur(start), FDoor(do
 
 inline ZX ListingReader::ToolAAt(const ZX& p, double h) const { return FDoor.ToolAAt(p, FADistance, h); }
 
+void ListingReader::TakeBackLine() {
+  FCur = FBefore.cur;
+  FModal = FBefore.modal;
+  FCycleR = FBefore.cycleR;
+  FCycleQ = FBefore.cycleQ;
+  FCycleZ = FBefore.cycleZ;
+  FAHeight = FBefore.aHeight;
+  FAGiven = FBefore.aGiven;
+  FNumberOnly = FBefore.numberOnly;
+}
+
+void ListingReader::ReadAhead(const String& line, Program& p) {
+  // Read as any line, then taken back: the line before keeps what it
+  // needs to be taken back itself.
+  const TLineStart lineBefore = FBefore;
+  const bool keepText = KeepText;
+  KeepText = false;
+  ReadLine(line, 0, 0, p);
+  TakeBackLine();
+  FBefore = lineBefore;
+  KeepText = keepText;
+}
+
 void ListingReader::ReadLine(const String& l16, size_t numberLength, size_t index, Program& p) {
+  FBefore.cur = FCur;
+  FBefore.modal = FModal;
+  FBefore.cycleR = FCycleR;
+  FBefore.cycleQ = FCycleQ;
+  FBefore.cycleZ = FCycleZ;
+  FBefore.aHeight = FAHeight;
+  FBefore.aGiven = FAGiven;
+  FBefore.numberOnly = FNumberOnly;
   FNumberOnly = -1;
   TWords w;
   // The state as the line found it (the motion the lines before left: a
   // cycle keeps its words for the next). The words set the state as they
   // are read; a line the control refuses sets none of it (the control
   // takes nothing of a line it cannot read) and records no tool word.
-  const TModal before = FModal;
+  const TModal& before = FBefore.modal;
   // Words are read into their raw values first: a G07 or G08 on the line
   // decides how they are read. A line of words apart by blanks is read as
   // it stands; any other again from its compacted text.

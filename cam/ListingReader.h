@@ -178,6 +178,14 @@ public:
   // A control that reads X words as diameters without a G07 (told so by
   // the program, not by the listing).
   void AssumeDiameters() { FModal.diameters = true; }
+  // Takes back the last line read: the reading as that line found it
+  // (the moves it appended to its program stay there, the caller's to
+  // drop). Once only: a second call finds the same state again.
+  void TakeBackLine();
+  // Appends the moves of `line` to p as the control would read it from
+  // here, and leaves the reading as it was: what a line would do, asked
+  // before it is written. Keeps no text.
+  void ReadAhead(const String& line, Program& p);
 
 private:
   // The words of one line, as read: the letters given (bit 0 for A) and
@@ -292,6 +300,17 @@ private:
   // SameWithoutNumber of the last line where its words told (-1: they did
   // not, and the text is looked at again).
   signed char FNumberOnly = -1;
+  // What a line read changes of the reading, as the last line found it:
+  // kept from line to line so that the line can be taken back, never the
+  // whole reader.
+  struct TLineStart {
+    ZX cur;
+    TModal modal;
+    double cycleR = 0, cycleQ = 0, cycleZ = 0;
+    double aHeight = 0;
+    bool aGiven = false;
+    signed char numberOnly = -1;
+  } FBefore;
   // The line being read, its comments left out. A buffer, no state: a
   // copy of the reader starts with its own.
   struct TLineBuffer {

@@ -290,263 +290,6 @@ void TNCGenerator::ShowProgress() {
                        FProgressMax);
 }
 
-const String& TNCGenerator::NextSequenceNumber() {
-  // A parameter named like the counter may have deleted it.
-  Integer i = FVars.ActLineNo.Index();
-  if (i < 0) {
-    AddVariable(u"ActLineNo", 4, 0, FSetup.NumberStart);
-    i = static_cast<Integer>(CamData.Variables.size()) - 1;
-  }
-  // Looked up once for the line: every written line takes a number.
-  double& counter = CamData.Variables[static_cast<size_t>(i)].Value;
-  const double before = counter;
-  const Extended n = before;
-  const Integer step = FSetup.NumberStep;
-  counter = static_cast<double>(n + step);
-  String& text = FSequence.Text;
-  const String& letter = FSetup.NumberLetter;
-  // Below 2^52 the counter moves on exactly.
-  const bool countOn = FSequence.CountsOn && std::memcmp(&before, &FSequence.Next, sizeof before) == 0 &&
-                       before < 4503599627370496.0 && FSequence.Step == step &&
-                       text.size() > letter.size() + 1 + FSequence.StepZeros &&
-                       std::u16string_view(text).starts_with(letter);
-  if (countOn) {
-    // The counter holds what the last line left: the number it writes is
-    // the last one plus the step, added to the digits in place, in front
-    // of as many as the step ends with zeros.
-    Char* const digits = text.data() + letter.size();
-    size_t k = text.size() - letter.size() - 1 - FSequence.StepZeros;
-    UInt64 carry = FSequence.StepRest;
-    while (carry != 0 && k > 0) {
-      --k;
-      const UInt64 sum = static_cast<UInt64>(digits[k] - u'0') + carry;
-      if (sum < 10) {
-        digits[k] = static_cast<Char>(u'0' + sum);
-        carry = 0;
-        break;
-      }
-      digits[k] = static_cast<Char>(u'0' + sum % 10);
-      carry = sum / 10;
-    }
-    if (carry != 0) {
-      Char front[24];
-      size_t m = std::size(front);
-      for (; carry != 0; carry /= 10) front[--m] = static_cast<Char>(u'0' + carry % 10);
-      text.insert(letter.size(), front + m, std::size(front) - m);
-    }
-  } else {
-    const Int64 number = Round(n);
-    // The digits written backwards into a buffer: no text is built and joined.
-    const bool negative = number < 0;
-    UInt64 magnitude = negative ? UInt64(0) - static_cast<UInt64>(number) : static_cast<UInt64>(number);
-    Char digits[24];
-    size_t k = std::size(digits);
-    do {
-      digits[--k] = static_cast<Char>(u'0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    if (negative) digits[--k] = u'-';
-    text.assign(letter);
-    text.append(digits + k, std::size(digits) - k);
-    text += u' ';
-    // Counted on from here while the counter is a whole number that the
-    // step moves on exactly.
-    FSequence.CountsOn = !negative && Extended(number) == n;
-    FSequence.Step = step;
-    FSequence.StepZeros = 0;
-    FSequence.StepRest = static_cast<UInt64>(step);
-    while (step > 0 && FSequence.StepRest % 10 == 0) {
-      FSequence.StepRest /= 10;
-      ++FSequence.StepZeros;
-    }
-  }
-  FSequence.Next = counter;
-  FSequence.Before = before;
-  return text;
-}
-
-namespace {
-
-// Whether the line holds an M03 or M04 word (M3, M4 as well): a spindle
-// start, either way round.
-bool StartsTheSpindle(std::u16string_view line) {
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] != u'M' && line[i] != u'm') continue;
-    if (i > 0 && ((line[i - 1] >= u'A' && line[i - 1] <= u'Z') || (line[i - 1] >= u'a' && line[i - 1] <= u'z')))
-      continue;
-    size_t j = i + 1;
-    while (j < line.size() && line[j] == u'0') ++j;
-    if (j < line.size() && (line[j] == u'3' || line[j] == u'4') &&
-        (j + 1 == line.size() || line[j + 1] < u'0' || line[j + 1] > u'9'))
-      return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-void TNCGenerator::EmitProgramLine(std::u16string_view text) {
-  // Whatever a line other than a run's move does, the tool may stand
-  // elsewhere after it.
-  FWrittenAtKnown = false;
-  // A condition's branch may leave a blank at the line's end; a line of
-  // blanks is no line.
-  size_t end = text.size();
-  while (end > 0 && text[end - 1] <= u' ') --end;
-  if (end == 0) return;
-  const std::u16string_view body(text.data(), end);
-  // A line the machine would read twice over is left out: the same as the
-  // last line, or a spindle start the same as the last line the machine
-  // acts on with nothing but comments since (a tool change's, then a
-  // cycle's own at the same speed). Only a repetition of the whole line:
-  // 'G01 X5' after 'G00 X5' is a different move. A left-out line takes no
-  // number, so the written lines are numbered in even steps. FNumbered
-  // still holds the last line. Compared as bytes: lines of one run are
-  // mostly of one length and alike up to their coordinates' digits.
-  const bool comment = body.front() == u'(';
-  if (FOutput.Count() > 0) {
-    const std::u16string_view last = std::u16string_view(FNumbered).substr(FLastNumberLength);
-    const bool overComments = !comment && FAfterComment;
-    const std::u16string_view acted = overComments ? std::u16string_view(FActedOn) : last;
-    if (acted.size() == body.size() && std::memcmp(acted.data(), body.data(), body.size() * sizeof(Char)) == 0 &&
-        (!overComments || StartsTheSpindle(body)))
-      return;
-    // Comments are few: the line before the first of them is kept aside.
-    if (comment && !FAfterComment) FActedOn.assign(last);
-  }
-  // Only a rapid can move nothing: most lines' first three characters
-  // (G01, G02, ...) say they are none, without a call.
-  if (!comment && body.size() >= 4 && body[0] == u'G' && body[1] == u'0' && (body[2] == u' ' || body[2] == u'0') &&
-      MovesNothing(body))
-    return;
-  FAfterComment = comment;
-  // The line is built once, number and body, into a buffer that keeps its
-  // room from line to line, and copied into the list.
-  std::u16string_view number;
-  if (FSetup.Numbered && FNumbering)
-    number = NextSequenceNumber();
-  else
-    FNumbering = true;
-  FLastNumberLength = number.size();
-  FNumbered.clear();
-  FNumbered.append(number).append(body);
-  if (!TrackToolPosition()) return;
-  FOutput.Add(FNumbered);
-  // A long run's moves are judged as they come, a batch at a time, not
-  // held to its end: the model takes them in the same order either way.
-  if (FCheck && FLinesRead.moves.size() >= kMostHeldMoves)
-    CheckListing(FItemRun, FItemFirstLine, FPlanner.TwoTools(), true);
-}
-
-bool TNCGenerator::MovesNothing(std::u16string_view body) {
-  // A G00 and X and Z words, each after a blank: most lines are none, and
-  // their first two characters say so.
-  if (body.size() < 4 || body[0] != u'G' || body[1] != u'0') return false;
-  const size_t word = body[2] == u' ' ? 3 : body[2] == u'0' && body[3] == u' ' ? 4 : 0;
-  if (word == 0 || body.size() == word) return false;
-  for (size_t k = word - 1; k < body.size(); ++k)
-    if (body[k] == u' ' && (k + 1 >= body.size() || (body[k + 1] != u'X' && body[k + 1] != u'Z'))) return false;
-  // Read as the control reads it, from where the listing leaves the tool:
-  // a line that drops out leaves the motion as it was, the rapid.
-  const machining::ListingReader& reader = FBodyReader ? *FBodyReader : FTracker;
-  if (!reader.Rapid()) return false;
-  machining::ListingReader copy = reader;
-  copy.KeepText = false;
-  FStandStill.moves.clear();
-  FStandStill.refused.clear();
-  FStandStill.toolWords.clear();
-  copy.Read(String(body), 0, FStandStill);
-  if (!FStandStill.refused.empty() || FStandStill.moves.size() != 1) return false;
-  // Nearer than half the listing's last digit: no move its words could
-  // write (a reference point in inches stands between two of them).
-  const machining::Move& m = FStandStill.moves.front();
-  const double hair = FSetup.Digit / 2;
-  return std::fabs(m.from.z - m.to.z) < hair && std::fabs(m.from.x - m.to.x) < hair && !m.second;
-}
-
-bool TNCGenerator::TrackToolPosition() {
-  // The line is read once, as the control reads it, by the reader the
-  // check takes its moves from; where the tool ends up is kept.
-  const size_t index = static_cast<size_t>(FOutput.Count());
-  const bool numbered = FLastNumberLength != 0;
-  // Where the tool stands follows the line without its sequence number,
-  // which is the same reading unless the number runs into what follows it
-  // or is no N word; from such a line on the two are read apart.
-  // The reading as the line finds it is kept too where it is taken back.
-  if (!FBodyReader) FBeforeLine = FTracker;
-  // The number is the one NextSequenceNumber gave: its digits need no
-  // reading where its letter is N.
-  if (numbered && FNumberLetterN)
-    FTracker.ReadNumbered(FNumbered, FLastNumberLength, index, FLinesRead);
-  else
-    FTracker.Read(FNumbered, index, FLinesRead);
-  if (numbered && !FBodyReader && !(FNumberLetterN && FTracker.SameWithoutNumber())) {
-    FBodyReader.emplace(FBeforeLine);
-    FPlanner.SetReader(&*FBodyReader);
-  }
-  if (!FBodyReader) {
-    // Decided from the reading the line has had anyway: most lines move
-    // the tool, and where it stands says so. Nearer than half the
-    // listing's last digit, no move its words could write.
-    const machining::ZX &at = FTracker.Position(), &stood = FBeforeLine.Position();
-    if (std::fabs(at.z - stood.z) * 2 < FSetup.Digit && std::fabs(at.x - stood.x) * 2 < FSetup.Digit) [[unlikely]]
-      if (TakeBackStandingFeed(index)) return false;
-    FTool = {at.z, at.x};
-    return true;
-  }
-  FBody.assign(FNumbered, FLastNumberLength);
-  FBodyReader->Read(FBody, index, FBodyMoves);
-  FBodyMoves.moves.clear();
-  FBodyMoves.refused.clear();
-  FBodyMoves.toolWords.clear();
-  FTool = {FBodyReader->Position().z, FBodyReader->Position().x};
-  return true;
-}
-
-bool TNCGenerator::TakeBackStandingFeed(size_t index) {
-  // The straight feed the motion already.
-  if (!FBeforeLine.StraightFeed()) return false;
-  // One straight feed read from the line, which moves tool A neither.
-  const std::vector<machining::Move>& moves = FLinesRead.moves;
-  if (moves.empty() || moves.back().index != index || (moves.size() > 1 && moves[moves.size() - 2].index == index))
-    return false;
-  const machining::Move& m = moves.back();
-  if (m.motion != 1 || m.second || m.cycle) return false;
-  // Only a G01 (G1) with X, Z and F words, the feed the one already held:
-  // any other word (a speed, a coolant's M) the control would act on.
-  const std::u16string_view body = std::u16string_view(FNumbered).substr(FLastNumberLength);
-  size_t k = 0;
-  if (body.starts_with(u"G01 ")) k = 4;
-  else if (body.starts_with(u"G1 ")) k = 3;
-  else return false;
-  for (; k < body.size(); ++k) {
-    if (body[k] == u' ') continue;
-    if (body[k] != u'X' && body[k] != u'Z' && body[k] != u'F') return false;
-    while (k + 1 < body.size() && body[k + 1] != u' ') ++k;
-  }
-  if (FTracker.Feed() != FBeforeLine.Feed() || FOutput.Count() == 0) return false;
-  // Back as the line found everything: the reading, the moves read, the
-  // counter of the sequence numbers and the last line written.
-  FTracker = FBeforeLine;
-  FLinesRead.moves.pop_back();
-  if (FLastNumberLength != 0) {
-    if (const Integer i = FVars.ActLineNo.Index(); i >= 0) CamData.Variables[static_cast<size_t>(i)].Value = FSequence.Before;
-    FSequence.CountsOn = false;
-  }
-  FNumbered = FOutput.Strings(FOutput.Count() - 1);
-  // The last line's number: its letter, its digits and a blank, as every
-  // numbered line after the first has one.
-  size_t number = 0;
-  if (FLastNumberLength != 0 && FNumbered.starts_with(FSetup.NumberLetter)) {
-    number = FSetup.NumberLetter.size();
-    while (number < FNumbered.size() && FNumbered[number] >= u'0' && FNumbered[number] <= u'9') ++number;
-    if (number < FNumbered.size() && FNumbered[number] == u' ') ++number;
-  }
-  FLastNumberLength = number;
-  FAfterComment = FNumbered.size() > number && FNumbered[number] == u'(';
-  return true;
-}
-
 std::vector<Extended> TNCGenerator::ApproachLevels() const {
   // The approach points of the macro's layer lie outside the part: a way
   // may run at their level.
@@ -570,8 +313,9 @@ machining::Named TNCGenerator::StartHeightFrom(const TWayPoint& start) const {
   return machining::Named::Nothing;
 }
 
-std::vector<Extended> TNCGenerator::HomeLevels() const {
-  const Extended toolAway = ToolInProfile().H;
+std::vector<Extended> TNCGenerator::HomeLevels() const { return HomeLevels(ToolInProfile().H); }
+
+std::vector<Extended> TNCGenerator::HomeLevels(Extended toolAway) const {
   std::vector<Extended> levels = {toolAway, FPlanner.Home().H};
   for (Extended l : ApproachLevels()) levels.push_back(l);
   // Tool A of a two-tool run leaves at the same level.
@@ -581,15 +325,30 @@ std::vector<Extended> TNCGenerator::HomeLevels() const {
   return levels;
 }
 
+TWayPlan TNCGenerator::WayHome(const TWayPlanner& ways) {
+  const TWayPoint from = ToolInProfile();
+  const std::vector<Extended> levels = HomeLevels();
+  // The same place to half the listing's last digit: the step off's point
+  // as its words wrote it.
+  const Extended hair = FSetup.Digit / 2;
+  auto same = [hair](Extended a, Extended b) { return std::fabs(a - b) <= hair; };
+  const TKeptHome& kept = FKeptHome;
+  if (kept.Has && same(kept.From.U, from.U) && same(kept.From.H, from.H) && kept.Levels.size() == levels.size() &&
+      same(kept.AHeight, FPlanner.ToolAHeight()) &&
+      std::equal(levels.begin(), levels.end(), kept.Levels.begin(), same))
+    return kept.Plan;
+  return ways.Clearest(from, FPlanner.Home(), levels);
+}
+
 void TNCGenerator::PublishToolPosition() {
   SettleHeld();
   // The way home leaves the material first: it never comes nearer to it
   // than the tool stands, and runs at the level of the tool, of the
   // reference point or of an approach point.
   const TWayPlanner& ways = ReadBeforeAsking();
-  const TWayPlan way = ways.Clearest(ToolInProfile(), FPlanner.Home(), HomeLevels());
-  PublishVariable(u"ToolZ", 4, 3, FTool.Z);
-  PublishVariable(u"ToolX", 4, 3, FTool.X);
+  const TWayPlan way = WayHome(ways);
+  PublishVariable(u"ToolZ", 4, 3, FListing.ToolZ());
+  PublishVariable(u"ToolX", 4, 3, FListing.ToolX());
   // The point straight out from the tool at that level.
   const TWayPoint away{way.From.U, way.Level};
   PublishVariable(u"AwayZ", 4, 3, FPlanner.Door().MachineZ(away));
@@ -769,7 +528,7 @@ TWayPoint TNCGenerator::WayToPoint(const String& line) {
 }
 
 void TNCGenerator::EmitWay(TWayLine way, const String& line) {
-  CountLine();
+  FListing.CountLine();
   LeaveAir();
   SettleHeld();
   FEntering = false;
@@ -789,7 +548,7 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   } else {
     // From here on the run's tools come and go together: the lines before
     // are read as tool X's alone first.
-    ReadWaitingLines();
+    FListing.ReadWaitingLines();
     FPlanner.SetTools(FItemTwoTools);
     if (!FRunMacro)
       Fail(u" - " + machining::Word(machining::job::ApproachOutsideRun{.Macro = FCurrentMacro}));
@@ -801,17 +560,18 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   // The run's own approach point: its lead-in is the user's too.
   const bool toApproachPoint = way == TWayLine::Approach && !FRunMacro->ApproachesFirstStep();
   const TWayPlanner& ways = ReadBeforeAsking();
-  TWayPlan plan = ways.Clearest(from, to, levels);
+  TWayPlan plan = way == TWayLine::Home ? WayHome(ways) : ways.Clearest(from, to, levels);
+  FKeptHome.Has = false;
   // Tool A leading comes down with tool X, both to the clearance above
   // the material, before their first feed. Led by tool X, tool A comes
   // down with it too wherever its way down and the approach point's
   // height keep the clearance from the material and the fixtures, rather
   // than at feed from the level.
   auto aComesDown = [&] {
-    if (!FRunMacro->TwoTools || !FModel || !FModel->Active()) return false;
+    if (!FRunMacro->TwoTools || !Model() || !Model()->Active()) return false;
     const Extended clearance = FPlanner.Clearance();
     if (ways.MaterialUnderWay(to, to) + clearance > to.H) return false;
-    const double u = double(to.U) + FTracker.ToolADistance();
+    const double u = double(to.U) + FListing.ToolADistance();
     return !ways.Material().PassesWithin({u, double(plan.Level)}, {u, double(to.H)}, double(clearance));
   };
   if (way == TWayLine::Approach && FPlanner.TwoTools() && (FRunMacro->ApproachesFirstStep() || aComesDown()))
@@ -882,7 +642,7 @@ machining::UH PointAlong(const machining::UH& p, const machining::UH& q, double 
 }  // namespace
 
 bool TNCGenerator::EnterAtClearance(const String& moveTemplate) {
-  if (!FModel || !FModel->Active()) {
+  if (!Model() || !Model()->Active()) {
     FEntering = false;
     return true;
   }
@@ -920,27 +680,27 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
   // The move as the control reads it from where the listing leaves the
   // tools; only a straight feed is followed (an arc begun part of the way
   // along would be another arc).
-  const bool held = !FHeld.Empty();
-  const machining::Program read = ReadAhead(text);
-  if (!read.refused.empty() || read.moves.size() != 1 || read.moves.front().motion != 1) {
+  const TListing::THeldFeeds& heldFeeds = FListing.Held();
+  const bool held = !heldFeeds.Empty();
+  TListing::TFeed m;
+  if (!FListing.ReadsAsFeed(text, m)) {
     if (held) {
       ReleaseHeld();
       return true;
     }
     return enterSkipped();
   }
-  const machining::Move& m = read.moves.front();
   // The path as the run meant it: from where the feeds left out (or held
   // back) would have left each tool.
-  const machining::UH x0 = held ? FHeld.To : FEnterSkipped ? FEnterFrom : FModel->InProfile(m.from),
-                      x1 = FModel->InProfile(m.to);
-  const machining::UH a0 = FEnterSkipped ? FEnterFromA : FModel->InProfile(m.aFrom), a1 = FModel->InProfile(m.aTo);
+  const machining::UH x0 = held ? heldFeeds.To : FEnterSkipped ? FEnterFrom : Model()->InProfile(m.From),
+                      x1 = Model()->InProfile(m.To);
+  const machining::UH a0 = FEnterSkipped ? FEnterFromA : Model()->InProfile(m.AFrom), a1 = Model()->InProfile(m.ATo);
   const auto on = PointAlong;
   // The clearance, a step of the model's stock and a little more, the same
   // length in either unit: the entry's words, rounded to their place, keep
   // it from the stock as read back.
   const double clearance = static_cast<double>(FPlanner.Clearance());
-  const double within = clearance + FModel->Grid() + kEntryMarginMm / FModel->Unit();
+  const double within = clearance + Model()->Grid() + kEntryMarginMm / Model()->Unit();
   // A lead-in the user starts on the stock's outline as given, within the
   // clearance of its end or its top, keeps its drawn way in: the tool is
   // at the material there already.
@@ -982,14 +742,14 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
     // Along the material, taking none of it: held back, unless too many
     // are held already.
     const bool takes = near(1) && takesAny();
-    if (near(1) && !takes && FHeld.Lines.size() < 4096) {
+    if (near(1) && !takes && heldFeeds.Lines.size() < 4096) {
       // From where it comes within the clearance.
       Hold(text, x1, (held ? 1 : 1 - firstNear()) * std::hypot(x1.U - x0.U, x1.H - x0.H), true);
       FEntering = true;
       return false;
     }
     if (held) {
-      if (takes && EnterOffPath(material, x0, x1, *moveTemplate, FHeld.Length)) return true;
+      if (takes && EnterOffPath(material, x0, x1, *moveTemplate, heldFeeds.Length)) return true;
       ReleaseHeld();
       return true;
     }
@@ -1000,7 +760,7 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
     FEntering = FEnterSkipped = true;
     FEnterFrom = x1;
     FEnterFromA = a1;
-    if (FCheck) FCheck->FeedLeftOut();
+    if (FListing.Checking()) FListing.Check().FeedLeftOut();
     return false;
   }
   const double t = firstNear();
@@ -1031,8 +791,8 @@ bool TNCGenerator::EnterAtEntry(const TWayPlanner& ways, const TWayPoint& tool, 
   // the one read back.
   const TWayPoint exact{x.U, x.H};
   const machining::Door& door = FPlanner.Door();
-  const Extended step = kEntryPlaceMm / FModel->Unit();
-  const machining::ZX from = FModel->Machine(x0), to = FModel->Machine(x1);
+  const Extended step = kEntryPlaceMm / Model()->Unit();
+  const machining::ZX from = Model()->Machine(x0), to = Model()->Machine(x1);
   auto placed = [step](Extended v, double a, double b) {
     return a == b ? Extended(a) : std::nearbyint(v / step) * step;
   };
@@ -1048,7 +808,7 @@ bool TNCGenerator::EnterAtEntry(const TWayPlanner& ways, const TWayPoint& tool, 
   // down with it.
   auto withA = [&](const TWayPoint& p, bool must) {
     if (twoTools && wayTo(p, true)) {
-      const double td = FTracker.ToolADistance();
+      const double td = FListing.ToolADistance();
       bool clear = true, there = false;
       for (const TWayLeg& leg : plan.Legs) {
         if (!leg.CarriesA) continue;
@@ -1096,7 +856,7 @@ bool TNCGenerator::EnterAtEntry(const TWayPlanner& ways, const TWayPoint& tool, 
 }
 
 double TNCGenerator::LowerTopBeside(const machining::Model& material, double u) const {
-  const double step = FModel->Grid();
+  const double step = Model()->Grid();
   double lower = std::numeric_limits<double>::infinity();
   for (const double at : {u - step, u + step}) {
     // Beyond the stock's ends none.
@@ -1112,10 +872,10 @@ bool TNCGenerator::EnterOffPath(const machining::Model& material, const machinin
   TWayPlan plan;
   std::vector<String> feeds;
   if (!FindOffPath(material, x0, x1, moveTemplate, before, ToolInProfile(), plan, feeds)) return false;
-  FHeld.Clear();
+  FListing.DropHeld();
   EmitWayLegs(plan);
   for (const String& feed : feeds) {
-    CountLine();
+    FListing.CountLine();
     EmitProgramLine(feed);
   }
   return true;
@@ -1125,7 +885,7 @@ bool TNCGenerator::FindOffPath(const machining::Model& material, const machining
                                const String& moveTemplate, double before, const TWayPoint& tool, TWayPlan& plan,
                                std::vector<String>& feeds) {
   const double clearance = static_cast<double>(FPlanner.Clearance());
-  const double within = clearance + FModel->Grid() + kEntryMarginMm / FModel->Unit();
+  const double within = clearance + Model()->Grid() + kEntryMarginMm / Model()->Unit();
   auto on = [&](double t) { return PointAlong(x0, x1, t); };
   // Where the path first takes material: down a wall across the profile,
   // where it meets the material's top beside the wall (the wall it runs
@@ -1148,14 +908,14 @@ bool TNCGenerator::FindOffPath(const machining::Model& material, const machining
   // Within a step or two of the model's positions of an end of the move,
   // that end: the path's own point.
   const double length = std::hypot(x1.U - x0.U, x1.H - x0.H);
-  if (length > 0 && lo * length <= 2 * FModel->Grid()) lo = 0;
-  if (length > 0 && (1 - lo) * length <= 2 * FModel->Grid()) lo = 1;
+  if (length > 0 && lo * length <= 2 * Model()->Grid()) lo = 0;
+  if (length > 0 && (1 - lo) * length <= 2 * Model()->Grid()) lo = 1;
   // Along the material no farther than the clearance: the way in as any.
   if (before + lo * length <= within + clearance) return false;
   // The point on the path as it is (a point beside it would cut below
   // it); the one beside the path written in whole steps, as the entry's.
   const machining::Door& door = FPlanner.Door();
-  const Extended step = kEntryPlaceMm / FModel->Unit();
+  const Extended step = kEntryPlaceMm / Model()->Unit();
   auto placed = [step](Extended v) { return std::nearbyint(v / step) * step; };
   const machining::UH pu = lo == 0 ? x0 : lo == 1 ? x1 : on(lo);
   std::vector<machining::UH> points = {pu};
@@ -1168,7 +928,7 @@ bool TNCGenerator::FindOffPath(const machining::Model& material, const machining
   // wall of a bore over it).
   if (x0.U != x1.U && lo == 0 && !material.FinishedPart().Empty()) {
     double top = 0, inner = 0, floor = 0, ceiling = 0;
-    const double ahead = pu.U + (x1.U > x0.U ? 1 : -1) * FModel->Grid();
+    const double ahead = pu.U + (x1.U > x0.U ? 1 : -1) * Model()->Grid();
     material.FinishedPart().Band(ahead, floor, ceiling);
     // Where that feeds less through air than the path would.
     const double in = std::sqrt(2.0) * double(Extended(within) + step);
@@ -1187,10 +947,10 @@ bool TNCGenerator::FindOffPath(const machining::Model& material, const machining
       if (!feeds.empty() && to.H == qu.H) break;
       String feed;
       if (!FeedTo(moveTemplate, TWayPoint{to.U, to.H}, feed)) return false;
-      const machining::Program read = ReadAhead(feed);
-      if (!read.refused.empty() || read.moves.size() != 1 || read.moves.front().motion != 1) return false;
-      const machining::UH reached = FModel->InProfile(read.moves.front().to);
-      if (std::hypot(reached.U - to.U, reached.H - to.H) > FModel->Grid()) return false;
+      TListing::TFeed read;
+      if (!FListing.ReadsAsFeed(feed, read)) return false;
+      const machining::UH reached = Model()->InProfile(read.To);
+      if (std::hypot(reached.U - to.U, reached.H - to.H) > Model()->Grid()) return false;
       feeds.push_back(feed);
     }
     // Beside the path, on either side, the clearance above the material
@@ -1238,14 +998,20 @@ bool TNCGenerator::FeedTo(const String& moveTemplate, const TWayPoint& p, String
 
 double TNCGenerator::AirWorthLeaving() const {
   const double clearance = static_cast<double>(FPlanner.Clearance());
-  return 2 * clearance + FModel->Grid() + kEntryMarginMm / FModel->Unit();
+  return 2 * clearance + Model()->Grid() + kEntryMarginMm / Model()->Unit();
+}
+
+double TNCGenerator::EntryPlace() const { return kEntryPlaceMm / Model()->Unit(); }
+
+double TNCGenerator::AirLeast(const machining::Model& material) const {
+  return std::max(material.Digit(), kAirLeastMm / Model()->Unit());
 }
 
 bool TNCGenerator::FinishesThePart(const machining::Model& material, const machining::UH& x0,
                                    const machining::UH& x1) const {
   const machining::Part& part = material.FinishedPart();
   if (part.Empty()) return false;
-  const double tolerance = 2 * FModel->Grid();
+  const double tolerance = 2 * Model()->Grid();
   const machining::UH mid{(x0.U + x1.U) / 2, (x0.H + x1.H) / 2};
   for (const machining::UH& p : {x0, mid, x1})
     if (part.Distance(p.U, p.H, 2 * tolerance, true) > tolerance) return false;
@@ -1255,11 +1021,11 @@ bool TNCGenerator::FinishesThePart(const machining::Model& material, const machi
 }
 
 bool TNCGenerator::HoldAir(const String& moveTemplate) {
-  if (!FModel || !FModel->Active() || FPlanner.TwoTools()) return false;
+  if (!Model() || !Model()->Active() || FPlanner.TwoTools()) return false;
   // An arc is written as it comes (one begun part of the way along would
   // be another arc): known by its template without reading it.
   if (FRunMacro && (&moveTemplate == &FRunMacro->CwStr || &moveTemplate == &FRunMacro->CcwStr)) {
-    if (!FHeld.Empty()) ReleaseAir();
+    if (!FListing.Held().Empty()) ReleaseAir();
     // Where the run's material ends after an arc, no straight feed tells
     // the way off its surface.
     FAirStep = nullptr;
@@ -1269,21 +1035,21 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
   Expand(moveTemplate, text);
   const TWayPlanner& ways = FPlanner.AskedAsLastRead();
   const machining::Model& material = ways.Material();
-  const machining::Program read = ReadAhead(text);
-  const bool held = !FHeld.Empty();
-  if (!read.refused.empty() || read.moves.size() != 1 || read.moves.front().motion != 1) {
+  TListing::TFeed m;
+  const bool read = FListing.ReadsAsFeed(text, m);
+  const bool held = !FListing.Held().Empty();
+  if (!read) {
     if (held) ReleaseAir();
     return false;
   }
-  const machining::Move& m = read.moves.front();
-  const machining::UH x0 = held ? FHeld.To : FModel->InProfile(m.from), x1 = FModel->InProfile(m.to);
+  const machining::UH x0 = held ? FListing.Held().To : Model()->InProfile(m.From), x1 = Model()->InProfile(m.To);
   // A feed across the profile takes material where the material beside
   // it stands above its lower end (the wall it runs along, down or up, it
   // does not take); any other, where it runs through the stock.
   // Along the bar's skin a word's last digit below it is no material.
   // What a sampled step leaves along a curve, finer than a hundredth, is
   // none either: the same length in either unit.
-  const double least = std::max(material.Digit(), kAirLeastMm / FModel->Unit());
+  const double least = std::max(material.Digit(), kAirLeastMm / Model()->Unit());
   // A climb straight from the end of a level feed that took material
   // runs up the wall that feed met: the feed has taken the side it came
   // along down to the climb's foot (the model may not have it yet: its
@@ -1311,7 +1077,7 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
     FAirStepTo = x1;
     return takes && SplitAtMaterialsEnd(material, x0, x1, moveTemplate, text, sampled);
   }
-  if ((!FAirArmed && !FAirBefore) || FHeld.Lines.size() >= 4096) {
+  if ((!FAirArmed && !FAirBefore) || FListing.Held().Lines.size() >= 4096) {
     if (held) ReleaseAir();
     return false;
   }
@@ -1320,11 +1086,7 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
 }
 
 void TNCGenerator::Hold(const String& text, const machining::UH& x1, double length, bool entry) {
-  if (FHeld.Empty()) FHeld.Length = 0;
-  FHeld.Lines.push_back(text);
-  FHeld.To = x1;
-  FHeld.Length += length;
-  FHeld.Entry = entry;
+  FListing.Hold(text, x1, length, entry);
   FWrittenAt = 1 - FWrittenAt;
   FWrittenAtKnown = true;
 }
@@ -1334,7 +1096,7 @@ bool TNCGenerator::SplitAtMaterialsEnd(const machining::Model& material, const m
                                        bool sampled) {
   const double length = std::hypot(x1.U - x0.U, x1.H - x0.H), worth = AirWorthLeaving();
   if (x0.U == x1.U || !(length > worth)) return false;
-  const double least = std::max(material.Digit(), kAirLeastMm / FModel->Unit());
+  const double least = std::max(material.Digit(), kAirLeastMm / Model()->Unit());
   auto air = [&](double t) { return material.DepthAlong(PointAlong(x0, x1, t), x1) <= least; };
   if (!air(1 - worth / length)) return false;
   // Where its material ends, to a millionth of the feed.
@@ -1347,11 +1109,11 @@ bool TNCGenerator::SplitAtMaterialsEnd(const machining::Model& material, const m
   if (!sampled && FinishesThePart(material, end, x1)) return false;
   String feed;
   if (!FeedTo(moveTemplate, TWayPoint{end.U, end.H}, feed)) return false;
-  const machining::Program read = ReadAhead(feed);
-  if (!read.refused.empty() || read.moves.size() != 1 || read.moves.front().motion != 1) return false;
-  const machining::UH reached = FModel->InProfile(read.moves.front().to);
-  if (std::hypot(reached.U - end.U, reached.H - end.H) > FModel->Grid()) return false;
-  CountLine();
+  TListing::TFeed read;
+  if (!FListing.ReadsAsFeed(feed, read)) return false;
+  const machining::UH reached = Model()->InProfile(read.To);
+  if (std::hypot(reached.U - end.U, reached.H - end.H) > Model()->Grid()) return false;
+  FListing.CountLine();
   EmitProgramLine(feed);
   FAirStepTo = end;
   Hold(text, x1, (1 - hi) * length, false);
@@ -1360,8 +1122,9 @@ bool TNCGenerator::SplitAtMaterialsEnd(const machining::Model& material, const m
 
 bool TNCGenerator::EnterAgain(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
                               const String& moveTemplate) {
-  if (!FAirArmed) return EnterOffPath(material, x0, x1, moveTemplate, FHeld.Length);
-  if (FHeld.Length <= AirWorthLeaving()) return false;
+  const double heldLength = FListing.Held().Length;
+  if (!FAirArmed) return EnterOffPath(material, x0, x1, moveTemplate, heldLength);
+  if (heldLength <= AirWorthLeaving()) return false;
   // Off the material just left, as at the run's end, to a point from which
   // a clear way leads beside the path where its material begins again.
   TWayPlan plan;
@@ -1369,15 +1132,15 @@ bool TNCGenerator::EnterAgain(const machining::Model& material, const machining:
   std::vector<String> in;
   TWayPoint at;
   auto entersFrom = [&](const TWayPoint& p) {
-    return FindOffPath(material, x0, x1, moveTemplate, FHeld.Length, p, plan, in);
+    return FindOffPath(material, x0, x1, moveTemplate, FListing.Held().Length, p, plan, in);
   };
   if (!FindStepOff(entersFrom, at, off)) return false;
-  FHeld.Clear();
-  CountLine();
+  FListing.DropHeld();
+  FListing.CountLine();
   EmitProgramLine(off);
   EmitWayLegs(plan);
   for (const String& feed : in) {
-    CountLine();
+    FListing.CountLine();
     EmitProgramLine(feed);
   }
   return true;
@@ -1398,19 +1161,17 @@ bool TNCGenerator::BesideThePartsEnds(const machining::Model& material, const ma
 }
 
 void TNCGenerator::ReleaseAir() {
-  std::vector<String> held;
-  held.swap(FHeld.Lines);
-  FHeld.Length = 0;
-  for (const String& line : held) EmitProgramLine(line);
+  // Written as they came: the tool may stand elsewhere after them.
+  if (FListing.WriteHeld()) FWrittenAtKnown = false;
 }
 
 bool TNCGenerator::LeaveAir() {
   if (!FAirWatch) return false;
   FAirWatch = false;
   // Feeds held on the way in are the way in's to write.
-  if (FHeld.Empty() || FHeld.Entry) return false;
-  if (FHeld.Length > AirWorthLeaving() && StepOffMaterial()) {
-    FHeld.Clear();
+  if (FListing.Held().Empty() || FListing.Held().Entry) return false;
+  if (FListing.Held().Length > AirWorthLeaving() && StepOffMaterial()) {
+    FListing.DropHeld();
     FWrittenAtKnown = false;
     return true;
   }
@@ -1421,9 +1182,9 @@ bool TNCGenerator::LeaveAir() {
 double TNCGenerator::StepOffLength() const {
   // In whole steps of the entry's place: the step is written the same in
   // either unit, to its last digit.
-  const double place = kEntryPlaceMm / FModel->Unit();
+  const double place = kEntryPlaceMm / Model()->Unit();
   const double clearance = static_cast<double>(FPlanner.Clearance());
-  return std::ceil((clearance + kStepOffMarginMm / FModel->Unit()) / place - 1e-9) * place;
+  return std::ceil((clearance + kStepOffMarginMm / Model()->Unit()) / place - 1e-9) * place;
 }
 
 oMyPoint TNCGenerator::ClimbOutOfCorner(const TWayPoint& at, const oMyPoint& out) {
@@ -1436,7 +1197,7 @@ oMyPoint TNCGenerator::ClimbOutOfCorner(const TWayPoint& at, const oMyPoint& out
   if (!(out.y > at.H)) return out;
   const TWayPlanner& ways = ReadBeforeAsking();
   const machining::Model& material = ways.Material();
-  const double off = StepOffLength(), place = kEntryPlaceMm / FModel->Unit();
+  const double off = StepOffLength(), place = kEntryPlaceMm / Model()->Unit();
   const double clearance = static_cast<double>(FPlanner.Clearance());
   const double u = double(at.U);
   const double from = std::max(double(at.H), material.Highest(u - off, u + off));
@@ -1459,8 +1220,8 @@ bool TNCGenerator::StepOffMaterial() {
     return ways.Clear(ways.Clearest(p, FPlanner.Home(), HomeLevels()));
   };
   if (!FindStepOff(homeClear, e, feed)) return false;
-  FHeld.Clear();
-  CountLine();
+  FListing.DropHeld();
+  FListing.CountLine();
   EmitProgramLine(feed);
   return true;
 }
@@ -1501,29 +1262,19 @@ bool TNCGenerator::FindStepOff(const std::function<bool(const TWayPoint&)>& clea
     // The feed off, in the run's own words.
     if (!FeedTo(*FAirStep, e, feed)) return false;
     // As the control reads it, the feed takes the tool to the point.
-    const machining::Program read = ReadAhead(feed);
-    if (!read.refused.empty() || read.moves.size() != 1 || read.moves.front().motion != 1) return false;
-    const machining::UH reached = FModel->InProfile(read.moves.front().to);
-    if (std::hypot(reached.U - eu.U, reached.H - eu.H) > FModel->Grid()) continue;
+    TListing::TFeed read;
+    if (!FListing.ReadsAsFeed(feed, read)) return false;
+    const machining::UH reached = Model()->InProfile(read.To);
+    if (std::hypot(reached.U - eu.U, reached.H - eu.H) > Model()->Grid()) continue;
     at = e;
     return true;
   }
   return false;
 }
 
-machining::Program TNCGenerator::ReadAhead(const String& text) const {
-  machining::ListingReader probe = FBodyReader ? *FBodyReader : FTracker;
-  probe.KeepText = false;
-  machining::Program read;
-  probe.Read(text, 0, read);
-  return read;
-}
-
 void TNCGenerator::ReleaseHeld() {
   // Written as they came: the first as the way in would have entered it.
-  std::vector<String> held;
-  held.swap(FHeld.Lines);
-  FHeld.Length = 0;
+  const std::vector<String> held = FListing.TakeHeld();
   const size_t at = FWrittenAt;
   FEntering = true;
   if (EnterAlong(held.front(), nullptr)) EmitProgramLine(held.front());
@@ -1543,12 +1294,7 @@ void TNCGenerator::DropItemLines() {
   // listing that stops half-way through an item would read as a program
   // that began the item.
   if (FCurrentItem || FCurrentPart == kEndCodePart)
-    while (FOutput.Count() > FItemFirstLine) FOutput.Delete(FOutput.Count() - 1);
-}
-
-void TNCGenerator::CountLine() {
-  if (++FExpandedLines > cMaxGeneratedLines)
-    Fail(u" - " + machining::Word(machining::job::TooManyLines{}));
+    FListing.DropFrom(FListing.PartFirstLine());
 }
 
 void TNCGenerator::FailUnknownVariable(const String& line, const EUnknownVariable& e) {
@@ -1573,7 +1319,7 @@ bool TNCGenerator::ExpandUnlessRefuses(const String& line, String& out, std::u16
 }
 
 void TNCGenerator::ExpandAndEmit(const String& line) {
-  CountLine();
+  FListing.CountLine();
   EmitExpanded(line);
 }
 
@@ -1700,7 +1446,7 @@ void TNCGenerator::ExpandAndEmitMove(const PosMacro& macro, const String& moveTe
   if (std::all_of(moveTemplate.begin(), moveTemplate.end(), [](Char c) { return c <= u' '; }))
     Fail(u" - " + machining::Word(machining::job::NoMoveTemplate{.Macro = macro.name, .Kind = kind}));
   CheckMoveValues(macro, moveTemplate);
-  CountLine();
+  FListing.CountLine();
   EmitMove(moveTemplate, from);
 }
 
@@ -1762,7 +1508,7 @@ void TNCGenerator::ExpandAndEmitLines(const TPosLines& lines) {
 
 void TNCGenerator::Fail(const String& text) {
   const String said = Refusal(text);
-  FOutput.Add(Message(100) + u" - " + said);
+  FListing.AddUnread(Message(100) + u" - " + said);
   throw EGenerationStop(said);
 }
 
@@ -1963,33 +1709,28 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     EmitEndCode();
   } catch (const EGenerationStop& stop) {
     return {false, stop.Text};
+  } catch (const EListingRefusal& refusal) {
+    // The listing's own refusal (a faulty move, too many lines), told as
+    // any other: naming the item.
+    const String said = Refusal(refusal.Text);
+    FListing.AddUnread(Message(100) + u" - " + said);
+    return {false, said};
   } catch (const EExpressionError& e) {
     // A value that cannot be computed is not written as a wrong one.
     const String said = Refusal(e.Message());
-    FOutput.Add(Message(100) + u" - " + said);
+    FListing.AddUnread(Message(100) + u" - " + said);
     return {false, said};
   }
 
   // The last line goes without its sequence number unless the
   // post-processor keeps it, whether an end code wrote it or an item did.
-  if (!FSetup.NumberLast && FOutput.Count() > 0 && FLastNumberLength > 0) {
-    const Integer last = FOutput.Count() - 1;
-    FOutput.SetStrings(last, FOutput.Strings(last).substr(FLastNumberLength));
-  }
+  if (!FSetup.NumberLast) FListing.DropLastNumber();
   return {true, String()};
 }
 
 void TNCGenerator::BeginCompilation(const oLCObjects& layers) {
-  FOutput.Clear();
-  FActedOn.clear();
-  FAfterComment = false;
-  // The tool starts at the reference point.
-  FTool = {FSetup.HomeZ, FSetup.HomeX};
-  FTracker = machining::ListingReader({static_cast<double>(FTool.Z), static_cast<double>(FTool.X)}, FDoor);
-  FTracker.KeepText = false;
-  FBodyReader.reset();
-  FNumberLetterN = FSetup.NumberLetter == u"N" || FSetup.NumberLetter == u"n";
-  FLinesRead = machining::Program();
+  // No line yet, the tool at the reference point.
+  FListing.Begin();
   // The layers are taken after the start code: until then they are empty.
   for (size_t n = 0; n < FLayerOf.size(); ++n) {
     FClosedLayers[n].clear();
@@ -1997,9 +1738,6 @@ void TNCGenerator::BeginCompilation(const oLCObjects& layers) {
   }
   FMaterial = MaterialExtent(layers, FSetup);
   FPlanner.Begin(FMaterial);
-  // Where the tool stands is read by the reader the ways take tool A's
-  // place from too.
-  FPlanner.SetReader(&FTracker);
   FCAccumulator = 0;
   FProgressPosition = 0;
   FProgressMax = static_cast<Integer>(CamData.UserProgram.size()) + 2;
@@ -2066,7 +1804,7 @@ bool TNCGenerator::EmitStartCode() {
   const Integer start = FindPosMacro(u"StartCode");
   if (start < 0) return false;
   const PosMacro& macro = CamData.Macros[static_cast<size_t>(start)];
-  FNumbering = FSetup.NumberFirst;
+  FListing.NumberNext(FSetup.NumberFirst);
   FCurrentMacro = macro.name;
   FCurrentItem = nullptr;
   FCurrentPart = kStartCodePart;
@@ -2074,7 +1812,7 @@ bool TNCGenerator::EmitStartCode() {
   // a diameter without being told: its listing has no G07, and is read
   // back as that control reads it.
   const bool alwaysDiameters = VariableExists(u"DiaWord") && GetVariable(u"DiaWord") == 0;
-  if (alwaysDiameters) FTracker.AssumeDiameters();
+  if (alwaysDiameters) FListing.AssumeDiameters();
   FAssumeDiameters = alwaysDiameters;
   if (macro.mtype == 0) ExpandAndEmitLines(macro.body);
   return true;
@@ -2099,14 +1837,8 @@ std::vector<const oLCObject*> TNCGenerator::StartTheCheck(const oITMItems& items
     partLayers.push_back(&LayerAt(0));
     partNumbers.push_back(1);
   }
-  FCheck.reset();
-  FModel.Make(FSetup, partLayers);
-  FCheck = std::make_unique<TListingCheck>(FModel.Whole());
-  std::sort(partNumbers.begin(), partNumbers.end());
-  FCheck->SetPartLayers(partNumbers);
-  // A way keeps clear of every layer, whether a run follows it or not.
-  FModel->SetLayers(std::vector<const oLCObject*>(FLayerOf.begin(), FLayerOf.end()));
-  FPlanner.SetModel(&FModel.Whole());
+  FListing.StartCheck(partLayers, partNumbers, std::vector<const oLCObject*>(FLayerOf.begin(), FLayerOf.end()));
+  FPlanner.UseTheListingsModel();
   // The post's tool change is written at the reference point.
   const Integer change = FindPosMacro(u"ToolChange");
   // So is a run's whose start section changes the tool itself.
@@ -2120,27 +1852,23 @@ std::vector<const oLCObject*> TNCGenerator::StartTheCheck(const oITMItems& items
   };
   FPlanner.SetToolChanges(std::any_of(items.begin(), items.end(), changesTools));
   TellTheCheckTheRuns(items);
-  CheckListing(false, 0);
+  FListing.CheckLines();
   return partLayers;
 }
 
 TCompileResult TNCGenerator::RefuseMissingMacro(const oITMItem& item) {
-  FOutput.Clear();
-  FActedOn.clear();
-  FAfterComment = false;
   // A messages file keeps no blank at the end of a text: the name
   // would stick to its colon.
   String missing = Message(101);
   if (!missing.empty() && missing.back() != u' ') missing += u' ';
-  FOutput.Add(Message(100));
-  FOutput.Add(missing + item.Name);
+  FListing.ReplaceUnread({Message(100), missing + item.Name});
   FCurrentItem = &item;
   return {false, Refusal(missing + item.Name)};
 }
 
 void TNCGenerator::CompileItem(const oITMItem& item, const PosMacro& macro, const TMaterialExtent& profiles) {
   const oITMItems& items = CamData.UserProgram;
-  FCheck->BeginItem(static_cast<size_t>(&item - items.data()));
+  FListing.Check().BeginItem(static_cast<size_t>(&item - items.data()));
   LoadItemVariables(item.CL);
   // An empty parameter of that name must not take the drawing's mode away.
   PublishDrawingMode();
@@ -2169,19 +1897,18 @@ void TNCGenerator::CompileItem(const oITMItem& item, const PosMacro& macro, cons
   FRunMacro = macro.mtype != 0 ? &macro : nullptr;
   PublishToolPosition();
 
-  const Integer firstLine = FOutput.Count();
-  FItemRun = macro.mtype != 0;
-  FItemFirstLine = firstLine;
+  FListing.BeginPart(macro.mtype != 0);
+  const Integer firstLine = FListing.PartFirstLine();
   // The lines of a run of two layers place tool A its distance further
   // along the profile; after the run it stays there.
-  if (macro.oci && VariableExists(u"ToolDiferenc")) SetToolADistance(GetVariable(u"ToolDiferenc"));
+  if (macro.oci && VariableExists(u"ToolDiferenc")) FListing.SetToolADistance(GetVariable(u"ToolDiferenc"));
   // A drill's hole is as wide as the item says its drill is.
-  FCheck->SetDrillDiameter(HasOwnValue(item, u"DrD") ? double(GetVariable(u"DrD")) : 0);
+  FListing.Check().SetDrillDiameter(HasOwnValue(item, u"DrD") ? double(GetVariable(u"DrD")) : 0);
   // A part-off's plunge at its Z is what it is for, a pip left or not.
-  FCheck->SetPartOffZ(HasOwnValue(item, u"PtZ") ? double(GetVariable(u"PtZ")) : std::numeric_limits<double>::quiet_NaN());
+  FListing.Check().SetPartOffZ(HasOwnValue(item, u"PtZ") ? double(GetVariable(u"PtZ")) : std::numeric_limits<double>::quiet_NaN());
   // A drill too wide for the stock is the item's own fault: it is refused
   // before any line of the item, whatever its macro would meet first.
-  if (FCheck->Refusing()) CheckListing(FItemRun, firstLine);
+  if (FListing.Check().Refusing()) FListing.CheckLines();
   if (macro.mtype == 0) RefuseInsideCycle(item);
   if (macro.mtype == 0)
     ExpandAndEmitLines(macro.body);
@@ -2191,8 +1918,8 @@ void TNCGenerator::CompileItem(const oITMItem& item, const PosMacro& macro, cons
   SettleHeld();
   if (macro.oci && VariableExists(u"ToolDiferenc"))
     FToolDistances.push_back({firstLine, GetVariable(u"ToolDiferenc")});
-  CheckListing(macro.mtype != 0, firstLine, FPlanner.TwoTools());
-  const String notice = FCheck->ItemNotice();
+  FListing.CheckLines();
+  const String notice = FListing.Check().ItemNotice();
   if (!notice.empty()) FNotices.push_back(Refusal(notice));
   for (size_t n = 0; n < FLayerOf.size(); ++n)
     if (FLayerOf[n] == &FTurnedLayers[n]) FLayerOf[n] = FTurnedFrom[n];
@@ -2232,7 +1959,7 @@ void TNCGenerator::RefuseInsideCycle(const oITMItem& item) {
   // stock: given a diameter inside a bore, the user meant an inside one,
   // which a run along a layer drawn in the bore makes. A disc has no bore
   // the model knows of (see InsideABore).
-  if (!FModel->Active()) return;
+  if (!Model()->Active()) return;
   const machining::Model& material = ReadBeforeAsking().Material();
   const String caption = Trim(item.Caption);
   if (HasOwnValue(item, u"GrZ") && HasOwnValue(item, u"GrClearD")) {
@@ -2255,9 +1982,9 @@ void TNCGenerator::PublishMaterialLeft(const oITMItem& item, const TMaterialExte
   // stock (roughing lowers it), and never below a layer's profile.
   const TMaterialExtent& material = FMaterial;
   TMaterialExtent extent = material;
-  if (FModel->Active()) {
-    const Extended left = ReadBeforeAsking().Material().HighestBetween(0, FModel->Length());
-    FModel->Door().Height(extent.MaxZ, extent.MaxX) = std::max(FModel->Door().Height(profiles.MaxZ, profiles.MaxX), left);
+  if (Model()->Active()) {
+    const Extended left = ReadBeforeAsking().Material().HighestBetween(0, Model()->Length());
+    Model()->Door().Height(extent.MaxZ, extent.MaxX) = std::max(Model()->Door().Height(profiles.MaxZ, profiles.MaxX), left);
   }
   PublishVariable(u"StockMaxZ", 4, 3, extent.MaxZ);
   PublishVariable(u"StockMaxX", 4, 3, extent.MaxX);
@@ -2278,18 +2005,16 @@ void TNCGenerator::EmitEndCode() {
   FCurrentMacro = macro.name;
   FCurrentItem = nullptr;
   FCurrentPart = kEndCodePart;
-  const Integer firstLine = FOutput.Count();
-  FItemRun = false;
-  FItemFirstLine = firstLine;
+  FListing.BeginPart(false);
   FItemTwoTools = false;
   FPlanner.SetTools(false);
   FRunMacro = nullptr;
   // The end code takes the tool home from wherever the program left it.
   PublishHome();
   PublishToolPosition();
-  FCheck->SetDrillDiameter(0);
+  FListing.Check().SetDrillDiameter(0);
   if (macro.mtype == 0) ExpandAndEmitLines(macro.body);
-  CheckListing(false, firstLine);
+  FListing.CheckLines();
 }
 
 void TNCGenerator::TellTheCheckTheRuns(const oITMItems& items) {
@@ -2314,7 +2039,7 @@ void TNCGenerator::TellTheCheckTheRuns(const oITMItems& items) {
       if (name == u"END") to = double(p.Value);
     }
     for (Integer n : ItemLayers(item, FLayerOf.size()))
-      FModel->AddRun(i, LayerAt(static_cast<size_t>(n - 1)), n, from, to, Trim(item.Caption));
+      FListing.Model().AddRun(i, LayerAt(static_cast<size_t>(n - 1)), n, from, to, Trim(item.Caption));
   }
 }
 
@@ -2332,25 +2057,6 @@ void TNCGenerator::ForgetParameters(const std::set<String>& parameterNames, cons
     else
       CamData.Variables.push_back(*saved);
   }
-}
-
-void TNCGenerator::SetToolADistance(Extended distance) {
-  FTracker.SetToolADistance(double(distance));
-  if (FBodyReader) FBodyReader->SetToolADistance(double(distance));
-}
-
-void TNCGenerator::ReadWaitingLines() {
-  if (!FCheck) return;
-  const machining::Program& read = FLinesRead;
-  if (read.moves.empty() && read.refused.empty() && read.toolWords.empty() && !FCheck->Refusing()) return;
-  CheckListing(FItemRun, FItemFirstLine, FPlanner.TwoTools());
-}
-
-void TNCGenerator::CheckListing(bool run, Integer firstLine, bool twoTools, bool more) {
-  const String fault = FCheck->Read(FOutput, FLinesRead, run, twoTools, more);
-  if (fault.empty()) return;
-  while (FOutput.Count() > firstLine) FOutput.Delete(FOutput.Count() - 1);
-  Fail(u" - " + fault + u".");
 }
 
 void TNCGenerator::RunMacro(const PosMacro& macro) {

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "cam/CamData.h"
-#include "cam/ListingCheck.h"
+#include "cam/Listing.h"
 #include "cam/Model.h"
 #include "cam/Compilation.h"
 #include "cam/Template.h"
@@ -25,61 +25,39 @@ public:
   String Text;
 };
 
-class TNCGenerator;
-
 // The generator's way planner. What it knows besides the stock (the
 // setup's door, the reference point, the tools, the layers and the
 // fixtures) the generator asks of it here; its answers about the stock
-// only of the planner Asked hands back, which first reads the lines
-// written so far into the model: no question finds the stock as an
-// earlier line left it.
-// The generator's hold on its compilation's model: what the model is (its
-// door, grid, unit and stock length) and what the generator gives it. What
-// the model knows of the stock is asked only of the planner that
-// ReadBeforeAsking returns (its Material), once the lines written so far
-// are read into it.
-class TGeneratorModel {
-public:
-  void Make(const machining::Setup& setup, const std::vector<const oLCObject*>& partLayers) {
-    F = std::make_unique<machining::Model>(setup, partLayers);
-  }
-  explicit operator bool() const { return F != nullptr; }
-  // Asked as the model itself is: FModel->Active().
-  const TGeneratorModel* operator->() const { return this; }
-  TGeneratorModel* operator->() { return this; }
-  bool Active() const { return F->Active(); }
-  const machining::Door& Door() const { return F->Door(); }
-  machining::UH InProfile(const machining::ZX& p) const { return F->InProfile(p); }
-  machining::ZX Machine(const machining::UH& p) const { return F->Machine(p); }
-  double Unit() const { return F->Unit(); }
-  double Grid() const { return F->Grid(); }
-  double Length() const { return F->Length(); }
-  void SetLayers(const std::vector<const oLCObject*>& layers) { F->SetLayers(layers); }
-  void AddRun(size_t item, const oLCObject& layer, Integer layerNumber, double from, double to, const String& caption) {
-    F->AddRun(item, layer, layerNumber, from, to, caption);
-  }
-  // The model whole, for the check that reads the listing into it and the
-  // planner that answers from it.
-  machining::Model& Whole() { return *F; }
-
-private:
-  std::unique_ptr<machining::Model> F;
-};
-
+// only of the planner Asked hands back, which first has the listing read
+// the lines written so far into the model: no question finds the stock as
+// an earlier line left it.
 class TGeneratorWays {
 public:
-  TGeneratorWays(const machining::Setup& setup, TNCGenerator& generator) : FPlanner(setup), FGenerator(generator) {}
-  inline const TWayPlanner& Asked();
+  TGeneratorWays(const machining::Setup& setup, TListing& listing) : FPlanner(setup), FListing(listing) {}
+  const TWayPlanner& Asked() {
+    if (FListing.Model() && FListing.Model()->Active()) FListing.ReadWaitingLines();
+    return FPlanner;
+  }
   // The same without reading the lines written since the check last read
   // them: the model answers as the listing stood then (a feed after them
   // may seem to take material they took). Asked of every feed of a run,
   // it leaves the check's batches as they are: a feed's depth is judged
   // from the run's path on both sides of it.
   const TWayPlanner& AskedAsLastRead() const { return FPlanner; }
-  void Begin(const TMaterialExtent& material) { FPlanner.Begin(material); }
-  void SetModel(const machining::Model* model) { FPlanner.SetModel(model); }
-  void SetReader(const machining::ListingReader* reader) { FPlanner.SetReader(reader); }
-  void SetTools(bool twoTools) { FPlanner.SetTools(twoTools); }
+  // Where tool A stands the listing's reader tells.
+  void Begin(const TMaterialExtent& material) {
+    FPlanner.Begin(material);
+    FPlanner.SetReader(&FListing.Reader());
+    FListing.SetTwoTools(false);
+  }
+  // The planner answers from the listing's model, once there is one.
+  void UseTheListingsModel() { FPlanner.SetModel(&FListing.Model().Whole()); }
+  // The lines from here on move tool A with tool X: the planner plans both
+  // tools' ways, the listing's check reads both.
+  void SetTools(bool twoTools) {
+    FPlanner.SetTools(twoTools);
+    FListing.SetTwoTools(twoTools);
+  }
   void SetToolChanges(bool changes) { FPlanner.SetToolChanges(changes); }
   Extended ToolAHeight() const { return FPlanner.ToolAHeight(); }
   bool TwoTools() const { return FPlanner.TwoTools(); }
@@ -99,17 +77,17 @@ public:
 
 private:
   TWayPlanner FPlanner;
-  TNCGenerator& FGenerator;
+  TListing& FListing;
 };
 
-// The generator owns its compilation's model: the lines it writes are read
-// into it, and judged, by the generator itself before it (or its planner)
-// asks the model about the stock.
+// The generator writes its compilation's listing through TListing, which
+// owns the model the lines are read into, and judged, before the generator
+// (or its planner) asks the model about the stock.
 class TNCGenerator {
 public:
   // A compilation of `setup`, which must outlive the generator.
   TNCGenerator(TStrings& output, const TCompileFeedback& feedback, const machining::Setup& setup)
-      : FOutput(output), FFeedback(feedback), FSetup(setup), FDoor(setup.Turning), FPlanner(setup, *this) {}
+      : FListing(output, setup), FFeedback(feedback), FSetup(setup), FDoor(setup.Turning), FPlanner(setup, FListing) {}
 
   TCompileResult Compile(const oLCObjects& layers, const String& drawingPath, const String& programNumber);
   // What a reader of the listing needs beside its words (see TCompileResult).
@@ -120,15 +98,14 @@ public:
   const std::vector<String>& Notices() const { return FNotices; }
 
 private:
-  friend class TGeneratorWays;
   // ---- the frame -------------------------------------------------------
   String Message(Integer n) const;
   void ShowProgress();
-  // The next sequence number with its letter and blank ("N30 "); the
-  // counter moves on by a step.
-  const String& NextSequenceNumber();
-  // Adds the line to the listing.
-  void EmitProgramLine(std::u16string_view line);
+  // Adds the line to the listing: the tool may stand elsewhere after it.
+  void EmitProgramLine(std::u16string_view line) {
+    FWrittenAtKnown = false;
+    FListing.Write(line);
+  }
   // The expanded line into `out`; a variable nothing publishes fails the
   // generation.
   void Expand(const String& line, String& out);
@@ -211,8 +188,6 @@ private:
   void TellTheCheckTheRuns(const oITMItems& items);
   // Layer n (1..10) of the copies; a number outside or an empty layer fails.
   const oLCObject& UsableLayer(Integer n, const String& variable);
-  // Counts expanded lines; more than cMaxGeneratedLines fails.
-  void CountLine();
   void RunMacro(const PosMacro& macro);
   // Takes the items' parameters (`parameterNames`, in capitals) out of the
   // variable table: back to their value in `beforeItems` (the table before
@@ -254,27 +229,6 @@ private:
   void EmitEndCode();
 
   // ---- where the tool stands -------------------------------------------
-  // A machine point: Z and the distance from the axis (a radius).
-  struct TMachinePoint {
-    Extended Z = 0, X = 0;
-  };
-  // Reads the line being emitted (FNumbered, and without its number):
-  // its moves wait for the check, and it follows the X and Z words (X a
-  // diameter after G07, a radius after G08); a canned cycle's Z word is
-  // where it drills or threads to, not where it leaves the tool. False
-  // where it takes the line back: a straight feed of no length (nearer
-  // than half the listing's last digit) that changes nothing but where
-  // the tool stands, which the control would read and stand still; it
-  // takes no number then, and the listing leaves it out.
-  bool TrackToolPosition();
-  // Takes back the line just read (FNumbered, number `index`), which left
-  // the tool where it stood (FBeforeLine, the reading as the line found
-  // it), where it is a straight feed and nothing else: true where it did.
-  bool TakeBackStandingFeed(size_t index);
-  // Whether the line (its body) is a rapid along X or Z alone, the rapid
-  // the motion already, that takes the tool nowhere: the control would
-  // read it and stand still, and the listing leaves it out.
-  bool MovesNothing(std::u16string_view body);
   // Where the approach point of the run's layer, or the lead-in from it
   // to the part, meets the bar held in the spindle or comes closer to the
   // chuck or the tailstock than the post's clearance: the refusal, naming
@@ -291,6 +245,11 @@ private:
   // tool's, the reference point's, an approach point's and tool A's, none
   // nearer to the material than the tool.
   std::vector<Extended> HomeLevels() const;
+  // The same with the tool at the height `toolAway`.
+  std::vector<Extended> HomeLevels(Extended toolAway) const;
+  // The way home from where the listing leaves the tools: the one a run's
+  // step off planned from there, kept (FKeptHome), else planned now.
+  TWayPlan WayHome(const TWayPlanner& ways);
   // Publishes ToolZ and ToolX, where the tool stands, AwayZ and AwayX, the
   // point its way to the reference point leaves the material to, and
   // HomeClear, that way's clearance.
@@ -320,9 +279,6 @@ private:
   // The same for a move already expanded; `moveTemplate` null: none of its
   // feeds is held back (the held feeds written as they came).
   bool EnterAlong(const String& text, const String* moveTemplate);
-  // The lines as the control would read them from where the listing
-  // leaves the tools, the listing's reader left as it is.
-  machining::Program ReadAhead(const String& text) const;
   // The way to a point of the run's path, tool A with tool X: planned into
   // `plan`, and whether it keeps clear. With `everyLegDown`, tool A rides
   // down to a level below it and into a corner with tool X too.
@@ -388,6 +344,12 @@ private:
   // How far held feeds must run before they are left out: the clearance
   // on the way off and on the way in, and the model's step.
   double AirWorthLeaving() const;
+  // The least depth a feed takes that counts as material: thinner is a
+  // word's last digit or the scallop a sampled curve leaves.
+  double AirLeast(const machining::Model& material) const;
+  // The step a run's entry point is written in, in the drawing's unit: the
+  // same point in either unit.
+  double EntryPlace() const;
   // Where the feeds after a run's last material are left out: the tool
   // steps off the surface its last feed ran along, by the clearance, to a
   // point from which a way home keeps clear, in a feed of the run's own
@@ -414,12 +376,13 @@ private:
   // The material's top a grid step either side of position u, the lower
   // of the two: beside a wall, the top of what lies at its foot.
   double LowerTopBeside(const machining::Model& material, double u) const;
-  // Holds back the feed `text` (FHeld), `length` long, to x1: the listing
-  // leaves the tool where it would, should the feeds be written.
+  // Holds back the feed `text`, `length` long, to x1: the listing's held
+  // feeds; the move after it starts where it would leave the tool, should
+  // the feeds be written.
   void Hold(const String& text, const machining::UH& x1, double length, bool entry);
   void SettleHeld() {
-    if (FHeld.Empty()) return;
-    if (FHeld.Entry)
+    if (FListing.Held().Empty()) return;
+    if (FListing.Held().Entry)
       ReleaseHeld();
     else
       ReleaseAir();
@@ -527,6 +490,15 @@ private:
   void KeepClearOfTheAxis(const oLCObject& walked, const oLCObject& kept, const oLCObject& dropped,
                           Integer walkedLayer, bool backward, Extended td);
   void SampleOci(TOciRun& run, Extended sampleZ, TOciSample& sample);
+  // Where a two-tool run's material ends (the walked tool's path the
+  // elements `order`, as walked): from the run's end back, the last point
+  // at which either tool takes material. The run stops there (run.Stops)
+  // where what comes after runs farther than AirWorthLeaving.
+  void FindOciTail(TOciRun& run, const std::vector<const oLCObjectR*>& order);
+  // Where the run stopped: both tools step off the surfaces they stand on
+  // by the clearance, in one line of the run, to where a way home keeps
+  // clear (true); false where none does, nothing written.
+  bool StepOciToolsOff(TOciRun& run);
   // Emits one line: the walked tool at p, the other layer as sampled at Z.
   void EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ, const TOciSample& sample);
 
@@ -545,34 +517,24 @@ private:
   // empty where a way exists or the selection is no inside one.
   String SelectionBoreFault(const TWayPlanner& ways) const;
 
-  // Reads what the output gained since the last check into the material
-  // model; a faulty move takes the current item's lines (from firstLine)
-  // out of the listing and fails the generation, naming the item.
-  // `twoTools`: the lines are a two-tool run's from its approach on, where
-  // tool A cuts beside tool X (at any distance, 0 too); the way home and
-  // the tool change before it are tool X's alone.
-  // `more`: the item's lines go on (a long run's batch).
-  void CheckListing(bool run, Integer firstLine, bool twoTools = false, bool more = false);
-  // Tool A's distance along the profile in the lines read from now on.
-  void SetToolADistance(Extended distance);
   // Where the listing so far leaves the tool, in the profile's terms.
-  TWayPoint ToolInProfile() const { return FPlanner.Door().InProfile<TWayPoint>(FTool.Z, FTool.X); }
-  // Reads the item's lines written since the check last took them into
-  // the model, judging them; a faulty one ends the generation here, as
-  // CheckListing does. Where none wait and no refusal stands for the
-  // item, nothing is read.
-  void ReadWaitingLines();
-  // The same before the generator or its planner asks the model about the
-  // stock, so that its answer is the stock as the listing so far leaves
-  // it; answers the planner, the only one that answers about the stock.
+  TWayPoint ToolInProfile() const { return FPlanner.Door().InProfile<TWayPoint>(FListing.ToolZ(), FListing.ToolX()); }
+  // Before the generator or its planner asks the model about the stock,
+  // the lines written so far read into it, so that its answer is the stock
+  // as the listing so far leaves it; answers the planner, the only one
+  // that answers about the stock.
   // Without a stock the model has nothing to take them into: they are
   // judged with the item's end.
   const TWayPlanner& ReadBeforeAsking() { return FPlanner.Asked(); }
 
-  TStrings& FOutput;
+  // The listing: its lines, its reading, the feeds it holds, its model and
+  // check.
+  TListing FListing;
   const TCompileFeedback& FFeedback;
+  // The listing's model, as the generator may ask it (what it is, not
+  // what it knows of the stock).
+  const TGeneratorModel& Model() const { return FListing.Model(); }
 
-  bool FNumbering = false;          // the next emitted line is numbered
   // Where the last line left the tool, when it was a run's move
   // (FWrittenAtKnown): FEnds[FWrittenAt]. The move being written is written
   // into the other one and compared with it in place.
@@ -585,24 +547,21 @@ private:
   bool FEntering = false;
   bool FEnterSkipped = false;
   machining::UH FEnterFrom, FEnterFromA;
-  // The feeds of a single tool's run held back, not yet written (Hold):
-  // on its way in, those along the material that take none of it
-  // (EnterAlong; Entry), from where the first comes within the clearance;
-  // once it has taken material, those since its last material that take
-  // none and finish no surface of the part (HoldAir). As written; where
-  // the last of them leaves the path; how far they run.
-  struct THeldFeeds {
-    std::vector<String> Lines;
-    machining::UH To;
-    double Length = 0;
-    bool Entry = false;
-    bool Empty() const { return Lines.empty(); }
-    void Clear() {
-      Lines.clear();
-      Length = 0;
-    }
-  };
-  THeldFeeds FHeld;
+  // A single tool's run holds feeds back in the listing (Hold): on its way
+  // in, those along the material that take none of it (EnterAlong;
+  // Entry), from where the first comes within the clearance; once it has
+  // taken material, those since its last material that take none and
+  // finish no surface of the part (HoldAir).
+  // The way home a two-tool run's step off found clear, from where the
+  // step leaves tool X (tool A at AHeight), at the levels given: the
+  // listing leaves the tools there until a way moves them.
+  struct TKeptHome {
+    bool Has = false;
+    TWayPoint From;
+    Extended AHeight = 0;
+    std::vector<Extended> Levels;
+    TWayPlan Plan;
+  } FKeptHome;
   // Whether the run's feeds are watched (a single tool's, in longitudinal
   // turning), whether it has taken material, and whether its feeds before
   // its first material are held (not where its drawn way in starts at the
@@ -613,34 +572,14 @@ private:
   // way off the surface where the material ends.
   const String* FAirStep = nullptr;
   machining::UH FAirStepFrom, FAirStepTo;
-  // The variables every move publishes or reads, and the sequence counter.
+  // The variables every move publishes or reads.
   struct TMoveVariables {
     TVariableRef EndZ{u"EndZ"}, EndX{u"EndX"}, EndA{u"EndA"}, EndC{u"EndC"};
     TVariableRef CtrI{u"CtrI"}, CtrJ{u"CtrJ"}, Rad{u"Rad"};
     TVariableRef Feed{u"Feed"}, Speed{u"Speed"};
-    TVariableRef ActLineNo{u"ActLineNo"};
   };
   mutable TMoveVariables FVars;
-  // Buffers of the line being written, kept from line to line.
-  String FExpanded;                 // the template line expanded
-  String FBody;                     // the line without its number, where read apart
-  String FNumbered;                 // the last line as the listing holds it
-  size_t FLastNumberLength = 0;     // length of the last line's number, 0 when none
-  String FActedOn;                  // the last line before a comment, while only comments follow it
-  bool FAfterComment = false;       // the last line written is a comment
-  // The last sequence number's text, and the counter's value after it:
-  // while the counter holds that value, the next number is this one plus
-  // the step, counted on in its digits.
-  struct {
-    String Text;                    // letter, digits, blank
-    bool CountsOn = false;          // the digits are a whole number's, the counter exact
-    double Next = 0, Before = 0;    // and the counter's value before the last number
-    Integer Step = 0;
-    // The step as its digits add: the zeros it ends with leave those of
-    // the number as they are; the rest is added in front of them.
-    size_t StepZeros = 0;
-    UInt64 StepRest = 0;
-  } FSequence;
+  String FExpanded;                 // the template line expanded, kept from line to line
   Extended FCAccumulator = 0;
   Extended FDefaultFeed = -1;
   Extended FDefaultSpeed = -1;
@@ -666,10 +605,6 @@ private:
     bool Feed = false, Speed = false;
   } FTokensOf;
   Integer FMacroLayer = 1;
-  // The compilation's model, and the listing read back against it from
-  // the start code on (the check refers to the model: it goes first).
-  TGeneratorModel FModel;
-  std::unique_ptr<TListingCheck> FCheck;
   bool FAssumeDiameters = false;
   std::vector<TToolDistance> FToolDistances;
   std::vector<String> FNotices;
@@ -683,24 +618,7 @@ private:
   // (the profile's terms) and the machine's.
   const machining::Setup& FSetup;
   const machining::Door& FDoor;
-  TMachinePoint FTool;              // where the listing so far leaves the tool
-  machining::ListingReader FTracker{{}, FDoor};   // reads the listing for FTool and the check
-  machining::Program FLinesRead;                   // what it read since the check last took it
-  // The most moves held for the check before it takes them: a long run is
-  // judged in batches while it is written.
-  static constexpr size_t kMostHeldMoves = 1024;
-  // The lines without their sequence numbers, where those are read
-  // otherwise than with them (see TrackToolPosition).
-  bool FNumberLetterN = true;
-  std::optional<machining::ListingReader> FBodyReader;
-  machining::ListingReader FBeforeLine{{}, FDoor};
-  machining::Program FBodyMoves;
-  machining::Program FStandStill;   // what MovesNothing reads, kept from line to line
   TMaterialExtent FMaterial;
-  // The item being expanded: whether its lines are a run's, where they
-  // begin.
-  bool FItemRun = false;
-  Integer FItemFirstLine = 0;
   const PosMacro* FRunMacro = nullptr;      // the run macro being expanded
   // A two-tool run: its ways move tool A with tool X (from its approach
   // on, see FPlanner), where the listing's reader places it.
@@ -709,17 +627,10 @@ private:
   TGeneratorWays FPlanner;
   Integer FProgressPosition = 0;
   Integer FProgressMax = 0;
-  Integer FExpandedLines = 0;
   // The first element feed and speed of a selection run.
   Extended FFirstFeed = -1;
   Extended FFirstSpeed = -1;
 };
-
-inline const TWayPlanner& TGeneratorWays::Asked() {
-  if (FGenerator.FModel && FGenerator.FModel->Active()) FGenerator.ReadWaitingLines();
-  return FPlanner;
-}
-
 
 // A layer number read from a variable, rounded; values far outside any
 // layer give -1 without passing through an integer conversion.

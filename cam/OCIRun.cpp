@@ -226,6 +226,16 @@ struct TNCGenerator::TOciRun {
   TArcSteps ArcStepsOf(const oLCObjectR& e);
   // The angles the run turns its arcs' points by.
   TTurnTable Turns;
+  // Where the run's material ends, for both tools (Stops): the walked
+  // tool's last step is StopPoint, on the element StopIndex of the order
+  // walked; past it, to the run's end, neither tool takes any. Index: the
+  // element being stepped; Stopped: the last step is written. The way
+  // the walked tool came to there (along the profile, its height), which
+  // tells the way off its surface.
+  bool Stops = false, Stopped = false;
+  size_t Index = 0, StopIndex = 0;
+  oMyPoint StopPoint;
+  machining::UH WalkedWay;
   // Where the values every step publishes stand in the variables' table,
   // for the table's generation and size they were found in; All when every
   // one is there.
@@ -495,6 +505,20 @@ void KeepBends(const std::vector<oMyPoint>& chain, Extended tolerance, std::vect
 }  // namespace
 
 void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
+  if (run.Stopped) return;
+  if (run.Stops && run.Index == run.StopIndex) {
+    // The step that reaches where the material ends is the run's last; one
+    // that would pass it goes there instead.
+    const oMyPoint& stop = run.StopPoint;
+    const bool at = std::fabs(p.x - stop.x) <= run.Margin && std::fabs(p.y - stop.y) <= run.Margin;
+    const bool past = run.Backward ? p.x < stop.x - run.Margin : p.x > stop.x + run.Margin;
+    if (at || past) {
+      run.Stops = false;
+      EmitOciStep(run, at ? p : stop);
+      run.Stops = run.Stopped = true;
+      return;
+    }
+  }
   const Extended sampleZ = run.Backward ? p.x - run.TD : p.x + run.TD;
   const Extended margin = run.Margin;
   TOciSample here;
@@ -601,7 +625,7 @@ inline void PublishStepValue(TVariableRef& variable, Byte sizePred, Byte sizeZa,
 }  // namespace
 
 void TNCGenerator::EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ, const TOciSample& sample) {
-  CountLine();
+  FListing.CountLine();
   const bool has = sample.Has;
   const Extended height = sample.Height;
   const bool first = !run.HasLast;
@@ -792,23 +816,41 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   for (const oLCObjectR& e : walked) steps += stepsOf(e);
   // The bends of the sampled layer, and its two ends.
   steps += Extended(run.Bends.size()) + 2;
-  if (steps + FExpandedLines > cMaxGeneratedLines)
+  if (steps + FListing.CountedLines() > cMaxGeneratedLines)
     Fail(u" - " + machining::Word(machining::job::OciStepTooSmall{.Step = run.Step}));
 
   FProgressMax += static_cast<Integer>(walked.size()) - 1;
-  if (leads.In) StepOciSegment(run, leads.InSegment, backward);
-  if (!backward) {
-    for (const oLCObjectR& e : walked) {
-      ShowProgress();
-      StepOciSegment(run, e, false);
-    }
-  } else {
-    for (size_t k = walked.size(); k-- > 0;) {
-      ShowProgress();
-      StepOciSegment(run, walked[k], true);
-    }
+  // The elements in the order the walked tool steps them.
+  std::vector<const oLCObjectR*> order;
+  order.reserve(walked.size() + 2);
+  if (leads.In) order.push_back(&leads.InSegment);
+  for (size_t k = 0; k < walked.size(); ++k) order.push_back(&walked[backward ? walked.size() - 1 - k : k]);
+  if (leads.Out) order.push_back(&leads.OutSegment);
+  auto isLead = [&](const oLCObjectR* e) { return e == &leads.InSegment || e == &leads.OutSegment; };
+  // Both tools' feeds after their last material, farther than the way off
+  // and a way in take, are left out: the run stops where its material
+  // ends and steps off there.
+  const bool twoToolsWatched = FEntering && FPlanner.TwoTools() && Model() && Model()->Active();
+  FKeptHome.Has = false;
+  if (twoToolsWatched) FindOciTail(run, order);
+  size_t k = 0;
+  for (; k < order.size() && !run.Stopped; ++k) {
+    if (!isLead(order[k])) ShowProgress();
+    run.Index = k;
+    StepOciSegment(run, *order[k], backward);
   }
-  if (leads.Out) StepOciSegment(run, leads.OutSegment, backward);
+  if (run.Stopped) {
+    if (StepOciToolsOff(run)) return;
+    // No clear way off: the rest is written as it comes, from where the
+    // run stopped on.
+    run.Stopped = run.Stops = false;
+    const oLCObjectR& e = *order[--k];
+    if (e.ObjType == 0 && HasZExtent(e, run.Slack))
+      StepOciSegment(run, backward ? StraightSegment(e, e.StartPoint, run.StopPoint)
+                                   : StraightSegment(e, run.StopPoint, e.EndPoint),
+                     backward);
+    for (++k; k < order.size(); ++k) StepOciSegment(run, *order[k], backward);
+  }
   // A single tool's pass that ends in a corner, against the face of the bar
   // or of a hub beside the layer's drawn approach line across the profile,
   // climbs out along that line: no rapid leaves a corner keeping the
@@ -817,10 +859,10 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   // Where the feeds after its last material were left out, the pass
   // stands where that material ends: its steps go on from there.
   // Whether the pass's material runs to its last step: nothing held after it.
-  const bool toItsEnd = FAirWatch && FHeld.Empty();
+  const bool toItsEnd = FAirWatch && FListing.Held().Empty();
   const bool leftAir = LeaveAir();
   if (leftAir) run.HasLast = false;
-  if (!leftAir && !leads.Out && !FPlanner.TwoTools() && FModel && FModel->Active() && last.ObjType == 0 && !HasZExtent(last, run.Slack)) {
+  if (!leftAir && !leads.Out && !FPlanner.TwoTools() && Model() && Model()->Active() && last.ObjType == 0 && !HasZExtent(last, run.Slack)) {
     oMyPoint out = backward ? last.StartPoint : last.EndPoint;
     SettleHeld();
     const TWayPoint at = ToolInProfile();
@@ -862,7 +904,7 @@ void TNCGenerator::KeepClearOfTheAxis(const oLCObject& walked, const oLCObject& 
   // left unfinished: the run is refused, naming the part left and the tool
   // distance that lets the other tool reach the layer's start.
   bool open = !kept.empty();
-  if (open && FModel && FModel->Active()) {
+  if (open && Model() && Model()->Active()) {
     const machining::Model& material = ReadBeforeAsking().Material();
     const double within = static_cast<double>(FSetup.Digit);
     auto at = [](const oMyPoint& p) { return machining::UH{static_cast<double>(p.x), static_cast<double>(p.y)}; };
@@ -915,7 +957,7 @@ void TNCGenerator::CheckOciLead(const oLCObjectR& lead, bool after, bool backwar
   const Extended room = FSetup.OCIStep * cPlaceSlack;
   if (!(b > room && a < stockAlong - room && stockAway > 0)) return;
   Extended top = stockAway;
-  if (FModel && FModel->Active()) {
+  if (Model() && Model()->Active()) {
     top = ReadBeforeAsking().Material().HighestBetween(std::max<Extended>(a, room), std::min(b, stockAlong - room));
   }
   if (!(h < top - room)) return;
@@ -971,4 +1013,200 @@ void TNCGenerator::PublishOciStart(bool backward) {
     if (cursor.HeightAt(q)) toolX.y = q.y;
   }
   PublishPoint(u"StartZ", u"StartX", toolX);
+}
+
+void TNCGenerator::FindOciTail(TOciRun& run, const std::vector<const oLCObjectR*>& order) {
+  const machining::Model& material = ReadBeforeAsking().Material();
+  const double least = AirLeast(material);
+  const bool backward = run.Backward;
+  // The material as the run finds it: what one tool takes ahead of the
+  // other counts as standing, so that no feed that may take some is left
+  // out. From the run's end back until either tool takes some, in pieces
+  // no longer than a millimetre.
+  const double piece = 1 / Model()->Unit();
+  TLayerCursor cursor(*run.Sampled, run.Slack);
+  struct TTools {
+    machining::UH Walked, Sampled;
+    bool Has = false;
+  };
+  // Where the tools stand with the walked one at p: the other on its own
+  // layer, or beyond its ends, where it stands clear and takes nothing.
+  auto tools = [&](const oMyPoint& p) {
+    TTools t;
+    t.Walked = {double(p.x), double(p.y)};
+    const Extended z = backward ? p.x - run.TD : p.x + run.TD;
+    oMyPoint q{std::clamp(z, run.SampledFrom, run.SampledUpTo), 0};
+    t.Has = !run.Outside(z) && cursor.HeightAt(q);
+    t.Sampled = {double(z), double(q.y)};
+    return t;
+  };
+  // A feed across the profile takes material where the material beside
+  // it stands above its lower end; any other where it runs through it.
+  // Beyond the part's ends over the stock and along the finished part the
+  // model cannot tell what a feed leaves, and it is written.
+  auto cuts = [&](const machining::UH& a, const machining::UH& b) {
+    const bool takes = a.U == b.U ? LowerTopBeside(material, a.U) > std::min(a.H, b.H) + least
+                                  : material.DepthAlong(a, b) > least;
+    // The part lies within the material: a feed farther from the material
+    // than the part's tolerance finishes none of it.
+    return takes || BesideThePartsEnds(material, a, b) ||
+           (material.PassesWithin(a, b, 2 * Model()->Grid()) && FinishesThePart(material, a, b));
+  };
+  auto takes = [&](const TTools& a, const TTools& b) {
+    return cuts(a.Walked, b.Walked) || (a.Has && b.Has && cuts(a.Sampled, b.Sampled));
+  };
+  auto way = [](const machining::UH& a, const machining::UH& b) { return machining::UH{b.U - a.U, b.H - a.H}; };
+  // The point `t` of the way along element e as walked.
+  auto pointOf = [&](const oLCObjectR& e, double t) {
+    if (backward) t = 1 - t;
+    if (e.ObjType == 0)
+      return oMyPoint{e.StartPoint.x + Extended(t) * (e.EndPoint.x - e.StartPoint.x),
+                      e.StartPoint.y + Extended(t) * (e.EndPoint.y - e.StartPoint.y)};
+    if (t <= 0) return e.StartPoint;
+    if (t >= 1) return e.EndPoint;
+    return Rotated(e.StartPoint, e.Center, ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center) * Extended(t),
+                   e.Radius, &run.Turns);
+  };
+  double tail = 0;
+  for (size_t k = order.size(); k-- > 0;) {
+    const oLCObjectR& e = *order[k];
+    const oMyPoint from = pointOf(e, 0), to = pointOf(e, 1);
+    const double length = e.ObjType == 0 ? double(PointDistance(from, to))
+                                         : double(PointDistance(e.StartPoint, e.Center)) *
+                                               double(ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center)) *
+                                               std::numbers::pi / 180;
+    const int pieces = std::max(1, int(std::ceil(length / piece)));
+    TTools after = tools(to);
+    for (int j = pieces; j-- > 0;) {
+      const double t0 = double(j) / pieces, t1 = double(j + 1) / pieces;
+      const TTools before = tools(pointOf(e, t0));
+      if (!takes(before, after)) {
+        tail += length / pieces;
+        after = before;
+        continue;
+      }
+      // Where the material ends: along a line to a millionth of the
+      // piece; an arc the run walks to its end, a line across the profile
+      // to the next step.
+      if (e.ObjType != 0 || !HasZExtent(e, run.Slack)) {
+        run.StopPoint = to;
+        run.StopIndex = k;
+        if (e.ObjType == 0) {
+          // Reached by the first step of the next element walked.
+          size_t m = k + 1;
+          while (m < order.size() && !HasZExtent(*order[m], run.Slack)) ++m;
+          if (m >= order.size() || PointDistance(pointOf(*order[m], 0), to) > run.Margin) return;
+          run.StopIndex = m;
+        }
+      } else {
+        const TTools end = after;
+        double lo = t0, hi = t1;
+        for (int i = 0; i < 20; ++i) {
+          const double mid = (lo + hi) / 2;
+          (takes(tools(pointOf(e, mid)), end) ? lo : hi) = mid;
+        }
+        // Within a step or two of the model's positions of an end of the
+        // element, that end: the same point whichever way it was drawn.
+        const double grid = 2 * Model()->Grid();
+        if ((1 - hi) * length <= grid) hi = 1;
+        if (hi * length <= grid) hi = 0;
+        run.StopPoint = pointOf(e, hi);
+        // Between its ends, in whole steps of the entry's place along the
+        // profile (a diameter's in face turning), on the element: the same
+        // point in either unit. The step on, the way it walks: no sliver of
+        // the material is left; past the end, that end.
+        if (hi > 0 && hi < 1 && e.EndPoint.x != e.StartPoint.x) {
+          const Extended place = EntryPlace(), twice = FDoor.FaceTurning() ? 2 : 1;
+          const Extended q = run.StopPoint.x * twice / place;
+          const bool on = to.x > pointOf(e, 0).x;
+          const Extended z = (on ? std::ceil(q - 1e-9L) : std::floor(q + 1e-9L)) * place / twice;
+          run.StopPoint = (on ? z < to.x : z > to.x) ? PointOnLineAtZ(e.StartPoint, e.EndPoint, z) : to;
+        }
+        run.StopIndex = k;
+        tail += (t1 - hi) * length;
+      }
+      run.Stops = tail > AirWorthLeaving();
+      // The surface the walked tool stands on there: the way it came the
+      // last few steps of the model's stock to where the run stops (from
+      // the element before, where it stops at this one's start).
+      const double back = 4 * Model()->Grid();
+      const bool within = e.ObjType == 0 && HasZExtent(e, run.Slack);
+      const double at = within ? (run.StopPoint.x == to.x && run.StopPoint.y == to.y ? 1 : 0) : 1;
+      const double along = within ? double(PointDistance(pointOf(e, 0), run.StopPoint)) : length;
+      oMyPoint earlier = pointOf(e, 0);
+      if (along > back)
+        earlier = within ? oMyPoint{run.StopPoint.x - Extended(back / along) * (run.StopPoint.x - earlier.x),
+                                    run.StopPoint.y - Extended(back / along) * (run.StopPoint.y - earlier.y)}
+                         : pointOf(e, at - back / length);
+      else if (k > 0)
+        earlier = pointOf(*order[k - 1], std::max(0.0, 1 - back / std::max(back, double(PointDistance(
+                                                                           pointOf(*order[k - 1], 0),
+                                                                           pointOf(*order[k - 1], 1))))));
+      run.WalkedWay = way({double(earlier.x), double(earlier.y)}, {double(run.StopPoint.x), double(run.StopPoint.y)});
+      return;
+    }
+  }
+}
+
+bool TNCGenerator::StepOciToolsOff(TOciRun& run) {
+  const TWayPlanner& ways = ReadBeforeAsking();
+  const machining::Model& material = ways.Material();
+  const Extended aHeight = FPlanner.ToolAHeight();
+  if (!std::isfinite(static_cast<double>(aHeight))) return false;
+  const TWayPoint x = ToolInProfile();
+  const machining::UH px{double(x.U), double(x.H)}, pa{double(x.U + run.TD), double(aHeight)};
+  const bool back = run.Backward;
+  // The walked tool and the other one.
+  const machining::UH& pw = back ? pa : px;
+  const machining::UH& ps = back ? px : pa;
+  const double clearance = static_cast<double>(FPlanner.Clearance());
+  const double off = StepOffLength();
+  // The walked tool's surface along one axis, as a step off it reads it.
+  const machining::UH& w = run.WalkedWay;
+  const double length = std::hypot(w.U, w.H);
+  const bool alongU = std::fabs(w.U) >= std::fabs(w.H) - 1e-3 * length;
+  const double du = alongU ? (w.U > 0 ? 1.0 : -1.0) : 0, dh = alongU ? 0 : (w.H > 0 ? 1.0 : -1.0);
+  // A tool's step from p by (su, sh): not past the axis onto the far side
+  // of the part, clear of the material by the clearance, and no deeper
+  // into it than it stands.
+  auto clearStep = [&](const machining::UH& p, double su, double sh) {
+    const machining::UH e{p.U + su, p.H + sh};
+    if (FPlanner.Door().MachineX(TWayPoint{e.U, e.H}) < 0) return false;
+    return !material.PassesWithin(e, e, clearance) &&
+           !(material.DepthAlong(p, e) > material.DepthAlong(p, p) + material.Digit());
+  };
+  // Straight off the walked tool's surface, either side, else at 45
+  // degrees back from where the material ended, else on.
+  const double steps[][2] = {{-dh, du}, {dh, -du}, {-dh - du, du - dh}, {dh - du, -du - dh},
+                             {-dh + du, du + dh}, {dh + du, -du + dh}};
+  for (const auto& s : steps) {
+    const double su = s[0] * off, sw = s[1] * off;
+    if (!clearStep(pw, su, sw)) continue;
+    // The other tool as far the same way, else straight off its own
+    // surface either side, else along the profile alone: one word moves
+    // both along it.
+    for (const double so : {sw, off, -off, 0.0}) {
+      if (!clearStep(ps, su, so)) continue;
+      const double sx = back ? so : sw, sa = back ? sw : so;
+      const TWayPoint e{x.U + su, x.H + sx};
+      // The way home from there, tool A where the step leaves it.
+      const double kept = FListing.ToolAHeight();
+      FListing.SetToolAHeight(pa.H + sa);
+      std::vector<Extended> levels = HomeLevels(e.H);
+      TWayPlan plan = ways.Clearest(e, FPlanner.Home(), levels);
+      FListing.SetToolAHeight(kept);
+      if (!ways.Clear(plan)) continue;
+      // The way home that follows leaves from there: planned once.
+      FKeptHome = {true, e, Extended(pa.H + sa), std::move(levels), std::move(plan)};
+      TOciSample sample;
+      sample.Has = true;
+      sample.Height = ps.H + so;
+      const oMyPoint walked{pw.U + su, pw.H + sw};
+      run.Stops = run.Stopped = false;
+      EmitOciLine(run, walked, back ? walked.x - run.TD : walked.x + run.TD, sample);
+      run.Stopped = true;
+      return true;
+    }
+  }
+  return false;
 }

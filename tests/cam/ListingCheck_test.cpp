@@ -3690,8 +3690,13 @@ TEST(ListingCheck, ATwoToolRunOnLayersDrawnRightToLeftCutsAsDrawnLeftToRight) {
           // The interpreter's four decimals, of an inch too.
           const double digits = inch ? 4e-3 : 2e-3;
           int along = 0;
+          // The run's last feed steps both tools off where their material
+          // ends, off the profile.
+          const machining::Move* stepOff = nullptr;
+          for (const machining::Move& m : r.moves)
+            if (m.motion == 1) stepOff = &m;
           for (const machining::Move& m : r.moves) {
-            if (m.motion != 1) continue;
+            if (m.motion != 1 || &m == stepOff) continue;
             const TwoToolPlace at = PlaceAfter(m, face);
             const double z = at.xU / k, xH = at.xH / k, aZ = z + distance;
             if (z < 1 || z > 99) continue;

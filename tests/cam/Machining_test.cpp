@@ -558,7 +558,40 @@ TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
               }
             }
             EXPECT_LE(lo, first + 1 / s.unit) << (toolA ? "tool A" : "tool X") << " does not reach its contour's start";
-            EXPECT_GE(hi, last - tol) << (toolA ? "tool A" : "tool X") << " does not reach its contour's end";
+            // Short of its end, only where what it leaves of its contour
+            // the listing has taken already: a feed along the rest of it
+            // cuts nothing.
+            if (hi < last - tol) {
+              machining::Stock rest = stock;
+              double left = 0;
+              // Each element in short chords (an arc's bulge is part).
+              for (size_t k = 1; k + 1 < layer.size(); ++k) {
+                const oLCObjectR& e = layer[k];
+                const double su = double(e.StartPoint.x), sh = double(e.StartPoint.y);
+                const double eu = double(e.EndPoint.x), eh = double(e.EndPoint.y);
+                const double cu = double(e.Center.x), ch = double(e.Center.y);
+                const double a0 = std::atan2(sh - ch, su - cu);
+                const double turn = std::remainder(std::atan2(eh - ch, eu - cu) - a0, 2 * std::numbers::pi);
+                const double r = std::hypot(su - cu, sh - ch);
+                const int pieces = e.ObjType == 0 ? 1 : 256;
+                auto at = [&](int j) {
+                  const double t = double(j) / pieces;
+                  if (e.ObjType == 0) return std::pair{su + t * (eu - su), sh + t * (eh - sh)};
+                  return std::pair{cu + r * std::cos(a0 + t * turn), ch + r * std::sin(a0 + t * turn)};
+                };
+                for (int j = 0; j < pieces; ++j) {
+                  const auto [u0p, h0p] = at(j);
+                  const auto [u1p, h1p] = at(j + 1);
+                  if (!(std::max(u0p, u1p) > hi + tol) || u0p == u1p) continue;
+                  Move m;
+                  m.motion = 1;
+                  m.from = s.face ? ZX{h0p, u0p} : ZX{u0p, h0p};
+                  m.to = s.face ? ZX{h1p, u1p} : ZX{u1p, h1p};
+                  left = std::max(left, rest.Apply(m));
+                }
+              }
+              EXPECT_LE(left, tol) << (toolA ? "tool A" : "tool X") << " leaves its contour's end from " << hi;
+            }
           }
           // Both leave clear of the stock.
           EXPECT_GE(s.face ? p.moves.back().to.z : p.moves.back().to.x, top);
@@ -1625,10 +1658,14 @@ TEST(Machining, ATwoToolRunFinishesBothContoursOrIsRefused) {
         }
         // Tool X on layer lx, tool A on layer la: each from its profile's
         // start (Z0, radius 10 in face turning) to its end (Z50 on layer 1,
-        // Z100 on layer 2).
+        // Z100 on layer 2). Where the contour before has turned the stock
+        // down to layer 2 (below layer 1 too), both tools run through air
+        // before the run's last material, which is left out from the end
+        // it walks to.
         for (int tool : {0, 1}) {
           const int layer = tool == 0 ? lx : la;
-          EXPECT_LE(lo[tool], from + 1e-6) << (tool ? "tool A" : "tool X") << "\n" << Listing(g.Lines);
+          if (!c.turnedFirst)
+            EXPECT_LE(lo[tool], from + 1e-6) << (tool ? "tool A" : "tool X") << "\n" << Listing(g.Lines);
           EXPECT_GE(hi[tool], (layer == 1 ? 50 : 100) - 1e-6) << (tool ? "tool A" : "tool X") << "\n" << Listing(g.Lines);
         }
       }

@@ -1680,29 +1680,19 @@ Air MeasureJob(AirJob& j, const Shipped& s, double drill) {
 constexpr double kAirAllowedMm = 5;
 
 // Jobs whose runs still feed farther through air, each with what is left:
-// two-tool runs, whose feeds are all written as they come (27 to 82 mm
-// after or before their material; the two tools' contour after the passes
-// comes down the bar's face at feed, as the shaft's single contour from
-// the left did before it came to the top of the corner beside its path;
-// and tool A of the saved job led by tool X, which the way in leaves at
-// the height it came from while tool X comes down, feeds down 18 mm to
-// its outline). Each must still do so: once one keeps within the bound,
+// two-tool runs led by tool X whose feeds before their material are
+// written as they come (the two tools' contour after the passes comes
+// down the bar's face at feed, as the shaft's single contour from the
+// left did before it came to the top of the corner beside its path; and
+// tool A of the saved job led by tool X, which the way in leaves at the
+// height it came from while tool X comes down, feeds down 18 mm to its
+// outline). Each must still do so: once one keeps within the bound,
 // the test says so, and it is taken off this list and held to it.
 const std::set<std::string> kStillFeedsThroughAir = {
     "stepped shaft without a lead-out | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | mm",
     "stepped shaft without a lead-out | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | in",
     "stepped shaft without a lead-out | passes, Two tools, X leading on layer 3, the contour | no chuck | no tailstock | longitudinal | mm",
     "stepped shaft without a lead-out | passes, Two tools, X leading on layer 3, the contour | no chuck | no tailstock | longitudinal | in",
-    "stepped shaft without a lead-out | passes, Two tools, A leading on layer 3, the contour | no chuck | no tailstock | longitudinal | mm",
-    "stepped shaft without a lead-out | passes, Two tools, A leading on layer 3, the contour | no chuck | no tailstock | longitudinal | in",
-    "stepped shaft without a lead-out | passes, Two tools, A leading, tool A alone on layer 3, the contour | no chuck | no tailstock | longitudinal | mm",
-    "stepped shaft without a lead-out | passes, Two tools, A leading, tool A alone on layer 3, the contour | no chuck | no tailstock | longitudinal | in",
-    "stepped disc with a drawn lead-out | passes, Two tools, X leading on layer 3, the contour | no chuck | no tailstock | face turning | mm",
-    "stepped disc with a drawn lead-out | passes, Two tools, X leading on layer 3, the contour | no chuck | no tailstock | face turning | in",
-    "stepped disc with a drawn lead-out | passes, Two tools, A leading on layer 3, the contour | no chuck | no tailstock | face turning | mm",
-    "stepped disc with a drawn lead-out | passes, Two tools, A leading on layer 3, the contour | no chuck | no tailstock | face turning | in",
-    "stepped disc with a drawn lead-out | passes, Two tools, A leading, tool A alone on layer 3, the contour | no chuck | no tailstock | face turning | mm",
-    "stepped disc with a drawn lead-out | passes, Two tools, A leading, tool A alone on layer 3, the contour | no chuck | no tailstock | face turning | in",
     "two-tools-x-leading.dw1",
 };
 
