@@ -39,7 +39,7 @@ double Part::Element::FarthestAlong(double a, double ha, double b, double hb) co
   // from the circle, which is farthest where the path comes nearest the
   // centre, or at an end.
   auto onArc = [&](double u, double h, double& d) {
-    d = std::hypot(u - Cu, h - Ch);
+    d = std::sqrt((u - Cu) * (u - Cu) + (h - Ch) * (h - Ch));
     if (!(d > R / 2)) return false;
     const double qu = Cu + R * (u - Cu) / d, qh = Ch + R * (h - Ch) / d;
     return qu >= Lo && qu <= Hi && (qh >= Ch) == Upper;
@@ -48,7 +48,7 @@ double Part::Element::FarthestAlong(double a, double ha, double b, double hb) co
   if (!onArc(a, ha, da) || !onArc(b, hb, db)) return none;
   const double du = b - a, dh = hb - ha, length2 = du * du + dh * dh;
   const double t = length2 > 0 ? std::clamp(((Cu - a) * du + (Ch - ha) * dh) / length2, 0.0, 1.0) : 0;
-  const double nearest = std::hypot(a + t * du - Cu, ha + t * dh - Ch);
+  const double nu = a + t * du - Cu, nh = ha + t * dh - Ch, nearest = std::sqrt(nu * nu + nh * nh);
   if (!(nearest > R / 2)) return none;
   return std::max({R - nearest, da - R, db - R});
 }
@@ -332,10 +332,21 @@ double Part::StandsOver(const Part& q, const Part& p) {
     return true;
   };
   if (!gap(lo) || !gap(hi)) return -1;
-  for (const Part* r : {&p, &q})
-    for (const Element& e : r->FElements)
-      for (const double u : {e.Lo, (e.Lo + e.Hi) / 2, e.Hi})
-        if (u > lo && u < hi && !gap(u)) return -1;
+  // Between the ends of straight elements the gap changes linearly; only
+  // an arc bulges between its ends. An end shared with the next element
+  // is asked once.
+  for (const Part* r : {&p, &q}) {
+    double asked = lo;
+    for (const Element& e : r->FElements) {
+      if (e.Hi <= lo) continue;
+      if (e.Lo >= hi) break;
+      for (const double u : {e.Lo, e.Arc ? (e.Lo + e.Hi) / 2 : e.Lo, e.Hi}) {
+        if (u == asked || !(u > lo && u < hi)) continue;
+        asked = u;
+        if (!gap(u)) return -1;
+      }
+    }
+  }
   return widest;
 }
 
@@ -1367,7 +1378,10 @@ double Stock::Clearance(const ZX& p, double within) const {
   };
   auto take = [&](double at, double top, double inner) {
     if (top == kNone || (inner != kNone && inner >= top)) return;
-    best = std::min(best, std::hypot(u - at, across(top, inner)));
+    // Asked of every sample near a way: a square root, not the library's
+    // careful hypot (the lengths here are far from overflowing).
+    const double du = u - at, dh = across(top, inner);
+    best = std::min(best, std::sqrt(du * du + dh * dh));
   };
   // A position with the samples between it and the next.
   auto unit = [&](size_t k) {
@@ -2152,7 +2166,7 @@ void Stock::PassLine(const Move& m, Pass& pass) {
   double across = -1;
   auto acrossLine = [&] {
     if (across < 0) {
-      const double length = std::hypot(ub - ua, hb - ha);
+      const double length = std::sqrt((ub - ua) * (ub - ua) + (hb - ha) * (hb - ha));
       across = length > 0 ? std::fabs(ub - ua) / length : 0;
     }
     return across;

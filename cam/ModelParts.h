@@ -914,7 +914,7 @@ private:
     // plunges meet no material): from its steps along and across the
     // profile, where Weight is below 0.
     double Du = 0, Dh = 0;
-    double Share() const { return Weight >= 0 ? Weight : std::fabs(Dh) / std::hypot(Du, Dh); }
+    double Share() const { return Weight >= 0 ? Weight : std::fabs(Dh) / std::sqrt(Du * Du + Dh * Dh); }
     // Takes the material at a position of the span before the feed.
     void Before(double top, double inner) {
       if (!Valid || top == kNone) return;

@@ -550,9 +550,14 @@ TEST(ListingCheck, APointStandsFromTheMaterialAsFarAsItsNearestSample) {
     std::vector<ZX> points = {at(64, 15.5), at(63.99, 12.2), at(128, 19), at(100, 12.05), at(180.5, 13),
                               at(250, 0),   at(250, 5.9),   at(-3, 10),  at(303, 12),   at(150, 45)};
     for (int n = 0; n < 2000; ++n) points.push_back(at(uniform(-5, 305), uniform(-25, 45)));
+    // To a rounding error: the distance is a square root, which one may
+    // take more carefully than another.
     for (const ZX& p : points)
-      for (const double within : {0.2, 0.8, 3.0, 40.0, 1e6})
-        ASSERT_EQ(stock.Clearance(p, within), nearest(p, within)) << "Z" << p.z << " X" << p.x << " within " << within;
+      for (const double within : {0.2, 0.8, 3.0, 40.0, 1e6}) {
+        const double expected = nearest(p, within);
+        ASSERT_NEAR(stock.Clearance(p, within), expected, 1e-14 * std::max(1.0, expected))
+            << "Z" << p.z << " X" << p.x << " within " << within;
+      }
   }
 }
 
