@@ -358,9 +358,9 @@ private:
   bool FeedTo(const String& moveTemplate, const TWayPoint& p, String& feed);
   // A single tool's feed after its run has taken material: held back
   // where it takes none and finishes no surface of the part (true). A
-  // feed that takes material after feeds so held, farther than the
-  // clearance, is come to beside the path as a way in is (EnterOffPath);
-  // else the held feeds are written as they came.
+  // feed that takes material after feeds so held, or finishes the part,
+  // farther than the clearance, is come to beside the path as a way in is
+  // (EnterOffPath); else the held feeds are written as they came.
   bool HoldAir(const String& moveTemplate);
   // A feed from x0 to x1 that takes material after held feeds, or that
   // finishes the part (`fromStart`) after feeds along the bar's own skin:
