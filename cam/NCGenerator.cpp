@@ -868,10 +868,10 @@ double TNCGenerator::LowerTopBeside(const machining::Model& material, double u) 
 }
 
 bool TNCGenerator::EnterOffPath(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
-                                const String& moveTemplate, double before) {
+                                const String& moveTemplate, double before, bool fromStart) {
   TWayPlan plan;
   std::vector<String> feeds;
-  if (!FindOffPath(material, x0, x1, moveTemplate, before, ToolInProfile(), plan, feeds)) return false;
+  if (!FindOffPath(material, x0, x1, moveTemplate, before, ToolInProfile(), plan, feeds, fromStart)) return false;
   FListing.DropHeld();
   EmitWayLegs(plan);
   for (const String& feed : feeds) {
@@ -883,7 +883,7 @@ bool TNCGenerator::EnterOffPath(const machining::Model& material, const machinin
 
 bool TNCGenerator::FindOffPath(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
                                const String& moveTemplate, double before, const TWayPoint& tool, TWayPlan& plan,
-                               std::vector<String>& feeds) {
+                               std::vector<String>& feeds, bool fromStart) {
   const double clearance = static_cast<double>(FPlanner.Clearance());
   const double within = clearance + Model()->Grid() + kEntryMarginMm / Model()->Unit();
   auto on = [&](double t) { return PointAlong(x0, x1, t); };
@@ -893,11 +893,17 @@ bool TNCGenerator::FindOffPath(const machining::Model& material, const machining
   // sliver thinner than the listing's last digit is what a rounded word
   // left, which the two units leave apart: no material, so that either
   // unit comes in at the same point.
+  // A feed that finishes the part from its start (the part's surface
+  // where a run has cut it) begins there: it is written whole.
   double lo = 0;
-  if (x0.U == x1.U) {
+  if (fromStart) {
+    lo = 0;
+  } else if (x0.U == x1.U) {
     const double top = LowerTopBeside(material, x0.U);
-    if (!(x1.H < x0.H) || !(top < x0.H && top > x1.H)) return false;
-    lo = (x0.H - top) / (x0.H - x1.H);
+    // A wall down from the bar's own top, where the pass ran along it,
+    // takes material from its start.
+    if (!(x1.H < x0.H) || !(top < x0.H + material.Digit() && top > x1.H)) return false;
+    lo = std::max(0.0, (x0.H - top) / (x0.H - x1.H));
   } else {
     double hi = 1;
     for (int i = 0; i < 20; ++i) {
@@ -1066,11 +1072,16 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
   // meets in front of it to the feed before (in face turning the ring of
   // stock beyond a disc's rim as beyond a shaft's end): there a feed is
   // written as it comes, unless it runs outside the stock altogether.
-  if (takes || BesideThePartsEnds(material, x0, x1) || (!sampled && FinishesThePart(material, x0, x1))) {
+  const bool beside = !takes && BesideThePartsEnds(material, x0, x1);
+  const bool finishes = !takes && !beside && !sampled && FinishesThePart(material, x0, x1);
+  if (takes || beside || finishes) {
     // Before the run's first material or between two stretches of it, a
     // feed that takes material after held ones is come to beside its path
-    // where a clear way leads there; else they are written as they came.
-    if (held && !(takes && EnterAgain(material, x0, x1, moveTemplate))) ReleaseAir();
+    // where a clear way leads there, and so is one that finishes the part
+    // after held feeds along the bar's own skin (the part's surface where
+    // an earlier run has cut it, which a second finish follows whole);
+    // else they are written as they came.
+    if (held && !((takes || finishes) && EnterAgain(material, x0, x1, moveTemplate, finishes))) ReleaseAir();
     FAirArmed = true;
     FAirStep = &moveTemplate;
     FAirStepFrom = x0;
@@ -1121,9 +1132,9 @@ bool TNCGenerator::SplitAtMaterialsEnd(const machining::Model& material, const m
 }
 
 bool TNCGenerator::EnterAgain(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
-                              const String& moveTemplate) {
+                              const String& moveTemplate, bool fromStart) {
   const double heldLength = FListing.Held().Length;
-  if (!FAirArmed) return EnterOffPath(material, x0, x1, moveTemplate, heldLength);
+  if (!FAirArmed) return EnterOffPath(material, x0, x1, moveTemplate, heldLength, fromStart);
   if (heldLength <= AirWorthLeaving()) return false;
   // Off the material just left, as at the run's end, to a point from which
   // a clear way leads beside the path where its material begins again.
@@ -1132,7 +1143,7 @@ bool TNCGenerator::EnterAgain(const machining::Model& material, const machining:
   std::vector<String> in;
   TWayPoint at;
   auto entersFrom = [&](const TWayPoint& p) {
-    return FindOffPath(material, x0, x1, moveTemplate, FListing.Held().Length, p, plan, in);
+    return FindOffPath(material, x0, x1, moveTemplate, heldLength, p, plan, in, fromStart);
   };
   if (!FindStepOff(entersFrom, at, off)) return false;
   FListing.DropHeld();

@@ -300,12 +300,13 @@ private:
   // the path first takes material. Else they are written as they came.
   // `before`: how far the path runs along the material up to x0.
   bool EnterOffPath(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
-                    const String& moveTemplate, double before);
+                    const String& moveTemplate, double before, bool fromStart = false);
   // That way in from `tool`, unwritten: the way to the point beside the
   // path into `plan`, the feeds from it into `feeds`; false where none.
+  // `fromStart`: the move finishes the part from x0, where it is come to.
   bool FindOffPath(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
                    const String& moveTemplate, double before, const TWayPoint& tool, TWayPlan& plan,
-                   std::vector<String>& feeds);
+                   std::vector<String>& feeds, bool fromStart = false);
   void ReleaseHeld();
   // The run's feed to `p` in its own words, into `feed`: its template
   // expanded with the move's end there; false where the post names no
@@ -313,16 +314,17 @@ private:
   bool FeedTo(const String& moveTemplate, const TWayPoint& p, String& feed);
   // A single tool's feed after its run has taken material: held back
   // where it takes none and finishes no surface of the part (true). A
-  // feed that takes material after feeds so held, farther than the
-  // clearance, is come to beside the path as a way in is (EnterOffPath);
-  // else the held feeds are written as they came.
+  // feed that takes material after feeds so held, or finishes the part,
+  // farther than the clearance, is come to beside the path as a way in is
+  // (EnterOffPath); else the held feeds are written as they came.
   bool HoldAir(const String& moveTemplate);
-  // A feed from x0 to x1 that takes material after held feeds: where they
-  // come before the run's first material, the way in beside the path
-  // (EnterOffPath); between two stretches of it, where they run farther
-  // than AirWorthLeaving, a step off the material left (as at the run's
-  // end) and from there that way in. Written, and the held feeds left
-  // out (true); else nothing is written.
+  // A feed from x0 to x1 that takes material after held feeds, or that
+  // finishes the part (`fromStart`) after feeds along the bar's own skin:
+  // where they come before the run's first material, the way in beside
+  // the path (EnterOffPath); between two stretches of it, where they run
+  // farther than AirWorthLeaving, a step off the material left (as at the
+  // run's end) and from there that way in. Written, and the held feeds
+  // left out (true); else nothing is written.
   // A straight feed from x0 to x1 (`text`, of `moveTemplate`) that takes
   // material and then runs on through air farther than AirWorthLeaving:
   // written to where its material ends, the rest held as a feed after its
@@ -330,7 +332,7 @@ private:
   bool SplitAtMaterialsEnd(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
                            const String& moveTemplate, const String& text, bool sampled);
   bool EnterAgain(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
-                  const String& moveTemplate);
+                  const String& moveTemplate, bool fromStart);
   // Whether the feed from x0 to x1 finishes the part: it runs along the
   // finished part's surface where that is not the bar's own skin.
   bool FinishesThePart(const machining::Model& material, const machining::UH& x0, const machining::UH& x1) const;

@@ -1560,10 +1560,12 @@ std::vector<P> PartPoints(const oLCObject& layer, bool face, double k) {
 // where neither tool takes material or finishes the part there; the
 // feeds' air adds up along each tool's path until a point takes material
 // or finishes the part, or a rapid or a cycle comes between, and the
-// longer of the two tools' stretches counts.
+// longer of the two tools' stretches counts. Apart from that, how far tool
+// X feeds along the finished part's surface, wherever it lies on it.
 struct Air {
   double longest = 0, total = 0;
   long line = -1;   // the listing line where the longest stretch ends
+  double along = 0;
 };
 
 Air MeasureAir(const Readout& l, Scene sc, const std::vector<P>& part, double skin, double drill, double td,
@@ -1616,7 +1618,9 @@ Air MeasureAir(const Readout& l, Scene sc, const std::vector<P>& part, double sk
     };
     for (size_t i = 1; i < path.size(); ++i) {
       const P ap = withA ? onA(i) : P{}, aPrev = withA ? onA(i - 1) : P{};
-      const bool cutsX = sc.material.Takes(path[i], 0.05) || finishes(path[i]);
+      const bool on = finishes(path[i]);
+      const bool cutsX = sc.material.Takes(path[i], 0.05) || on;
+      if (on && finishes(path[i - 1])) air.along += std::hypot(path[i].z - path[i - 1].z, path[i].r - path[i - 1].r);
       const bool cutsA = withA && (sc.material.Takes(ap, 0.05) || finishes(ap));
       if (cutsX || cutsA || m.line < lines.first || m.line >= lines.second) {
         stretch = stretchA = 0;
@@ -1636,6 +1640,17 @@ Air MeasureAir(const Readout& l, Scene sc, const std::vector<P>& part, double sk
     }
   }
   return air;
+}
+
+// How long the finished part's surfaces are where they are not the bar's
+// own skin: what a finish along the whole part feeds along.
+double SurfaceBelowTheSkin(const std::vector<P>& part, bool face, double skin) {
+  auto below = [&](P p) { return (face ? p.z : p.r) <= skin - 0.05; };
+  double length = 0;
+  for (size_t i = 1; i < part.size(); ++i)
+    if (below(part[i - 1]) && below(part[i]))
+      length += std::hypot(part[i].z - part[i - 1].z, part[i].r - part[i - 1].r);
+  return length;
 }
 
 // A drawing of the table with its part's layer and what the run makes of
@@ -1720,10 +1735,12 @@ void ExpectAirWithin(const std::string& name, const Air& a, const std::vector<St
 // from either end and the contour after them, facing passes, nested
 // outlines with a contour on the middle one, a selection, two tools, a
 // bore after a drill, passes with material on either side of a collar
-// the first pass finished, and the new user's first part), no stretch of
+// the first pass finished, parts whose middle is the bar as it came, and
+// the new user's first part), no stretch of
 // feed through air is longer than a few millimetres, and every way keeps
 // the post's clearance as the oracle's own material has it. The jobs that still feed
-// farther are listed, and held to do so until they no longer do. The
+// farther are listed, and held to do so until they no longer do. A second
+// finish over the surfaces the first has cut is written whole. The
 // table of what each job feeds through air is printed.
 TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
   const Shipped s;
@@ -1747,6 +1764,31 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
   const oLCObject collar = {Line(0, 20, 0, 10),   Line(0, 10, 30, 10),   Line(30, 10, 30, 14), Line(30, 14, 90, 14),
                             Line(90, 14, 90, 10), Line(90, 10, 120, 10), Line(120, 10, 125, 20)};
   const Drawing collared{"a collar between two journals", false, 120, 15, collar, Lifted(collar, 0.5), 150, 40};
+  // Parts whose middle is the bar as it came, their outlines 0.5 over the
+  // turned surfaces alone: Ø20 journals at both ends of a Ø30 bar, its skin
+  // from Z30 to Z90 between them; the same with a Ø24 step from Z50 to Z70
+  // in the middle of the skin; a disc faced to Z17 out to r25 and from r38
+  // to its rim, the face it came with between.
+  const oLCObject journals = {Line(0, 20, 0, 10),   Line(0, 10, 30, 10),   Line(30, 10, 30, 15), Line(30, 15, 90, 15),
+                              Line(90, 15, 90, 10), Line(90, 10, 120, 10), Line(120, 10, 125, 20)};
+  const oLCObject journalsOver = {Line(0, 20, 0, 10.5),     Line(0, 10.5, 30, 10.5),   Line(30, 10.5, 30, 15),
+                                  Line(30, 15, 90, 15),     Line(90, 15, 90, 10.5),    Line(90, 10.5, 120, 10.5),
+                                  Line(120, 10.5, 125, 20)};
+  const Drawing skinBetween{"journals either side of the bar's skin", false, 120, 15, journals, journalsOver, 150, 40};
+  const oLCObject stepped = {Line(0, 20, 0, 10),    Line(0, 10, 20, 10),    Line(20, 10, 20, 15),  Line(20, 15, 50, 15),
+                             Line(50, 15, 50, 12),  Line(50, 12, 70, 12),   Line(70, 12, 70, 15),  Line(70, 15, 100, 15),
+                             Line(100, 15, 100, 10), Line(100, 10, 120, 10), Line(120, 10, 125, 20)};
+  const oLCObject steppedOver = {Line(0, 20, 0, 10.5),     Line(0, 10.5, 20, 10.5),     Line(20, 10.5, 20, 15),
+                                 Line(20, 15, 50, 15),     Line(50, 15, 50, 12.5),      Line(50, 12.5, 70, 12.5),
+                                 Line(70, 12.5, 70, 15),   Line(70, 15, 100, 15),       Line(100, 15, 100, 10.5),
+                                 Line(100, 10.5, 120, 10.5), Line(120, 10.5, 125, 20)};
+  const Drawing stepInTheSkin{"a step in the middle of the bar's skin", false, 120, 15, stepped, steppedOver, 150, 40};
+  const oLCObject ring = {Line(12, 25, 12, 17), Line(12, 17, 25, 17), Line(25, 17, 25, 20), Line(25, 20, 38, 20),
+                          Line(38, 20, 38, 17), Line(38, 17, 50, 17), Line(50, 17, 55, 25)};
+  const oLCObject ringOver = {Line(12, 25, 12, 17.5), Line(12, 17.5, 25, 17.5), Line(25, 17.5, 25, 20),
+                              Line(25, 20, 38, 20),   Line(38, 20, 38, 17.5),   Line(38, 17.5, 50, 17.5),
+                              Line(50, 17.5, 55, 25)};
+  const Drawing faceBetween{"a disc with its own face between two faced rings", true, 50, 20, ring, ringOver, 40, 60};
   using V = std::vector<ItemSpec>;
   const Job readme{"program setup, tool change, two passes from the right, contour right to left",
                    [](const Drawing&) {
@@ -1779,6 +1821,19 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
                                      {{u"Start", d.face ? 45.0 : 100.0}, {u"End", d.face ? 20.0 : 30.0}}});
                         return v;
                       }};
+  const Job selectionAcross{"passes, then Contour between Z limits across the skin", [](const Drawing& d) {
+                              V v = Passes(d, true);
+                              v.push_back({u"Contour between Z limits",
+                                           {{u"Start", d.face ? 45.0 : 110.0}, {u"End", d.face ? 15.0 : 10.0}}});
+                              return v;
+                            }};
+  // A second finish over the surfaces the first has cut.
+  const Job springPass{"passes, then Contour right to left twice", [](const Drawing& d) {
+                         V v = Passes(d, true);
+                         v.push_back({u"Contour right to left", {}});
+                         v.push_back({u"Contour right to left", {}});
+                         return v;
+                       }};
   const Job twoTools{"passes, then Two tools, X leading", [](const Drawing& d) {
                        V v = Passes(d, true);
                        v.push_back({u"Two tools, X leading", {{u"LayerX", 1, false}, {u"LayerA", 1, false}}});
@@ -1822,6 +1877,9 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
     const Drawing* d;
     const Job* job;
     std::vector<oLCObjectR> layer3;   // empty: the part's
+    // The job without its last finish: that finish, a second one, feeds
+    // along all of the part's surfaces below the skin.
+    const Job* without = nullptr;
   };
   const std::vector<Row> rows = {
       {&firstPart, &readme, {}},     {&family[0], &fromRight, {}}, {&family[1], &fromLeft, {}},
@@ -1831,6 +1889,11 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
       {&collared, &fromLeft, {}},
       {&family[1], &xLeading3, shaftLeft}, {&family[1], &aLeading3, shaftRight}, {&family[1], &aAlone3, shaftRight},
       {&family[4], &xLeading3, discInner}, {&family[4], &aLeading3, discOuter}, {&family[4], &aAlone3, discOuter},
+      {&skinBetween, &fromRight, {}}, {&skinBetween, &fromLeft, {}}, {&skinBetween, &selectionAcross, {}},
+      {&skinBetween, &springPass, {}, &fromRight},
+      {&stepInTheSkin, &fromRight, {}}, {&stepInTheSkin, &fromLeft, {}},
+      {&faceBetween, &fromRight, {}}, {&faceBetween, &fromLeft, {}}, {&faceBetween, &selectionAcross, {}},
+      {&faceBetween, &springPass, {}, &fromRight},
   };
   std::string table;
   for (const Row& row : rows)
@@ -1867,6 +1930,18 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
                     a.total, a.line >= 0 ? ToUtf8(j.g.Lines[size_t(a.line)]).c_str() : "-");
       table += text;
       ExpectAirWithin(j.c.name, a, j.g.Lines);
+      if (row.without) {
+        AirJob first;
+        first.c = {"", row.d, row.without, -1, -1, inch};
+        first.g = Compile(first.c, s);
+        ASSERT_TRUE(first.g.Result.Complete) << ToUtf8(first.g.Result.ErrorText);
+        first.part = j.part;
+        first.skin = j.skin;
+        const double surface = SurfaceBelowTheSkin(j.part, row.d->face, j.skin);
+        EXPECT_GT(surface, 20);
+        EXPECT_NEAR(a.along - MeasureJob(first, s, row.job->drill).along, surface, 0.5)
+            << "the second finish feeds along the part's surfaces as far as they run below the skin";
+      }
     }
   // The stepped shaft drawn through the program's windows, opened as the
   // programming centre opens it: the drawing and its first program from
