@@ -469,6 +469,10 @@ private:
   // step, before the start section that brings the tools there.
   void PublishOciStart(bool backward);
   struct TOciRun;
+  // Where the walked tool's steps end: a single tool's climb out of a
+  // corner, the walked tool up its layer's last line across the profile,
+  // the feed off a face the run ends on. `leadOut`: the run has its own.
+  void EndOciRun(TOciRun& run, const oLCObject& walked, bool leadOut, bool backward);
   // What sampling a layer at one Z found: a height of its own there (Fresh),
   // the last one kept (Has alone), or none.
   struct TOciSample {

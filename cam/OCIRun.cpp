@@ -851,6 +851,10 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
                      backward);
     for (++k; k < order.size(); ++k) StepOciSegment(run, *order[k], backward);
   }
+  EndOciRun(run, walked, leads.Out, backward);
+}
+
+void TNCGenerator::EndOciRun(TOciRun& run, const oLCObject& walked, bool leadOut, bool backward) {
   // A single tool's pass that ends in a corner, against the face of the bar
   // or of a hub beside the layer's drawn approach line across the profile,
   // climbs out along that line: no rapid leaves a corner keeping the
@@ -862,7 +866,7 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   const bool toItsEnd = FAirWatch && FListing.Held().Empty();
   const bool leftAir = LeaveAir();
   if (leftAir) run.HasLast = false;
-  if (!leftAir && !leads.Out && !FPlanner.TwoTools() && Model() && Model()->Active() && last.ObjType == 0 && !HasZExtent(last, run.Slack)) {
+  if (!leftAir && !leadOut && !FPlanner.TwoTools() && Model() && Model()->Active() && last.ObjType == 0 && !HasZExtent(last, run.Slack)) {
     oMyPoint out = backward ? last.StartPoint : last.EndPoint;
     SettleHeld();
     const TWayPoint at = ToolInProfile();
@@ -879,7 +883,7 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
       }
     }
   }
-  if (!leads.Out && FPlanner.TwoTools()) FollowOciLeadOut(run, walked, backward);
+  if (!leadOut && FPlanner.TwoTools()) FollowOciLeadOut(run, walked, backward);
   // A pass that ends on a face (down to the axis, up a hub) feeds off it
   // before any rapid.
   if (oMyPoint end, off; EndsOnAFace(end, off)) {
