@@ -952,11 +952,7 @@ bool TNCGenerator::FindOffPath(const machining::Model& material, const machining
     for (const machining::UH& to : {qu, pu}) {
       if (!feeds.empty() && to.H == qu.H) break;
       String feed;
-      if (!FeedTo(moveTemplate, TWayPoint{to.U, to.H}, feed)) return false;
-      TListing::TFeed read;
-      if (!FListing.ReadsAsFeed(feed, read)) return false;
-      const machining::UH reached = Model()->InProfile(read.To);
-      if (std::hypot(reached.U - to.U, reached.H - to.H) > Model()->Grid()) return false;
+      if (!FeedTo(moveTemplate, TWayPoint{to.U, to.H}, feed) || !(MissedBy(feed, to) <= Model()->Grid())) return false;
       feeds.push_back(feed);
     }
     // Beside the path, on either side, the clearance above the material
@@ -980,6 +976,13 @@ bool TNCGenerator::FindOffPath(const machining::Model& material, const machining
     }
   }
   return false;
+}
+
+double TNCGenerator::MissedBy(const String& feed, const machining::UH& p) {
+  TListing::TFeed read;
+  if (!FListing.ReadsAsFeed(feed, read)) return std::numeric_limits<double>::infinity();
+  const machining::UH reached = Model()->InProfile(read.To);
+  return std::hypot(reached.U - p.U, reached.H - p.H);
 }
 
 bool TNCGenerator::FeedTo(const String& moveTemplate, const TWayPoint& p, String& feed) {
@@ -1119,11 +1122,7 @@ bool TNCGenerator::SplitAtMaterialsEnd(const machining::Model& material, const m
   const machining::UH end = PointAlong(x0, x1, hi);
   if (!sampled && FinishesThePart(material, end, x1)) return false;
   String feed;
-  if (!FeedTo(moveTemplate, TWayPoint{end.U, end.H}, feed)) return false;
-  TListing::TFeed read;
-  if (!FListing.ReadsAsFeed(feed, read)) return false;
-  const machining::UH reached = Model()->InProfile(read.To);
-  if (std::hypot(reached.U - end.U, reached.H - end.H) > Model()->Grid()) return false;
+  if (!FeedTo(moveTemplate, TWayPoint{end.U, end.H}, feed) || !(MissedBy(feed, end) <= Model()->Grid())) return false;
   FListing.CountLine();
   EmitProgramLine(feed);
   FAirStepTo = end;
@@ -1273,10 +1272,9 @@ bool TNCGenerator::FindStepOff(const std::function<bool(const TWayPoint&)>& clea
     // The feed off, in the run's own words.
     if (!FeedTo(*FAirStep, e, feed)) return false;
     // As the control reads it, the feed takes the tool to the point.
-    TListing::TFeed read;
-    if (!FListing.ReadsAsFeed(feed, read)) return false;
-    const machining::UH reached = Model()->InProfile(read.To);
-    if (std::hypot(reached.U - eu.U, reached.H - eu.H) > Model()->Grid()) continue;
+    const double missed = MissedBy(feed, eu);
+    if (!std::isfinite(missed)) return false;
+    if (missed > Model()->Grid()) continue;
     at = e;
     return true;
   }

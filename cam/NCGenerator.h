@@ -312,6 +312,9 @@ private:
   // expanded with the move's end there; false where the post names no
   // such end.
   bool FeedTo(const String& moveTemplate, const TWayPoint& p, String& feed);
+  // How far from `p` a feed so written leaves the tool, as the control
+  // reads it; infinite where it reads as no single straight feed.
+  double MissedBy(const String& feed, const machining::UH& p);
   // A single tool's feed after its run has taken material: held back
   // where it takes none and finishes no surface of the part (true). A
   // feed that takes material after feeds so held, or finishes the part,
