@@ -989,10 +989,10 @@ bool TNCGenerator::FindOffPath(const machining::Model& material, const machining
                                                     placed(2 * door.MachineX(TWayPoint{u, q.H + off})) / 2);
       const machining::UH eu{double(e.U), double(e.H)};
       if (material.PassesWithin(eu, eu, clearance) || material.DepthAlong(eu, qu) > double(step)) continue;
-      // Nor one beside a corner with no material under it (off a face a
-      // first finish has cut): the feed from it would run through air
-      // before it came within the clearance.
-      if (!material.PassesWithin(eu, eu, double(off + step))) continue;
+      // A finish from its start comes from no point beside a corner with
+      // no material under it (off a face a first finish has cut): the feed
+      // from it would run through air before it came within the clearance.
+      if (fromStart && !material.PassesWithin(eu, eu, double(off + step))) continue;
       // At the tool's height or the point's, else over the material
       // between them by as much as the point stands over the path.
       plan = ways.Clearest(tool, e, {tool.H, e.H});

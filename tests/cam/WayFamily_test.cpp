@@ -1816,6 +1816,15 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
                               {u"Contour right to left", {}},
                               {u"Rapid to reference point", {}}};
                    }};
+  const Job readmeFromLeft{"program setup, tool change, two passes from the right, contour left to right",
+                           [](const Drawing&) {
+                             return V{{u"Program setup", {}},
+                                      {u"Tool change", {}},
+                                      {u"Roughing pass from the right", {{u"StockD", 50}, {u"Pass", 1, false}, {u"Depth", 2}}},
+                                      {u"Roughing pass from the right", {{u"StockD", 50}, {u"Pass", 2, false}, {u"Depth", 2}}},
+                                      {u"Contour left to right", {}},
+                                      {u"Rapid to reference point", {}}};
+                           }};
   const Job fromRight{"passes from the right, then Contour right to left", [](const Drawing& d) {
                         V v = Passes(d, true);
                         v.push_back({u"Contour right to left", {}});
@@ -1931,7 +1940,7 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
       {&stepInTheSkin, &fromRight, {}}, {&stepInTheSkin, &fromLeft, {}},
       {&faceBetween, &fromRight, {}}, {&faceBetween, &fromLeft, {}}, {&faceBetween, &selectionAcross, {}},
       {&faceBetween, &springPass, {}, &fromRight},
-      {&firstPart, &fromLeft, {}}, {&firstPart, &leftToRight, {}}, {&firstPart, &selectionFromZ10, {}},
+      {&firstPart, &readmeFromLeft, {}}, {&firstPart, &fromLeft, {}}, {&firstPart, &leftToRight, {}}, {&firstPart, &selectionFromZ10, {}},
       {&firstPart, &springLeft, {}, &fromLeft},
       {&skinFromTheRight, &fromRight, {}}, {&skinFromTheRight, &rightToLeft, {}},
       {&skinFromTheRight, &selectionFromZ90, {}},
