@@ -757,14 +757,14 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
     // the bar's skin is come to beside its path from its start, as where a
     // run's material begins again: a second finish over surfaces already
     // cut is written whole from there.
-    const bool takes = near(1) && takesAny();
+    const bool nearEnd = near(1);
+    const bool takes = nearEnd && takesAny();
     const bool sampled = FRunMacro && FRunMacro->oci;
-    const bool finishes = held && !takes && near(1) && !sampled && FinishesThePart(material, x0, x1);
-    if (finishes) {
+    if (held && nearEnd && !takes && !sampled && FinishesThePart(material, x0, x1)) {
       if (!EnterOffPath(material, x0, x1, *moveTemplate, heldFeeds.Length, true)) ReleaseHeld();
       return true;
     }
-    if (near(1) && !takes && heldFeeds.Lines.size() < 4096) {
+    if (nearEnd && !takes && heldFeeds.Lines.size() < 4096) {
       // From where it comes within the clearance.
       Hold(text, x1, (held ? 1 : 1 - firstNear()) * std::hypot(x1.U - x0.U, x1.H - x0.H), true);
       FEntering = true;
