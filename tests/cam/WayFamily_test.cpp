@@ -1789,6 +1789,23 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
                               Line(25, 20, 38, 20),   Line(38, 20, 38, 17.5),   Line(38, 17.5, 50, 17.5),
                               Line(50, 17.5, 55, 25)};
   const Drawing faceBetween{"a disc with its own face between two faced rings", true, 50, 20, ring, ringOver, 40, 60};
+  // Parts a finish reaches along the bar's skin before its first surface:
+  // the first part turned from its left end; its mirror, a Ø40 journal
+  // from the left end to Z30 and the bar as it came from there to the
+  // right end, turned from the right; a disc faced to Z17 out to r38 whose
+  // outer ring is its own face, turned from its rim inward.
+  const oLCObject journalAtLeft = {Line(-5, 50, 0, 20), Line(0, 20, 30, 20), Line(30, 20, 30, 25),
+                                   Line(30, 25, 100, 25), Line(100, 25, 105, 50)};
+  const oLCObject journalAtLeftOver = {Line(-5, 50, 0, 20.5), Line(0, 20.5, 29.5, 20.5), Line(29.5, 20.5, 29.5, 25),
+                                       Line(29.5, 25, 100, 25), Line(100, 25, 105, 50)};
+  const Drawing skinFromTheRight{"a journal at the left end, the bar's skin to the right of it", false, 100, 25,
+                                 journalAtLeft, journalAtLeftOver, 120, std::sqrt(2 * 25.0 * 25.0)};
+  const oLCObject hubFaced = {Line(12, 25, 12, 17), Line(12, 17, 38, 17), Line(38, 17, 38, 20), Line(38, 20, 50, 20),
+                              Line(50, 20, 55, 25)};
+  const oLCObject hubFacedOver = {Line(12, 25, 12, 17.5), Line(12, 17.5, 37.5, 17.5), Line(37.5, 17.5, 37.5, 20),
+                                  Line(37.5, 20, 50, 20), Line(50, 20, 55, 25)};
+  const Drawing ownRim{"a disc faced out to r38, its outer ring its own face", true, 50, 20, hubFaced, hubFacedOver,
+                       40, 60};
   using V = std::vector<ItemSpec>;
   const Job readme{"program setup, tool change, two passes from the right, contour right to left",
                    [](const Drawing&) {
@@ -1799,6 +1816,15 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
                               {u"Contour right to left", {}},
                               {u"Rapid to reference point", {}}};
                    }};
+  const Job readmeFromLeft{"program setup, tool change, two passes from the right, contour left to right",
+                           [](const Drawing&) {
+                             return V{{u"Program setup", {}},
+                                      {u"Tool change", {}},
+                                      {u"Roughing pass from the right", {{u"StockD", 50}, {u"Pass", 1, false}, {u"Depth", 2}}},
+                                      {u"Roughing pass from the right", {{u"StockD", 50}, {u"Pass", 2, false}, {u"Depth", 2}}},
+                                      {u"Contour left to right", {}},
+                                      {u"Rapid to reference point", {}}};
+                           }};
   const Job fromRight{"passes from the right, then Contour right to left", [](const Drawing& d) {
                         V v = Passes(d, true);
                         v.push_back({u"Contour right to left", {}});
@@ -1834,6 +1860,26 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
                          v.push_back({u"Contour right to left", {}});
                          return v;
                        }};
+  const Job leftToRight{"Contour left to right", [](const Drawing&) { return V{{u"Contour left to right", {}}}; }};
+  const Job rightToLeft{"Contour right to left", [](const Drawing&) { return V{{u"Contour right to left", {}}}; }};
+  const Job springLeft{"passes, then Contour left to right twice", [](const Drawing& d) {
+                         V v = Passes(d, false);
+                         v.push_back({u"Contour left to right", {}});
+                         v.push_back({u"Contour left to right", {}});
+                         return v;
+                       }};
+  // A selection whose start lies on the bar's skin, short of the first
+  // surface it finishes.
+  auto selectionOnTheSkin = [](const char* name, double start, double end) {
+    return Job{name, [=](const Drawing& d) {
+                 V v = Passes(d, start > end);
+                 v.push_back({u"Contour between Z limits", {{u"Start", start}, {u"End", end}}});
+                 return v;
+               }};
+  };
+  const Job selectionFromZ10 = selectionOnTheSkin("passes, then Contour between Z limits from Z10 to Z100", 10, 100);
+  const Job selectionFromZ90 = selectionOnTheSkin("passes, then Contour between Z limits from Z90 to Z0", 90, 0);
+  const Job selectionFromR45 = selectionOnTheSkin("passes, then Contour between Z limits from r45 to r15", 45, 15);
   const Job twoTools{"passes, then Two tools, X leading", [](const Drawing& d) {
                        V v = Passes(d, true);
                        v.push_back({u"Two tools, X leading", {{u"LayerX", 1, false}, {u"LayerA", 1, false}}});
@@ -1894,6 +1940,12 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
       {&stepInTheSkin, &fromRight, {}}, {&stepInTheSkin, &fromLeft, {}},
       {&faceBetween, &fromRight, {}}, {&faceBetween, &fromLeft, {}}, {&faceBetween, &selectionAcross, {}},
       {&faceBetween, &springPass, {}, &fromRight},
+      {&firstPart, &readmeFromLeft, {}}, {&firstPart, &fromLeft, {}}, {&firstPart, &leftToRight, {}}, {&firstPart, &selectionFromZ10, {}},
+      {&firstPart, &springLeft, {}, &fromLeft},
+      {&skinFromTheRight, &fromRight, {}}, {&skinFromTheRight, &rightToLeft, {}},
+      {&skinFromTheRight, &selectionFromZ90, {}},
+      {&ownRim, &fromRight, {}}, {&ownRim, &rightToLeft, {}}, {&ownRim, &selectionFromR45, {}},
+      {&ownRim, &springPass, {}, &fromRight},
   };
   std::string table;
   for (const Row& row : rows)
