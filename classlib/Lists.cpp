@@ -639,11 +639,22 @@ void TStringList::AppendUtf8Lines(std::string& Into, std::string_view LineBreak)
   Into.resize(size);
   char* const text = Into.data();
   auto item = FList.begin();
+  // The break (LF or CR LF) written by hand: a call to copy one or two
+  // bytes costs more than the line's own narrowing.
+  const char* const brk = LineBreak.data();
+  const size_t brkSize = LineBreak.size();
   for (; item != FList.end(); ++item) {
     if (!NarrowAscii(item->View(), text + at)) break;
     at += item->FSize;
-    std::memcpy(text + at, LineBreak.data(), LineBreak.size());
-    at += LineBreak.size();
+    if (brkSize == 1) {
+      text[at] = brk[0];
+    } else if (brkSize == 2) {
+      text[at] = brk[0];
+      text[at + 1] = brk[1];
+    } else {
+      std::memcpy(text + at, brk, brkSize);
+    }
+    at += brkSize;
   }
   Into.resize(at);
   for (; item != FList.end(); ++item) {
