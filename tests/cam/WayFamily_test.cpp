@@ -1675,7 +1675,7 @@ std::pair<long, long> TwoToolRun(const std::vector<String>& lines) {
   return {first, k};
 }
 
-Air MeasureJob(AirJob& j, const Shipped& s, double drill) {
+Air MeasureJob(AirJob& j, const Shipped& s, double drill, std::vector<std::string>* ways = nullptr) {
   Readout l;
   l.lines = j.g.Lines;
   l.unit = j.c.inch ? 25.4 : 1;
@@ -1686,7 +1686,8 @@ Air MeasureJob(AirJob& j, const Shipped& s, double drill) {
   // way does.
   const UsersOwn own{LeadInsOnTheStock(*j.c.drawing, s.clearance)};
   for (const std::string& f : Judge(l, MakeScene(j.c, s), s.clearance, drill, j.c.run->td, false, -1, own).faults)
-    ADD_FAILURE() << f;
+    if (ways) ways->push_back(f);
+    else ADD_FAILURE() << f;
   return MeasureAir(l, MakeScene(j.c, s), j.part, j.skin, drill, j.c.run->td, j.lines);
 }
 
@@ -1709,6 +1710,26 @@ const std::set<std::string> kStillFeedsThroughAir = {
     "stepped shaft without a lead-out | passes, Two tools, X leading on layer 3, the contour | no chuck | no tailstock | longitudinal | mm",
     "stepped shaft without a lead-out | passes, Two tools, X leading on layer 3, the contour | no chuck | no tailstock | longitudinal | in",
     "two-tools-x-leading.dw1",
+    // Roughing passes from the left, each later one feeding again along
+    // the stretches of the outline the earlier ones reached (and plunging
+    // at feed down the shoulders they cut) before it comes to its own
+    // material.
+    "selection-face-allowance.dw1",
+    "nested-semifinish-inch.dw1",
+    "inch-shaft-left-to-right.dw1",
+};
+
+// Saved jobs whose ways still come closer to the material than the post's
+// clearance, as the oracle reads them, each held to do so until it no
+// longer does: the inch shaft's passes from the left step back along the
+// diameter they have just cut at rapid (`G00 Z2.44094` after `G01 X1.29922
+// Z2.48031`) and its contour climbs off the axis at rapid beside the stock
+// left beyond the part's end; the nested inch job's contour from the right
+// comes down at rapid to the axis 0.13 mm off the stock's end face
+// (`G00 Z4.769`, `G00 X0.03`) before its one feed in.
+const std::set<std::string> kStillRapidsNearTheMaterial = {
+    "nested-semifinish-inch.dw1",
+    "inch-shaft-left-to-right.dw1",
 };
 
 void ExpectAirWithin(const std::string& name, const Air& a, const std::vector<String>& lines) {
@@ -2010,6 +2031,56 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
                   a.line >= 0 ? ToUtf8(g.Lines[size_t(a.line)]).c_str() : "-");
     table += text;
     ExpectAirWithin(file, a, g.Lines);
+  }
+  // Saved jobs whose roughing passes run from the left, measured whole as
+  // the programming centre compiles them: a later pass must not feed again
+  // along the stretches of the outline an earlier one already reached,
+  // nor plunge at feed down a shoulder an earlier one cut. Inch drawings
+  // are measured in millimetres.
+  struct Saved {
+    const char* file;
+    const char* chuck;
+    const char* maxDepth;
+  };
+  for (const Saved& row : {Saved{"selection-face-allowance.dw1", "Three-jaw chuck 160", "6"},
+                           Saved{"nested-semifinish-inch.dw1", "Three-jaw chuck 160", nullptr},
+                           Saved{"inch-shaft-left-to-right.dw1", "Three-jaw chuck 160", nullptr}}) {
+    SCOPED_TRACE(row.file);
+    const TCamTempFolder folder;
+    nc_cases::LoadShippedPost(folder, row.maxDepth);
+    const nc_cases::CaseDrawing c = nc_cases::OpenCase(row.file, row.chuck, u"Job");
+    const Generated g = nc_cases::CompileCase(c);
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    const TDrawCurve& dc = *c.dc;
+    const double k = c.inch ? 25.4 : 1;
+    const Drawing d{row.file,
+                    false,
+                    double(dc.WHCad.width) * k,
+                    double(dc.WHCad.height) / 2 * k,
+                    Scaled(dc.LCObjects[0], k),
+                    Scaled(dc.LCObjects[1], k),
+                    double(dc.ReferencniBod.x) * k,
+                    double(dc.ReferencniBod.y) * k};
+    const Job job{"its program Job", [](const Drawing&) { return std::vector<ItemSpec>{}; }};
+    AirJob j;
+    j.c = {"", &d, &job, -1, -1, c.inch};
+    for (size_t i = 0; i < s.chucks.size(); ++i)
+      if (s.chucks[i].name == row.chuck) j.c.chuck = int(i);
+    j.g = g;
+    j.part = PartPoints(d.layer1, false, 1);
+    j.skin = d.top;
+    std::vector<std::string> ways;
+    const Air a = MeasureJob(j, s, 0, &ways);
+    if (kStillRapidsNearTheMaterial.count(row.file))
+      EXPECT_FALSE(ways.empty()) << row.file << " now keeps the clearance on every way: take it off the list of jobs "
+                                 << "whose ways still come too near";
+    else
+      for (const std::string& f : ways) ADD_FAILURE() << f;
+    char text[400];
+    std::snprintf(text, sizeof text, "%-70s longest %8.3f mm, in all %9.3f mm, to %s\n", row.file, a.longest, a.total,
+                  a.line >= 0 ? ToUtf8(g.Lines[size_t(a.line)]).c_str() : "-");
+    table += text;
+    ExpectAirWithin(row.file, a, g.Lines);
   }
   std::printf("%s", table.c_str());
 }
