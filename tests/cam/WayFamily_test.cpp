@@ -1710,6 +1710,11 @@ const std::set<std::string> kStillFeedsThroughAir = {
     "stepped shaft without a lead-out | passes, Two tools, X leading on layer 3, the contour | no chuck | no tailstock | longitudinal | mm",
     "stepped shaft without a lead-out | passes, Two tools, X leading on layer 3, the contour | no chuck | no tailstock | longitudinal | in",
     "two-tools-x-leading.dw1",
+    // The first part's two tools led by tool X: from the bar's left end
+    // both feed 70 mm along the bar's own skin (Ø50, Z0 to Z70) before the
+    // step, where the part is the bar as it came.
+    "the first part | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | mm",
+    "the first part | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | in",
     // Roughing passes from the left, each later one feeding again along
     // the stretches of the outline the earlier ones reached (and plunging
     // at feed down the shoulders they cut) before it comes to its own
@@ -1903,7 +1908,7 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
     const Job* without = nullptr;
   };
   const std::vector<Row> rows = {
-      {&firstPart, &readme, {}},     {&family[0], &fromRight, {}}, {&family[1], &fromLeft, {}},
+      {&firstPart, &readme, {}},     {&firstPart, &twoTools, {}},  {&family[0], &fromRight, {}}, {&family[1], &fromLeft, {}},
       {&family[4], &fromLeft, {}},   {&family[5], &fromRight, {}}, {&nested, &semifinish, Lifted(nestedPart, 0.5)},
       {&family[0], &selection, {}},  {&family[4], &selection, {}}, {&family[1], &twoTools, {}},
       {&family[2], &bores[0], {}},   {&family[3], &bores[0], {}},  {&collared, &fromRight, {}},
