@@ -235,9 +235,11 @@ def run_interpreter(lines, home, diameters_assumed):
     program = []
     placed = False
     diameters = diameters_assumed
-    if diameters_assumed:
-        program.append("G7")
-    for line in lines:
+    for n, line in enumerate(lines):
+        # A control that reads X as a diameter without being told: the
+        # interpreter is told, after the tape's opening % where there is one.
+        if diameters_assumed and n == (1 if lines and lines[0].strip() == "%" else 0):
+            program.append("G7")
         w = words_of(line)
         if not placed and re.search(r"[XZ]\s*[-+.\d]", w):
             program.append("G00 X%.6f Z%.6f" % (2 * home[1] if diameters else home[1], home[0]))

@@ -84,9 +84,16 @@ class MachinistCheck(unittest.TestCase):
                   "N90 (DRILL TO Z60)", "N100 G00 Z102", "N110 G00 X0", "N120 G01 Z60 F0.1", "N130 G00 Z102"] + TAIL
         self.assertEqual(findings(groove), [])
 
-    def test_a_listing_the_control_refuses(self):
+    def test_what_the_control_reads(self):
         lines = HEAD + ["N80 G02 X30 Z60 R1"] + TAIL
         self.assertEqual([f[0] for f in findings(lines)], ["refused"])
+        # A control that reads X as a diameter without a G07 reads the same
+        # pass, tape marks and all, as one told so.
+        skin = HEAD + ["N80 G01 X50 Z70", "N90 G01 Z0"] + TAIL
+        told = findings(skin)
+        self.assertEqual([f[:2] for f in told], [("feed", 90), ("air", 90)])
+        untold = [l for l in skin if l != "N20 G07"]
+        self.assertEqual(findings(untold, dict(BAR, diameters=True)), told)
 
 
 class SetupFiles(unittest.TestCase):
