@@ -423,7 +423,9 @@ def check(ngc_lines, setup, limit=5.0):
                 # the rapids then stand in is taken to be as wide as the
                 # clearance on either side of the axis allows.
                 bar.drill(cur[0], end[0], clearance + 0.5)
-            if kind == "rapid":
+            # A cycle's own rapids are the control's, in and out of what it
+            # cuts.
+            if kind == "rapid" and not cycle:
                 if any(bar.inside(p[0], p[1], TAKES) and not bar.in_drilled(p[0], p[1]) for p in pts[1:-1]):
                     findings.append(Finding("near", number, "rapid through material: " + text, 0))
                 pending_rapids.append((number, pts))
