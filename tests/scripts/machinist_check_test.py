@@ -83,6 +83,19 @@ class MachinistCheck(unittest.TestCase):
                   "N50 G00 Z50", "N60 G00 X60", "N70 G01 X30 F0.05", "N80 G00 X60",
                   "N90 (DRILL TO Z60)", "N100 G00 Z102", "N110 G00 X0", "N120 G01 Z60 F0.1", "N130 G00 Z102"] + TAIL
         self.assertEqual(findings(groove), [])
+        # A pecking drill cycle, its rapids in and out of its hole the
+        # control's own, then a boring bar in the hole.
+        cycle = ["%", "N10 G18 G21 G90 G95", "N20 G07", "N30 (DRILL TO Z60)", "N40 S800 M03", "N50 G00 Z102",
+                 "N60 G00 X0", "N70 G17", "N80 G98 G83 X0 Z60 R102 Q3 F0.1", "N90 G80", "N100 G18",
+                 "N110 (CONTOUR OF LAYER 1)", "N120 G00 X4 Z101", "N130 G01 X10 Z100 F0.1", "N140 G01 Z62",
+                 "N150 G01 X4 Z63", "N160 G00 Z102"] + TAIL
+        self.assertEqual(findings(cycle), [])
+        # The same cycle into the face of a disc 30 thick and 50 across.
+        disc = {"face": True, "unit": 1, "stock_length": 50, "stock_top": 30, "clearance": 1, "home": [50, 70]}
+        faced = ["%", "N10 G18 G21 G90 G95", "N20 G07", "N30 (DRILL TO Z10)", "N40 S800 M03", "N50 G00 Z32",
+                 "N60 G00 X0", "N70 G17", "N80 G98 G83 X0 Z10 R32 Q3 F0.1", "N90 G80", "N100 G18", "N110 G00 X140",
+                 "N120 G00 Z50", "N130 M30", "%"]
+        self.assertEqual(findings(faced, disc), [])
 
     def test_what_the_control_reads(self):
         lines = HEAD + ["N80 G02 X30 Z60 R1"] + TAIL
