@@ -1715,6 +1715,13 @@ const std::set<std::string> kStillFeedsThroughAir = {
     // step, where the part is the bar as it came.
     "the first part | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | mm",
     "the first part | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | in",
+    // A pass that finds nothing to take on a new drawing, whose outline is
+    // the bar as drawn, feeds the whole of it: 526 mm along the shaft and
+    // out along its approach line, 98 mm across the disc's face.
+    "the new drawing's shaft | one pass along an outline on the bar | no chuck | no tailstock | longitudinal | mm",
+    "the new drawing's shaft | one pass along an outline on the bar | no chuck | no tailstock | longitudinal | in",
+    "the new drawing's disc | one pass along an outline on the bar | no chuck | no tailstock | face turning | mm",
+    "the new drawing's disc | one pass along an outline on the bar | no chuck | no tailstock | face turning | in",
     // Roughing passes from the left, each later one feeding again along
     // the stretches of the outline the earlier ones reached (and plunging
     // at feed down the shoulders they cut) before it comes to its own
@@ -1858,6 +1865,14 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
                                            {{u"Start", d.face ? 45.0 : 110.0}, {u"End", d.face ? 15.0 : 10.0}}});
                               return v;
                             }};
+  // One pass over a bar whose outline is the bar as drawn (the new
+  // drawing's layers): it finds nothing to take.
+  const Job onePass{"one pass along an outline on the bar", [](const Drawing& d) {
+                      return V{{d.face ? u"Facing pass" : u"Roughing pass from the right",
+                                {{d.face ? u"StockZ" : u"StockD", d.face ? d.top : 2 * d.top},
+                                 {u"Pass", 1, false},
+                                 {u"Depth", 2}}}};
+                    }};
   // A second finish over the surfaces the first has cut.
   const Job springPass{"passes, then Contour right to left twice", [](const Drawing& d) {
                          V v = Passes(d, true);
@@ -1913,7 +1928,8 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
     const Job* without = nullptr;
   };
   const std::vector<Row> rows = {
-      {&firstPart, &readme, {}},     {&firstPart, &twoTools, {}},  {&family[0], &fromRight, {}}, {&family[1], &fromLeft, {}},
+      {&firstPart, &readme, {}},     {&firstPart, &twoTools, {}},  {&family[0], &fromRight, {}},
+      {&family[family.size() - 2], &onePass, {}}, {&family.back(), &onePass, {}}, {&family[1], &fromLeft, {}},
       {&family[4], &fromLeft, {}},   {&family[5], &fromRight, {}}, {&nested, &semifinish, Lifted(nestedPart, 0.5)},
       {&family[0], &selection, {}},  {&family[4], &selection, {}}, {&family[1], &twoTools, {}},
       {&family[2], &bores[0], {}},   {&family[3], &bores[0], {}},  {&collared, &fromRight, {}},
