@@ -613,7 +613,6 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   // which costs more than writing it does.
   FAirWatch = FEntering && !FPlanner.TwoTools();
   FAirArmed = false;
-  FAirBefore = true;
   FAirStep = nullptr;
   FEnterSkipped = false;
 }
@@ -707,10 +706,7 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
   const double along = FPlanner.StockAlong(), away = FPlanner.StockAway();
   const bool atEnd = std::min(std::fabs(x0.U), std::fabs(x0.U - along)) <= within && x0.H <= away + within;
   const bool atTop = std::fabs(x0.H - away) <= within && x0.U >= -within && x0.U <= along + within;
-  if (!FEnterSkipped && !held && (atEnd || atTop)) {
-    FAirBefore = false;
-    return true;
-  }
+  if (!FEnterSkipped && !held && (atEnd || atTop)) return true;
   // Whether a tool comes within the clearance of the material (or of the
   // chuck, the bar or the tailstock) before `t` of the move.
   auto near = [&](double t) {
@@ -741,7 +737,16 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
   if (moveTemplate && !twoTools) {
     // Along the material, taking none of it: held back, unless too many
     // are held already.
-    const bool takes = near(1) && takesAny();
+    // A pass's climb after feeds held along the material runs up the wall
+    // beside the one they came along: it takes material only where the
+    // material on both sides of it stands above its foot, as a feed
+    // watched after the run's material would (grazing the wall would end
+    // the hold and write all of it). A contour's climb up the part's wall
+    // finishes it and is written as it comes.
+    const bool pass = FRunMacro && FRunMacro->oci;
+    const bool climb = pass && held && x0.U == x1.U && x1.H > x0.H;
+    const bool takes =
+        near(1) && (climb ? LowerTopBeside(material, x0.U) > x0.H + material.Digit() : takesAny());
     if (near(1) && !takes && heldFeeds.Lines.size() < 4096) {
       // From where it comes within the clearance.
       Hold(text, x1, (held ? 1 : 1 - firstNear()) * std::hypot(x1.U - x0.U, x1.H - x0.H), true);
@@ -1091,7 +1096,7 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
     FAirStepTo = x1;
     return takes && SplitAtMaterialsEnd(material, x0, x1, moveTemplate, text, sampled);
   }
-  if ((!FAirArmed && !FAirBefore) || FListing.Held().Lines.size() >= 4096) {
+  if (FListing.Held().Lines.size() >= 4096) {
     if (held) ReleaseAir();
     return false;
   }
