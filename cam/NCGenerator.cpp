@@ -613,6 +613,7 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   // which costs more than writing it does.
   FAirWatch = FEntering && !FPlanner.TwoTools();
   FAirArmed = false;
+  FAirBefore = true;
   FAirStep = nullptr;
   FEnterSkipped = false;
 }
@@ -706,7 +707,10 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
   const double along = FPlanner.StockAlong(), away = FPlanner.StockAway();
   const bool atEnd = std::min(std::fabs(x0.U), std::fabs(x0.U - along)) <= within && x0.H <= away + within;
   const bool atTop = std::fabs(x0.H - away) <= within && x0.U >= -within && x0.U <= along + within;
-  if (!FEnterSkipped && !held && (atEnd || atTop)) return true;
+  if (!FEnterSkipped && !held && (atEnd || atTop)) {
+    FAirBefore = false;
+    return true;
+  }
   // Whether a tool comes within the clearance of the material (or of the
   // chuck, the bar or the tailstock) before `t` of the move.
   auto near = [&](double t) {
@@ -1096,7 +1100,7 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
     FAirStepTo = x1;
     return takes && SplitAtMaterialsEnd(material, x0, x1, moveTemplate, text, sampled);
   }
-  if (FListing.Held().Lines.size() >= 4096) {
+  if ((!FAirArmed && !FAirBefore) || FListing.Held().Lines.size() >= 4096) {
     if (held) ReleaseAir();
     return false;
   }

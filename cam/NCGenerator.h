@@ -572,8 +572,10 @@ private:
     TWayPlan Plan;
   } FKeptHome;
   // Whether the run's feeds are watched (a single tool's, in longitudinal
-  // turning) and whether it has taken material.
-  bool FAirWatch = false, FAirArmed = false;
+  // turning), whether it has taken material, and whether its feeds before
+  // its first material are held (not where its drawn way in starts at the
+  // stock and is kept).
+  bool FAirWatch = false, FAirArmed = false, FAirBefore = true;
   // The last feed that took material or finished the part: its template
   // (a straight feed's; none after an arc) and its ends, which tell the
   // way off the surface where the material ends.

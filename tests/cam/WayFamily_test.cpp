@@ -1722,13 +1722,15 @@ const std::set<std::string> kStillFeedsThroughAir = {
     "the new drawing's shaft | one pass along an outline on the bar | no chuck | no tailstock | longitudinal | in",
     "the new drawing's disc | one pass along an outline on the bar | no chuck | no tailstock | face turning | mm",
     "the new drawing's disc | one pass along an outline on the bar | no chuck | no tailstock | face turning | in",
-    // Saved jobs whose passes from the left come in beside their own
-    // material, with other runs that still feed through air: the nested
-    // inch job's pass along layer 2 feeds 10 mm down the end face at Z120.2
-    // to the axis (`G01 X0 Z4.73228`), where this oracle finds no stock;
-    // the inch shaft's part-off feeds 28 mm from Ø56 to the axis at Z4
-    // (`G01 X0`), where this oracle's bar has none.
+    // Roughing passes from the left, each later one feeding again along
+    // the stretches of the outline the earlier ones reached (and plunging
+    // at feed down the shoulders they cut) before it comes to its own
+    // material.
+    "selection-face-allowance.dw1",
     "nested-semifinish-inch.dw1",
+    // The inch shaft's passes come in beside their own material; its
+    // part-off feeds 28 mm from Ø56 to the axis at Z4 (`G01 X0`), where
+    // this oracle's bar has none.
     "inch-shaft-left-to-right.dw1",
 };
 
