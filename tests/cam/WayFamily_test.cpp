@@ -2075,10 +2075,13 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
     const char* chuck;
     const char* maxDepth;
     bool air = true;
+    // Its roughing passes feed no farther through air than the bound,
+    // whatever its other runs still do.
+    bool passesWithin = false;
   };
   for (const Saved& row : {Saved{"selection-face-allowance.dw1", "Three-jaw chuck 160", "6"},
                            Saved{"nested-semifinish-inch.dw1", "Three-jaw chuck 160", nullptr},
-                           Saved{"inch-shaft-left-to-right.dw1", "Three-jaw chuck 160", nullptr},
+                           Saved{"inch-shaft-left-to-right.dw1", "Three-jaw chuck 160", nullptr, true, true},
                            Saved{"semifinish-face-allowance.dw1", "Three-jaw chuck 160", "0.5", false}}) {
     SCOPED_TRACE(row.file);
     const TCamTempFolder folder;
@@ -2116,6 +2119,14 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
                   a.line >= 0 ? ToUtf8(g.Lines[size_t(a.line)]).c_str() : "-");
     table += text;
     if (row.air) ExpectAirWithin(row.file, a, g.Lines);
+    if (row.passesWithin && a.longest > kAirAllowedMm) {
+      // The run the longest stretch lies in, by the heading above it.
+      std::string run;
+      for (int i = a.line; i >= 0 && run.empty(); --i)
+        if (const std::string l = ToUtf8(g.Lines[size_t(i)]); l.find(" (") != std::string::npos) run = l;
+      EXPECT_EQ(run.find("ROUGHING PASS"), std::string::npos)
+          << row.file << ": a pass feeds " << a.longest << " mm through air, to " << ToUtf8(g.Lines[size_t(a.line)]);
+    }
   }
   std::printf("%s", table.c_str());
 }
