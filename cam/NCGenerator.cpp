@@ -753,13 +753,20 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
   }
   if (moveTemplate && !twoTools) {
     // Along the material, taking none of it: held back, unless too many
-    // are held already. One that finishes the part after feeds held along
-    // the bar's skin is come to beside its path from its start, as where a
-    // run's material begins again: a second finish over surfaces already
-    // cut is written whole from there.
+    // are held already. A pass's climb after feeds held along the material
+    // runs up the wall beside the one they came along: it takes material
+    // only where the material on both sides of it stands above its foot, as
+    // a feed watched after the run's material would (grazing the wall would
+    // end the hold and write all of it). A contour's climb up the part's
+    // wall finishes it and is written as it comes. One that finishes the
+    // part after feeds held along the bar's skin is come to beside its path
+    // from its start, as where a run's material begins again: a second
+    // finish over surfaces already cut is written whole from there.
     const bool nearEnd = near(1);
-    const bool takes = nearEnd && takesAny();
     const bool sampled = FRunMacro && FRunMacro->oci;
+    const bool climb = sampled && held && x0.U == x1.U && x1.H > x0.H;
+    const bool takes =
+        nearEnd && (climb ? LowerTopBeside(material, x0.U) > x0.H + material.Digit() : takesAny());
     if (held && nearEnd && !takes && !sampled && FinishesThePart(material, x0, x1)) {
       if (!EnterOffPath(material, x0, x1, *moveTemplate, heldFeeds.Length, true)) ReleaseHeld();
       return true;

@@ -1675,7 +1675,7 @@ std::pair<long, long> TwoToolRun(const std::vector<String>& lines) {
   return {first, k};
 }
 
-Air MeasureJob(AirJob& j, const Shipped& s, double drill) {
+Air MeasureJob(AirJob& j, const Shipped& s, double drill, std::vector<std::string>* ways = nullptr) {
   Readout l;
   l.lines = j.g.Lines;
   l.unit = j.c.inch ? 25.4 : 1;
@@ -1686,7 +1686,8 @@ Air MeasureJob(AirJob& j, const Shipped& s, double drill) {
   // way does.
   const UsersOwn own{LeadInsOnTheStock(*j.c.drawing, s.clearance)};
   for (const std::string& f : Judge(l, MakeScene(j.c, s), s.clearance, drill, j.c.run->td, false, -1, own).faults)
-    ADD_FAILURE() << f;
+    if (ways) ways->push_back(f);
+    else ADD_FAILURE() << f;
   return MeasureAir(l, MakeScene(j.c, s), j.part, j.skin, drill, j.c.run->td, j.lines);
 }
 
@@ -1709,6 +1710,46 @@ const std::set<std::string> kStillFeedsThroughAir = {
     "stepped shaft without a lead-out | passes, Two tools, X leading on layer 3, the contour | no chuck | no tailstock | longitudinal | mm",
     "stepped shaft without a lead-out | passes, Two tools, X leading on layer 3, the contour | no chuck | no tailstock | longitudinal | in",
     "two-tools-x-leading.dw1",
+    // The first part's two tools led by tool X: from the bar's left end
+    // both feed 70 mm along the bar's own skin (Ø50, Z0 to Z70) before the
+    // step, where the part is the bar as it came.
+    "the first part | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | mm",
+    "the first part | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | in",
+    // A pass that finds nothing to take on a new drawing, whose outline is
+    // the bar as drawn, feeds the whole of it: 526 mm along the shaft and
+    // out along its approach line, 98 mm across the disc's face.
+    "the new drawing's shaft | one pass along an outline on the bar | no chuck | no tailstock | longitudinal | mm",
+    "the new drawing's shaft | one pass along an outline on the bar | no chuck | no tailstock | longitudinal | in",
+    "the new drawing's disc | one pass along an outline on the bar | no chuck | no tailstock | face turning | mm",
+    "the new drawing's disc | one pass along an outline on the bar | no chuck | no tailstock | face turning | in",
+    // Roughing passes from the left, each later one feeding again along
+    // the stretches of the outline the earlier ones reached (and plunging
+    // at feed down the shoulders they cut) before it comes to its own
+    // material.
+    "selection-face-allowance.dw1",
+    "nested-semifinish-inch.dw1",
+    // The inch shaft's passes come in beside their own material; its
+    // part-off feeds 28 mm from Ø56 to the axis at Z4 (`G01 X0`), where
+    // this oracle's bar has none.
+    "inch-shaft-left-to-right.dw1",
+};
+
+// Saved jobs whose ways still come closer to the material than the post's
+// clearance, as the oracle reads them, each held to do so until it no
+// longer does: the inch shaft's passes from the left step back along the
+// diameter they have just cut at rapid (`G00 Z2.44094` after `G01 X1.29922
+// Z2.48031`) and its contour climbs off the axis at rapid beside the stock
+// left beyond the part's end; the nested inch job's contour from the right
+// comes down at rapid to the axis 0.13 mm off the stock's end face
+// (`G00 Z4.769`, `G00 X0.03`) before its one feed in; the semi-finish
+// from a face allowance climbs off the axis at rapid 0.5 mm beside the
+// stock's end face it left standing (`G00 X60` at Z71.5 after facing Z70.5
+// to the axis), and one of its roughing passes comes in with a feed that
+// starts 0.36 mm farther off the material than the clearance (`N9220`).
+const std::set<std::string> kStillRapidsNearTheMaterial = {
+    "nested-semifinish-inch.dw1",
+    "inch-shaft-left-to-right.dw1",
+    "semifinish-face-allowance.dw1",
 };
 
 void ExpectAirWithin(const std::string& name, const Air& a, const std::vector<String>& lines) {
@@ -1853,6 +1894,14 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
                                            {{u"Start", d.face ? 45.0 : 110.0}, {u"End", d.face ? 15.0 : 10.0}}});
                               return v;
                             }};
+  // One pass over a bar whose outline is the bar as drawn (the new
+  // drawing's layers): it finds nothing to take.
+  const Job onePass{"one pass along an outline on the bar", [](const Drawing& d) {
+                      return V{{d.face ? u"Facing pass" : u"Roughing pass from the right",
+                                {{d.face ? u"StockZ" : u"StockD", d.face ? d.top : 2 * d.top},
+                                 {u"Pass", 1, false},
+                                 {u"Depth", 2}}}};
+                    }};
   // A second finish over the surfaces the first has cut.
   const Job springPass{"passes, then Contour right to left twice", [](const Drawing& d) {
                          V v = Passes(d, true);
@@ -1928,7 +1977,8 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
     const Job* without = nullptr;
   };
   const std::vector<Row> rows = {
-      {&firstPart, &readme, {}},     {&family[0], &fromRight, {}}, {&family[1], &fromLeft, {}},
+      {&firstPart, &readme, {}},     {&firstPart, &twoTools, {}},  {&family[0], &fromRight, {}},
+      {&family[family.size() - 2], &onePass, {}}, {&family.back(), &onePass, {}}, {&family[1], &fromLeft, {}},
       {&family[4], &fromLeft, {}},   {&family[5], &fromRight, {}}, {&nested, &semifinish, Lifted(nestedPart, 0.5)},
       {&family[0], &selection, {}},  {&family[4], &selection, {}}, {&family[1], &twoTools, {}},
       {&family[2], &bores[0], {}},   {&family[3], &bores[0], {}},  {&collared, &fromRight, {}},
@@ -2062,6 +2112,73 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
                   a.line >= 0 ? ToUtf8(g.Lines[size_t(a.line)]).c_str() : "-");
     table += text;
     ExpectAirWithin(file, a, g.Lines);
+  }
+  // Saved jobs whose roughing passes run from the left, measured whole as
+  // the programming centre compiles them: a later pass must not feed again
+  // along the stretches of the outline an earlier one already reached,
+  // nor plunge at feed down a shoulder an earlier one cut. Inch drawings
+  // are measured in millimetres.
+  // The semi-finish from a face allowance is held to its ways alone: its
+  // contour on layer 3 faces Z70.5 down to the axis, where this oracle
+  // finds the stock already taken and a bar of the machinist's own finds
+  // the half millimetre the face allowance left.
+  struct Saved {
+    const char* file;
+    const char* chuck;
+    const char* maxDepth;
+    bool air = true;
+    // Its roughing passes feed no farther through air than the bound,
+    // whatever its other runs still do.
+    bool passesWithin = false;
+  };
+  for (const Saved& row : {Saved{"selection-face-allowance.dw1", "Three-jaw chuck 160", "6"},
+                           Saved{"nested-semifinish-inch.dw1", "Three-jaw chuck 160", nullptr},
+                           Saved{"inch-shaft-left-to-right.dw1", "Three-jaw chuck 160", nullptr, true, true},
+                           Saved{"semifinish-face-allowance.dw1", "Three-jaw chuck 160", "0.5", false}}) {
+    SCOPED_TRACE(row.file);
+    const TCamTempFolder folder;
+    nc_cases::LoadShippedPost(folder, row.maxDepth);
+    const nc_cases::CaseDrawing c = nc_cases::OpenCase(row.file, row.chuck, u"Job");
+    const Generated g = nc_cases::CompileCase(c);
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    const TDrawCurve& dc = *c.dc;
+    const double k = c.inch ? 25.4 : 1;
+    const Drawing d{row.file,
+                    false,
+                    double(dc.WHCad.width) * k,
+                    double(dc.WHCad.height) / 2 * k,
+                    Scaled(dc.LCObjects[0], k),
+                    Scaled(dc.LCObjects[1], k),
+                    double(dc.ReferencniBod.x) * k,
+                    double(dc.ReferencniBod.y) * k};
+    const Job job{"its program Job", [](const Drawing&) { return std::vector<ItemSpec>{}; }};
+    AirJob j;
+    j.c = {"", &d, &job, -1, -1, c.inch};
+    for (size_t i = 0; i < s.chucks.size(); ++i)
+      if (s.chucks[i].name == row.chuck) j.c.chuck = int(i);
+    j.g = g;
+    j.part = PartPoints(d.layer1, false, 1);
+    j.skin = d.top;
+    std::vector<std::string> ways;
+    const Air a = MeasureJob(j, s, 0, &ways);
+    if (kStillRapidsNearTheMaterial.count(row.file))
+      EXPECT_FALSE(ways.empty()) << row.file << " now keeps the clearance on every way: take it off the list of jobs "
+                                 << "whose ways still come too near";
+    else
+      for (const std::string& f : ways) ADD_FAILURE() << f;
+    char text[400];
+    std::snprintf(text, sizeof text, "%-70s longest %8.3f mm, in all %9.3f mm, to %s\n", row.file, a.longest, a.total,
+                  a.line >= 0 ? ToUtf8(g.Lines[size_t(a.line)]).c_str() : "-");
+    table += text;
+    if (row.air) ExpectAirWithin(row.file, a, g.Lines);
+    if (row.passesWithin && a.longest > kAirAllowedMm) {
+      // The run the longest stretch lies in, by the heading above it.
+      std::string run;
+      for (int i = a.line; i >= 0 && run.empty(); --i)
+        if (const std::string l = ToUtf8(g.Lines[size_t(i)]); l.find(" (") != std::string::npos) run = l;
+      EXPECT_EQ(run.find("ROUGHING PASS"), std::string::npos)
+          << row.file << ": a pass feeds " << a.longest << " mm through air, to " << ToUtf8(g.Lines[size_t(a.line)]);
+    }
   }
   std::printf("%s", table.c_str());
 }
