@@ -1723,10 +1723,8 @@ const std::set<std::string> kStillFeedsThroughAir = {
     "the new drawing's disc | one pass along an outline on the bar | no chuck | no tailstock | face turning | mm",
     "the new drawing's disc | one pass along an outline on the bar | no chuck | no tailstock | face turning | in",
     // Roughing passes from the left, each later one feeding again along
-    // the stretches of the outline the earlier ones reached (and plunging
-    // at feed down the shoulders they cut) before it comes to its own
-    // material.
-    "selection-face-allowance.dw1",
+    // the stretches of the outline the earlier ones reached before it
+    // comes to its own material.
     "nested-semifinish-inch.dw1",
     // The inch shaft's passes come in beside their own material; its
     // part-off feeds 28 mm from Ø56 to the axis at Z4 (`G01 X0`), where
