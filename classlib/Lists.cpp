@@ -642,15 +642,19 @@ void TStringList::AppendUtf8Lines(std::string& Into, std::string_view LineBreak)
   // where one of the whole text at once stores every byte in turn.
   constexpr size_t kStep = 1536;
   Into.reserve(size);
-  char* const text = Into.data();
+  char* text = Into.data();
   auto item = FList.begin();
   // The break (LF or CR LF) written by hand: a call to copy one or two
   // bytes costs more than the line's own narrowing.
   const char* const brk = LineBreak.data();
   const size_t brkSize = LineBreak.size();
   for (; item != FList.end(); ++item) {
-    if (const size_t end = at + item->FSize + brkSize; end > Into.size())
+    if (const size_t end = at + item->FSize + brkSize; end > Into.size()) {
+      // Within the room reserved: the text stays where it is, but it is
+      // asked for again rather than assumed.
       Into.resize(std::min(size, std::max(end, Into.size() + kStep)));
+      text = Into.data();
+    }
     if (!NarrowAscii(item->View(), text + at)) break;
     at += item->FSize;
     if (brkSize == 1) {
