@@ -723,9 +723,10 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
   // its own column's material reaches above its lower end (the wall
   // beside it, which it runs along, it does not take); any other, where
   // it runs through the stock by more than the sliver a rounded word
-  // leaves (as where it comes in beside the path).
-  auto takesAny = [&] {
-    if (x0.U == x1.U && x1.H < x0.H) return LowerTopBeside(material, x0.U) > x1.H;
+  // leaves (as where it comes in beside the path). Down across the
+  // profile, `sliver` more of the column is no material it takes.
+  auto takesAny = [&](double sliver = 0) {
+    if (x0.U == x1.U && x1.H < x0.H) return LowerTopBeside(material, x0.U) > x1.H + sliver;
     return material.DepthAlong(x0, x1) > material.Digit();
   };
   // A lead-in the user starts on the stock's outline as given, within the
@@ -740,10 +741,7 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
   if (!FEnterSkipped && !held && (atEnd || atTop)) {
     // Down onto the top, what a rounded word leaves below the skin is no
     // material it takes.
-    const bool leadInTakes = x0.U == x1.U && x1.H < x0.H
-                                 ? LowerTopBeside(material, x0.U) > x1.H + material.Digit()
-                                 : material.DepthAlong(x0, x1) > material.Digit();
-    if (moveTemplate && !twoTools && !leadInTakes) {
+    if (moveTemplate && !twoTools && !takesAny(material.Digit())) {
       Hold(text, x1, 0, true);
       FEntering = true;
       return false;
