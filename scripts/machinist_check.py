@@ -230,8 +230,26 @@ def chuck_distance(p, poly):
     return min(point_to_segment(p, poly[i], poly[(i + 1) % len(poly)]) for i in range(len(poly)))
 
 
+def numbered(line, k):
+    """The line as the interpreter is given it: numbered k, its place in the
+    listing, whatever sequence number it carries (none, or one used
+    twice), so that every move the interpreter prints, a cycle's own among
+    them, is told from its own line."""
+    text = line.strip()
+    if not text or text.startswith("%") or text[0] in "Oo":
+        return line
+    slash = text.startswith("/")
+    if slash:
+        text = text[1:].lstrip()
+    m = re.match(r"[Nn]\s*\d+\s*", text)
+    if m:
+        text = text[m.end():]
+    return ("/" if slash else "") + "N%d %s" % (k, text)
+
+
 def run_interpreter(lines, home, diameters_assumed):
-    """The interpreter's moves: (line N, kind, end (z, r), centre, turn, a)."""
+    """The interpreter's moves: (the listing line's place, counted from 1,
+    kind, end (z, r), centre, turn, a)."""
     program = []
     placed = False
     diameters = diameters_assumed
@@ -248,7 +266,7 @@ def run_interpreter(lines, home, diameters_assumed):
             diameters = True
         if re.search(r"G0?8(?!\d)", w):
             diameters = False
-        program.append(line)
+        program.append(numbered(line, n + 1))
     folder = tempfile.mkdtemp(prefix="machinist-")
     try:
         name = os.path.join(folder, "job.ngc")
@@ -317,11 +335,16 @@ def check(ngc_lines, setup, limit=5.0):
     chuck = [(float(z), float(r)) for z, r in setup.get("chuck", [])]
     tds = sorted((int(a), float(b) * unit) for a, b in setup.get("tds", []))
 
-    by_number = {}
-    for i, l in enumerate(ngc_lines):
-        m = re.match(r"\s*N(\d+)", words_of(l))
-        if m and int(m.group(1)) not in by_number:
-            by_number[int(m.group(1))] = i
+    # The moves are told by their line's place in the listing; a finding
+    # names the line by its own sequence number where it has one.
+    by_number = {i + 1: i for i in range(len(ngc_lines))}
+
+    def told(number):
+        i = by_number.get(number)
+        if i is None:
+            return None
+        m = re.match(r"\s*/?\s*N\s*(\d+)", words_of(ngc_lines[i]))
+        return "N" + m.group(1) if m else "line %d" % number
 
     moves, errors, ended = run_interpreter(ngc_lines, home, bool(setup.get("diameters", False)))
     findings = []
@@ -341,7 +364,7 @@ def check(ngc_lines, setup, limit=5.0):
 
     def line_text(number):
         i = by_number.get(number)
-        return ngc_lines[i].strip() if i is not None else "N%s" % number
+        return ngc_lines[i].strip() if i is not None else "line %s" % number
 
     def td_at(number):
         i = by_number.get(number, -1)
@@ -378,7 +401,7 @@ def check(ngc_lines, setup, limit=5.0):
                 if d < clearance - 0.03 and (worst is None or d < worst[0]):
                     worst = (d, number, what)
         if worst:
-            findings.append(Finding("near", worst[1], "rapid %.3f mm from the %s (clearance %.3f): %s"
+            findings.append(Finding("near", told(worst[1]), "rapid %.3f mm from the %s (clearance %.3f): %s"
                                     % (worst[0], worst[2], clearance, line_text(worst[1])), worst[0]))
 
     # What kind of run each line belongs to, from the caption the post
@@ -427,7 +450,7 @@ def check(ngc_lines, setup, limit=5.0):
             # cuts.
             if kind == "rapid" and not cycle:
                 if any(bar.inside(p[0], p[1], TAKES) and not bar.in_drilled(p[0], p[1]) for p in pts[1:-1]):
-                    findings.append(Finding("near", number, "rapid through material: " + text, 0))
+                    findings.append(Finding("near", told(number), "rapid through material: " + text, 0))
                 pending_rapids.append((number, pts))
             for p in pts[1:]:
                 bar.cut(p[0], p[1], bar.in_bore(cur[0], cur[1]))
@@ -479,15 +502,15 @@ def check(ngc_lines, setup, limit=5.0):
                 stats["air"] += d
                 if stretch["x"] > stats["longest"]:
                     stats["longest"] = stretch["x"]
-                    stats["longest_at"] = number
+                    stats["longest_at"] = told(number)
             bar.cut(pts[i][0], pts[i][1], from_bore)
             if a_pts:
                 bar.cut(a_pts[i][0], a_pts[i][1], a_from_bore)
         if single > limit:
-            findings.append(Finding("feed", number, "one feed %.1f mm through air: %s" % (single, text), single))
+            findings.append(Finding("feed", told(number), "one feed %.1f mm through air: %s" % (single, text), single))
         if stretch["x"] > limit:
-            findings.append(Finding("air", number, "%.1f mm of feed through air from N%s: %s"
-                                    % (stretch["x"], stretch_from["x"], text), stretch["x"]))
+            findings.append(Finding("air", told(number), "%.1f mm of feed through air from %s: %s"
+                                    % (stretch["x"], told(stretch_from["x"]), text), stretch["x"]))
         last_feed_line = (cur, end) if kind == "feed" else None
         cur = end
         a_cur = a_word * unit
@@ -601,11 +624,11 @@ def main():
         read += 1
         name = os.path.basename(ngc)
         if not args.quiet:
-            print("%s: cut %.0f mm, air %.0f mm, longest %.1f mm at N%s" % (
+            print("%s: cut %.0f mm, air %.0f mm, longest %.1f mm at %s" % (
                 name, stats.get("cut", 0), stats.get("air", 0), stats.get("longest", 0), stats.get("longest_at")))
         for fd in found:
             faults += 1
-            print("%s\t%s\tN%s\t%s" % (name, fd.what, fd.line, fd.text))
+            print("%s\t%s\t%s\t%s" % (name, fd.what, fd.line, fd.text))
     print("%d listings read, %d faults" % (read, faults))
     if not read:
         return 2

@@ -6,6 +6,7 @@ control's interpreter, and what the check says of it compared.
 Without the interpreter (`rs274`) the tests are skipped (exit 77), unless
 KESTRANE_REQUIRE_INTERPRETER asks for it: then they fail."""
 import os
+import re
 import shutil
 import sys
 import unittest
@@ -24,7 +25,13 @@ TAIL = ["N900 G00 X80", "N910 G00 Z120", "N920 M30", "%"]
 
 def findings(lines, setup=BAR):
     found, _ = mc.check(lines, setup)
-    return [(f.what, f.line, round(f.amount, 1)) for f in found]
+    # A line is named by its sequence number where it has one.
+    return [(f.what, int(f.line[1:]) if f.line and f.line.startswith("N") else f.line, round(f.amount, 1))
+            for f in found]
+
+
+def unnumbered(lines):
+    return [re.sub(r"^N\d+\s*", "", l) for l in lines]
 
 
 class MachinistCheck(unittest.TestCase):
@@ -107,6 +114,21 @@ class MachinistCheck(unittest.TestCase):
         self.assertEqual([f[:2] for f in told], [("feed", 90), ("air", 90)])
         untold = [l for l in skin if l != "N20 G07"]
         self.assertEqual(findings(untold, dict(BAR, diameters=True)), told)
+
+    def test_a_listing_without_sequence_numbers(self):
+        # A post that numbers no line: each move is still told from its own
+        # line, by its place in the listing. The pass that feeds on along
+        # the bar's skin is air there too...
+        skin = HEAD + ["N80 G01 X50 Z70", "N90 G01 Z0"] + TAIL
+        self.assertEqual([f[:2] for f in findings(unnumbered(skin))], [("feed", "line 10"), ("air", "line 10")])
+        # ...and a threading cycle's own moves, in and out over the bar, are
+        # the control's, numbered or not; the same with one number twice.
+        thread = ["%", "G18 G21 G90 G95 G08", "(THREAD PITCH 1.5 TO Z50)", "G00 X21 Z105", "M03 S500",
+                  "G76 P1.5 Z50 I-1 J0.2 K0.92 R1.5 Q29.5 H1", "G00 X40", "G00 Z120", "M30", "%"]
+        held = dict(BAR, stock_top=20)
+        self.assertEqual(findings(thread, held), [])
+        twice = ["N10 " + l if l[0] not in "%(" else l for l in thread]
+        self.assertEqual(findings(twice, held), [])
 
 
 class SetupFiles(unittest.TestCase):
