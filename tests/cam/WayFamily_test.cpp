@@ -1730,6 +1730,21 @@ const std::set<std::string> kStillFeedsThroughAir = {
     // part-off feeds 28 mm from Ø56 to the axis at Z4 (`G01 X0`), where
     // this oracle's bar has none.
     "inch-shaft-left-to-right.dw1",
+    // The shipped samples roughed 2 mm a pass from either end: a later pass
+    // feeds again along what an earlier one cut before, between and after
+    // its own material. The shaft's pass 3 from the right comes in at the
+    // right end and feeds 38 mm along the Ø49 pass 1 finished before it
+    // reaches its own material at Z58; its pass 7 from the left feeds 39 mm
+    // along what earlier passes reached; the disc's third facing pass feeds
+    // 36 mm (from the axis) and 37 mm (from the rim) across faces cut before.
+    "the sample shaft.dw1 | from the left | mm",
+    "the sample shaft.dw1 | from the left | in",
+    "the sample shaft.dw1 | from the right | mm",
+    "the sample shaft.dw1 | from the right | in",
+    "the sample face_disc.dw1 | from the left | mm",
+    "the sample face_disc.dw1 | from the left | in",
+    "the sample face_disc.dw1 | from the right | mm",
+    "the sample face_disc.dw1 | from the right | in",
 };
 
 // Saved jobs whose ways still come closer to the material than the post's
@@ -1748,6 +1763,11 @@ const std::set<std::string> kStillRapidsNearTheMaterial = {
     "nested-semifinish-inch.dw1",
     "inch-shaft-left-to-right.dw1",
     "semifinish-face-allowance.dw1",
+    // The shaft sample's contour from the left ends down the chamfer at the
+    // bar's right end (`G01 X44 Z130`) and climbs straight off its foot at
+    // rapid, 0.71 mm beside the chamfer it has just cut.
+    "the sample shaft.dw1 | from the left | mm",
+    "the sample shaft.dw1 | from the left | in",
 };
 
 void ExpectAirWithin(const std::string& name, const Air& a, const std::vector<String>& lines) {
@@ -2178,5 +2198,56 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
           << row.file << ": a pass feeds " << a.longest << " mm through air, to " << ToUtf8(g.Lines[size_t(a.line)]);
     }
   }
+  // The shipped sample drawings, a shaft and a disc, turned as the
+  // programming centre's first program turns them: passes 2 mm deep to the
+  // outline on layer 2 from either end, then the part's contour.
+  LoadDefaultPost();
+  for (const char* file : {"shaft.dw1", "face_disc.dw1"})
+    for (const bool inch : {false, true})
+      for (const bool fromRight : {false, true}) {
+        const std::string name = std::string("the sample ") + file + (fromRight ? " | from the right" : " | from the left") +
+                                 (inch ? " | in" : " | mm");
+        SCOPED_TRACE(name);
+        TDrawSetup setup;
+        TDrawCurve dc(&setup, nullptr, 100, 40, 800, 600, false, 0);
+        bool fileInch = false;
+        dc.LoadFromFile(FromUtf8(std::string(KESTRANE_SOURCE_DIR "/program/Drawing/") + file), fileInch);
+        ASSERT_FALSE(fileInch);
+        if (inch) dc.MMToInch();
+        const bool face = dc.CelniSoustruzeni;
+        const double k = inch ? 25.4 : 1;
+        const double top = face ? double(dc.WHCad.height) : double(dc.WHCad.height) / 2;
+        std::vector<oITMItem> program = RoughingPasses(dc.LCObjects[1], top, 2 / k, face, fromRight);
+        program.push_back(FromCatalogue(fromRight ? u"Contour right to left" : u"Contour left to right"));
+        const Generated g = Generate(program, dc.LCObjects, u"/parts/sample.dw1", u"1", {}, dc.ReferencniBod,
+                                     {inch, face, dc.WHCad});
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+        const Drawing d{name,
+                        face,
+                        double(dc.WHCad.width) * k,
+                        top * k,
+                        Scaled(dc.LCObjects[0], k),
+                        Scaled(dc.LCObjects[1], k),
+                        double(dc.ReferencniBod.x) * k,
+                        double(dc.ReferencniBod.y) * k};
+        const Job job{"passes, then the contour", [](const Drawing&) { return std::vector<ItemSpec>{}; }};
+        AirJob j;
+        j.c = {"", &d, &job, -1, -1, inch};
+        j.g = g;
+        j.part = PartPoints(d.layer1, face, 1);
+        j.skin = d.top;
+        std::vector<std::string> ways;
+        const Air a = MeasureJob(j, s, 0, &ways);
+        if (kStillRapidsNearTheMaterial.count(name))
+          EXPECT_FALSE(ways.empty()) << name << " now keeps the clearance on every way: take it off the list of jobs "
+                                     << "whose ways still come too near";
+        else
+          for (const std::string& f : ways) ADD_FAILURE() << f;
+        char text[400];
+        std::snprintf(text, sizeof text, "%-70s longest %8.3f mm, in all %9.3f mm, to %s\n", name.c_str(), a.longest,
+                      a.total, a.line >= 0 ? ToUtf8(g.Lines[size_t(a.line)]).c_str() : "-");
+        table += text;
+        ExpectAirWithin(name, a, g.Lines);
+      }
   std::printf("%s", table.c_str());
 }
