@@ -1730,6 +1730,15 @@ const std::set<std::string> kStillFeedsThroughAir = {
     // part-off feeds 28 mm from Ø56 to the axis at Z4 (`G01 X0`), where
     // this oracle's bar has none.
     "inch-shaft-left-to-right.dw1",
+    // A contour alone that leaves the last surface it cuts for the bar's
+    // skin short of the stock's end feeds on along the skin to the end of
+    // its layer (15 mm, `G01 X30 Z40`), where the first part's contour from
+    // the right steps off at the foot of its face; a contour whose outline
+    // is the bar as drawn feeds the whole of it (501 mm along the shaft).
+    "a shoulder up to the bar's skin | Contour left to right | no chuck | no tailstock | longitudinal | mm",
+    "a shoulder up to the bar's skin | Contour left to right | no chuck | no tailstock | longitudinal | in",
+    "the new drawing's shaft | Contour left to right | no chuck | no tailstock | longitudinal | mm",
+    "the new drawing's shaft | Contour left to right | no chuck | no tailstock | longitudinal | in",
     // The shipped samples roughed 2 mm a pass from either end: a later pass
     // feeds again along what an earlier one cut before, between and after
     // its own material. The shaft's pass 3 from the right comes in at the
@@ -1865,6 +1874,11 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
                                   Line(37.5, 20, 50, 20), Line(50, 20, 55, 25)};
   const Drawing ownRim{"a disc faced out to r38, its outer ring its own face", true, 50, 20, hubFaced, hubFacedOver,
                        40, 60};
+  // A Ø20 journal up to Z20 and an R5 up to the Ø30 bar's skin at Z25, the
+  // skin to Z40 where the part ends 4 mm short of the stock's end.
+  const oLCObject shoulder = {Line(0, 35, 0, 10), Line(0, 10, 20, 10), Arc(20, 10, 25, 15, 20, 15, -5),
+                              Line(25, 15, 40, 15), Line(40, 15, 45, 30)};
+  const Drawing shoulderOnTheSkin{"a shoulder up to the bar's skin", false, 44, 15, shoulder, shoulder, 100, 40};
   using V = std::vector<ItemSpec>;
   const Job readme{"program setup, tool change, two passes from the right, contour right to left",
                    [](const Drawing&) {
@@ -2014,6 +2028,11 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
       {&skinFromTheRight, &selectionFromZ90, {}},
       {&ownRim, &fromRight, {}}, {&ownRim, &rightToLeft, {}}, {&ownRim, &selectionFromR45, {}},
       {&ownRim, &springPass, {}, &fromRight},
+      // A contour alone that ends along the bar's skin after the last
+      // surface it cuts: to the bar's left end, and short of its right end.
+      {&firstPart, &rightToLeft, {}}, {&shoulderOnTheSkin, &leftToRight, {}},
+      // A contour along an outline that is the bar as drawn.
+      {&family[family.size() - 2], &leftToRight, {}},
   };
   std::string table;
   for (const Row& row : rows)
