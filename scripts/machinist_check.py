@@ -23,7 +23,8 @@ threading and drilling cycles, grooves, part-offs, screws, the user's own
 lines (any run without a known caption) and feeds along the axis (a drill).
 A second tool (an A word) takes material beside the first: a stretch is air
 where neither takes any. How wide a drill's hole is the listing does not
-say: rapids inside one are not judged.
+say: rapids inside one, and in front of its mouth at the bar's end, are not
+judged.
 
 A job is a listing `job.ngc` and its setup `job.json`:
   {"face": false, "unit": 1, "stock_length": 100, "stock_top": 25,
@@ -118,9 +119,13 @@ class Bar:
         k = self.index(u)
         return k >= 0 and (h < self.lo[k] - 1e-9 or (self.drilled[k] and not self.face))
 
-    def in_drilled(self, z, r):
+    def in_drilled(self, z, r, mouth=0.0):
+        """Inside a drilled hole, or (longitudinal) in front of its mouth at
+        the bar's end, within `mouth` of it, at a height the hole may take."""
         u, h = self.uh(z, r)
         k = self.index(u)
+        if k < 0 and not self.face and self.length < u <= self.length + mouth:
+            k = self.index(self.length)
         return k >= 0 and self.drilled[k] and h < self.hi[k] - TAKES
 
     def on_cut_surface(self, z, r):
@@ -390,8 +395,9 @@ def check(ngc_lines, setup, limit=5.0):
                 if next_feed_start and math.hypot(p[0] - next_feed_start[0], p[1] - next_feed_start[1]) <= 1.0:
                     continue
                 # How wide a drill's hole is the listing does not say: a
-                # rapid inside one is not judged.
-                if bar.in_drilled(p[0], p[1]):
+                # rapid inside one, or on its way in or out of the mouth,
+                # is not judged.
+                if bar.in_drilled(p[0], p[1], clearance + 0.5):
                     continue
                 d = bar.distance(p[0], p[1], clearance + 0.5)
                 what = "material"

@@ -97,6 +97,12 @@ class MachinistCheck(unittest.TestCase):
                  "N110 (CONTOUR OF LAYER 1)", "N120 G00 X4 Z101", "N130 G01 X10 Z100 F0.1", "N140 G01 Z62",
                  "N150 G01 X4 Z63", "N160 G00 Z102"] + TAIL
         self.assertEqual(findings(cycle), [])
+        # A boring bar that comes down in front of the hole's mouth and goes
+        # in at r4, wider than the check can know the hole to be.
+        mouth = cycle[:11] + ["N110 (LAYER 1 FROM 95 TO 80)", "N120 G00 X8 Z103", "N130 G00 Z95",
+                              "N140 G01 X20 F0.1", "N150 G01 Z80", "N160 G01 X16 Z81", "N170 G00 X8",
+                              "N180 G00 Z103"] + TAIL
+        self.assertEqual(findings(mouth), [])
         # The same cycle into the face of a disc 30 thick and 50 across.
         disc = {"face": True, "unit": 1, "stock_length": 50, "stock_top": 30, "clearance": 1, "home": [50, 70]}
         faced = ["%", "N10 G18 G21 G90 G95", "N20 G07", "N30 (DRILL TO Z10)", "N40 S800 M03", "N50 G00 Z32",
