@@ -258,12 +258,14 @@ def run_interpreter(lines, home, diameters_assumed):
     program = []
     placed = False
     diameters = diameters_assumed
+    tools = set()
     for n, line in enumerate(lines):
         # A control that reads X as a diameter without being told: the
         # interpreter is told, after the tape's opening % where there is one.
         if diameters_assumed and n == (1 if lines and lines[0].strip() == "%" else 0):
             program.append("G7")
         w = words_of(line)
+        tools.update(int(t) for t in re.findall(r"T\s*(\d+)", w))
         if not placed and re.search(r"[XZ]\s*[-+.\d]", w):
             program.append("G00 X%.6f Z%.6f" % (2 * home[1] if diameters else home[1], home[0]))
             placed = True
@@ -277,8 +279,13 @@ def run_interpreter(lines, home, diameters_assumed):
         name = os.path.join(folder, "job.ngc")
         with open(name, "w") as f:
             f.write("\n".join(program) + "\n")
+        # The control's tool table holds every tool the listing calls for:
+        # which tools the shop has set up is no fault of the listing.
+        table = os.path.join(folder, "tool.tbl")
+        with open(table, "w") as f:
+            f.write("".join("T%d P%d ;\n" % (t, t) for t in sorted(tools)))
         env = dict(os.environ, HOME=folder)
-        p = subprocess.run(["rs274", "-g", name], cwd=folder, env=env, capture_output=True, text=True,
+        p = subprocess.run(["rs274", "-t", table, "-g", name], cwd=folder, env=env, capture_output=True, text=True,
                            timeout=120)
     finally:
         shutil.rmtree(folder, ignore_errors=True)

@@ -113,6 +113,9 @@ class MachinistCheck(unittest.TestCase):
     def test_what_the_control_reads(self):
         lines = HEAD + ["N80 G02 X30 Z60 R1"] + TAIL
         self.assertEqual([f[0] for f in findings(lines)], ["refused"])
+        # Any tool the listing calls for is in the control's tool table.
+        changed = HEAD[:4] + ["N35 T12 M06", "N36 G43 H12"] + HEAD[4:] + ["N80 G01 X48 Z71", "N90 G00 X60"] + TAIL
+        self.assertEqual(findings(changed), [])
         # A control that reads X as a diameter without a G07 reads the same
         # pass, tape marks and all, as one told so.
         skin = HEAD + ["N80 G01 X50 Z70", "N90 G01 Z0"] + TAIL
