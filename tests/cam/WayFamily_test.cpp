@@ -1741,11 +1741,12 @@ const std::set<std::string> kStillFeedsThroughAir = {
     "the new drawing's shaft | Contour left to right | no chuck | no tailstock | longitudinal | in",
     // The shipped samples roughed 2 mm a pass from either end: a later pass
     // feeds again along what an earlier one cut before, between and after
-    // its own material. The shaft's pass 3 from the right comes in at the
-    // right end and feeds 38 mm along the Ø49 pass 1 finished before it
-    // reaches its own material at Z58; its pass 7 from the left feeds 39 mm
-    // along what earlier passes reached; the disc's third facing pass feeds
-    // 36 mm (from the axis) and 37 mm (from the rim) across faces cut before.
+    // its own material. The shaft's pass 3 from the right feeds 38 mm along
+    // the Ø49 pass 1 finished, between its material at the right end and at
+    // the foot of the Ø49 at Z58; its pass 7 from the left feeds 39 mm along
+    // the Ø31 earlier passes cut before it reaches its own at Z35; the
+    // disc's third facing pass feeds 36 mm (from the axis) and 37 mm (from
+    // the rim) across faces cut before.
     "the sample shaft.dw1 | from the left | mm",
     "the sample shaft.dw1 | from the left | in",
     "the sample shaft.dw1 | from the right | mm",
