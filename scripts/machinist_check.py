@@ -23,7 +23,8 @@ threading and drilling cycles, grooves, part-offs, screws, the user's own
 lines (any run without a known caption) and feeds along the axis (a drill).
 A second tool (an A word) takes material beside the first: a stretch is air
 where neither takes any. How wide a drill's hole is the listing does not
-say: rapids inside one are not judged.
+say: rapids inside one, and in front of its mouth at the bar's end, are not
+judged.
 
 A job is a listing `job.ngc` and its setup `job.json`:
   {"face": false, "unit": 1, "stock_length": 100, "stock_top": 25,
@@ -118,9 +119,13 @@ class Bar:
         k = self.index(u)
         return k >= 0 and (h < self.lo[k] - 1e-9 or (self.drilled[k] and not self.face))
 
-    def in_drilled(self, z, r):
+    def in_drilled(self, z, r, mouth=0.0):
+        """Inside a drilled hole, or (longitudinal) in front of its mouth at
+        the bar's end, within `mouth` of it, at a height the hole may take."""
         u, h = self.uh(z, r)
         k = self.index(u)
+        if k < 0 and not self.face and self.length < u <= self.length + mouth:
+            k = self.index(self.length)
         return k >= 0 and self.drilled[k] and h < self.hi[k] - TAKES
 
     def on_cut_surface(self, z, r):
@@ -230,17 +235,37 @@ def chuck_distance(p, poly):
     return min(point_to_segment(p, poly[i], poly[(i + 1) % len(poly)]) for i in range(len(poly)))
 
 
+def numbered(line, k):
+    """The line as the interpreter is given it: numbered k, its place in the
+    listing, whatever sequence number it carries (none, or one used
+    twice), so that every move the interpreter prints, a cycle's own among
+    them, is told from its own line."""
+    text = line.strip()
+    if not text or text.startswith("%") or text[0] in "Oo":
+        return line
+    slash = text.startswith("/")
+    if slash:
+        text = text[1:].lstrip()
+    m = re.match(r"[Nn]\s*\d+\s*", text)
+    if m:
+        text = text[m.end():]
+    return ("/" if slash else "") + "N%d %s" % (k, text)
+
+
 def run_interpreter(lines, home, diameters_assumed):
-    """The interpreter's moves: (line N, kind, end (z, r), centre, turn, a)."""
+    """The interpreter's moves: (the listing line's place, counted from 1,
+    kind, end (z, r), centre, turn, a)."""
     program = []
     placed = False
     diameters = diameters_assumed
+    tools = set()
     for n, line in enumerate(lines):
         # A control that reads X as a diameter without being told: the
         # interpreter is told, after the tape's opening % where there is one.
         if diameters_assumed and n == (1 if lines and lines[0].strip() == "%" else 0):
             program.append("G7")
         w = words_of(line)
+        tools.update(int(t) for t in re.findall(r"T\s*(\d+)", w))
         if not placed and re.search(r"[XZ]\s*[-+.\d]", w):
             program.append("G00 X%.6f Z%.6f" % (2 * home[1] if diameters else home[1], home[0]))
             placed = True
@@ -248,14 +273,19 @@ def run_interpreter(lines, home, diameters_assumed):
             diameters = True
         if re.search(r"G0?8(?!\d)", w):
             diameters = False
-        program.append(line)
+        program.append(numbered(line, n + 1))
     folder = tempfile.mkdtemp(prefix="machinist-")
     try:
         name = os.path.join(folder, "job.ngc")
         with open(name, "w") as f:
             f.write("\n".join(program) + "\n")
+        # The control's tool table holds every tool the listing calls for:
+        # which tools the shop has set up is no fault of the listing.
+        table = os.path.join(folder, "tool.tbl")
+        with open(table, "w") as f:
+            f.write("".join("T%d P%d ;\n" % (t, t) for t in sorted(tools)))
         env = dict(os.environ, HOME=folder)
-        p = subprocess.run(["rs274", "-g", name], cwd=folder, env=env, capture_output=True, text=True,
+        p = subprocess.run(["rs274", "-t", table, "-g", name], cwd=folder, env=env, capture_output=True, text=True,
                            timeout=120)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
@@ -317,11 +347,16 @@ def check(ngc_lines, setup, limit=5.0):
     chuck = [(float(z), float(r)) for z, r in setup.get("chuck", [])]
     tds = sorted((int(a), float(b) * unit) for a, b in setup.get("tds", []))
 
-    by_number = {}
-    for i, l in enumerate(ngc_lines):
-        m = re.match(r"\s*N(\d+)", words_of(l))
-        if m and int(m.group(1)) not in by_number:
-            by_number[int(m.group(1))] = i
+    # The moves are told by their line's place in the listing; a finding
+    # names the line by its own sequence number where it has one.
+    by_number = {i + 1: i for i in range(len(ngc_lines))}
+
+    def told(number):
+        i = by_number.get(number)
+        if i is None:
+            return None
+        m = re.match(r"\s*/?\s*N\s*(\d+)", words_of(ngc_lines[i]))
+        return "N" + m.group(1) if m else "line %d" % number
 
     moves, errors, ended = run_interpreter(ngc_lines, home, bool(setup.get("diameters", False)))
     findings = []
@@ -341,7 +376,7 @@ def check(ngc_lines, setup, limit=5.0):
 
     def line_text(number):
         i = by_number.get(number)
-        return ngc_lines[i].strip() if i is not None else "N%s" % number
+        return ngc_lines[i].strip() if i is not None else "line %s" % number
 
     def td_at(number):
         i = by_number.get(number, -1)
@@ -367,8 +402,9 @@ def check(ngc_lines, setup, limit=5.0):
                 if next_feed_start and math.hypot(p[0] - next_feed_start[0], p[1] - next_feed_start[1]) <= 1.0:
                     continue
                 # How wide a drill's hole is the listing does not say: a
-                # rapid inside one is not judged.
-                if bar.in_drilled(p[0], p[1]):
+                # rapid inside one, or on its way in or out of the mouth,
+                # is not judged.
+                if bar.in_drilled(p[0], p[1], clearance + 0.5):
                     continue
                 d = bar.distance(p[0], p[1], clearance + 0.5)
                 what = "material"
@@ -378,7 +414,7 @@ def check(ngc_lines, setup, limit=5.0):
                 if d < clearance - 0.03 and (worst is None or d < worst[0]):
                     worst = (d, number, what)
         if worst:
-            findings.append(Finding("near", worst[1], "rapid %.3f mm from the %s (clearance %.3f): %s"
+            findings.append(Finding("near", told(worst[1]), "rapid %.3f mm from the %s (clearance %.3f): %s"
                                     % (worst[0], worst[2], clearance, line_text(worst[1])), worst[0]))
 
     # What kind of run each line belongs to, from the caption the post
@@ -427,7 +463,7 @@ def check(ngc_lines, setup, limit=5.0):
             # cuts.
             if kind == "rapid" and not cycle:
                 if any(bar.inside(p[0], p[1], TAKES) and not bar.in_drilled(p[0], p[1]) for p in pts[1:-1]):
-                    findings.append(Finding("near", number, "rapid through material: " + text, 0))
+                    findings.append(Finding("near", told(number), "rapid through material: " + text, 0))
                 pending_rapids.append((number, pts))
             for p in pts[1:]:
                 bar.cut(p[0], p[1], bar.in_bore(cur[0], cur[1]))
@@ -479,15 +515,15 @@ def check(ngc_lines, setup, limit=5.0):
                 stats["air"] += d
                 if stretch["x"] > stats["longest"]:
                     stats["longest"] = stretch["x"]
-                    stats["longest_at"] = number
+                    stats["longest_at"] = told(number)
             bar.cut(pts[i][0], pts[i][1], from_bore)
             if a_pts:
                 bar.cut(a_pts[i][0], a_pts[i][1], a_from_bore)
         if single > limit:
-            findings.append(Finding("feed", number, "one feed %.1f mm through air: %s" % (single, text), single))
+            findings.append(Finding("feed", told(number), "one feed %.1f mm through air: %s" % (single, text), single))
         if stretch["x"] > limit:
-            findings.append(Finding("air", number, "%.1f mm of feed through air from N%s: %s"
-                                    % (stretch["x"], stretch_from["x"], text), stretch["x"]))
+            findings.append(Finding("air", told(number), "%.1f mm of feed through air from %s: %s"
+                                    % (stretch["x"], told(stretch_from["x"]), text), stretch["x"]))
         last_feed_line = (cur, end) if kind == "feed" else None
         cur = end
         a_cur = a_word * unit
@@ -601,11 +637,11 @@ def main():
         read += 1
         name = os.path.basename(ngc)
         if not args.quiet:
-            print("%s: cut %.0f mm, air %.0f mm, longest %.1f mm at N%s" % (
+            print("%s: cut %.0f mm, air %.0f mm, longest %.1f mm at %s" % (
                 name, stats.get("cut", 0), stats.get("air", 0), stats.get("longest", 0), stats.get("longest_at")))
         for fd in found:
             faults += 1
-            print("%s\t%s\tN%s\t%s" % (name, fd.what, fd.line, fd.text))
+            print("%s\t%s\t%s\t%s" % (name, fd.what, fd.line, fd.text))
     print("%d listings read, %d faults" % (read, faults))
     if not read:
         return 2

@@ -1730,6 +1730,31 @@ const std::set<std::string> kStillFeedsThroughAir = {
     // part-off feeds 28 mm from Ø56 to the axis at Z4 (`G01 X0`), where
     // this oracle's bar has none.
     "inch-shaft-left-to-right.dw1",
+    // A contour alone that leaves the last surface it cuts for the bar's
+    // skin short of the stock's end feeds on along the skin to the end of
+    // its layer (15 mm, `G01 X30 Z40`), where the first part's contour from
+    // the right steps off at the foot of its face; a contour whose outline
+    // is the bar as drawn feeds the whole of it (501 mm along the shaft).
+    "a shoulder up to the bar's skin | Contour left to right | no chuck | no tailstock | longitudinal | mm",
+    "a shoulder up to the bar's skin | Contour left to right | no chuck | no tailstock | longitudinal | in",
+    "the new drawing's shaft | Contour left to right | no chuck | no tailstock | longitudinal | mm",
+    "the new drawing's shaft | Contour left to right | no chuck | no tailstock | longitudinal | in",
+    // The shipped samples roughed 2 mm a pass from either end: a later pass
+    // feeds again along what an earlier one cut before, between and after
+    // its own material. The shaft's pass 3 from the right feeds 38 mm along
+    // the Ø49 pass 1 finished, between its material at the right end and at
+    // the foot of the Ø49 at Z58; its pass 7 from the left feeds 39 mm along
+    // the Ø31 earlier passes cut before it reaches its own at Z35; the
+    // disc's third facing pass feeds 36 mm (from the axis) and 37 mm (from
+    // the rim) across faces cut before.
+    "the sample shaft.dw1 | from the left | mm",
+    "the sample shaft.dw1 | from the left | in",
+    "the sample shaft.dw1 | from the right | mm",
+    "the sample shaft.dw1 | from the right | in",
+    "the sample face_disc.dw1 | from the left | mm",
+    "the sample face_disc.dw1 | from the left | in",
+    "the sample face_disc.dw1 | from the right | mm",
+    "the sample face_disc.dw1 | from the right | in",
 };
 
 // Saved jobs whose ways still come closer to the material than the post's
@@ -1748,6 +1773,11 @@ const std::set<std::string> kStillRapidsNearTheMaterial = {
     "nested-semifinish-inch.dw1",
     "inch-shaft-left-to-right.dw1",
     "semifinish-face-allowance.dw1",
+    // The shaft sample's contour from the left ends down the chamfer at the
+    // bar's right end (`G01 X44 Z130`) and climbs straight off its foot at
+    // rapid, 0.71 mm beside the chamfer it has just cut.
+    "the sample shaft.dw1 | from the left | mm",
+    "the sample shaft.dw1 | from the left | in",
 };
 
 void ExpectAirWithin(const std::string& name, const Air& a, const std::vector<String>& lines) {
@@ -1845,6 +1875,11 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
                                   Line(37.5, 20, 50, 20), Line(50, 20, 55, 25)};
   const Drawing ownRim{"a disc faced out to r38, its outer ring its own face", true, 50, 20, hubFaced, hubFacedOver,
                        40, 60};
+  // A Ø20 journal up to Z20 and an R5 up to the Ø30 bar's skin at Z25, the
+  // skin to Z40 where the part ends 4 mm short of the stock's end.
+  const oLCObject shoulder = {Line(0, 35, 0, 10), Line(0, 10, 20, 10), Arc(20, 10, 25, 15, 20, 15, -5),
+                              Line(25, 15, 40, 15), Line(40, 15, 45, 30)};
+  const Drawing shoulderOnTheSkin{"a shoulder up to the bar's skin", false, 44, 15, shoulder, shoulder, 100, 40};
   using V = std::vector<ItemSpec>;
   const Job readme{"program setup, tool change, two passes from the right, contour right to left",
                    [](const Drawing&) {
@@ -1994,6 +2029,11 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
       {&skinFromTheRight, &selectionFromZ90, {}},
       {&ownRim, &fromRight, {}}, {&ownRim, &rightToLeft, {}}, {&ownRim, &selectionFromR45, {}},
       {&ownRim, &springPass, {}, &fromRight},
+      // A contour alone that ends along the bar's skin after the last
+      // surface it cuts: to the bar's left end, and short of its right end.
+      {&firstPart, &rightToLeft, {}}, {&shoulderOnTheSkin, &leftToRight, {}},
+      // A contour along an outline that is the bar as drawn.
+      {&family[family.size() - 2], &leftToRight, {}},
   };
   std::string table;
   for (const Row& row : rows)
@@ -2178,5 +2218,56 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
           << row.file << ": a pass feeds " << a.longest << " mm through air, to " << ToUtf8(g.Lines[size_t(a.line)]);
     }
   }
+  // The shipped sample drawings, a shaft and a disc, turned as the
+  // programming centre's first program turns them: passes 2 mm deep to the
+  // outline on layer 2 from either end, then the part's contour.
+  LoadDefaultPost();
+  for (const char* file : {"shaft.dw1", "face_disc.dw1"})
+    for (const bool inch : {false, true})
+      for (const bool fromRight : {false, true}) {
+        const std::string name = std::string("the sample ") + file + (fromRight ? " | from the right" : " | from the left") +
+                                 (inch ? " | in" : " | mm");
+        SCOPED_TRACE(name);
+        TDrawSetup setup;
+        TDrawCurve dc(&setup, nullptr, 100, 40, 800, 600, false, 0);
+        bool fileInch = false;
+        dc.LoadFromFile(FromUtf8(std::string(KESTRANE_SOURCE_DIR "/program/Drawing/") + file), fileInch);
+        ASSERT_FALSE(fileInch);
+        if (inch) dc.MMToInch();
+        const bool face = dc.CelniSoustruzeni;
+        const double k = inch ? 25.4 : 1;
+        const double top = face ? double(dc.WHCad.height) : double(dc.WHCad.height) / 2;
+        std::vector<oITMItem> program = RoughingPasses(dc.LCObjects[1], top, 2 / k, face, fromRight);
+        program.push_back(FromCatalogue(fromRight ? u"Contour right to left" : u"Contour left to right"));
+        const Generated g = Generate(program, dc.LCObjects, u"/parts/sample.dw1", u"1", {}, dc.ReferencniBod,
+                                     {inch, face, dc.WHCad});
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+        const Drawing d{name,
+                        face,
+                        double(dc.WHCad.width) * k,
+                        top * k,
+                        Scaled(dc.LCObjects[0], k),
+                        Scaled(dc.LCObjects[1], k),
+                        double(dc.ReferencniBod.x) * k,
+                        double(dc.ReferencniBod.y) * k};
+        const Job job{"passes, then the contour", [](const Drawing&) { return std::vector<ItemSpec>{}; }};
+        AirJob j;
+        j.c = {"", &d, &job, -1, -1, inch};
+        j.g = g;
+        j.part = PartPoints(d.layer1, face, 1);
+        j.skin = d.top;
+        std::vector<std::string> ways;
+        const Air a = MeasureJob(j, s, 0, &ways);
+        if (kStillRapidsNearTheMaterial.count(name))
+          EXPECT_FALSE(ways.empty()) << name << " now keeps the clearance on every way: take it off the list of jobs "
+                                     << "whose ways still come too near";
+        else
+          for (const std::string& f : ways) ADD_FAILURE() << f;
+        char text[400];
+        std::snprintf(text, sizeof text, "%-70s longest %8.3f mm, in all %9.3f mm, to %s\n", name.c_str(), a.longest,
+                      a.total, a.line >= 0 ? ToUtf8(g.Lines[size_t(a.line)]).c_str() : "-");
+        table += text;
+        ExpectAirWithin(name, a, g.Lines);
+      }
   std::printf("%s", table.c_str());
 }

@@ -6,6 +6,7 @@ control's interpreter, and what the check says of it compared.
 Without the interpreter (`rs274`) the tests are skipped (exit 77), unless
 KESTRANE_REQUIRE_INTERPRETER asks for it: then they fail."""
 import os
+import re
 import shutil
 import sys
 import unittest
@@ -24,7 +25,13 @@ TAIL = ["N900 G00 X80", "N910 G00 Z120", "N920 M30", "%"]
 
 def findings(lines, setup=BAR):
     found, _ = mc.check(lines, setup)
-    return [(f.what, f.line, round(f.amount, 1)) for f in found]
+    # A line is named by its sequence number where it has one.
+    return [(f.what, int(f.line[1:]) if f.line and f.line.startswith("N") else f.line, round(f.amount, 1))
+            for f in found]
+
+
+def unnumbered(lines):
+    return [re.sub(r"^N\d+\s*", "", l) for l in lines]
 
 
 class MachinistCheck(unittest.TestCase):
@@ -90,6 +97,12 @@ class MachinistCheck(unittest.TestCase):
                  "N110 (CONTOUR OF LAYER 1)", "N120 G00 X4 Z101", "N130 G01 X10 Z100 F0.1", "N140 G01 Z62",
                  "N150 G01 X4 Z63", "N160 G00 Z102"] + TAIL
         self.assertEqual(findings(cycle), [])
+        # A boring bar that comes down in front of the hole's mouth and goes
+        # in at r4, wider than the check can know the hole to be.
+        mouth = cycle[:11] + ["N110 (LAYER 1 FROM 95 TO 80)", "N120 G00 X8 Z103", "N130 G00 Z95",
+                              "N140 G01 X20 F0.1", "N150 G01 Z80", "N160 G01 X16 Z81", "N170 G00 X8",
+                              "N180 G00 Z103"] + TAIL
+        self.assertEqual(findings(mouth), [])
         # The same cycle into the face of a disc 30 thick and 50 across.
         disc = {"face": True, "unit": 1, "stock_length": 50, "stock_top": 30, "clearance": 1, "home": [50, 70]}
         faced = ["%", "N10 G18 G21 G90 G95", "N20 G07", "N30 (DRILL TO Z10)", "N40 S800 M03", "N50 G00 Z32",
@@ -100,6 +113,9 @@ class MachinistCheck(unittest.TestCase):
     def test_what_the_control_reads(self):
         lines = HEAD + ["N80 G02 X30 Z60 R1"] + TAIL
         self.assertEqual([f[0] for f in findings(lines)], ["refused"])
+        # Any tool the listing calls for is in the control's tool table.
+        changed = HEAD[:4] + ["N35 T12 M06", "N36 G43 H12"] + HEAD[4:] + ["N80 G01 X48 Z71", "N90 G00 X60"] + TAIL
+        self.assertEqual(findings(changed), [])
         # A control that reads X as a diameter without a G07 reads the same
         # pass, tape marks and all, as one told so.
         skin = HEAD + ["N80 G01 X50 Z70", "N90 G01 Z0"] + TAIL
@@ -107,6 +123,21 @@ class MachinistCheck(unittest.TestCase):
         self.assertEqual([f[:2] for f in told], [("feed", 90), ("air", 90)])
         untold = [l for l in skin if l != "N20 G07"]
         self.assertEqual(findings(untold, dict(BAR, diameters=True)), told)
+
+    def test_a_listing_without_sequence_numbers(self):
+        # A post that numbers no line: each move is still told from its own
+        # line, by its place in the listing. The pass that feeds on along
+        # the bar's skin is air there too...
+        skin = HEAD + ["N80 G01 X50 Z70", "N90 G01 Z0"] + TAIL
+        self.assertEqual([f[:2] for f in findings(unnumbered(skin))], [("feed", "line 10"), ("air", "line 10")])
+        # ...and a threading cycle's own moves, in and out over the bar, are
+        # the control's, numbered or not; the same with one number twice.
+        thread = ["%", "G18 G21 G90 G95 G08", "(THREAD PITCH 1.5 TO Z50)", "G00 X21 Z105", "M03 S500",
+                  "G76 P1.5 Z50 I-1 J0.2 K0.92 R1.5 Q29.5 H1", "G00 X40", "G00 Z120", "M30", "%"]
+        held = dict(BAR, stock_top=20)
+        self.assertEqual(findings(thread, held), [])
+        twice = ["N10 " + l if l[0] not in "%(" else l for l in thread]
+        self.assertEqual(findings(twice, held), [])
 
 
 class SetupFiles(unittest.TestCase):
