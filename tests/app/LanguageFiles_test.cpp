@@ -31,6 +31,7 @@
 #include "classlib/IniFiles.h"
 #include "classlib/StdCtrls.h"
 #include "ui/controls/AdvGlowButton.h"
+#include "ui/pager/AdvOfficePager.h"
 #include "ui/ribbon/AdvQuickAccessToolBar.h"
 #include "ui/ribbon/AdvShapeButton.h"
 #include "ui/ribbon/AdvToolBarPager.h"
@@ -47,18 +48,22 @@ String EnglishFile(const String& window) {
 }
 
 // The section the language reader looks in for a component's caption, or
-// empty for a class it gives no caption.
+// empty for a class it gives no caption. The reader goes by the exact class
+// name: a subclass keeps the text it was built with.
 String SectionOf(TComponent* c) {
-  if (dynamic_cast<TLabel*>(c)) return u"TLabel";
-  if (dynamic_cast<TSpeedButton*>(c)) return u"TSpeedButton";
-  if (dynamic_cast<TTabSheet*>(c)) return u"TTabSheet";
-  if (dynamic_cast<TRadioButton*>(c)) return u"TRadioButton";
-  if (dynamic_cast<TCheckBox*>(c)) return u"TCheckBox";
-  if (dynamic_cast<TGroupBox*>(c)) return u"TGroupBox";
-  if (dynamic_cast<TAdvGlowButton*>(c)) return u"TAdvGlowButton";
-  if (dynamic_cast<TAdvToolBarButton*>(c)) return u"TAdvToolBarButton";
-  if (dynamic_cast<TAdvToolBar*>(c)) return u"TAdvToolBar";
-  if (dynamic_cast<TAdvPage*>(c)) return u"TAdvPage";
+  static const std::set<std::u16string> kCaptioned = {
+      u"TLabel",         u"TSpeedButton",   u"TToolButton",       u"TTabSheet",         u"TRadioButton",
+      u"TCheckBox",      u"TGroupBox",      u"TAdvGlowButton",    u"TAdvToolBarButton", u"TAdvToolBar",
+      u"TAdvPage",       u"TAdvOfficePage"};
+  const String cls = c->ClassName();
+  return kCaptioned.count(std::u16string(cls)) ? cls : String();
+}
+
+// The text a component shows: a pager page keeps its caption apart from
+// the control's own.
+String ShownCaption(TComponent* c) {
+  if (auto* page = dynamic_cast<TAdvOfficePage*>(c)) return page->Caption();
+  if (auto* control = dynamic_cast<TControl*>(c)) return control->Caption();
   return String();
 }
 
@@ -119,13 +124,49 @@ TEST(LanguageFiles, EveryCaptionOfAWindowHasItsLineInTheEnglishFile) {
     for (Integer i = 0; i < form->ComponentCount(); ++i) {
       TComponent* comp = form->Components(i);
       const String section = SectionOf(comp);
-      auto* control = dynamic_cast<TControl*>(comp);
-      if (section.empty() || !control || control->Caption().empty()) continue;
+      const String shown = ShownCaption(comp);
+      if (section.empty() || shown.empty()) continue;
       if (c.ownTexts.count(std::u16string(comp->Name()))) continue;
       EXPECT_TRUE(ini.ValueExists(section, comp->Name()))
-          << ToUtf8(section) << " " << ToUtf8(comp->Name()) << " shows \"" << ToUtf8(control->Caption()) << "\"";
+          << ToUtf8(section) << " " << ToUtf8(comp->Name()) << " shows \"" << ToUtf8(shown) << "\"";
     }
     FreeObject(form);
+  }
+}
+
+// Every window class the program declares has its English file, found by
+// reading the program's own headers, so that a window added later without
+// one is caught; and every window file belongs to a window.
+TEST(LanguageFiles, EveryWindowOfTheProgramHasItsEnglishFile) {
+  const fs::path app = fs::path(KESTRANE_SOURCE_DIR) / "app";
+  const fs::path english = fs::path(KESTRANE_SOURCE_DIR) / "program/System/Localization/English";
+  // The drawing window's caption is its file's path, and it shows no other
+  // text; the file dialog's save mode has a file of its own.
+  const std::set<std::string> withoutFile = {"FCADMain"};
+  const std::set<std::string> extraFiles = {"FSaveDialog"};
+  std::set<std::string> windows;
+  for (const fs::directory_entry& e : fs::directory_iterator(app)) {
+    if (e.path().extension() != ".h") continue;
+    const std::string text = ReadBytes(e.path().string());
+    for (size_t at = text.find("\nclass T"); at != std::string::npos; at = text.find("\nclass T", at + 1)) {
+      const size_t name = at + 7, end = text.find_first_of(" :", name);
+      const size_t line = text.find('\n', name);
+      const std::string head = text.substr(name, line - name);
+      // A window: derived from a form class of the class library or the ribbon.
+      if (head.find("public TForm") == std::string::npos && head.find("public TAdvToolBarForm") == std::string::npos)
+        continue;
+      windows.insert(text.substr(name + 1, end - name - 1));  // the file drops the T
+    }
+  }
+  ASSERT_GE(windows.size(), 17u) << "the headers were not read";
+  for (const std::string& w : windows) {
+    if (withoutFile.count(w)) continue;
+    EXPECT_TRUE(fs::is_regular_file(english / (w + ".frm"))) << w << " has no English window file";
+  }
+  for (const fs::directory_entry& e : fs::directory_iterator(english)) {
+    if (e.path().extension() != ".frm") continue;
+    const std::string w = e.path().stem().string();
+    EXPECT_TRUE(windows.count(w) || extraFiles.count(w)) << e.path().filename() << " belongs to no window";
   }
 }
 

@@ -174,8 +174,15 @@ TEST(TStringListTest, LinesStayAsAPlainListHoldsThemThroughEveryChange) {
   ASSERT_EQ(Items(l), plain);
   std::string text;
   l.AppendUtf8Lines(text, "\n");
+  // The lines are lower-case ASCII letters: each character is its own byte.
   std::string expected;
-  for (const String& s : plain) expected += ToUtf8(s) + "\n";
+  for (const String& s : plain) {
+    for (const Char c : s) {
+      ASSERT_TRUE(c >= u'a' && c <= u'z');
+      expected += static_cast<char>(c);
+    }
+    expected += '\n';
+  }
   EXPECT_EQ(text, expected);
   l.Clear();
   EXPECT_EQ(l.Count(), 0);
@@ -315,20 +322,27 @@ TEST(TStringListTest, FilesAreWrittenUtf8WithCrLfAndReadBackInEitherCodePage) {
   EXPECT_EQ(lines, "head\n\xC5\x98" "ez\n\nend\n");
   // Lines narrowed in place until one is not ASCII (early or late in a
   // long line, in a later line), the rest converted: the same bytes.
-  for (const std::vector<String>& texts :
-       {std::vector<String>{u"G01 X20.27778 Z82.95787 A24.27778 F0.2", u"", u"x"},
-        std::vector<String>{u"N10 G00", u"N20 (\u00D8 40 mm) G01 X1 Z2 F0.1", u"N30 M30"},
-        std::vector<String>{u"abcdefgh", u"abcdefg\u0159", u"\u0159bcdefghijklmnop", u"tail"},
-        std::vector<String>{u"abcdefghijklmnopq\U0001F600", u"end"}}) {
+  // The bytes each list must give are spelt out: U+00D8 is C3 98, U+0159
+  // C5 99, U+1F600 (a surrogate pair) F0 9F 98 80.
+  struct Lines {
+    std::vector<String> texts;
+    std::string bytes;
+  };
+  const Lines cases[] = {
+      {{u"G01 X20.27778 Z82.95787 A24.27778 F0.2", u"", u"x"},
+       "G01 X20.27778 Z82.95787 A24.27778 F0.2\r\n\r\nx\r\n"},
+      {{u"N10 G00", u"N20 (\u00D8 40 mm) G01 X1 Z2 F0.1", u"N30 M30"},
+       "N10 G00\r\nN20 (\xC3\x98 40 mm) G01 X1 Z2 F0.1\r\nN30 M30\r\n"},
+      {{u"abcdefgh", u"abcdefg\u0159", u"\u0159bcdefghijklmnop", u"tail"},
+       "abcdefgh\r\nabcdefg\xC5\x99\r\n\xC5\x99" "bcdefghijklmnop\r\ntail\r\n"},
+      {{u"abcdefghijklmnopq\U0001F600", u"end"}, "abcdefghijklmnopq\xF0\x9F\x98\x80\r\nend\r\n"},
+  };
+  for (const Lines& c : cases) {
     TStringList many;
-    std::string expected = "head\r\n";
-    for (const String& t : texts) {
-      many.Add(t);
-      expected += ToUtf8(t) + "\r\n";
-    }
+    for (const String& t : c.texts) many.Add(t);
     std::string into = "head\r\n";
     many.AppendUtf8Lines(into, "\r\n");
-    EXPECT_EQ(into, expected);
+    EXPECT_EQ(into, "head\r\n" + c.bytes);
   }
   TStringStream stream(std::string{});
   l.SaveToStream(&stream);
