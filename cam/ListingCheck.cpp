@@ -274,7 +274,7 @@ bool TListingCheck::Ask(const Subject& subject, Judging& j, Fault& fault) {
     // send it above all the material first) places it.
     if (FAPlaced || !j.TwoTools) return false;
     if (subject.aFirst && FDoor.InProfile(subject.from).U == FDoor.InProfile(subject.to).U) return false;
-    fault.What = Says::ToolAUnplaced;
+    fault.What = subject.aFirst ? Says::ToolAPlacedAlong : Says::ToolAUnplaced;
     return true;
   } else {
     static_assert(R.Kind == RuleKind::Reading);

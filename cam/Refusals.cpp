@@ -207,6 +207,9 @@ public:
                                {Length(std::get<Fault::PastCrest>(f.N).Past)});
       case Says::ToolAUnplaced:
         return MessageOr(305, u"tool A moves along the profile before the listing has placed it");
+      case Says::ToolAPlacedAlong:
+        return MessageOr(1104, u"the line that gives tool A its first A word also moves along the profile, so tool A would "
+                               u"go along from wherever it stood: give tool A its A word on a line that moves it across alone first");
       case Says::PastAxis: {
         const auto& n = std::get<Fault::PastAxis>(f.N);
         const String z = Number(n.At.z), x = Number(2 * n.At.x);

@@ -47,6 +47,7 @@ enum class Says : unsigned char {
   AboveCrest,         // PastCrest
   InsideCrest,        // PastCrest
   ToolAUnplaced,      // tool A moves along the profile before it is placed
+  ToolAPlacedAlong,   // the line that first places tool A also moves along the profile
   PastAxis,           // Who; PastAxis
   RunsAlong,          // Who, On; Along
   CutsThroughHeld,    // Who; Through

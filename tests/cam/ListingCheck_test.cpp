@@ -253,7 +253,7 @@ TEST(ListingCheck, ToolAIsCheckedOnEveryMove) {
       // Its first word alone does not place it where that line also moves
       // along the profile: it goes along from wherever it stood.
       {"moved along by the line that places it", {}, u"PlacedAlong OCI RUN", -5, "Pair",
-       "before the listing has placed it"},
+       "the line that gives tool A its first A word also moves along the profile"},
       {"sent down into the stock by its word alone", {{u"Rapid", 50, 30, u"Over"}, {u"ToolA", 0, 12, u"Down"}}, u"Placed OCI RUN", -5, "Down",
        "tool A runs"},
       {"taken along at a height within the stock",

@@ -8,11 +8,12 @@
 // listing goes through the interpreter (`rs274 -g`), and an oracle of its
 // own, sharing nothing with the generator, follows the moves it prints
 // through a model of the stock, the bar held in the spindle and the
-// fixtures: past the first millimetre of a way (its step off the surface it
-// ends on), no rapid of tool X, nor of tool A where its word moves it, comes
-// closer than the post's FixtureClearance to the material the moves before
-// it have left (the finished part lies inside it) or to a chuck or a
-// tailstock, and a face-turning way never goes behind the disc's front
+// fixtures (what stands beyond a cut through to the axis falls away,
+// unless a centre holds the stock's end): past the first millimetre of a
+// way (its step off the surface it ends on), no rapid of tool X, nor of
+// tool A where its word moves it, comes closer than the post's
+// FixtureClearance to the material the moves before it have left (the
+// finished part lies inside it) or to a chuck or a tailstock, and a face-turning way never goes behind the disc's front
 // toward the spindle. A job the generator refuses passes only where the
 // refusal names an input of the user's: an approach point, the reference
 // point (not one that already lies where the refusal asks for it) or a
@@ -145,6 +146,10 @@ double SegmentToSegment(P a, P b, P c, P d) {
 // lowers the outer one.
 struct Columns {
   bool face = false;   // columns along the radius, heights in Z
+  // Longitudinal turning with nothing holding the stock's free end: what
+  // lies beyond a cut through to the axis (or into the bore) has nothing
+  // left to hold it, and falls away with the cut.
+  bool loose = false;
   double first = 0, step = 0.04;
   std::vector<double> lo, hi;
   P At(double u, double h) const { return face ? P{h, u} : P{u, h}; }
@@ -163,6 +168,7 @@ struct Columns {
   void Cut(P from, P to, bool inside) {
     const double len = std::hypot(to.z - from.z, to.r - from.r);
     const int n = std::max(1, int(len / (step / 2)));
+    long through = -1;   // the nearest column the cut went through
     for (int i = 0; i <= n; ++i) {
       const P p{from.z + (to.z - from.z) * i / n, from.r + (to.r - from.r) * i / n};
       const long k = Index(U(p));
@@ -170,10 +176,15 @@ struct Columns {
       const double h = H(p);
       double& l = lo[size_t(k)];
       double& u = hi[size_t(k)];
+      // Down to the column's foot from above with at most a point's step
+      // left standing: the column is cut through.
+      if (!inside && h <= l + 1e-9 && u - l <= step && (through < 0 || k < through)) through = k;
       if (h <= l || h >= u) continue;
       if (inside) l = h;
       else u = h;
     }
+    if (!loose || face || through < 0) return;
+    for (size_t k = size_t(through); k < lo.size(); ++k) hi[k] = lo[k];
   }
   // A drill on the axis, `radius` wide, along the move.
   void Drill(P from, P to, double radius) {
@@ -646,6 +657,7 @@ Scene MakeScene(const Case& c, const Shipped& s) {
       m.lo.push_back(0);
       m.hi.push_back(d.top);
     }
+    m.loose = c.tailstock < 0;
   }
   const double length = d.face ? d.top : d.length;
   // Behind the stock's face the chuck is in the way from the stock out to
@@ -823,6 +835,16 @@ Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, doub
       } else {
         along = false;
       }
+      // A plunge cuts a slit where the material stands on both sides of
+      // its end (before the plunge, which may cut the bar through: what
+      // lies beyond then falls away): down a face it has just cut one side
+      // is open.
+      auto beside = [&](double dz) {
+        const long k = sc.material.Index(m.to.z + dz);
+        return sc.material.Has(k) && sc.material.hi[size_t(k)] > m.to.r + 0.1 &&
+               sc.material.lo[size_t(k)] <= m.to.r + 1e-6;
+      };
+      const bool slit = beside(-0.1) && beside(0.1);
       const std::vector<P> pts = m.motion <= 1 ? std::vector<P>{from, m.to} : Along(from, m, 0.05);
       for (size_t i = 1; i < pts.size(); ++i) sc.material.Cut(pts[i - 1], pts[i], inside);
       // Tool A takes what it passes where the line's word moves it: a
@@ -833,15 +855,7 @@ Judgement Judge(const Readout& l, Scene sc, double clearance, double drill, doub
         sc.material.Cut(af, at, sc.material.Inside(af));
       }
       inWay = false;
-      // A plunge cuts a slit where the material stands on both sides of
-      // its end: down a face it has just cut one side is open.
-      auto beside = [&](double dz) {
-        const long k = sc.material.Index(m.to.z + dz);
-        return sc.material.Has(k) && sc.material.hi[size_t(k)] > m.to.r + 0.1 &&
-               sc.material.lo[size_t(k)] <= m.to.r + 1e-6;
-      };
-      plungeFrom = previousRapid && m.motion == 1 && !sc.face && std::fabs(from.z - m.to.z) < 1e-9 && beside(-0.1) &&
-                   beside(0.1);
+      plungeFrom = previousRapid && m.motion == 1 && !sc.face && std::fabs(from.z - m.to.z) < 1e-9 && slit;
       plungeStart = from;
       previousRapid = m.motion == 0;
       continue;
@@ -1002,7 +1016,8 @@ const std::set<std::string> kKnownFailures = {
 
 // The oracle itself: a hand-written listing on the stepped shaft whose
 // rapid runs back along the finished Ø20, or over the jaws, or behind a
-// disc's front, is caught; stepped off and clear, it passes. So is a first
+// disc's front, or up through what stands beyond a face not cut through,
+// is caught; stepped off and clear, it passes. So is a first
 // feed from 5 mm above the bar or 5 mm in front of its end, at any slant;
 // one from the clearance passes. What tool A alone takes is gone: a rapid
 // of tool X keeps the clearance from what it left. A way straight down
@@ -1116,6 +1131,18 @@ TEST(WayFamily, TheOracleCatchesARubbingRapid) {
        {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z100", u"G00 X35", u"G01 X26 F0.05", u"G00 X80",
         u"G00 Z150", u"M30"},
        "through air"},
+      // Faced through to the axis 2 mm short of the bar's end, nothing
+      // holds what stood beyond: a way stepped off along the axis climbs
+      // the clearance off the new face. Faced to Ø2, the disc beyond
+      // still stands, and the climb runs through it.
+      {"up off an end faced through to the axis", 0, -1,
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z118", u"G00 X32", u"G01 X0 F0.2", u"G01 Z119", u"G00 X80",
+        u"G00 Z150", u"M30"},
+       ""},
+      {"up beside a face cut short of the axis", 0, -1,
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z118", u"G00 X32", u"G01 X2 F0.2", u"G01 Z119", u"G00 X80",
+        u"G00 Z150", u"M30"},
+       "the material left"},
   };
   for (const HandCase& hc : cases) {
     SCOPED_TRACE(hc.what);
@@ -1561,7 +1588,11 @@ std::vector<P> PartPoints(const oLCObject& layer, bool face, double k) {
 // feeds' air adds up along each tool's path until a point takes material
 // or finishes the part, or a rapid or a cycle comes between, and the
 // longer of the two tools' stretches counts. Apart from that, how far tool
-// X feeds along the finished part's surface, wherever it lies on it.
+// X feeds along the finished part's surface, wherever it lies on it. A
+// feed is judged against the material as it stood before it, and a plunge
+// from a rapid that a rapid takes straight back out (a groove's, a
+// part-off's, from the clear diameter the user typed) feeds no air of a
+// run's.
 struct Air {
   double longest = 0, total = 0;
   long line = -1;   // the listing line where the longest stretch ends
@@ -1592,12 +1623,22 @@ Air MeasureAir(const Readout& l, Scene sc, const std::vector<P>& part, double sk
   double stretch = 0, stretchA = 0;
   P cur = l.start;
   double a = 0;   // the A word as the interpreter last printed it
-  for (const Printed& m : l.moves) {
+  for (size_t n = 0; n < l.moves.size(); ++n) {
+    const Printed& m = l.moves[n];
     const P from = cur;
     const double aFrom = a;
     cur = m.to;
     a = m.a * l.unit;
     if (m.line < 0) continue;
+    // A plunge straight across the profile from a rapid that a rapid
+    // takes straight back out, no farther than it began: a groove's or a
+    // part-off's in and out from the clear diameter the user typed, which
+    // is written as it comes.
+    const bool plunge = n > 0 && l.moves[n - 1].motion == 0 && m.motion == 1 && !sc.face &&
+                        std::fabs(from.z - m.to.z) < 1e-9 && std::fabs(m.to.r) < std::fabs(from.r);
+    const Printed* out = n + 1 < l.moves.size() ? &l.moves[n + 1] : nullptr;
+    const bool usersPlunge = plunge && out && out->motion == 0 && std::fabs(out->to.z - m.to.z) < 1e-9 &&
+                             out->to.r > m.to.r && out->to.r <= from.r + 1e-6;
     const std::string words = Words(l.lines[size_t(m.line)]);
     const bool cycle = IsCycle(words);
     const bool axis = std::fabs(from.r) < 1e-6 && std::fabs(m.to.r) < 1e-6;
@@ -1622,7 +1663,7 @@ Air MeasureAir(const Readout& l, Scene sc, const std::vector<P>& part, double sk
       const bool cutsX = sc.material.Takes(path[i], 0.05) || on;
       if (on && finishes(path[i - 1])) air.along += std::hypot(path[i].z - path[i - 1].z, path[i].r - path[i - 1].r);
       const bool cutsA = withA && (sc.material.Takes(ap, 0.05) || finishes(ap));
-      if (cutsX || cutsA || m.line < lines.first || m.line >= lines.second) {
+      if (cutsX || cutsA || usersPlunge || m.line < lines.first || m.line >= lines.second) {
         stretch = stretchA = 0;
       } else {
         const double d = std::hypot(path[i].z - path[i - 1].z, path[i].r - path[i - 1].r);
@@ -1635,8 +1676,14 @@ Air MeasureAir(const Readout& l, Scene sc, const std::vector<P>& part, double sk
           air.line = m.line;
         }
       }
+    }
+    // What the feed takes is judged against the material as it stood
+    // before it: a plunge straight across the profile runs down one
+    // column, which its own points would otherwise have lowered ahead of
+    // the next.
+    for (size_t i = 1; i < path.size(); ++i) {
       sc.material.Cut(path[i - 1], path[i], inside);
-      if (withA) sc.material.Cut(aPrev, ap, insideA);
+      if (withA) sc.material.Cut(onA(i - 1), onA(i), insideA);
     }
   }
   return air;
@@ -1722,14 +1769,6 @@ const std::set<std::string> kStillFeedsThroughAir = {
     "the new drawing's shaft | one pass along an outline on the bar | no chuck | no tailstock | longitudinal | in",
     "the new drawing's disc | one pass along an outline on the bar | no chuck | no tailstock | face turning | mm",
     "the new drawing's disc | one pass along an outline on the bar | no chuck | no tailstock | face turning | in",
-    // Roughing passes from the left, each later one feeding again along
-    // the stretches of the outline the earlier ones reached before it
-    // comes to its own material.
-    "nested-semifinish-inch.dw1",
-    // The inch shaft's passes come in beside their own material; its
-    // part-off feeds 28 mm from Ø56 to the axis at Z4 (`G01 X0`), where
-    // this oracle's bar has none.
-    "inch-shaft-left-to-right.dw1",
     // A contour alone that leaves the last surface it cuts for the bar's
     // skin short of the stock's end feeds on along the skin to the end of
     // its layer (15 mm, `G01 X30 Z40`), where the first part's contour from
@@ -1758,20 +1797,13 @@ const std::set<std::string> kStillFeedsThroughAir = {
 };
 
 // Saved jobs whose ways still come closer to the material than the post's
-// clearance, as the oracle reads them, each held to do so until it no
-// longer does: the inch shaft's passes from the left step back along the
-// diameter they have just cut at rapid (`G00 Z2.44094` after `G01 X1.29922
-// Z2.48031`) and its contour climbs off the axis at rapid beside the stock
-// left beyond the part's end; the nested inch job's contour from the right
-// comes down at rapid to the axis 0.13 mm off the stock's end face
-// (`G00 Z4.769`, `G00 X0.03`) before its one feed in; the semi-finish
-// from a face allowance climbs off the axis at rapid 0.5 mm beside the
-// stock's end face it left standing (`G00 X60` at Z71.5 after facing Z70.5
-// to the axis), and one of its roughing passes comes in with a feed that
-// starts 0.36 mm farther off the material than the clearance (`N9220`).
+// clearance, or come in from farther, as the oracle reads them, each held
+// to do so until it no longer does: one of the semi-finish's roughing
+// passes from a face allowance comes in with a feed that starts 0.33 mm
+// farther off the material than the clearance (`N9220`: its way in stands
+// the clearance off the corner it feeds to, but 0.3 mm lower the floor
+// the pass before it left runs on under it).
 const std::set<std::string> kStillRapidsNearTheMaterial = {
-    "nested-semifinish-inch.dw1",
-    "inch-shaft-left-to-right.dw1",
     "semifinish-face-allowance.dw1",
     // The shaft sample's contour from the left ends down the chamfer at the
     // bar's right end (`G01 X44 Z130`) and climbs straight off its foot at
@@ -1798,6 +1830,51 @@ void ExpectAirWithin(const std::string& name, const Air& a, const std::vector<St
 }
 
 }  // namespace
+
+// The air measure itself, on hand-written listings over the stepped shaft
+// (Ø30 x 120, finished to Ø26 at Z100): a plunge from 3 mm over the bar
+// to the axis takes the bar all the way down its column, and feeds through
+// air only above it; a groove's plunge from 10 mm over the bar, straight
+// back out at rapid to where it began, is the user's clear diameter,
+// written as it comes; left at feed, the same plunge feeds through air in
+// and out.
+TEST(WayFamily, TheAirMeasureCountsWhatAPlungeTakes) {
+  const Shipped s;
+  const std::vector<Drawing> drawings = Drawings();
+  const Job none{"by hand", [](const Drawing&) { return std::vector<ItemSpec>{}; }};
+  struct HandCase {
+    const char* what;
+    std::vector<const char16_t*> lines;
+    double least, most;   // the longest stretch of air, mm
+  } cases[] = {
+      {"a part-off through the bar, then along the axis",
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z100", u"G00 X36", u"G01 X0 F0.05", u"G01 Z101", u"G00 X80",
+        u"M30"},
+       2.9, 3.1},
+      {"a groove from its clear diameter, straight back out",
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X60 Z100", u"G00 X50", u"G01 X28 F0.05", u"G00 X50", u"G00 X80",
+        u"M30"},
+       0, 0.1},
+      {"a groove from its clear diameter, left at feed",
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X60 Z100", u"G00 X50", u"G01 X28 F0.05", u"G01 X50", u"G00 X80",
+        u"M30"},
+       10.9, 11.1},
+  };
+  const Drawing& d = drawings[0];
+  for (const HandCase& hc : cases) {
+    SCOPED_TRACE(hc.what);
+    const Case c{"", &d, &none, -1, -1, false};
+    Readout l;
+    for (const char16_t* t : hc.lines) l.lines.push_back(t);
+    l.start = {d.refZ, d.refR};
+    Interpret({&l});
+    if (!l.read) return;
+    const Air a = MeasureAir(l, MakeScene(c, s), PartPoints(d.layer1, false, 1), d.top, 0, 0,
+                             {0, std::numeric_limits<long>::max()});
+    EXPECT_GE(a.longest, hc.least);
+    EXPECT_LE(a.longest, hc.most);
+  }
+}
 
 // Every run feeds only where it takes material or finishes the part: over
 // a table of jobs in both turning modes and both units (roughing passes
@@ -2156,10 +2233,6 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
   // along the stretches of the outline an earlier one already reached,
   // nor plunge at feed down a shoulder an earlier one cut. Inch drawings
   // are measured in millimetres.
-  // The semi-finish from a face allowance is held to its ways alone: its
-  // contour on layer 3 faces Z70.5 down to the axis, where this oracle
-  // finds the stock already taken and a bar of the machinist's own finds
-  // the half millimetre the face allowance left.
   struct Saved {
     const char* file;
     const char* chuck;
@@ -2172,7 +2245,7 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
   for (const Saved& row : {Saved{"selection-face-allowance.dw1", "Three-jaw chuck 160", "6"},
                            Saved{"nested-semifinish-inch.dw1", "Three-jaw chuck 160", nullptr},
                            Saved{"inch-shaft-left-to-right.dw1", "Three-jaw chuck 160", nullptr, true, true},
-                           Saved{"semifinish-face-allowance.dw1", "Three-jaw chuck 160", "0.5", false}}) {
+                           Saved{"semifinish-face-allowance.dw1", "Three-jaw chuck 160", "0.5"}}) {
     SCOPED_TRACE(row.file);
     const TCamTempFolder folder;
     nc_cases::LoadShippedPost(folder, row.maxDepth);
