@@ -1715,13 +1715,6 @@ const std::set<std::string> kStillFeedsThroughAir = {
     // step, where the part is the bar as it came.
     "the first part | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | mm",
     "the first part | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | in",
-    // A pass that finds nothing to take on a new drawing, whose outline is
-    // the bar as drawn, feeds the whole of it: 526 mm along the shaft and
-    // out along its approach line, 98 mm across the disc's face.
-    "the new drawing's shaft | one pass along an outline on the bar | no chuck | no tailstock | longitudinal | mm",
-    "the new drawing's shaft | one pass along an outline on the bar | no chuck | no tailstock | longitudinal | in",
-    "the new drawing's disc | one pass along an outline on the bar | no chuck | no tailstock | face turning | mm",
-    "the new drawing's disc | one pass along an outline on the bar | no chuck | no tailstock | face turning | in",
     // Roughing passes from the left, each later one feeding again along
     // the stretches of the outline the earlier ones reached before it
     // comes to its own material.
@@ -2030,6 +2023,13 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
                     a.total, a.line >= 0 ? ToUtf8(j.g.Lines[size_t(a.line)]).c_str() : "-");
       table += text;
       ExpectAirWithin(j.c.name, a, j.g.Lines);
+      // A pass that writes no feed, as it finds nothing to take, still
+      // tells the user so.
+      if (row.job == &onePass)
+        EXPECT_EQ(j.g.Result.Warnings,
+                  std::vector<String>{std::u16string(u"Item 1, ") + (row.d->face ? u"Facing pass" : u"Roughing pass from the right") +
+                                      u": its feed moves meet no material: it cuts nothing where it stands; check "
+                                      u"its positions and diameters against the stock"});
       if (row.without) {
         AirJob first;
         first.c = {"", row.d, row.without, -1, -1, inch};
