@@ -1227,7 +1227,10 @@ bool TNCGenerator::LeaveUntouched() {
   // without taking material or finishing the part. Where the way home from
   // where the listing leaves the tool keeps clear, none is written; the
   // item still tells the user that its feeds met no material.
+  // A run that may finish the part is judged by it: where the model knows
+  // no finished part, its feeds are written as drawn.
   const TWayPlanner& ways = ReadBeforeAsking();
+  if (!(FRunMacro && FRunMacro->oci) && ways.Material().FinishedPart().Empty()) return false;
   if (!ways.Clear(ways.Clearest(ToolInProfile(), FPlanner.Home(), HomeLevels()))) return false;
   FListing.DropHeld();
   FEntering = false;

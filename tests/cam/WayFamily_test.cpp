@@ -2180,3 +2180,47 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
   }
   std::printf("%s", table.c_str());
 }
+
+// A layer drawn without approach lines, its one element along the Ø20 from
+// 5 mm off the Ø21 bar's right end to the face at Z20, turned twice: the
+// second run's feed finishes the part from where it comes near the
+// material, and is written whole, not held back as air and left out.
+TEST(WayFamily, ASecondFinishAlongALayerWithoutApproachLinesIsWritten) {
+  const Shipped s;
+  LoadDefaultPost();
+  const oLCObject bare = {Line(20, 10.5, 20, 10), Line(20, 10, 105, 10)};
+  const Drawing d{"a journal drawn without approach lines", false, 100, 10.5, bare, bare, 120, 40};
+  const Job twice{"Contour right to left twice", [](const Drawing&) {
+                    return std::vector<ItemSpec>{{u"Contour right to left", {}}, {u"Contour right to left", {}}};
+                  }};
+  for (bool inch : {false, true}) {
+    Case c{"", &d, &twice, -1, -1, inch};
+    c.name = Describe(c, s);
+    SCOPED_TRACE(c.name);
+    const Generated g = Compile(c, s);
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    Readout l;
+    l.lines = g.Lines;
+    l.unit = inch ? 25.4 : 1;
+    l.start = {d.refZ, d.refR};
+    Interpret({&l});
+    if (interpreter::Program().empty()) continue;
+    ASSERT_TRUE(l.read);
+    // Where the second run begins: its caption.
+    long second = -1;
+    int captions = 0;
+    for (size_t i = 0; i < g.Lines.size() && second < 0; ++i)
+      if (ToUtf8(g.Lines[i]).find("(CONTOUR") != std::string::npos && ++captions == 2) second = long(i);
+    ASSERT_GE(second, 0);
+    // How far it feeds along the Ø20 over the bar: all of it, from Z100 to
+    // the face at Z20 (and its step off back along it).
+    double along = 0;
+    P from = l.start;
+    for (const Printed& m : l.moves) {
+      if (m.line > second && m.motion == 1 && std::fabs(from.r - 10) < 1e-3 && std::fabs(m.to.r - 10) < 1e-3)
+        along += std::max(0.0, std::min(std::max(from.z, m.to.z), 100.0) - std::max(std::min(from.z, m.to.z), 20.0));
+      from = m.to;
+    }
+    EXPECT_GE(along, 80 - 1e-3) << Listing(g.Lines);
+  }
+}
