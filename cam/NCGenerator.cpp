@@ -764,12 +764,14 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
     const bool sampled = FRunMacro && FRunMacro->oci;
     const bool climb = sampled && held && x0.U == x1.U && x1.H > x0.H;
     const bool takes =
-        nearEnd && (climb ? LowerTopBeside(material, x0.U) > x0.H + material.Digit() : takesAny());
+        nearEnd && (climb ? LowerTopBeside(material, x0.U) > x0.H + material.Digit() : takesAny(material.Digit()));
     if (held && nearEnd && !takes && !sampled && FinishesThePart(material, x0, x1)) {
       if (!EnterOffPath(material, x0, x1, *moveTemplate, heldFeeds.Length, true)) ReleaseHeld();
       return true;
     }
-    if (nearEnd && !takes && heldFeeds.Lines.size() < 4096) {
+    // Once held, a feed that leaves the material through air is held too:
+    // the run has taken nothing yet, and may take nothing at all.
+    if ((nearEnd || held) && !takes && heldFeeds.Lines.size() < 4096) {
       // From where it comes within the clearance.
       Hold(text, x1, (held ? 1 : 1 - firstNear()) * std::hypot(x1.U - x0.U, x1.H - x0.H), true);
       FEntering = true;
@@ -1209,8 +1211,8 @@ void TNCGenerator::ReleaseAir() {
 bool TNCGenerator::LeaveAir() {
   if (!FAirWatch) return false;
   FAirWatch = false;
-  // Feeds held on the way in are the way in's to write.
-  if (FListing.Held().Empty() || FListing.Held().Entry) return false;
+  if (FListing.Held().Empty()) return false;
+  if (FListing.Held().Entry) return LeaveUntouched();
   if (FListing.Held().Length > AirWorthLeaving() && StepOffMaterial()) {
     FListing.DropHeld();
     FWrittenAtKnown = false;
@@ -1218,6 +1220,23 @@ bool TNCGenerator::LeaveAir() {
   }
   ReleaseAir();
   return false;
+}
+
+bool TNCGenerator::LeaveUntouched() {
+  // Every feed the run wrote since its way in is held: it came to its end
+  // without taking material or finishing the part. Where the way home from
+  // where the listing leaves the tool keeps clear, none is written; the
+  // item still tells the user that its feeds met no material.
+  // A run that may finish the part is judged by it: where the model knows
+  // no finished part, its feeds are written as drawn.
+  const TWayPlanner& ways = ReadBeforeAsking();
+  if (!(FRunMacro && FRunMacro->oci) && ways.Material().FinishedPart().Empty()) return false;
+  if (!ways.Clear(ways.Clearest(ToolInProfile(), FPlanner.Home(), HomeLevels()))) return false;
+  FListing.DropHeld();
+  FEntering = false;
+  FWrittenAtKnown = false;
+  if (FListing.Checking()) FListing.Check().FeedLeftOut();
+  return true;
 }
 
 double TNCGenerator::StepOffLength() const {

@@ -346,6 +346,10 @@ private:
   // written as they came; no later feed of the run is held. Whether they
   // were left out: the run's drawn lead-out is then none of its path.
   bool LeaveAir();
+  // The same where the run held every feed on its way in: none took
+  // material or finished the part, and none is written where the way home
+  // keeps clear (true).
+  bool LeaveUntouched();
   // How far held feeds must run before they are left out: the clearance
   // on the way off and on the way in, and the model's step.
   double AirWorthLeaving() const;

@@ -1762,13 +1762,6 @@ const std::set<std::string> kStillFeedsThroughAir = {
     // step, where the part is the bar as it came.
     "the first part | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | mm",
     "the first part | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | in",
-    // A pass that finds nothing to take on a new drawing, whose outline is
-    // the bar as drawn, feeds the whole of it: 526 mm along the shaft and
-    // out along its approach line, 98 mm across the disc's face.
-    "the new drawing's shaft | one pass along an outline on the bar | no chuck | no tailstock | longitudinal | mm",
-    "the new drawing's shaft | one pass along an outline on the bar | no chuck | no tailstock | longitudinal | in",
-    "the new drawing's disc | one pass along an outline on the bar | no chuck | no tailstock | face turning | mm",
-    "the new drawing's disc | one pass along an outline on the bar | no chuck | no tailstock | face turning | in",
     // A contour alone that leaves the last surface it cuts for the bar's
     // skin short of the stock's end feeds on along the skin to the end of
     // its layer (15 mm, `G01 X30 Z40`), where the first part's contour from
@@ -2147,6 +2140,13 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
                     a.total, a.line >= 0 ? ToUtf8(j.g.Lines[size_t(a.line)]).c_str() : "-");
       table += text;
       ExpectAirWithin(j.c.name, a, j.g.Lines);
+      // A pass that writes no feed, as it finds nothing to take, still
+      // tells the user so.
+      if (row.job == &onePass)
+        EXPECT_EQ(j.g.Result.Warnings,
+                  std::vector<String>{std::u16string(u"Item 1, ") + (row.d->face ? u"Facing pass" : u"Roughing pass from the right") +
+                                      u": its feed moves meet no material: it cuts nothing where it stands; check "
+                                      u"its positions and diameters against the stock"});
       if (row.without) {
         AirJob first;
         first.c = {"", row.d, row.without, -1, -1, inch};
@@ -2343,4 +2343,48 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
         ExpectAirWithin(name, a, g.Lines);
       }
   std::printf("%s", table.c_str());
+}
+
+// A layer drawn without approach lines, its one element along the Ø20 from
+// 5 mm off the Ø21 bar's right end to the face at Z20, turned twice: the
+// second run's feed finishes the part from where it comes near the
+// material, and is written whole, not held back as air and left out.
+TEST(WayFamily, ASecondFinishAlongALayerWithoutApproachLinesIsWritten) {
+  const Shipped s;
+  LoadDefaultPost();
+  const oLCObject bare = {Line(20, 10.5, 20, 10), Line(20, 10, 105, 10)};
+  const Drawing d{"a journal drawn without approach lines", false, 100, 10.5, bare, bare, 120, 40};
+  const Job twice{"Contour right to left twice", [](const Drawing&) {
+                    return std::vector<ItemSpec>{{u"Contour right to left", {}}, {u"Contour right to left", {}}};
+                  }};
+  for (bool inch : {false, true}) {
+    Case c{"", &d, &twice, -1, -1, inch};
+    c.name = Describe(c, s);
+    SCOPED_TRACE(c.name);
+    const Generated g = Compile(c, s);
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    Readout l;
+    l.lines = g.Lines;
+    l.unit = inch ? 25.4 : 1;
+    l.start = {d.refZ, d.refR};
+    Interpret({&l});
+    if (interpreter::Program().empty()) continue;
+    ASSERT_TRUE(l.read);
+    // Where the second run begins: its caption.
+    long second = -1;
+    int captions = 0;
+    for (size_t i = 0; i < g.Lines.size() && second < 0; ++i)
+      if (ToUtf8(g.Lines[i]).find("(CONTOUR") != std::string::npos && ++captions == 2) second = long(i);
+    ASSERT_GE(second, 0);
+    // How far it feeds along the Ø20 over the bar: all of it, from Z100 to
+    // the face at Z20 (and its step off back along it).
+    double along = 0;
+    P from = l.start;
+    for (const Printed& m : l.moves) {
+      if (m.line > second && m.motion == 1 && std::fabs(from.r - 10) < 1e-3 && std::fabs(m.to.r - 10) < 1e-3)
+        along += std::max(0.0, std::min(std::max(from.z, m.to.z), 100.0) - std::max(std::min(from.z, m.to.z), 20.0));
+      from = m.to;
+    }
+    EXPECT_GE(along, 80 - 1e-3) << Listing(g.Lines);
+  }
 }
