@@ -1765,12 +1765,9 @@ const std::set<std::string> kStillFeedsThroughAir = {
     // A contour alone that leaves the last surface it cuts for the bar's
     // skin short of the stock's end feeds on along the skin to the end of
     // its layer (15 mm, `G01 X30 Z40`), where the first part's contour from
-    // the right steps off at the foot of its face; a contour whose outline
-    // is the bar as drawn feeds the whole of it (501 mm along the shaft).
+    // the right steps off at the foot of its face.
     "a shoulder up to the bar's skin | Contour left to right | no chuck | no tailstock | longitudinal | mm",
     "a shoulder up to the bar's skin | Contour left to right | no chuck | no tailstock | longitudinal | in",
-    "the new drawing's shaft | Contour left to right | no chuck | no tailstock | longitudinal | mm",
-    "the new drawing's shaft | Contour left to right | no chuck | no tailstock | longitudinal | in",
     // The shipped samples roughed 2 mm a pass from either end: a later pass
     // feeds again along what an earlier one cut before, between and after
     // its own material. The shaft's pass 3 from the right feeds 38 mm along
