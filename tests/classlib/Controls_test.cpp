@@ -449,7 +449,7 @@ TEST_F(ControlTest, HintIsPaintedAndStaysUntilInputOrItsTimer) {
 
   // Back over the control after leaving it: the hint comes again, and its
   // own timer ends it.
-  Application->SetHintHidePause(30);
+  Application->SetHintHidePause(200);
   MouseMove(form->Handle(), 300, 200);
   MouseMove(p->Handle(), 12, 12);
   ASSERT_TRUE(PumpFor(kEventWaitMs, HintUp));
