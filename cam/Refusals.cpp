@@ -323,10 +323,10 @@ public:
         // A hole drilled already, not as deep as the bore, is named: the
         // user sees it in the drawing and is told why it does not do.
         if (d.HoleRadius > 0)
-          return FormatMessageOr(1072, u"the part has a bore there, Ø%s at Z%s, and the stock's hole, Ø%s, ends at Z%s: drill it deeper (the Drill item, to Z%s or deeper, its drill diameter DrD at least Ø%s and below Ø%s), or raise MaxDepth",
+          return FormatMessageOr(1072, u"the part has a bore there, Ø%s at Z%s, and the stock's hole, Ø%s, ends at Z%s: drill it deeper (the Drill item, to Z%s or deeper, its Drill diameter at least Ø%s and below Ø%s), or raise MaxDepth",
                                  {Value(2 * d.BoreRadius), Value(d.BoreZ), Value(2 * d.HoleRadius), Value(d.HoleEnd),
                                   Value(RoundedDown(d.DrillTo)), Value(RoundedUp(2 * d.LeastRadius)), Value(2 * d.GreatestRadius)});
-        return FormatMessageOr(644, u"the part has a bore there, Ø%s at Z%s, and the stock none yet: drill it first (the Drill item, to Z%s or deeper, its drill diameter DrD at least Ø%s and below Ø%s), or raise MaxDepth",
+        return FormatMessageOr(644, u"the part has a bore there, Ø%s at Z%s, and the stock none yet: drill it first (the Drill item, to Z%s or deeper, its Drill diameter at least Ø%s and below Ø%s), or raise MaxDepth",
                                {Value(2 * d.BoreRadius), Value(d.BoreZ), Value(RoundedDown(d.DrillTo)), Value(RoundedUp(2 * d.LeastRadius)),
                                 Value(2 * d.GreatestRadius)});
       }
@@ -411,13 +411,13 @@ public:
                                {Name(F.To), at, Where()});
       case Says::BoreNotOpen: {
         const auto& n = std::get<WayFault::InBore>(F.N);
-        return FormatMessageOr(806, u"the %s Z%s X%s (X as a diameter) lies in a bore the stock is not yet open to along the axis: drill it first (the Drill item, to Z%s or deeper, its drill diameter DrD at least Ø%s)",
+        return FormatMessageOr(806, u"the %s Z%s X%s (X as a diameter) lies in a bore the stock is not yet open to along the axis: drill it first (the Drill item, to Z%s or deeper, its Drill diameter at least Ø%s)",
                                {Name(F.To), RefusalCoordinate(n.Along), RefusalCoordinate(2 * n.Height), RefusalCoordinate(n.Along, -1),
                                 RefusalCoordinate(2 * (n.Height + F.Clearance), 1)});
       }
       case Says::SelectionNotDrilled: {
         const auto& n = std::get<WayFault::DrillTo>(F.N);
-        return FormatMessageOr(806, u"the %s Z%s X%s (X as a diameter) lies in a bore the stock is not yet open to along the axis: drill it first (the Drill item, to Z%s or deeper, its drill diameter DrD at least Ø%s)",
+        return FormatMessageOr(806, u"the %s Z%s X%s (X as a diameter) lies in a bore the stock is not yet open to along the axis: drill it first (the Drill item, to Z%s or deeper, its Drill diameter at least Ø%s)",
                                {Name(F.To), RefusalCoordinate(F.At.Z), RefusalCoordinate(2 * F.At.X), RefusalCoordinate(n.Z, -1),
                                 RefusalCoordinate(n.LeastDiameter, 1)});
       }

@@ -180,17 +180,30 @@ bool DrawTheOutlineIntoTheGroove(const std::string& why, Job& job, int layer) {
   return true;
 }
 
-// "drill it deeper (the Drill item, to Z37 or deeper, its drill diameter
-// DrD at least Ø14 and below Ø24)": the program's drill given that depth
-// and that least diameter.
+// "drill it deeper (the Drill item, to Z37 or deeper, its Drill diameter
+// at least Ø14 and below Ø24)": the program's drill given that depth
+// and that least diameter, in the field the user finds by the caption the
+// advice names.
 bool DrillAsTold(const std::string& why, Program& program) {
   const double z = After(why, "drill it deeper (the Drill item, to Z");
   if (std::isnan(z)) return false;
-  const double diameter = After(why, "its drill diameter DrD at least \u00d8");
+  const std::string lead = " or deeper, its ", tail = " at least \u00d8";
+  const size_t from = why.find(lead), to = why.find(tail);
+  if (from == std::string::npos || to == std::string::npos || to < from) {
+    ADD_FAILURE() << "the advice names no field for the drill's diameter: " << why;
+    return true;
+  }
+  const std::string caption = why.substr(from + lead.size(), to - from - lead.size());
+  const double diameter = After(why, tail, to);
   for (oITMItem& item : program)
     if (item.Caption == u"Drill") {
       Set(item, u"DrZ", z);
-      Set(item, u"DrD", diameter);
+      for (oCLine& p : item.CL)
+        if (ToUtf8(p.Caption) == caption) {
+          p.Value = diameter;
+          return true;
+        }
+      ADD_FAILURE() << "the Drill item has no field captioned \"" << caption << "\"";
       return true;
     }
   ADD_FAILURE() << "no drill to change";
@@ -405,7 +418,7 @@ TEST(DeepCutAdvice, EachAdviceFollowedWordForWordCompiles) {
        },
        Drill,
        "the part has a bore there, Ø24 at Z37, and the stock's hole, Ø16, ends at Z45: drill it deeper (the Drill "
-       "item, to Z37 or deeper, its drill diameter DrD at least Ø14 and below Ø24), or raise MaxDepth"},
+       "item, to Z37 or deeper, its Drill diameter at least Ø14 and below Ø24), or raise MaxDepth"},
       {"a disc's blind bore 8 beyond the Ø16 drill's hole, face turning", true, 50, 30, {70, 50},
        Layers(discFace, discBore),
        [](double k) {
@@ -414,7 +427,7 @@ TEST(DeepCutAdvice, EachAdviceFollowedWordForWordCompiles) {
        },
        Drill,
        "the part has a bore there, Ø24 at Z10, and the stock's hole, Ø16, ends at Z18: drill it deeper (the Drill "
-       "item, to Z10 or deeper, its drill diameter DrD at least Ø14 and below Ø24), or raise MaxDepth"},
+       "item, to Z10 or deeper, its Drill diameter at least Ø14 and below Ø24), or raise MaxDepth"},
   };
   // Each row on its own: one whose advice fails goes on to the next.
   auto check = [&](const Row& row, bool inch) {

@@ -3163,12 +3163,12 @@ TEST(ListingCheck, ABoreWithoutADrillSaysToDrillFirst) {
     ASSERT_FALSE(refused.Result.Complete) << Listing(refused.Lines);
     const std::string text = ToUtf8(refused.Result.ErrorText);
     EXPECT_NE(text.find("and the stock none yet: drill it first (the Drill item, to Z" + std::string(inch ? "1.1811" : "30") +
-                        " or deeper, its drill diameter DrD at least Ø"),
+                        " or deeper, its Drill diameter at least Ø"),
               std::string::npos)
         << text;
     if (!inch) {
       EXPECT_NE(text.find("the part has a bore there, Ø20 at Z30, and the stock none yet: drill it first (the Drill "
-                          "item, to Z30 or deeper, its drill diameter DrD at least Ø10 and below Ø20), or raise MaxDepth"),
+                          "item, to Z30 or deeper, its Drill diameter at least Ø10 and below Ø20), or raise MaxDepth"),
                 std::string::npos)
           << text;
     }
@@ -3219,7 +3219,7 @@ TEST(ListingCheck, ABoreBeyondItsDrillsHoleSaysToDrillDeeper) {
     // its depth, and the least diameter it names.
     const size_t at = text.find(drill) + drill.size();
     const double z = std::stod(text.substr(at));
-    const std::string least = "its drill diameter DrD at least \u00d8";
+    const std::string least = "its Drill diameter at least \u00d8";
     ASSERT_NE(text.find(least, at), std::string::npos) << text;
     const double diameter = std::stod(text.substr(text.find(least, at) + least.size()));
     LoadDefaultPost();

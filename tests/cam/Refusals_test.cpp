@@ -185,12 +185,12 @@ TEST(Refusals, AWaySFaultsAreRoundedTheWayThatKeepsClear) {
       // the nearest.
       {"a bore not yet open", bore,
        "the approach point Z-10 X6 (X as a diameter) lies in a bore the stock is not yet open to along the axis: "
-       "drill it first (the Drill item, to Z-10.0001 or deeper, its drill diameter DrD at least Ø7)"},
+       "drill it first (the Drill item, to Z-10.0001 or deeper, its Drill diameter at least Ø7)"},
       // A selection's start: the drill's depth and diameter as the
       // selection reaches and the post's depth of cut allows.
       {"a selection's bore not yet drilled", selection,
        "the start of the selection Z55 X16 (X as a diameter) lies in a bore the stock is not yet open to along the "
-       "axis: drill it first (the Drill item, to Z40 or deeper, its drill diameter DrD at least Ø10)"},
+       "axis: drill it first (the Drill item, to Z40 or deeper, its Drill diameter at least Ø10)"},
   };
   for (const Case& c : cases) EXPECT_EQ(ToUtf8(machining::Word(c.fault, kMillimetres)), c.text) << c.name;
 }

@@ -384,3 +384,76 @@ TEST(WinControlHandles, ChildBeforeParentGetsOneWindow) {
   FreeObject(child);
   FreeObject(parent);
 }
+
+namespace {
+
+// A hint window that counts its paints.
+class TCountingHint : public THintWindow {
+  KESTRANE_CLASS(TCountingHint, THintWindow)
+public:
+  explicit TCountingHint(TComponent* AOwner) : THintWindow(AOwner) {}
+  static inline int paints = 0;
+
+protected:
+  void Paint() override {
+    ++paints;
+    THintWindow::Paint();
+  }
+};
+
+bool HintUp() {
+  THintWindow* w = Application->HintWindow();
+  return w && w->HandleAllocated() && IsWindowVisible(w->Handle());
+}
+
+// The application's hint settings as a test leaves them, whatever it asserted.
+struct HintSettingsBack {
+  ~HintSettingsBack() {
+    Application->CancelHint();
+    Application->SetHintPause(500);
+    Application->SetHintHidePause(2500);
+    Application->SetHintWindowClass([](TComponent* o) -> THintWindow* { return CreateObject<THintWindow>(o); });
+  }
+};
+
+// A shown hint is painted, and stays while the program goes about its own
+// business (its timers, its paints, its posted messages, a move that keeps
+// within the control); a key or the hide pause takes it away.
+TEST_F(ControlTest, HintIsPaintedAndStaysUntilInputOrItsTimer) {
+  HintSettingsBack back;
+  Application->SetHintWindowClass([](TComponent* o) -> THintWindow* { return CreateObject<TCountingHint>(o); });
+  auto* p = Make<TProbe>("p", form, Bounds(10, 10, 100, 50));
+  p->SetHint(u"Opens a drawing");
+  p->SetShowHint(true);
+  Application->SetHintPause(20);
+  Application->SetHintHidePause(600000);
+  TCountingHint::paints = 0;
+  MouseMove(p->Handle(), 10, 10);
+  ASSERT_TRUE(PumpFor(kEventWaitMs, HintUp));
+  EXPECT_TRUE(PumpFor(kEventWaitMs, [] { return TCountingHint::paints > 0; }));
+
+  auto* t = CreateObject<TTimer>(form);
+  t->SetInterval(10);
+  int ticks = 0;
+  t->SetOnTimer([&](TObject*) { ++ticks; });
+  p->Invalidate();
+  PostMessage(form->Handle(), WM_USER + 7, 0, 0);
+  ASSERT_TRUE(PumpFor(kEventWaitMs, [&] { return ticks >= 3; }));
+  EXPECT_TRUE(HintUp());
+  MouseMove(p->Handle(), 11, 10);
+  Pump();
+  EXPECT_TRUE(HintUp());
+  KeyPress(p->Handle(), Qt::Key_A, "a");
+  EXPECT_FALSE(HintUp());
+  FreeObject(t);
+
+  // Back over the control after leaving it: the hint comes again, and its
+  // own timer ends it.
+  Application->SetHintHidePause(200);
+  MouseMove(form->Handle(), 300, 200);
+  MouseMove(p->Handle(), 12, 12);
+  ASSERT_TRUE(PumpFor(kEventWaitMs, HintUp));
+  EXPECT_TRUE(PumpFor(kEventWaitMs, [] { return !HintUp(); }));
+}
+
+}  // namespace
