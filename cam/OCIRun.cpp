@@ -4,6 +4,8 @@
 // other layer at the matching Z and emits one line per step.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -236,6 +238,45 @@ struct TNCGenerator::TOciRun {
   size_t Index = 0, StopIndex = 0;
   oMyPoint StopPoint;
   machining::UH WalkedWay;
+  // The tail's stop, kept while the run stops at its gaps first.
+  bool TailStops = false;
+  size_t TailIndex = 0;
+  oMyPoint TailPoint;
+  machining::UH TailWay;
+  // Stretches where neither tool takes material, farther than is worth
+  // leaving: from where the material ends (From, on the element FromIndex
+  // of the order walked; the walked tool's way there, WalkedWay) to where
+  // it begins again (To, on ToIndex). Head: the one before the run's
+  // first material, which the run starts beside. NextGap: the gap whose
+  // start is the next stop.
+  struct TGap {
+    bool Head = false;
+    size_t FromIndex = 0, ToIndex = 0;
+    oMyPoint From, To;
+    machining::UH WalkedWay;
+  };
+  std::vector<TGap> Gaps;
+  size_t NextGap = 0;
+  // The way in beside the path planned last (PlanOciEntry): its legs, then
+  // tool A alone to its height there where the legs leave it elsewhere
+  // (AToo), then tool X alone to its own (XAlone), then the feed to the
+  // gap's end, both tools at once.
+  struct TEntry {
+    TWayPlan Plan;
+    bool AToo = false, XAlone = false;
+    TWayPoint Level, Beside;
+    size_t Gap = 0;
+    // Over the top of a corner first: the walked tool's point there and
+    // what the other tool's layer gives.
+    bool Corner = false;
+    oMyPoint Walked;
+    TOciSample Sample;
+  } Entry;
+  // Steps up to the point the entry fed to (SkipTo, on the element
+  // SkipIndex) are left out: that feed wrote them.
+  bool Skipping = false;
+  size_t SkipIndex = 0;
+  oMyPoint SkipTo;
   // Where the values every step publishes stand in the variables' table,
   // for the table's generation and size they were found in; All when every
   // one is there.
@@ -506,15 +547,39 @@ void KeepBends(const std::vector<oMyPoint>& chain, Extended tolerance, std::vect
 
 void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
   if (run.Stopped) return;
+  auto past = [&run](const oMyPoint& p, const oMyPoint& q) {
+    return run.Backward ? p.x < q.x - run.Margin : p.x > q.x + run.Margin;
+  };
+  auto at = [&run](const oMyPoint& p, const oMyPoint& q) {
+    return std::fabs(p.x - q.x) <= run.Margin && std::fabs(p.y - q.y) <= run.Margin;
+  };
+  if (run.Skipping) {
+    // The steps the entry's feed passed by are left out: the run goes on
+    // with the first step beyond its point.
+    if (run.Index < run.SkipIndex) return;
+    if (run.Index == run.SkipIndex && !past(p, run.SkipTo)) {
+      if (at(p, run.SkipTo)) run.Skipping = false;
+      return;
+    }
+    run.Skipping = false;
+  }
   if (run.Stops && run.Index == run.StopIndex) {
     // The step that reaches where the material ends is the run's last; one
     // that would pass it goes there instead.
-    const oMyPoint& stop = run.StopPoint;
-    const bool at = std::fabs(p.x - stop.x) <= run.Margin && std::fabs(p.y - stop.y) <= run.Margin;
-    const bool past = run.Backward ? p.x < stop.x - run.Margin : p.x > stop.x + run.Margin;
-    if (at || past) {
+    const oMyPoint stop = run.StopPoint;
+    const bool there = at(p, stop), beyond = past(p, stop);
+    if (there || beyond) {
       run.Stops = false;
-      EmitOciStep(run, at ? p : stop);
+      EmitOciStep(run, there ? p : stop);
+      if (run.NextGap < run.Gaps.size()) {
+        // A gap's start: the run leaves the air out where a clear way
+        // leads on, and goes on from the next material; else it writes
+        // the air as it comes.
+        LeaveOciGap(run);
+        NextOciStop(run);
+        if (beyond) EmitOciStep(run, p);
+        return;
+      }
       run.Stops = run.Stopped = true;
       return;
     }
@@ -832,7 +897,16 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   // ends and steps off there.
   const bool twoToolsWatched = FEntering && FPlanner.TwoTools() && Model() && Model()->Active();
   FKeptHome.Has = false;
-  if (twoToolsWatched) FindOciTail(run, order);
+  if (twoToolsWatched) {
+    FindOciTail(run, order);
+    // Before the first material, both tools come beside the path where it
+    // begins, where a clear way leads there; else the way in finds the
+    // first feed near the material, as it comes.
+    if (getenv("TTW_DEBUG")) { fprintf(stderr, "gaps %zu tail %d %zu (%g %g)\n", run.Gaps.size(), int(run.TailStops), run.TailIndex, double(run.TailPoint.x), double(run.TailPoint.y)); for (auto& g : run.Gaps) fprintf(stderr, " gap head %d %zu (%g %g) -> %zu (%g %g)\n", int(g.Head), g.FromIndex, double(g.From.x), double(g.From.y), g.ToIndex, double(g.To.x), double(g.To.y)); for (auto* e : order) fprintf(stderr, "  el (%g %g)-(%g %g) %d\n", double(e->StartPoint.x), double(e->StartPoint.y), double(e->EndPoint.x), double(e->EndPoint.y), int(e->ObjType)); }
+    if (!run.Gaps.empty() && run.Gaps.front().Head && PlanOciEntry(run, 0, ToolInProfile(), FPlanner.ToolAHeight()))
+      EmitOciEntry(run);
+    NextOciStop(run);
+  }
   size_t k = 0;
   for (; k < order.size() && !run.Stopped; ++k) {
     if (!isLead(order[k])) ShowProgress();
@@ -840,7 +914,20 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
     StepOciSegment(run, *order[k], backward);
   }
   if (run.Stopped) {
-    if (StepOciToolsOff(run)) return;
+    // The way home from where the step leaves the tools, tool A where it
+    // leaves it: planned once, kept for the way that follows.
+    auto homeClear = [&](const TWayPoint& e, Extended aHeight) {
+      const TWayPlanner& ways = ReadBeforeAsking();
+      const double kept = FListing.ToolAHeight();
+      FListing.SetToolAHeight(aHeight);
+      std::vector<Extended> levels = HomeLevels(e.H);
+      TWayPlan plan = ways.Clearest(e, FPlanner.Home(), levels);
+      FListing.SetToolAHeight(kept);
+      if (!ways.Clear(plan)) return false;
+      FKeptHome = {true, e, aHeight, std::move(levels), std::move(plan)};
+      return true;
+    };
+    if (StepOciToolsOff(run, homeClear)) return;
     // No clear way off: the rest is written as it comes, from where the
     // run stopped on.
     run.Stopped = run.Stops = false;
@@ -1071,88 +1158,202 @@ void TNCGenerator::FindOciTail(TOciRun& run, const std::vector<const oLCObjectR*
     return Rotated(e.StartPoint, e.Center, ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center) * Extended(t),
                    e.Radius, &run.Turns);
   };
-  double tail = 0;
-  for (size_t k = order.size(); k-- > 0;) {
+  // From the run's end back, where the material ends; whether there is
+  // any.
+  const bool any = [&] {
+    double tail = 0;
+    for (size_t k = order.size(); k-- > 0;) {
+      const oLCObjectR& e = *order[k];
+      const oMyPoint from = pointOf(e, 0), to = pointOf(e, 1);
+      const double length = e.ObjType == 0 ? double(PointDistance(from, to))
+                                           : double(PointDistance(e.StartPoint, e.Center)) *
+                                                 double(ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center)) *
+                                                 std::numbers::pi / 180;
+      const int pieces = std::max(1, int(std::ceil(length / piece)));
+      TTools after = tools(to);
+      for (int j = pieces; j-- > 0;) {
+        const double t0 = double(j) / pieces, t1 = double(j + 1) / pieces;
+        const TTools before = tools(pointOf(e, t0));
+        if (!takes(before, after)) {
+          tail += length / pieces;
+          after = before;
+          continue;
+        }
+        // Where the material ends: along a line to a millionth of the
+        // piece; an arc the run walks to its end, a line across the profile
+        // to the next step.
+        if (e.ObjType != 0 || !HasZExtent(e, run.Slack)) {
+          run.StopPoint = to;
+          run.StopIndex = k;
+          if (e.ObjType == 0) {
+            // Reached by the first step of the next element walked.
+            size_t m = k + 1;
+            while (m < order.size() && !HasZExtent(*order[m], run.Slack)) ++m;
+            if (m >= order.size() || PointDistance(pointOf(*order[m], 0), to) > run.Margin) return true;
+            run.StopIndex = m;
+          }
+        } else {
+          const TTools end = after;
+          double lo = t0, hi = t1;
+          for (int i = 0; i < 20; ++i) {
+            const double mid = (lo + hi) / 2;
+            (takes(tools(pointOf(e, mid)), end) ? lo : hi) = mid;
+          }
+          // Within a step or two of the model's positions of an end of the
+          // element, that end: the same point whichever way it was drawn.
+          const double grid = 2 * Model()->Grid();
+          if ((1 - hi) * length <= grid) hi = 1;
+          if (hi * length <= grid) hi = 0;
+          run.StopPoint = pointOf(e, hi);
+          // Between its ends, in whole steps of the entry's place along the
+          // profile (a diameter's in face turning), on the element: the same
+          // point in either unit. The step on, the way it walks: no sliver of
+          // the material is left; past the end, that end.
+          if (hi > 0 && hi < 1 && e.EndPoint.x != e.StartPoint.x) {
+            const Extended place = EntryPlace(), twice = FDoor.FaceTurning() ? 2 : 1;
+            const Extended q = run.StopPoint.x * twice / place;
+            const bool on = to.x > pointOf(e, 0).x;
+            const Extended z = (on ? std::ceil(q - 1e-9L) : std::floor(q + 1e-9L)) * place / twice;
+            run.StopPoint = (on ? z < to.x : z > to.x) ? PointOnLineAtZ(e.StartPoint, e.EndPoint, z) : to;
+          }
+          run.StopIndex = k;
+          tail += (t1 - hi) * length;
+        }
+        run.Stops = tail > AirWorthLeaving();
+        // The surface the walked tool stands on there: the way it came the
+        // last few steps of the model's stock to where the run stops (from
+        // the element before, where it stops at this one's start).
+        const double back = 4 * Model()->Grid();
+        const bool within = e.ObjType == 0 && HasZExtent(e, run.Slack);
+        const double at = within ? (run.StopPoint.x == to.x && run.StopPoint.y == to.y ? 1 : 0) : 1;
+        const double along = within ? double(PointDistance(pointOf(e, 0), run.StopPoint)) : length;
+        oMyPoint earlier = pointOf(e, 0);
+        if (along > back)
+          earlier = within ? oMyPoint{run.StopPoint.x - Extended(back / along) * (run.StopPoint.x - earlier.x),
+                                      run.StopPoint.y - Extended(back / along) * (run.StopPoint.y - earlier.y)}
+                           : pointOf(e, at - back / length);
+        else if (k > 0)
+          earlier = pointOf(*order[k - 1], std::max(0.0, 1 - back / std::max(back, double(PointDistance(
+                                                                             pointOf(*order[k - 1], 0),
+                                                                             pointOf(*order[k - 1], 1))))));
+        run.WalkedWay = way({double(earlier.x), double(earlier.y)}, {double(run.StopPoint.x), double(run.StopPoint.y)});
+        return true;
+      }
+    }
+  return false;
+  }();
+  run.TailStops = run.Stops;
+  run.TailIndex = run.StopIndex;
+  run.TailPoint = run.StopPoint;
+  run.TailWay = run.WalkedWay;
+  run.Gaps.clear();
+  run.NextGap = 0;
+  if (!any) return;
+  // From the run's start on to where its material ends, the stretches
+  // between where either tool takes material, in the same pieces. Where a
+  // stretch ends on an arc or a line across the profile, it is taken to
+  // an end of that element, within the stretch: the steps reach it there.
+  // Along the path: where each element begins.
+  std::vector<double> lengths(order.size()), begins(order.size() + 1, 0);
+  for (size_t k = 0; k < order.size(); ++k) {
     const oLCObjectR& e = *order[k];
-    const oMyPoint from = pointOf(e, 0), to = pointOf(e, 1);
-    const double length = e.ObjType == 0 ? double(PointDistance(from, to))
-                                         : double(PointDistance(e.StartPoint, e.Center)) *
-                                               double(ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center)) *
-                                               std::numbers::pi / 180;
-    const int pieces = std::max(1, int(std::ceil(length / piece)));
-    TTools after = tools(to);
-    for (int j = pieces; j-- > 0;) {
+    lengths[k] = e.ObjType == 0 ? double(PointDistance(e.StartPoint, e.EndPoint))
+                                : double(PointDistance(e.StartPoint, e.Center)) *
+                                      double(ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center)) * std::numbers::pi / 180;
+    begins[k + 1] = begins[k] + lengths[k];
+  }
+  auto stepped = [&](size_t k) { return order[k]->ObjType != 0 || HasZExtent(*order[k], run.Slack); };
+  const Extended place = EntryPlace(), twice = FDoor.FaceTurning() ? 2 : 1;
+  // A point `t` of element k in whole steps of the entry's place along the
+  // profile, on the line: `later`, rounded the way the run walks.
+  auto placedOn = [&](size_t k, double t, bool later) {
+    const oLCObjectR& e = *order[k];
+    const oMyPoint from = pointOf(e, 0), to = pointOf(e, 1), p = pointOf(e, t);
+    if (t <= 0 || t >= 1 || e.EndPoint.x == e.StartPoint.x) return p;
+    const Extended q = p.x * twice / place;
+    const bool on = to.x > from.x;
+    const bool up = on == later;
+    const Extended z = (up ? std::ceil(q - 1e-9L) : std::floor(q + 1e-9L)) * place / twice;
+    if (on ? (z >= to.x || z <= from.x) : (z <= to.x || z >= from.x)) return up == on ? to : from;
+    return PointOnLineAtZ(e.StartPoint, e.EndPoint, z);
+  };
+  const double worth = AirWorthLeaving();
+  const double within = static_cast<double>(FPlanner.Clearance()) + 2 * Model()->Grid() + EntryPlace();
+  // Whether a tool comes within the clearance of the material between
+  // two places (before the run's first material).
+  auto near = [&](const TTools& a, const TTools& b) {
+    return material.PassesWithin(a.Walked, b.Walked, within) ||
+           (a.Has && b.Has && material.PassesWithin(a.Sampled, b.Sampled, within));
+  };
+  bool head = true, inAir = false;
+  size_t airK = 0;
+  double airT = 0, nearAt = -1;
+  const size_t lastK = std::min(run.TailIndex, order.size() - 1);
+  for (size_t k = 0; k <= lastK; ++k) {
+    const oLCObjectR& e = *order[k];
+    const int pieces = std::max(1, int(std::ceil(lengths[k] / piece)));
+    TTools before = tools(pointOf(e, 0));
+    for (int j = 0; j < pieces; ++j) {
       const double t0 = double(j) / pieces, t1 = double(j + 1) / pieces;
-      const TTools before = tools(pointOf(e, t0));
-      if (!takes(before, after)) {
-        tail += length / pieces;
-        after = before;
+      const TTools after = tools(pointOf(e, t1));
+      const bool taking = takes(before, after);
+      if (!taking) {
+        if (!inAir) {
+          inAir = true;
+          airK = k;
+          airT = t0;
+        }
+        if (head && nearAt < 0 && near(before, after)) nearAt = begins[k] + t0 * lengths[k];
+        before = after;
         continue;
       }
-      // Where the material ends: along a line to a millionth of the
-      // piece; an arc the run walks to its end, a line across the profile
-      // to the next step.
-      if (e.ObjType != 0 || !HasZExtent(e, run.Slack)) {
-        run.StopPoint = to;
-        run.StopIndex = k;
-        if (e.ObjType == 0) {
-          // Reached by the first step of the next element walked.
-          size_t m = k + 1;
-          while (m < order.size() && !HasZExtent(*order[m], run.Slack)) ++m;
-          if (m >= order.size() || PointDistance(pointOf(*order[m], 0), to) > run.Margin) return;
-          run.StopIndex = m;
-        }
-      } else {
-        const TTools end = after;
-        double lo = t0, hi = t1;
-        for (int i = 0; i < 20; ++i) {
-          const double mid = (lo + hi) / 2;
-          (takes(tools(pointOf(e, mid)), end) ? lo : hi) = mid;
-        }
-        // Within a step or two of the model's positions of an end of the
-        // element, that end: the same point whichever way it was drawn.
-        const double grid = 2 * Model()->Grid();
-        if ((1 - hi) * length <= grid) hi = 1;
-        if (hi * length <= grid) hi = 0;
-        run.StopPoint = pointOf(e, hi);
-        // Between its ends, in whole steps of the entry's place along the
-        // profile (a diameter's in face turning), on the element: the same
-        // point in either unit. The step on, the way it walks: no sliver of
-        // the material is left; past the end, that end.
-        if (hi > 0 && hi < 1 && e.EndPoint.x != e.StartPoint.x) {
-          const Extended place = EntryPlace(), twice = FDoor.FaceTurning() ? 2 : 1;
-          const Extended q = run.StopPoint.x * twice / place;
-          const bool on = to.x > pointOf(e, 0).x;
-          const Extended z = (on ? std::ceil(q - 1e-9L) : std::floor(q + 1e-9L)) * place / twice;
-          run.StopPoint = (on ? z < to.x : z > to.x) ? PointOnLineAtZ(e.StartPoint, e.EndPoint, z) : to;
-        }
-        run.StopIndex = k;
-        tail += (t1 - hi) * length;
+      before = after;
+      if (!inAir) {
+        head = false;
+        continue;
       }
-      run.Stops = tail > AirWorthLeaving();
-      // The surface the walked tool stands on there: the way it came the
-      // last few steps of the model's stock to where the run stops (from
-      // the element before, where it stops at this one's start).
-      const double back = 4 * Model()->Grid();
-      const bool within = e.ObjType == 0 && HasZExtent(e, run.Slack);
-      const double at = within ? (run.StopPoint.x == to.x && run.StopPoint.y == to.y ? 1 : 0) : 1;
-      const double along = within ? double(PointDistance(pointOf(e, 0), run.StopPoint)) : length;
-      oMyPoint earlier = pointOf(e, 0);
-      if (along > back)
-        earlier = within ? oMyPoint{run.StopPoint.x - Extended(back / along) * (run.StopPoint.x - earlier.x),
-                                    run.StopPoint.y - Extended(back / along) * (run.StopPoint.y - earlier.y)}
-                         : pointOf(e, at - back / length);
-      else if (k > 0)
-        earlier = pointOf(*order[k - 1], std::max(0.0, 1 - back / std::max(back, double(PointDistance(
-                                                                           pointOf(*order[k - 1], 0),
-                                                                           pointOf(*order[k - 1], 1))))));
-      run.WalkedWay = way({double(earlier.x), double(earlier.y)}, {double(run.StopPoint.x), double(run.StopPoint.y)});
-      return;
+      inAir = false;
+      // Where the stretch ends: the start of this piece; before an arc or a
+      // line across the profile, at its start.
+      TOciRun::TGap g;
+      g.Head = head;
+      g.ToIndex = k;
+      g.To = stepped(k) && e.ObjType == 0 ? placedOn(k, t0, false) : pointOf(e, 0);
+      const double toAt = begins[k] + (g.To == pointOf(e, 0) ? 0 : t0 * lengths[k]);
+      double fromAt = 0;
+      if (!head) {
+        // Where it begins: the start of its first piece, on the line; at
+        // the end of an arc, or of the first element stepped after a line
+        // across the profile.
+        size_t m = airK;
+        double t = airT;
+        if (order[m]->ObjType != 0 && t > 0) t = 1;
+        if (!stepped(m)) {
+          while (m < k && !stepped(m)) ++m;
+          t = 0;
+          if (!stepped(m)) continue;
+        }
+        g.FromIndex = m;
+        g.From = order[m]->ObjType == 0 ? placedOn(m, t, true) : pointOf(*order[m], t);
+        fromAt = begins[m] + t * lengths[m];
+        // The way the walked tool came there, as the tail's.
+        const double back = 4 * Model()->Grid();
+        oMyPoint earlier = pointOf(*order[m], 0);
+        if (t * lengths[m] > back)
+          earlier = pointOf(*order[m], t - back / lengths[m]);
+        else if (m > 0)
+          earlier = pointOf(*order[m - 1], std::max(0.0, 1 - back / std::max(back, lengths[m - 1])));
+        g.WalkedWay = way({double(earlier.x), double(earlier.y)}, {double(g.From.x), double(g.From.y)});
+      }
+      const double air = head ? (nearAt < 0 ? 0 : toAt - nearAt) : toAt - fromAt;
+      head = false;
+      if (air > worth && (g.Head || g.FromIndex < g.ToIndex || (g.FromIndex == g.ToIndex && fromAt < toAt)))
+        run.Gaps.push_back(g);
     }
   }
 }
 
-bool TNCGenerator::StepOciToolsOff(TOciRun& run) {
+bool TNCGenerator::StepOciToolsOff(TOciRun& run, const std::function<bool(const TWayPoint&, Extended)>& clearFrom) {
   const TWayPlanner& ways = ReadBeforeAsking();
   const machining::Model& material = ways.Material();
   const Extended aHeight = FPlanner.ToolAHeight();
@@ -1193,24 +1394,170 @@ bool TNCGenerator::StepOciToolsOff(TOciRun& run) {
       if (!clearStep(ps, su, so)) continue;
       const double sx = back ? so : sw, sa = back ? sw : so;
       const TWayPoint e{x.U + su, x.H + sx};
-      // The way home from there, tool A where the step leaves it.
-      const double kept = FListing.ToolAHeight();
-      FListing.SetToolAHeight(pa.H + sa);
-      std::vector<Extended> levels = HomeLevels(e.H);
-      TWayPlan plan = ways.Clearest(e, FPlanner.Home(), levels);
-      FListing.SetToolAHeight(kept);
-      if (!ways.Clear(plan)) continue;
-      // The way home that follows leaves from there: planned once.
-      FKeptHome = {true, e, Extended(pa.H + sa), std::move(levels), std::move(plan)};
+      if (!clearFrom(e, Extended(pa.H + sa))) continue;
       TOciSample sample;
       sample.Has = true;
       sample.Height = ps.H + so;
       const oMyPoint walked{pw.U + su, pw.H + sw};
-      run.Stops = run.Stopped = false;
       EmitOciLine(run, walked, back ? walked.x - run.TD : walked.x + run.TD, sample);
-      run.Stopped = true;
       return true;
     }
   }
   return false;
+}
+
+void TNCGenerator::NextOciStop(TOciRun& run) {
+  // A gap before the run's first material is none the run stops at.
+  while (run.NextGap < run.Gaps.size() && run.Gaps[run.NextGap].Head) ++run.NextGap;
+  if (run.NextGap < run.Gaps.size()) {
+    const TOciRun::TGap& g = run.Gaps[run.NextGap];
+    run.Stops = true;
+    run.StopIndex = g.FromIndex;
+    run.StopPoint = g.From;
+    run.WalkedWay = g.WalkedWay;
+    return;
+  }
+  run.Stops = run.TailStops;
+  run.StopIndex = run.TailIndex;
+  run.StopPoint = run.TailPoint;
+  run.WalkedWay = run.TailWay;
+}
+
+bool TNCGenerator::LeaveOciGap(TOciRun& run) {
+  const size_t gap = run.NextGap++;
+  auto entersFrom = [&](const TWayPoint& e, Extended aHeight) { return PlanOciEntry(run, gap, e, aHeight); };
+  if (!StepOciToolsOff(run, entersFrom)) return false;
+  EmitOciEntry(run);
+  return true;
+}
+
+bool TNCGenerator::PlanOciEntry(TOciRun& run, size_t gap, const TWayPoint& x, Extended aHeight) {
+  if (!std::isfinite(static_cast<double>(aHeight))) return false;
+  const TOciRun::TGap& g = run.Gaps[gap];
+  const TWayPlanner& ways = ReadBeforeAsking();
+  const machining::Model& material = ways.Material();
+  const machining::Door& door = FPlanner.Door();
+  const double clearance = static_cast<double>(FPlanner.Clearance());
+  const bool back = run.Backward;
+  const Extended td = run.TD;
+  const Extended step = EntryPlace();
+  const double grid = Model()->Grid();
+  // Where the feed in takes each tool: the walked one to the gap's end,
+  // the other where its layer is there. Without one, it keeps the height
+  // the way leaves it at, as every step of the run has it.
+  TLayerCursor cursor(*run.Sampled, run.Slack);
+  const Extended sampleZ = back ? g.To.x - td : g.To.x + td;
+  oMyPoint q{std::clamp(sampleZ, run.SampledFrom, run.SampledUpTo), 0};
+  const bool has = !run.Outside(sampleZ) && cursor.HeightAt(q);
+  auto uh = [](Extended u, Extended h) { return machining::UH{double(u), double(h)}; };
+  // The walked tool's point and the other's, and each tool's own: tool A
+  // stands the tools' distance on from tool X.
+  const machining::UH walkedTo = uh(g.To.x, g.To.y), sampledTo = uh(sampleZ, q.y);
+  // Where a tool's path begins at the foot of a face across the profile
+  // (a diameter along from the bar's face or a shoulder), with less of the
+  // material over it than the way in stands off, the tool comes to the
+  // top of that corner and feeds down the face to its path, taking
+  // nothing: beside the path itself it would stand within the clearance
+  // of what the path takes. All of what stands over the path there is
+  // stock: the part lies below it.
+  const double dir = back ? -1 : 1;
+  auto cornerTop = [&](const machining::UH& p) {
+    double top = 0, inner = 0, floor = 0, ceiling = 0;
+    const double ahead = p.U + dir * grid;
+    if (material.FinishedPart().Empty()) return p;
+    material.FinishedPart().Band(ahead, floor, ceiling);
+    if (material.NearestMaterial(ahead, top, inner) && p.H >= ceiling - double(step) &&
+        top > p.H + double(step) && material.DepthAlong({p.U, top}, p) <= double(step))
+      return machining::UH{p.U, top};
+    return p;
+  };
+  const Extended off = StepOffLength();
+  auto placed = [&](const TWayPoint& p) {
+    return door.InProfile<TWayPoint>(std::nearbyint(door.MachineZ(p) / step) * step,
+                                     std::nearbyint(2 * door.MachineX(p) / step) * step / 2);
+  };
+  for (const bool corner : {false, true}) {
+    machining::UH walkedAt = walkedTo, sampledAt = sampledTo;
+    if (corner) {
+      walkedAt = cornerTop(walkedTo);
+      if (has) sampledAt = cornerTop(sampledTo);
+      if (walkedAt.H == walkedTo.H && sampledAt.H == sampledTo.H) continue;
+    }
+    // The tools' points: tool X, tool A, and whether each has a height of
+    // its own there.
+    const machining::UH xr = back ? sampledAt : walkedAt, ar = back ? walkedAt : sampledAt;
+    const bool xHas = back ? has : true, aHas = back ? true : has;
+    // Beside the path, on the side the run comes from first, the post's
+    // clearance and a margin off along the profile and away from it, in
+    // whole steps of the entry's place: the same point in either unit.
+    for (const double side : {-dir, dir}) {
+      TWayPoint xe = placed({xr.U + side * off, xr.H + off});
+      Extended aeH = placed({xe.U, ar.H + off}).H;
+      if (!xHas) xe.H = aeH;
+      if (!aHas) aeH = xe.H;
+      const machining::UH xb = uh(xe.U, xe.H), ab = uh(xe.U + td, aeH);
+      const machining::UH xt = xHas ? xr : uh(xr.U, xe.H), at = aHas ? ar : uh(ar.U, aeH);
+      if (material.PassesWithin(xb, xb, clearance) || material.PassesWithin(ab, ab, clearance)) continue;
+      if (material.DepthAlong(xb, xt) > double(step) || material.DepthAlong(ab, at) > double(step)) continue;
+      // Both come at tool A's height there, tool X then on alone to its own.
+      const TWayPoint level{xe.U, aeH};
+      const machining::UH lu = uh(level.U, level.H);
+      if (level.H != xe.H && material.PassesWithin(lu, xb, clearance)) continue;
+      const double kept = FListing.ToolAHeight();
+      FListing.SetToolAHeight(aHeight);
+      TWayPlan plan;
+      const bool clear = WayToEntry(ways, x, level, plan, true);
+      FListing.SetToolAHeight(kept);
+      if (!clear) continue;
+      // Tool A on the legs it rides along: clear of the material as tool X
+      // is (the planner holds it to the fixtures alone). A tool A below the
+      // way's level rides up to it.
+      Extended a = aHeight;
+      const bool aThere = a >= plan.Level;
+      bool aClear = true;
+      for (const TWayLeg& leg : plan.Legs) {
+        const bool carries = leg.CarriesA || (leg.Kind == TWayLeg::Kind::Up && !aThere);
+        if (!carries) continue;
+        aClear = aClear && !material.PassesWithin(uh(leg.From.U + td, a), uh(leg.To.U + td, leg.To.H), clearance);
+        a = leg.To.H;
+      }
+      // Where the legs leave tool A elsewhere, it comes to its height alone.
+      const bool aToo = std::fabs(double(a - aeH)) > double(step) / 4;
+      if (aToo) aClear = aClear && !material.PassesWithin(uh(level.U + td, a), ab, clearance);
+      if (!aClear) continue;
+      TOciRun::TEntry& entry = run.Entry;
+      entry = {std::move(plan), aToo, level.H != xe.H, level, xe, gap};
+      entry.Corner = corner;
+      entry.Walked = {Extended(walkedAt.U), Extended(walkedAt.H)};
+      entry.Sample = TOciSample();
+      if (has) {
+        entry.Sample.Has = entry.Sample.Fresh = true;
+        entry.Sample.Height = sampledAt.H;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+void TNCGenerator::EmitOciEntry(TOciRun& run) {
+  const TOciRun::TEntry& entry = run.Entry;
+  EmitWayLegs(entry.Plan);
+  if (entry.AToo) EmitRapidLeg(entry.Level, false, true);
+  if (entry.XAlone) EmitRapidLeg(entry.Beside, false, false);
+  const TOciRun::TGap& g = run.Gaps[entry.Gap];
+  // The feed in: both tools from beside the path to it, in one line of the
+  // run (over the top of a corner, and down its face in another); the
+  // run's steps before there are left out.
+  FEntering = false;
+  const Extended sampleZ = run.Backward ? g.To.x - run.TD : g.To.x + run.TD;
+  TOciSample sample;
+  SampleOci(run, sampleZ, sample);
+  if (!sample.Fresh) sample = TOciSample();
+  if (entry.Corner) EmitOciLine(run, entry.Walked, sampleZ, entry.Sample);
+  EmitOciLine(run, g.To, sampleZ, sample);
+  run.Skipping = true;
+  run.SkipIndex = g.ToIndex;
+  run.SkipTo = g.To;
+  if (FListing.Checking()) FListing.Check().FeedLeftOut();
 }

@@ -1661,18 +1661,28 @@ struct AirJob {
   Generated g;
   std::vector<P> part;
   double skin = 0;
-  // The listing's lines measured (the material is followed through all).
-  std::pair<long, long> lines{0, std::numeric_limits<long>::max()};
+  // Whether only the listing's two-tool run is measured (the material is
+  // followed through all its lines).
+  bool twoToolRun = false;
 };
 
-// A listing's two-tool run: from its caption to the next run's.
-std::pair<long, long> TwoToolRun(const std::vector<String>& lines) {
-  const long n = long(lines.size());
-  long k = 0;
-  while (k < n && ToUtf8(lines[size_t(k)]).find("(TOOL ") == std::string::npos) ++k;
-  const long first = k;
-  while (++k < n && !Words(lines[size_t(k)]).empty()) {}
-  return {first, k};
+// A listing's two-tool run, by what its lines do rather than what they
+// are captioned: the feeds that move tool A (a line with an A word), and
+// the feeds joined to them before and after with no rapid or cycle
+// between. The listing lines from the first to past the last; all of them
+// where no feed moves tool A.
+std::pair<long, long> TwoToolRun(const Readout& l) {
+  auto feed = [&](const Printed& m) { return m.line >= 0 && m.motion >= 1 && !IsCycle(Words(l.lines[size_t(m.line)])); };
+  long first = -1, last = -1;
+  for (size_t i = 0; i < l.moves.size(); ++i)
+    if (feed(l.moves[i]) && HasAWord(Words(l.lines[size_t(l.moves[i].line)]))) {
+      if (first < 0) first = long(i);
+      last = long(i);
+    }
+  if (first < 0) return {0, std::numeric_limits<long>::max()};
+  while (first > 0 && feed(l.moves[size_t(first - 1)])) --first;
+  while (last + 1 < long(l.moves.size()) && feed(l.moves[size_t(last + 1)])) ++last;
+  return {l.moves[size_t(first)].line, l.moves[size_t(last)].line + 1};
 }
 
 Air MeasureJob(AirJob& j, const Shipped& s, double drill) {
@@ -1687,7 +1697,8 @@ Air MeasureJob(AirJob& j, const Shipped& s, double drill) {
   const UsersOwn own{LeadInsOnTheStock(*j.c.drawing, s.clearance)};
   for (const std::string& f : Judge(l, MakeScene(j.c, s), s.clearance, drill, j.c.run->td, false, -1, own).faults)
     ADD_FAILURE() << f;
-  return MeasureAir(l, MakeScene(j.c, s), j.part, j.skin, drill, j.c.run->td, j.lines);
+  const std::pair<long, long> lines = j.twoToolRun ? TwoToolRun(l) : std::pair{0L, std::numeric_limits<long>::max()};
+  return MeasureAir(l, MakeScene(j.c, s), j.part, j.skin, drill, j.c.run->td, lines);
 }
 
 // A stretch of air a run may feed through in one go: the post's clearance
@@ -1704,8 +1715,6 @@ constexpr double kAirAllowedMm = 5;
 // outline). Each must still do so: once one keeps within the bound,
 // the test says so, and it is taken off this list and held to it.
 const std::set<std::string> kStillFeedsThroughAir = {
-    "stepped shaft without a lead-out | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | mm",
-    "stepped shaft without a lead-out | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | in",
     "stepped shaft without a lead-out | passes, Two tools, X leading on layer 3, the contour | no chuck | no tailstock | longitudinal | mm",
     "stepped shaft without a lead-out | passes, Two tools, X leading on layer 3, the contour | no chuck | no tailstock | longitudinal | in",
     "two-tools-x-leading.dw1",
@@ -1923,7 +1932,7 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
       j.part = PartPoints(row.d->layer1, row.d->face, 1);
       j.skin = row.d->top;
       // Of a two-tool run with its tools apart, the run itself.
-      if (row.job->td != 0) j.lines = TwoToolRun(j.g.Lines);
+      j.twoToolRun = row.job->td != 0;
       const Air a = MeasureJob(j, s, row.job->drill);
       char text[400];
       std::snprintf(text, sizeof text, "%-70s longest %8.3f mm, in all %9.3f mm, to %s\n", j.c.name.c_str(), a.longest,
@@ -2003,7 +2012,7 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
     j.g = g;
     j.part = PartPoints(d.layer1, false, 1);
     j.skin = d.top;
-    j.lines = TwoToolRun(g.Lines);
+    j.twoToolRun = true;
     const Air a = MeasureJob(j, s, 0);
     char text[400];
     std::snprintf(text, sizeof text, "%-70s longest %8.3f mm, in all %9.3f mm, to %s\n", file, a.longest, a.total,
