@@ -4,8 +4,6 @@
 // other layer at the matching Z and emits one line per step.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -902,9 +900,41 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
     // Before the first material, both tools come beside the path where it
     // begins, where a clear way leads there; else the way in finds the
     // first feed near the material, as it comes.
-    if (getenv("TTW_DEBUG")) { fprintf(stderr, "gaps %zu tail %d %zu (%g %g)\n", run.Gaps.size(), int(run.TailStops), run.TailIndex, double(run.TailPoint.x), double(run.TailPoint.y)); for (auto& g : run.Gaps) fprintf(stderr, " gap head %d %zu (%g %g) -> %zu (%g %g)\n", int(g.Head), g.FromIndex, double(g.From.x), double(g.From.y), g.ToIndex, double(g.To.x), double(g.To.y)); for (auto* e : order) fprintf(stderr, "  el (%g %g)-(%g %g) %d\n", double(e->StartPoint.x), double(e->StartPoint.y), double(e->EndPoint.x), double(e->EndPoint.y), int(e->ObjType)); }
-    if (!run.Gaps.empty() && run.Gaps.front().Head && PlanOciEntry(run, 0, ToolInProfile(), FPlanner.ToolAHeight()))
-      EmitOciEntry(run);
+    // Where the material begins at the run's first step, and the way in
+    // leaves either tool farther from its point there than is worth
+    // feeding through air (tool A left at the height it came at, over a
+    // lead-in drawn back from its approach point), both come beside it
+    // the same way.
+    const TWayPoint x = ToolInProfile();
+    const Extended aHeight = FPlanner.ToolAHeight();
+    // A way in the user draws from a point at the material (a lead-in
+    // started on the stock) is kept: no rapid leaves it clear.
+    const machining::Model& material = ReadBeforeAsking().Material();
+    const machining::UH xu{double(x.U), double(x.H)};
+    if ((run.Gaps.empty() || !run.Gaps.front().Head) && std::isfinite(static_cast<double>(aHeight)) &&
+        !material.PassesWithin(xu, xu, double(FPlanner.Clearance()))) {
+      size_t k = 0;
+      while (k < order.size() && !(order[k]->ObjType != 0 || HasZExtent(*order[k], run.Slack))) ++k;
+      if (k < order.size()) {
+        const oMyPoint p = backward ? order[k]->EndPoint : order[k]->StartPoint;
+        const Extended z = backward ? p.x - run.TD : p.x + run.TD;
+        TLayerCursor cursor(*run.Sampled, run.Slack);
+        oMyPoint q{std::clamp(z, run.SampledFrom, run.SampledUpTo), 0};
+        const bool has = !run.Outside(z) && cursor.HeightAt(q);
+        const TWayPoint px = backward ? TWayPoint{z, has ? q.y : x.H} : TWayPoint{p.x, p.y};
+        const Extended pa = backward ? p.y : has ? q.y : aHeight;
+        const double far = std::max(std::hypot(double(px.U - x.U), double(px.H - x.H)),
+                                    std::hypot(double(px.U - x.U), double(pa - aHeight)));
+        if (far > AirWorthLeaving()) {
+          TOciRun::TGap g;
+          g.Head = true;
+          g.ToIndex = k;
+          g.To = p;
+          run.Gaps.insert(run.Gaps.begin(), g);
+        }
+      }
+    }
+    if (!run.Gaps.empty() && run.Gaps.front().Head && PlanOciEntry(run, 0, x, aHeight)) EmitOciEntry(run);
     NextOciStop(run);
   }
   size_t k = 0;
@@ -1493,8 +1523,10 @@ bool TNCGenerator::PlanOciEntry(TOciRun& run, size_t gap, const TWayPoint& x, Ex
     for (const double side : {-dir, dir}) {
       TWayPoint xe = placed({xr.U + side * off, xr.H + off});
       Extended aeH = placed({xe.U, ar.H + off}).H;
-      if (!xHas) xe.H = aeH;
-      if (!aHas) aeH = xe.H;
+      // A tool beyond its layer's end keeps clear at the height it stands
+      // at, where that is no lower than the other's.
+      if (!aHas) aeH = std::max(aHeight, xe.H);
+      if (!xHas) xe.H = std::max(x.H, aeH);
       const machining::UH xb = uh(xe.U, xe.H), ab = uh(xe.U + td, aeH);
       const machining::UH xt = xHas ? xr : uh(xr.U, xe.H), at = aHas ? ar : uh(ar.U, aeH);
       if (material.PassesWithin(xb, xb, clearance) || material.PassesWithin(ab, ab, clearance)) continue;
@@ -1526,7 +1558,12 @@ bool TNCGenerator::PlanOciEntry(TOciRun& run, size_t gap, const TWayPoint& x, Ex
       if (aToo) aClear = aClear && !material.PassesWithin(uh(level.U + td, a), ab, clearance);
       if (!aClear) continue;
       TOciRun::TEntry& entry = run.Entry;
-      entry = {std::move(plan), aToo, level.H != xe.H, level, xe, gap};
+      entry.Plan = std::move(plan);
+      entry.AToo = aToo;
+      entry.XAlone = level.H != xe.H;
+      entry.Level = level;
+      entry.Beside = xe;
+      entry.Gap = gap;
       entry.Corner = corner;
       entry.Walked = {Extended(walkedAt.U), Extended(walkedAt.H)};
       entry.Sample = TOciSample();

@@ -1706,17 +1706,18 @@ Air MeasureJob(AirJob& j, const Shipped& s, double drill) {
 constexpr double kAirAllowedMm = 5;
 
 // Jobs whose runs still feed farther through air, each with what is left:
-// two-tool runs led by tool X whose feeds before their material are
-// written as they come (the two tools' contour after the passes comes
-// down the bar's face at feed, as the shaft's single contour from the
-// left did before it came to the top of the corner beside its path; and
 // tool A of the saved job led by tool X, which the way in leaves at the
-// height it came from while tool X comes down, feeds down 18 mm to its
-// outline). Each must still do so: once one keeps within the bound,
-// the test says so, and it is taken off this list and held to it.
+// height it came from while tool X starts on the stock from the user's
+// own approach point (no rapid leaves that point clear), feeds down 18 mm
+// to its outline; and two tools ten apart led by tool A, whose tool X
+// climbs the part's face at its left end at feed after the last material
+// of both. Each must still do so: once one keeps within the bound, the
+// test says so, and it is taken off this list and held to it.
 const std::set<std::string> kStillFeedsThroughAir = {
-    "stepped shaft without a lead-out | passes, Two tools, X leading on layer 3, the contour | no chuck | no tailstock | longitudinal | mm",
-    "stepped shaft without a lead-out | passes, Two tools, X leading on layer 3, the contour | no chuck | no tailstock | longitudinal | in",
+    "journals either side of the bar's skin | passes, then Two tools, A leading, ten apart | no chuck | no tailstock | longitudinal | mm",
+    "journals either side of the bar's skin | passes, then Two tools, A leading, ten apart | no chuck | no tailstock | longitudinal | in",
+    "a disc with its own face between two faced rings | passes, then Two tools, A leading, ten apart | no chuck | no tailstock | face turning | mm",
+    "a disc with its own face between two faced rings | passes, then Two tools, A leading, ten apart | no chuck | no tailstock | face turning | in",
     "two-tools-x-leading.dw1",
 };
 
@@ -1864,6 +1865,16 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
                },
                0, td};
   };
+  // Both tools on the part, the other ten millimetres behind the leading
+  // one: over a part whose middle is the bar as it came, both leave the
+  // air between its turned ends.
+  const Job twoToolsApart{"passes, then Two tools, A leading, ten apart", [](const Drawing& d) {
+                            V v = Passes(d, true);
+                            v.push_back({u"Two tools, A leading",
+                                         {{u"LayerX", 1, false}, {u"LayerA", 1, false}, {u"ToolDiferenc", -10}}});
+                            return v;
+                          },
+                          0, -10};
   const Job xLeading3 = twoTools3("passes, Two tools, X leading on layer 3, the contour", u"Two tools, X leading", 3, -10);
   const Job aLeading3 = twoTools3("passes, Two tools, A leading on layer 3, the contour", u"Two tools, A leading", 3, -10);
   const Job aAlone3 =
@@ -1903,6 +1914,8 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
       {&stepInTheSkin, &fromRight, {}}, {&stepInTheSkin, &fromLeft, {}},
       {&faceBetween, &fromRight, {}}, {&faceBetween, &fromLeft, {}}, {&faceBetween, &selectionAcross, {}},
       {&faceBetween, &springPass, {}, &fromRight},
+      {&skinBetween, &twoTools, {}},  {&skinBetween, &twoToolsApart, {}},
+      {&faceBetween, &twoTools, {}},  {&faceBetween, &twoToolsApart, {}},
   };
   std::string table;
   for (const Row& row : rows)
