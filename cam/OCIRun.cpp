@@ -900,40 +900,8 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
     // Before the first material, both tools come beside the path where it
     // begins, where a clear way leads there; else the way in finds the
     // first feed near the material, as it comes.
-    // Where the material begins at the run's first step, and the way in
-    // leaves either tool farther from its point there than is worth
-    // feeding through air (tool A left at the height it came at, over a
-    // lead-in drawn back from its approach point), both come beside it
-    // the same way.
     const TWayPoint x = ToolInProfile();
     const Extended aHeight = FPlanner.ToolAHeight();
-    // A way in the user draws from a point at the material (a lead-in
-    // started on the stock) is kept: no rapid leaves it clear.
-    const machining::Model& material = ReadBeforeAsking().Material();
-    const machining::UH xu{double(x.U), double(x.H)};
-    if ((run.Gaps.empty() || !run.Gaps.front().Head) && std::isfinite(static_cast<double>(aHeight)) &&
-        !material.PassesWithin(xu, xu, double(FPlanner.Clearance()))) {
-      size_t k = 0;
-      while (k < order.size() && !(order[k]->ObjType != 0 || HasZExtent(*order[k], run.Slack))) ++k;
-      if (k < order.size()) {
-        const oMyPoint p = backward ? order[k]->EndPoint : order[k]->StartPoint;
-        const Extended z = backward ? p.x - run.TD : p.x + run.TD;
-        TLayerCursor cursor(*run.Sampled, run.Slack);
-        oMyPoint q{std::clamp(z, run.SampledFrom, run.SampledUpTo), 0};
-        const bool has = !run.Outside(z) && cursor.HeightAt(q);
-        const TWayPoint px = backward ? TWayPoint{z, has ? q.y : x.H} : TWayPoint{p.x, p.y};
-        const Extended pa = backward ? p.y : has ? q.y : aHeight;
-        const double far = std::max(std::hypot(double(px.U - x.U), double(px.H - x.H)),
-                                    std::hypot(double(px.U - x.U), double(pa - aHeight)));
-        if (far > AirWorthLeaving()) {
-          TOciRun::TGap g;
-          g.Head = true;
-          g.ToIndex = k;
-          g.To = p;
-          run.Gaps.insert(run.Gaps.begin(), g);
-        }
-      }
-    }
     if (!run.Gaps.empty() && run.Gaps.front().Head && PlanOciEntry(run, 0, x, aHeight)) EmitOciEntry(run);
     NextOciStop(run);
   }
@@ -1517,17 +1485,34 @@ bool TNCGenerator::PlanOciEntry(TOciRun& run, size_t gap, const TWayPoint& x, Ex
     // its own there.
     const machining::UH xr = back ? sampledAt : walkedAt, ar = back ? walkedAt : sampledAt;
     const bool xHas = back ? has : true, aHas = back ? true : has;
-    // Beside the path, on the side the run comes from first, the post's
-    // clearance and a margin off along the profile and away from it, in
-    // whole steps of the entry's place: the same point in either unit.
-    for (const double side : {-dir, dir}) {
-      TWayPoint xe = placed({xr.U + side * off, xr.H + off});
-      Extended aeH = placed({xe.U, ar.H + off}).H;
+    // Beside the path, the post's clearance and a margin off it, in whole
+    // steps of the entry's place: the same point in either unit.
+    // A tool whose point there lies farther from the material than the
+    // clearance comes to that point's own height: it feeds through no air
+    // to it.
+    const double within = clearance + 2 * grid + double(step);
+    const bool xNear = material.PassesWithin(xr, xr, within), aNear = material.PassesWithin(ar, ar, within);
+    // Straight over the point, else beside it on the side the run comes
+    // from first, else on the other.
+    for (const double side : {0.0, -dir, dir}) {
+      TWayPoint xe = placed({xr.U + side * off, xr.H + (xNear || !xHas ? off : 0)});
+      Extended aeH = placed({xe.U, ar.H + (aNear || !aHas ? off : 0)}).H;
+      // Tool A comes down with tool X, as far as tool X, where that keeps it
+      // clear above its own point.
+      if (aHas && xe.H < aeH && !(xe.H < ar.H)) {
+        const machining::UH with = uh(xe.U + td, xe.H);
+        if (!material.PassesWithin(with, with, clearance)) aeH = xe.H;
+      }
       // A tool beyond its layer's end keeps clear at the height it stands
       // at, where that is no lower than the other's.
       if (!aHas) aeH = std::max(aHeight, xe.H);
       if (!xHas) xe.H = std::max(x.H, aeH);
       const machining::UH xb = uh(xe.U, xe.H), ab = uh(xe.U + td, aeH);
+      // Neither tool beside the path past the axis, on the far side of the
+      // part (a face's foot at the centre, in face turning).
+      if (door.MachineX(TWayPoint{xe.U, xe.H}) < 0 || door.MachineX(TWayPoint{xe.U + td, aeH}) < 0 ||
+          door.MachineX(TWayPoint{xe.U, aeH}) < 0)
+        continue;
       const machining::UH xt = xHas ? xr : uh(xr.U, xe.H), at = aHas ? ar : uh(ar.U, aeH);
       if (material.PassesWithin(xb, xb, clearance) || material.PassesWithin(ab, ab, clearance)) continue;
       if (material.DepthAlong(xb, xt) > double(step) || material.DepthAlong(ab, at) > double(step)) continue;
