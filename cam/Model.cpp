@@ -105,7 +105,7 @@ bool Model::PassesWithin(const UH& pa, const UH& pb, double near) const {
   }
 }
 
-double Model::DepthAlong(const UH& a, const UH& b) const {
+double Model::DepthAlong(const UH& a, const UH& b, double enough) const {
   if (!FStock) return 0;
   const double ua = a.U, ub = b.U, ha = a.H, hb = b.H;
   const Stock& stock = *FStock;
@@ -157,6 +157,7 @@ double Model::DepthAlong(const UH& a, const UH& b) const {
     if (at(k) <= lo + e || at(k) >= hi - e) continue;
     const double h = height(at(k));
     deepest = std::max(deepest, depth(k, h, h));
+    if (deepest > enough) break;
   }
   return deepest;
 }

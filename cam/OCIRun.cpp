@@ -1135,7 +1135,7 @@ void TNCGenerator::FindOciTail(TOciRun& run, const std::vector<const oLCObjectR*
   // model cannot tell what a feed leaves, and it is written.
   auto cuts = [&](const machining::UH& a, const machining::UH& b) {
     const bool takes = a.U == b.U ? LowerTopBeside(material, a.U) > std::min(a.H, b.H) + least
-                                  : material.DepthAlong(a, b) > least;
+                                  : material.DepthAlong(a, b, least) > least;
     // The part lies within the material: a feed farther from the material
     // than the part's tolerance finishes none of it.
     return takes || BesideThePartsEnds(material, a, b) ||
