@@ -1137,9 +1137,10 @@ void TNCGenerator::FindOciTail(TOciRun& run, const std::vector<const oLCObjectR*
     const bool takes = a.U == b.U ? LowerTopBeside(material, a.U) > std::min(a.H, b.H) + least
                                   : material.DepthAlong(a, b, least) > least;
     // The part lies within the material: a feed farther from the material
-    // than the part's tolerance finishes none of it.
+    // than the part's tolerance finishes none of it. The part's own
+    // distance rules out most feeds the sooner.
     return takes || BesideThePartsEnds(material, a, b) ||
-           (material.PassesWithin(a, b, 2 * Model()->Grid()) && FinishesThePart(material, a, b));
+           (FinishesThePart(material, a, b) && material.PassesWithin(a, b, 2 * Model()->Grid()));
   };
   auto takes = [&](const TTools& a, const TTools& b) {
     return cuts(a.Walked, b.Walked) || (a.Has && b.Has && cuts(a.Sampled, b.Sampled));
