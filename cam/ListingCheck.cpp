@@ -267,8 +267,13 @@ bool TListingCheck::Ask(const Subject& subject, Judging& j, Fault& fault) {
   } else if constexpr (R.Kind == RuleKind::ToolAPlaced) {
     // A two-tool run's lines that move along the profile before the
     // listing has given tool A a height leave where it cuts to where it
-    // stood before the program.
-    if (FAPlaced || subject.second || !j.TwoTools) return false;
+    // stood before the program. So does the line that gives it its first
+    // height while it moves along the profile too: tool A goes along from
+    // wherever it stood, not from where the reading starts it. A line
+    // that gives it that height moving it across alone (the post's ways
+    // send it above all the material first) places it.
+    if (FAPlaced || !j.TwoTools) return false;
+    if (subject.aFirst && FDoor.InProfile(subject.from).U == FDoor.InProfile(subject.to).U) return false;
     fault.What = Says::ToolAUnplaced;
     return true;
   } else {

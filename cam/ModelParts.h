@@ -717,6 +717,10 @@ public:
 
 private:
   struct Sample {
+    // Left unset where the pool grows: a sample is written whole when a
+    // cell takes it, and the pool's free room is never read.
+    Sample() {}
+    Sample(double u, double top, double inner, double part) : U(u), Top(top), Inner(inner), Part(part) {}
     double U, Top, Inner, Part;
   };
   // The first sample at or after u (less a rounding error), and the first

@@ -701,16 +701,6 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
   // it from the stock as read back.
   const double clearance = static_cast<double>(FPlanner.Clearance());
   const double within = clearance + Model()->Grid() + kEntryMarginMm / Model()->Unit();
-  // A lead-in the user starts on the stock's outline as given, within the
-  // clearance of its end or its top, keeps its drawn way in: the tool is
-  // at the material there already.
-  const double along = FPlanner.StockAlong(), away = FPlanner.StockAway();
-  const bool atEnd = std::min(std::fabs(x0.U), std::fabs(x0.U - along)) <= within && x0.H <= away + within;
-  const bool atTop = std::fabs(x0.H - away) <= within && x0.U >= -within && x0.U <= along + within;
-  if (!FEnterSkipped && !held && (atEnd || atTop)) {
-    FAirBefore = false;
-    return true;
-  }
   // Whether a tool comes within the clearance of the material (or of the
   // chuck, the bar or the tailstock) before `t` of the move.
   auto near = [&](double t) {
@@ -733,16 +723,53 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
   // its own column's material reaches above its lower end (the wall
   // beside it, which it runs along, it does not take); any other, where
   // it runs through the stock by more than the sliver a rounded word
-  // leaves (as where it comes in beside the path).
-  auto takesAny = [&] {
-    if (x0.U == x1.U && x1.H < x0.H) return LowerTopBeside(material, x0.U) > x1.H;
+  // leaves (as where it comes in beside the path). Down across the
+  // profile, `sliver` more of the column is no material it takes.
+  auto takesAny = [&](double sliver = 0) {
+    if (x0.U == x1.U && x1.H < x0.H) return LowerTopBeside(material, x0.U) > x1.H + sliver;
     return material.DepthAlong(x0, x1) > material.Digit();
   };
+  // A lead-in the user starts on the stock's outline as given, within the
+  // clearance of its end or its top, keeps its drawn way in: the tool is
+  // at the material there already. Where the run then goes on along the
+  // bar's skin before it takes material or finishes the part, though, the
+  // lead-in is as much air as that stretch: it is held with the feeds
+  // after it, and written as drawn only where they are.
+  const double along = FPlanner.StockAlong(), away = FPlanner.StockAway();
+  const bool atEnd = std::min(std::fabs(x0.U), std::fabs(x0.U - along)) <= within && x0.H <= away + within;
+  const bool atTop = std::fabs(x0.H - away) <= within && x0.U >= -within && x0.U <= along + within;
+  if (!FEnterSkipped && !held && (atEnd || atTop)) {
+    // Down onto the top, what a rounded word leaves below the skin is no
+    // material it takes.
+    if (moveTemplate && !twoTools && !takesAny(material.Digit())) {
+      Hold(text, x1, 0, true);
+      FEntering = true;
+      return false;
+    }
+    FAirBefore = false;
+    return true;
+  }
   if (moveTemplate && !twoTools) {
     // Along the material, taking none of it: held back, unless too many
-    // are held already.
-    const bool takes = near(1) && takesAny();
-    if (near(1) && !takes && heldFeeds.Lines.size() < 4096) {
+    // are held already. A pass's climb after feeds held along the material
+    // runs up the wall beside the one they came along: it takes material
+    // only where the material on both sides of it stands above its foot, as
+    // a feed watched after the run's material would (grazing the wall would
+    // end the hold and write all of it). A contour's climb up the part's
+    // wall finishes it and is written as it comes. One that finishes the
+    // part after feeds held along the bar's skin is come to beside its path
+    // from its start, as where a run's material begins again: a second
+    // finish over surfaces already cut is written whole from there.
+    const bool nearEnd = near(1);
+    const bool sampled = FRunMacro && FRunMacro->oci;
+    const bool climb = sampled && held && x0.U == x1.U && x1.H > x0.H;
+    const bool takes =
+        nearEnd && (climb ? LowerTopBeside(material, x0.U) > x0.H + material.Digit() : takesAny());
+    if (held && nearEnd && !takes && !sampled && FinishesThePart(material, x0, x1)) {
+      if (!EnterOffPath(material, x0, x1, *moveTemplate, heldFeeds.Length, true)) ReleaseHeld();
+      return true;
+    }
+    if (nearEnd && !takes && heldFeeds.Lines.size() < 4096) {
       // From where it comes within the clearance.
       Hold(text, x1, (held ? 1 : 1 - firstNear()) * std::hypot(x1.U - x0.U, x1.H - x0.H), true);
       FEntering = true;
@@ -967,6 +994,10 @@ bool TNCGenerator::FindOffPath(const machining::Model& material, const machining
                                                     placed(2 * door.MachineX(TWayPoint{u, q.H + off})) / 2);
       const machining::UH eu{double(e.U), double(e.H)};
       if (material.PassesWithin(eu, eu, clearance) || material.DepthAlong(eu, qu) > double(step)) continue;
+      // A finish from its start comes from no point beside a corner with
+      // no material under it (off a face a first finish has cut): the feed
+      // from it would run through air before it came within the clearance.
+      if (fromStart && !material.PassesWithin(eu, eu, double(off + step))) continue;
       // At the tool's height or the point's, else over the material
       // between them by as much as the point stands over the path.
       plan = ways.Clearest(tool, e, {tool.H, e.H});

@@ -590,8 +590,8 @@ struct TJobWords {
                            {sampled, f.SampledLayer, walked, f.WalkedLayer, Point(f.Near), Point(f.Far), f.WalkedLayer,
                             ShortNumber(2 * f.StockAway), ShortNumber(f.StockAway)});
   }
-  String operator()(const job::StartIsEnd&) const {
-    return MessageOr(379, u"Start and End variables must not be the same.");
+  String operator()(const job::StartIsEnd& f) const {
+    return FormatMessageOr(379, u"%s and %s must not be the same.", {f.Start, f.End});
   }
   String operator()(const job::SelectionOutside& f) const {
     // In face turning the limits are radii.

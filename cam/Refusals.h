@@ -277,7 +277,9 @@ struct ThroughTheStock {
   bool Face;
   Extended StockAway;
 };
-struct StartIsEnd {};                             // a selection's Start and End are one
+// A selection's Start and End are one: named by the captions the user
+// types them under.
+struct StartIsEnd { String Start, End; };
 // A selection's limits lie outside the layer's, First..Last (radii in
 // face turning, else Z).
 struct SelectionOutside { bool Face; Extended Start, End, First, Last; };

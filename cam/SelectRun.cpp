@@ -46,7 +46,14 @@ void TNCGenerator::CheckSelection(Extended s, Extended e) {
   const Extended first = approachLines ? layer.front().EndPoint.x : layer.front().StartPoint.x;
   const Extended last = approachLines ? layer.back().StartPoint.x : layer.back().EndPoint.x;
   // The refusal names the item; the limits are its Start and End.
-  if (s == e) Fail(u" - " + machining::Word(machining::job::StartIsEnd{}));
+  if (s == e) {
+    // Named as the program window shows them, not by the macro's variables.
+    const auto shown = [this](const String& name) {
+      const String caption = Trim(ParameterCaption(name));
+      return caption.empty() ? name : caption;
+    };
+    Fail(u" - " + machining::Word(machining::job::StartIsEnd{.Start = shown(u"Start"), .End = shown(u"End")}));
+  }
   // The user sees which macro and which limits to mend; in face turning the
   // limits are radii.
   // A limit on the contour's first or last Z is on it, however the unit's

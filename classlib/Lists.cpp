@@ -636,14 +636,36 @@ void TStringList::AppendUtf8Lines(std::string& Into, std::string_view LineBreak)
   // Written straight into that room, line after line; from the first line
   // that is not ASCII on, the rest is appended as UTF-8.
   size_t at = Into.size();
-  Into.resize(size);
-  char* const text = Into.data();
+  // The room is taken once and made part of the text a few thousand
+  // characters at a time, ahead of the lines: each step fills what it adds
+  // with zeros before the lines overwrite it, and a short fill is cheap
+  // where one of the whole text at once stores every byte in turn.
+  constexpr size_t kStep = 1536;
+  Into.reserve(size);
+  char* text = Into.data();
   auto item = FList.begin();
+  // The break (LF or CR LF) written by hand: a call to copy one or two
+  // bytes costs more than the line's own narrowing.
+  const char* const brk = LineBreak.data();
+  const size_t brkSize = LineBreak.size();
   for (; item != FList.end(); ++item) {
+    if (const size_t end = at + item->FSize + brkSize; end > Into.size()) {
+      // Within the room reserved: the text stays where it is, but it is
+      // asked for again rather than assumed.
+      Into.resize(std::min(size, std::max(end, Into.size() + kStep)));
+      text = Into.data();
+    }
     if (!NarrowAscii(item->View(), text + at)) break;
     at += item->FSize;
-    std::memcpy(text + at, LineBreak.data(), LineBreak.size());
-    at += LineBreak.size();
+    if (brkSize == 1) {
+      text[at] = brk[0];
+    } else if (brkSize == 2) {
+      text[at] = brk[0];
+      text[at + 1] = brk[1];
+    } else {
+      std::memcpy(text + at, brk, brkSize);
+    }
+    at += brkSize;
   }
   Into.resize(at);
   for (; item != FList.end(); ++item) {

@@ -33,12 +33,20 @@ bool NarrowAscii(std::u16string_view s, char* to) {
   using Wide = std::uint16_t __attribute__((vector_size(16)));
   using Narrow = std::uint8_t __attribute__((vector_size(8)));
   Wide seen8 = {};
-  for (; end - from >= 8; from += 8, to += 8) {
+  auto eight = [&seen8](const Char* at, char* into) {
     Wide wide;
-    std::memcpy(&wide, from, sizeof wide);
+    std::memcpy(&wide, at, sizeof wide);
     seen8 |= wide;
     const Narrow narrow = __builtin_convertvector(wide, Narrow);
-    std::memcpy(to, &narrow, sizeof narrow);
+    std::memcpy(into, &narrow, sizeof narrow);
+  };
+  for (; end - from >= 8; from += 8, to += 8) eight(from, to);
+  // A text of eight characters or more ends with the last eight of it,
+  // those before them narrowed again to the same bytes: no character is
+  // narrowed alone.
+  if (from != end && s.size() >= 8) {
+    eight(end - 8, to - (8 - (end - from)));
+    from = end;
   }
   std::uint16_t seen = 0;
   for (int k = 0; k < 8; ++k) seen |= seen8[k];

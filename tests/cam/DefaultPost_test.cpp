@@ -189,6 +189,25 @@ TEST(DefaultPost, TheProgramSetupWritesTheDiameterWordByDefault) {
   }
 }
 
+// A selection whose two limits are one is refused in the words of the
+// program window: the captions its limits are typed under, with the shipped
+// English texts and without them.
+TEST(DefaultPost, EqualSelectionLimitsAreNamedByTheirCaptions) {
+  const String said = u"Item 1, Contour between Z limits: Start (Z, radius in face turning) and End (Z, radius in "
+                      u"face turning) must not be the same.";
+  for (bool shipped : {false, true}) {
+    SCOPED_TRACE(shipped ? "shipped texts" : "built-in texts");
+    SetMessagesFile(shipped ? FromUtf8(KESTRANE_SOURCE_DIR "/program/System/Localization/English/messages.msg")
+                            : String());
+    LoadDefaultPost();
+    const Generated g =
+        Generate({FromCatalogue(u"Contour between Z limits", {{u"Start", 22}, {u"End", 22}})}, Layers(kStep));
+    EXPECT_FALSE(g.Result.Complete);
+    EXPECT_EQ(g.Result.ErrorText, said);
+  }
+  SetMessagesFile(String());
+}
+
 TEST(DefaultPost, SelectionOciAndScrewOfASmallPart) {
   LoadDefaultPost();
   Generated g = Generate({FromCatalogue(u"Contour between Z limits", {{u"Start", 22}, {u"End", 30}})}, Layers(kStep));

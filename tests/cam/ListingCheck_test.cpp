@@ -60,6 +60,9 @@ const std::string kPost =
     "G00 Z<HomeZ>\n<EndOfFinalize>\nEnd\n"
     "BeginMacro\nUnplaced OCI RUN\n<StartSection>\nG00 Z<BeginZ>\nG00 X<BeginX> A<BeginX>\n"
     "<EndOfStartSection>\n<OCI>\nG01 X<EndX> Z<EndZ> A<EndA> F0.1\n<FinalizeSection>\nG00 X<HomeX> A<HomeX>\n"
+    "G00 Z<HomeZ>\n<EndOfFinalize>\nEnd\n"
+    "BeginMacro\nPlacedAlong OCI RUN\n<StartSection>\nG00 Z<BeginZ> A<HomeX>\nG00 X<BeginX> A<BeginX>\n"
+    "<EndOfStartSection>\n<OCI>\nG01 X<EndX> Z<EndZ> A<EndA> F0.1\n<FinalizeSection>\nG00 X<HomeX> A<HomeX>\n"
     "G00 Z<HomeZ>\n<EndOfFinalize>\nEnd\n";
 
 struct Step {
@@ -234,8 +237,8 @@ TEST(ListingCheck, ALineTheCheckCannotReadRefusesTheListing) {
 // Tool A is followed wherever it goes: a line with an A word alone moves
 // it; it goes along the profile with tool X at the height of its last A
 // word, the run's offset further on; and a run that moves along the
-// profile before it has placed tool A is refused (where tool A stood is
-// left to chance).
+// profile before it has placed tool A, or while it gives it its first
+// height, is refused (where tool A stood is left to chance).
 TEST(ListingCheck, ToolAIsCheckedOnEveryMove) {
   struct Case {
     const char* what;
@@ -247,6 +250,10 @@ TEST(ListingCheck, ToolAIsCheckedOnEveryMove) {
   const std::vector<Case> cases = {
       {"placed first", {}, u"Placed OCI RUN", -5, "", ""},
       {"moved along before it is placed", {}, u"Unplaced OCI RUN", -5, "Pair", "before the listing has placed it"},
+      // Its first word alone does not place it where that line also moves
+      // along the profile: it goes along from wherever it stood.
+      {"moved along by the line that places it", {}, u"PlacedAlong OCI RUN", -5, "Pair",
+       "before the listing has placed it"},
       {"sent down into the stock by its word alone", {{u"Rapid", 50, 30, u"Over"}, {u"ToolA", 0, 12, u"Down"}}, u"Placed OCI RUN", -5, "Down",
        "tool A runs"},
       {"taken along at a height within the stock",
@@ -291,7 +298,7 @@ TEST(ListingCheck, ATwoToolRunsToolAFeedsIntoThePartAtNoDistance) {
     TListingCheck check(checkModel);
     TStringList listing;
     std::vector<String> lines;
-    for (const char* line : {"G18 G90 G95 G21 G08", "S500 M03", "G00 X25 Z110 A25", "G01 X15 Z100 A15 F0.2",
+    for (const char* line : {"G18 G90 G95 G21 G08", "S500 M03", "G00 X25 A25", "G00 Z110", "G01 X15 Z100 A15 F0.2",
                              "G01 Z0 A0"}) {
       listing.Add(FromUtf8(line));
       lines.push_back(FromUtf8(line));

@@ -172,6 +172,13 @@ TEST(NCRuns, SelectionRunsBetweenTwoLimits) {
   }
 }
 
+// The item with its two limits shown under other captions.
+oITMItem Captioned(oITMItem item, const String& start, const String& end) {
+  item.CL[0].Caption = start;
+  item.CL[1].Caption = end;
+  return item;
+}
+
 TEST(NCRuns, SelectionLimitsAreChecked) {
   TCompileFeedback texts;
   texts.MessageText = [](Integer n) { return n == 100 ? String(u"ERROR") : String(); };
@@ -180,10 +187,14 @@ TEST(NCRuns, SelectionLimitsAreChecked) {
     std::vector<oITMItem> program;
     const char16_t* error;
   } cases[] = {
+      // Equal limits are named by the captions the program window shows
+      // for them, the macro's variable names only where there is none.
       {"equal limits", {Cut(5, 5)},
-       u"ERROR - Item 1, Cut SELECT RUN: Start and End variables must not be the same."},
+       u"ERROR - Item 1, Cut SELECT RUN: Start and End must not be the same."},
+      {"equal limits under captions of their own", {Captioned(Cut(-2.5, -2.5), u" From Z ", u"To Z")},
+       u"ERROR - Item 1, Cut SELECT RUN: From Z and To Z must not be the same."},
       {"both missing", {Item(u"Cut SELECT RUN")},
-       u"ERROR - Item 1, Cut SELECT RUN: Start and End variables must not be the same."},
+       u"ERROR - Item 1, Cut SELECT RUN: Start and End must not be the same."},
       // The message names the macro and the limits to mend.
       {"end beyond the contour", {Cut(5, 21)},
        u"ERROR - Item 1, Cut SELECT RUN: Selection exceeds drawing: Start 5 and End 21 must lie within Z 0..20."},

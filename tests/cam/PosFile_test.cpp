@@ -208,6 +208,13 @@ TEST_F(PosFileTest, HeaderLinesHoldTheirValuesAndNothingElse) {
       {"DefOCI 0.5abc", u"the OCI step must be a positive number of millimetres up to 1000, written as digits"},
       {"DefOCI 1e300", u"the OCI step must be a positive number"},
       {"DefOCI 1000.5", u"the OCI step must be a positive number"},
+      // Forms a runtime might read as some number are none here.
+      {"MaxDepth 0x10", u"the maximum depth of cut must be a positive number"},
+      {"MaxDepth +-1", u"the maximum depth of cut must be a positive number"},
+      {"MaxDepth 1e5x", u"the maximum depth of cut must be a positive number"},
+      {"ThreadInfeed nan", u"the thread infeed angle must be 0 or more"},
+      {"FixtureClearance inf", u"the clearance the ways keep"},
+      {"ToolChangeClearance +5", u"the tool-change clearance must be"},
       {"DefOCI 0.5 1", u"must hold its key and 1 value(s)"},
       {"Number y", u"the value of \"Number y\" must be Y or N"},
       {"Last#? Yes", u"must be Y or N"},

@@ -1685,7 +1685,7 @@ std::pair<long, long> TwoToolRun(const Readout& l) {
   return {l.moves[size_t(first)].line, l.moves[size_t(last)].line + 1};
 }
 
-Air MeasureJob(AirJob& j, const Shipped& s, double drill) {
+Air MeasureJob(AirJob& j, const Shipped& s, double drill, std::vector<std::string>* ways = nullptr) {
   Readout l;
   l.lines = j.g.Lines;
   l.unit = j.c.inch ? 25.4 : 1;
@@ -1696,7 +1696,8 @@ Air MeasureJob(AirJob& j, const Shipped& s, double drill) {
   // way does.
   const UsersOwn own{LeadInsOnTheStock(*j.c.drawing, s.clearance)};
   for (const std::string& f : Judge(l, MakeScene(j.c, s), s.clearance, drill, j.c.run->td, false, -1, own).faults)
-    ADD_FAILURE() << f;
+    if (ways) ways->push_back(f);
+    else ADD_FAILURE() << f;
   const std::pair<long, long> lines = j.twoToolRun ? TwoToolRun(l) : std::pair{0L, std::numeric_limits<long>::max()};
   return MeasureAir(l, MakeScene(j.c, s), j.part, j.skin, drill, j.c.run->td, lines);
 }
@@ -1719,6 +1720,44 @@ const std::set<std::string> kStillFeedsThroughAir = {
     "a disc with its own face between two faced rings | passes, then Two tools, A leading, ten apart | no chuck | no tailstock | face turning | mm",
     "a disc with its own face between two faced rings | passes, then Two tools, A leading, ten apart | no chuck | no tailstock | face turning | in",
     "two-tools-x-leading.dw1",
+    // The first part's two tools led by tool X: from the bar's left end
+    // both feed 70 mm along the bar's own skin (Ø50, Z0 to Z70) before the
+    // step, where the part is the bar as it came.
+    "the first part | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | mm",
+    "the first part | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | in",
+    // A pass that finds nothing to take on a new drawing, whose outline is
+    // the bar as drawn, feeds the whole of it: 526 mm along the shaft and
+    // out along its approach line, 98 mm across the disc's face.
+    "the new drawing's shaft | one pass along an outline on the bar | no chuck | no tailstock | longitudinal | mm",
+    "the new drawing's shaft | one pass along an outline on the bar | no chuck | no tailstock | longitudinal | in",
+    "the new drawing's disc | one pass along an outline on the bar | no chuck | no tailstock | face turning | mm",
+    "the new drawing's disc | one pass along an outline on the bar | no chuck | no tailstock | face turning | in",
+    // Roughing passes from the left, each later one feeding again along
+    // the stretches of the outline the earlier ones reached before it
+    // comes to its own material.
+    "nested-semifinish-inch.dw1",
+    // The inch shaft's passes come in beside their own material; its
+    // part-off feeds 28 mm from Ø56 to the axis at Z4 (`G01 X0`), where
+    // this oracle's bar has none.
+    "inch-shaft-left-to-right.dw1",
+};
+
+// Saved jobs whose ways still come closer to the material than the post's
+// clearance, as the oracle reads them, each held to do so until it no
+// longer does: the inch shaft's passes from the left step back along the
+// diameter they have just cut at rapid (`G00 Z2.44094` after `G01 X1.29922
+// Z2.48031`) and its contour climbs off the axis at rapid beside the stock
+// left beyond the part's end; the nested inch job's contour from the right
+// comes down at rapid to the axis 0.13 mm off the stock's end face
+// (`G00 Z4.769`, `G00 X0.03`) before its one feed in; the semi-finish
+// from a face allowance climbs off the axis at rapid 0.5 mm beside the
+// stock's end face it left standing (`G00 X60` at Z71.5 after facing Z70.5
+// to the axis), and one of its roughing passes comes in with a feed that
+// starts 0.36 mm farther off the material than the clearance (`N9220`).
+const std::set<std::string> kStillRapidsNearTheMaterial = {
+    "nested-semifinish-inch.dw1",
+    "inch-shaft-left-to-right.dw1",
+    "semifinish-face-allowance.dw1",
 };
 
 void ExpectAirWithin(const std::string& name, const Air& a, const std::vector<String>& lines) {
@@ -1799,6 +1838,23 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
                               Line(25, 20, 38, 20),   Line(38, 20, 38, 17.5),   Line(38, 17.5, 50, 17.5),
                               Line(50, 17.5, 55, 25)};
   const Drawing faceBetween{"a disc with its own face between two faced rings", true, 50, 20, ring, ringOver, 40, 60};
+  // Parts a finish reaches along the bar's skin before its first surface:
+  // the first part turned from its left end; its mirror, a Ø40 journal
+  // from the left end to Z30 and the bar as it came from there to the
+  // right end, turned from the right; a disc faced to Z17 out to r38 whose
+  // outer ring is its own face, turned from its rim inward.
+  const oLCObject journalAtLeft = {Line(-5, 50, 0, 20), Line(0, 20, 30, 20), Line(30, 20, 30, 25),
+                                   Line(30, 25, 100, 25), Line(100, 25, 105, 50)};
+  const oLCObject journalAtLeftOver = {Line(-5, 50, 0, 20.5), Line(0, 20.5, 29.5, 20.5), Line(29.5, 20.5, 29.5, 25),
+                                       Line(29.5, 25, 100, 25), Line(100, 25, 105, 50)};
+  const Drawing skinFromTheRight{"a journal at the left end, the bar's skin to the right of it", false, 100, 25,
+                                 journalAtLeft, journalAtLeftOver, 120, std::sqrt(2 * 25.0 * 25.0)};
+  const oLCObject hubFaced = {Line(12, 25, 12, 17), Line(12, 17, 38, 17), Line(38, 17, 38, 20), Line(38, 20, 50, 20),
+                              Line(50, 20, 55, 25)};
+  const oLCObject hubFacedOver = {Line(12, 25, 12, 17.5), Line(12, 17.5, 37.5, 17.5), Line(37.5, 17.5, 37.5, 20),
+                                  Line(37.5, 20, 50, 20), Line(50, 20, 55, 25)};
+  const Drawing ownRim{"a disc faced out to r38, its outer ring its own face", true, 50, 20, hubFaced, hubFacedOver,
+                       40, 60};
   using V = std::vector<ItemSpec>;
   const Job readme{"program setup, tool change, two passes from the right, contour right to left",
                    [](const Drawing&) {
@@ -1809,6 +1865,15 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
                               {u"Contour right to left", {}},
                               {u"Rapid to reference point", {}}};
                    }};
+  const Job readmeFromLeft{"program setup, tool change, two passes from the right, contour left to right",
+                           [](const Drawing&) {
+                             return V{{u"Program setup", {}},
+                                      {u"Tool change", {}},
+                                      {u"Roughing pass from the right", {{u"StockD", 50}, {u"Pass", 1, false}, {u"Depth", 2}}},
+                                      {u"Roughing pass from the right", {{u"StockD", 50}, {u"Pass", 2, false}, {u"Depth", 2}}},
+                                      {u"Contour left to right", {}},
+                                      {u"Rapid to reference point", {}}};
+                           }};
   const Job fromRight{"passes from the right, then Contour right to left", [](const Drawing& d) {
                         V v = Passes(d, true);
                         v.push_back({u"Contour right to left", {}});
@@ -1837,6 +1902,14 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
                                            {{u"Start", d.face ? 45.0 : 110.0}, {u"End", d.face ? 15.0 : 10.0}}});
                               return v;
                             }};
+  // One pass over a bar whose outline is the bar as drawn (the new
+  // drawing's layers): it finds nothing to take.
+  const Job onePass{"one pass along an outline on the bar", [](const Drawing& d) {
+                      return V{{d.face ? u"Facing pass" : u"Roughing pass from the right",
+                                {{d.face ? u"StockZ" : u"StockD", d.face ? d.top : 2 * d.top},
+                                 {u"Pass", 1, false},
+                                 {u"Depth", 2}}}};
+                    }};
   // A second finish over the surfaces the first has cut.
   const Job springPass{"passes, then Contour right to left twice", [](const Drawing& d) {
                          V v = Passes(d, true);
@@ -1844,6 +1917,26 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
                          v.push_back({u"Contour right to left", {}});
                          return v;
                        }};
+  const Job leftToRight{"Contour left to right", [](const Drawing&) { return V{{u"Contour left to right", {}}}; }};
+  const Job rightToLeft{"Contour right to left", [](const Drawing&) { return V{{u"Contour right to left", {}}}; }};
+  const Job springLeft{"passes, then Contour left to right twice", [](const Drawing& d) {
+                         V v = Passes(d, false);
+                         v.push_back({u"Contour left to right", {}});
+                         v.push_back({u"Contour left to right", {}});
+                         return v;
+                       }};
+  // A selection whose start lies on the bar's skin, short of the first
+  // surface it finishes.
+  auto selectionOnTheSkin = [](const char* name, double start, double end) {
+    return Job{name, [=](const Drawing& d) {
+                 V v = Passes(d, start > end);
+                 v.push_back({u"Contour between Z limits", {{u"Start", start}, {u"End", end}}});
+                 return v;
+               }};
+  };
+  const Job selectionFromZ10 = selectionOnTheSkin("passes, then Contour between Z limits from Z10 to Z100", 10, 100);
+  const Job selectionFromZ90 = selectionOnTheSkin("passes, then Contour between Z limits from Z90 to Z0", 90, 0);
+  const Job selectionFromR45 = selectionOnTheSkin("passes, then Contour between Z limits from r45 to r15", 45, 15);
   const Job twoTools{"passes, then Two tools, X leading", [](const Drawing& d) {
                        V v = Passes(d, true);
                        v.push_back({u"Two tools, X leading", {{u"LayerX", 1, false}, {u"LayerA", 1, false}}});
@@ -1902,7 +1995,8 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
     const Job* without = nullptr;
   };
   const std::vector<Row> rows = {
-      {&firstPart, &readme, {}},     {&family[0], &fromRight, {}}, {&family[1], &fromLeft, {}},
+      {&firstPart, &readme, {}},     {&firstPart, &twoTools, {}},  {&family[0], &fromRight, {}},
+      {&family[family.size() - 2], &onePass, {}}, {&family.back(), &onePass, {}}, {&family[1], &fromLeft, {}},
       {&family[4], &fromLeft, {}},   {&family[5], &fromRight, {}}, {&nested, &semifinish, Lifted(nestedPart, 0.5)},
       {&family[0], &selection, {}},  {&family[4], &selection, {}}, {&family[1], &twoTools, {}},
       {&family[2], &bores[0], {}},   {&family[3], &bores[0], {}},  {&collared, &fromRight, {}},
@@ -1916,6 +2010,12 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
       {&faceBetween, &springPass, {}, &fromRight},
       {&skinBetween, &twoTools, {}},  {&skinBetween, &twoToolsApart, {}},
       {&faceBetween, &twoTools, {}},  {&faceBetween, &twoToolsApart, {}},
+      {&firstPart, &readmeFromLeft, {}}, {&firstPart, &fromLeft, {}}, {&firstPart, &leftToRight, {}}, {&firstPart, &selectionFromZ10, {}},
+      {&firstPart, &springLeft, {}, &fromLeft},
+      {&skinFromTheRight, &fromRight, {}}, {&skinFromTheRight, &rightToLeft, {}},
+      {&skinFromTheRight, &selectionFromZ90, {}},
+      {&ownRim, &fromRight, {}}, {&ownRim, &rightToLeft, {}}, {&ownRim, &selectionFromR45, {}},
+      {&ownRim, &springPass, {}, &fromRight},
   };
   std::string table;
   for (const Row& row : rows)
@@ -2032,6 +2132,73 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
                   a.line >= 0 ? ToUtf8(g.Lines[size_t(a.line)]).c_str() : "-");
     table += text;
     ExpectAirWithin(file, a, g.Lines);
+  }
+  // Saved jobs whose roughing passes run from the left, measured whole as
+  // the programming centre compiles them: a later pass must not feed again
+  // along the stretches of the outline an earlier one already reached,
+  // nor plunge at feed down a shoulder an earlier one cut. Inch drawings
+  // are measured in millimetres.
+  // The semi-finish from a face allowance is held to its ways alone: its
+  // contour on layer 3 faces Z70.5 down to the axis, where this oracle
+  // finds the stock already taken and a bar of the machinist's own finds
+  // the half millimetre the face allowance left.
+  struct Saved {
+    const char* file;
+    const char* chuck;
+    const char* maxDepth;
+    bool air = true;
+    // Its roughing passes feed no farther through air than the bound,
+    // whatever its other runs still do.
+    bool passesWithin = false;
+  };
+  for (const Saved& row : {Saved{"selection-face-allowance.dw1", "Three-jaw chuck 160", "6"},
+                           Saved{"nested-semifinish-inch.dw1", "Three-jaw chuck 160", nullptr},
+                           Saved{"inch-shaft-left-to-right.dw1", "Three-jaw chuck 160", nullptr, true, true},
+                           Saved{"semifinish-face-allowance.dw1", "Three-jaw chuck 160", "0.5", false}}) {
+    SCOPED_TRACE(row.file);
+    const TCamTempFolder folder;
+    nc_cases::LoadShippedPost(folder, row.maxDepth);
+    const nc_cases::CaseDrawing c = nc_cases::OpenCase(row.file, row.chuck, u"Job");
+    const Generated g = nc_cases::CompileCase(c);
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    const TDrawCurve& dc = *c.dc;
+    const double k = c.inch ? 25.4 : 1;
+    const Drawing d{row.file,
+                    false,
+                    double(dc.WHCad.width) * k,
+                    double(dc.WHCad.height) / 2 * k,
+                    Scaled(dc.LCObjects[0], k),
+                    Scaled(dc.LCObjects[1], k),
+                    double(dc.ReferencniBod.x) * k,
+                    double(dc.ReferencniBod.y) * k};
+    const Job job{"its program Job", [](const Drawing&) { return std::vector<ItemSpec>{}; }};
+    AirJob j;
+    j.c = {"", &d, &job, -1, -1, c.inch};
+    for (size_t i = 0; i < s.chucks.size(); ++i)
+      if (s.chucks[i].name == row.chuck) j.c.chuck = int(i);
+    j.g = g;
+    j.part = PartPoints(d.layer1, false, 1);
+    j.skin = d.top;
+    std::vector<std::string> ways;
+    const Air a = MeasureJob(j, s, 0, &ways);
+    if (kStillRapidsNearTheMaterial.count(row.file))
+      EXPECT_FALSE(ways.empty()) << row.file << " now keeps the clearance on every way: take it off the list of jobs "
+                                 << "whose ways still come too near";
+    else
+      for (const std::string& f : ways) ADD_FAILURE() << f;
+    char text[400];
+    std::snprintf(text, sizeof text, "%-70s longest %8.3f mm, in all %9.3f mm, to %s\n", row.file, a.longest, a.total,
+                  a.line >= 0 ? ToUtf8(g.Lines[size_t(a.line)]).c_str() : "-");
+    table += text;
+    if (row.air) ExpectAirWithin(row.file, a, g.Lines);
+    if (row.passesWithin && a.longest > kAirAllowedMm) {
+      // The run the longest stretch lies in, by the heading above it.
+      std::string run;
+      for (int i = a.line; i >= 0 && run.empty(); --i)
+        if (const std::string l = ToUtf8(g.Lines[size_t(i)]); l.find(" (") != std::string::npos) run = l;
+      EXPECT_EQ(run.find("ROUGHING PASS"), std::string::npos)
+          << row.file << ": a pass feeds " << a.longest << " mm through air, to " << ToUtf8(g.Lines[size_t(a.line)]);
+    }
   }
   std::printf("%s", table.c_str());
 }

@@ -183,6 +183,41 @@ TEST(TStringListTest, LinesStayAsAPlainListHoldsThemThroughEveryChange) {
   EXPECT_EQ(Items(l), std::vector<String>{u"after the clear"});
 }
 
+TEST(TStringListTest, LongTextsAreWrittenWholeWhereverALineIsNotAscii) {
+  // A listing many times longer than any room the writing takes at once,
+  // a line that is not ASCII early, late or nowhere, and each line break.
+  // The bytes expected are spelt out here: ASCII as it stands, and the one
+  // wide character (U+0158) as its two bytes.
+  auto line = [](int k) {
+    String s = u"N" + String(static_cast<size_t>(k % 7), u'0') + u" G01 X20.27778 Z" + String(static_cast<size_t>(k % 13), u'5');
+    return s;
+  };
+  auto bytes = [](const String& s) {
+    std::string out;
+    for (const Char c : s) {
+      if (c == u'\u0158') out += "\xC5\x98";
+      else out += static_cast<char>(c);
+    }
+    return out;
+  };
+  for (const int wide : {-1, 0, 3, 700, 1999})
+    for (const std::string_view brk : {std::string_view("\n"), std::string_view("\r\n"), std::string_view("<>\n")}) {
+      TStringList l;
+      std::string expected = "head";
+      for (int k = 0; k < 2000; ++k) {
+        String s = line(k);
+        if (k == wide) s.insert(s.size() / 2, u"\u0158");
+        l.Add(s);
+        expected += bytes(s);
+        expected += brk;
+      }
+      std::string into = "head";
+      l.AppendUtf8Lines(into, brk);
+      ASSERT_EQ(into.size(), expected.size()) << "wide line " << wide << ", break of " << brk.size();
+      EXPECT_TRUE(into == expected) << "wide line " << wide << ", break of " << brk.size();
+    }
+}
+
 TEST(TStringListTest, NamesAndValues) {
   TStringList l;
   l.SetText(u"Width=10\r\nplain line\r\nwidth=20\r\nEmpty=\r\nx=a=b");

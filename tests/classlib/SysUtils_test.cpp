@@ -182,6 +182,8 @@ TEST(SysUtilsEncoding, AppendingUtf8KeepsTheBufferAndFindsEveryWideCharacter) {
       {u"G01 X1.5", "G01 X1.5"},                            // one block exactly
       {u"N10 G00 Z2.5 X40", "N10 G00 Z2.5 X40"},            // two blocks
       {u"N10 G00 Z2.5 X40.25", "N10 G00 Z2.5 X40.25"},      // blocks and a tail
+      {u"abcdefghijk\x7F", "abcdefghijk\x7F"},               // a tail ending in the highest ASCII
+      {u"a\u0159cdefghi", "a\xC5\x99" "cdefghi"},            // a wide one early, a tail after
       {u"\x7F" u"abcdefg", "\x7F" "abcdefg"},               // the highest ASCII
       {u"abcdefg\x80", "abcdefg\xC2\x80"},                  // the lowest wide one, ending a block
       {u"abcdefgh\u0158ez", "abcdefgh\xC5\x98" "ez"},       // in the tail
