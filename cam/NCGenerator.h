@@ -509,6 +509,8 @@ private:
   // within the clearance): run.Gaps, in the order walked. Found once,
   // before the run's first step.
   void FindOciTail(TOciRun& run, const std::vector<const oLCObjectR*>& order);
+  // The look FindOciTail makes along the run (OCIRun.cpp).
+  struct TOciScan;
   // Where the run stopped: both tools step off the surfaces they stand on
   // by the clearance, in one line of the run, to where `clearFrom` finds
   // a way on (tool X there, tool A at the height given) (true); false

@@ -1104,252 +1104,343 @@ void TNCGenerator::PublishOciStart(bool backward) {
   PublishPoint(u"StartZ", u"StartX", toolX);
 }
 
-void TNCGenerator::FindOciTail(TOciRun& run, const std::vector<const oLCObjectR*>& order) {
-  const machining::Model& material = ReadBeforeAsking().Material();
-  const double least = AirLeast(material);
-  const bool backward = run.Backward;
-  // The material as the run finds it: what one tool takes ahead of the
-  // other counts as standing, so that no feed that may take some is left
-  // out. From the run's end back until either tool takes some, in pieces
-  // no longer than a millimetre.
-  const double piece = 1 / Model()->Unit();
-  TLayerCursor cursor(*run.Sampled, run.Slack);
+// A two-tool run's look for its material: where the tools stand along the
+// elements walked, and whether they take material between two places,
+// asked of the model as the lines written so far leave it. The material
+// as the run finds it: what one tool takes ahead of the other counts as
+// standing, so that no feed that may take some is left out.
+struct TNCGenerator::TOciScan {
   struct TTools {
     machining::UH Walked, Sampled;
     bool Has = false;
   };
+  // A piece of element K of the order walked, the J-th of its N, each no
+  // longer than a millimetre.
+  struct TPiece {
+    size_t K = 0;
+    int J = 0, N = 1;
+  };
+
+  TOciScan(TNCGenerator& g, TOciRun& run, const std::vector<const oLCObjectR*>& order)
+      : Gen(g), Run(run), Order(order), Material(g.ReadBeforeAsking().Material()), Least(g.AirLeast(Material)),
+        Piece(1 / g.Model()->Unit()), Cursor(*run.Sampled, run.Slack) {}
+
+  // From the run's end back, where the material ends (the run's stop);
+  // false where neither tool takes any.
+  bool FindEnd();
+  // From the run's start to where its material ends, the stretches of air
+  // farther than is worth leaving (run.Gaps).
+  void FindGaps();
+
   // Where the tools stand with the walked one at p: the other on its own
   // layer, or beyond its ends, where it stands clear and takes nothing.
-  auto tools = [&](const oMyPoint& p) {
+  TTools Tools(const oMyPoint& p) {
     TTools t;
     t.Walked = {double(p.x), double(p.y)};
-    const Extended z = backward ? p.x - run.TD : p.x + run.TD;
-    oMyPoint q{std::clamp(z, run.SampledFrom, run.SampledUpTo), 0};
-    t.Has = !run.Outside(z) && cursor.HeightAt(q);
+    const Extended z = Run.Backward ? p.x - Run.TD : p.x + Run.TD;
+    oMyPoint q{std::clamp(z, Run.SampledFrom, Run.SampledUpTo), 0};
+    t.Has = !Run.Outside(z) && Cursor.HeightAt(q);
     t.Sampled = {double(z), double(q.y)};
     return t;
-  };
+  }
   // A feed across the profile takes material where the material beside
   // it stands above its lower end; any other where it runs through it.
   // Beyond the part's ends over the stock and along the finished part the
-  // model cannot tell what a feed leaves, and it is written.
-  auto cuts = [&](const machining::UH& a, const machining::UH& b) {
-    const bool takes = a.U == b.U ? LowerTopBeside(material, a.U) > std::min(a.H, b.H) + least
-                                  : material.DepthAlong(a, b, least) > least;
-    // The part lies within the material: a feed farther from the material
-    // than the part's tolerance finishes none of it. The part's own
-    // distance rules out most feeds the sooner.
-    return takes || BesideThePartsEnds(material, a, b) ||
-           (FinishesThePart(material, a, b) && material.PassesWithin(a, b, 2 * Model()->Grid()));
-  };
-  auto takes = [&](const TTools& a, const TTools& b) {
-    return cuts(a.Walked, b.Walked) || (a.Has && b.Has && cuts(a.Sampled, b.Sampled));
-  };
-  auto way = [](const machining::UH& a, const machining::UH& b) { return machining::UH{b.U - a.U, b.H - a.H}; };
+  // model cannot tell what a feed leaves, and it is written. The part lies
+  // within the material: a feed farther from the material than the part's
+  // tolerance finishes none of it.
+  // Each question answers the same asked in any order: the one that said
+  // so of the tool last (`finishing`) is asked first, a piece mostly
+  // taking what the one before it took.
+  bool Cuts(const machining::UH& a, const machining::UH& b, bool& finishing) const {
+    auto takes = [&] {
+      return a.U == b.U ? Gen.LowerTopBeside(Material, a.U) > std::min(a.H, b.H) + Least
+                        : Material.DepthAlong(a, b, Least) > Least;
+    };
+    auto finishes = [&] {
+      return Gen.FinishesThePart(Material, a, b) && Material.PassesWithin(a, b, 2 * Gen.Model()->Grid());
+    };
+    if (Gen.BesideThePartsEnds(Material, a, b)) return true;
+    if (finishing ? finishes() : takes()) return true;
+    if (!(finishing ? takes() : finishes())) return false;
+    finishing = !finishing;
+    return true;
+  }
+  // Either tool, the one that took last asked first.
+  bool Takes(const TTools& a, const TTools& b) {
+    const bool both = a.Has && b.Has;
+    if (SampledFirst && both) {
+      if (Cuts(a.Sampled, b.Sampled, Finishing[1])) return true;
+      if (!Cuts(a.Walked, b.Walked, Finishing[0])) return false;
+      SampledFirst = false;
+      return true;
+    }
+    if (Cuts(a.Walked, b.Walked, Finishing[0])) return true;
+    if (!both || !Cuts(a.Sampled, b.Sampled, Finishing[1])) return false;
+    SampledFirst = true;
+    return true;
+  }
   // The point `t` of the way along element e as walked.
-  auto pointOf = [&](const oLCObjectR& e, double t) {
-    if (backward) t = 1 - t;
+  oMyPoint PointOf(const oLCObjectR& e, double t) {
+    if (Run.Backward) t = 1 - t;
     if (e.ObjType == 0)
       return oMyPoint{e.StartPoint.x + Extended(t) * (e.EndPoint.x - e.StartPoint.x),
                       e.StartPoint.y + Extended(t) * (e.EndPoint.y - e.StartPoint.y)};
     if (t <= 0) return e.StartPoint;
     if (t >= 1) return e.EndPoint;
     return Rotated(e.StartPoint, e.Center, ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center) * Extended(t),
-                   e.Radius, &run.Turns);
-  };
-  // From the run's end back, where the material ends; whether there is
-  // any.
-  const bool any = [&] {
-    double tail = 0;
-    for (size_t k = order.size(); k-- > 0;) {
-      const oLCObjectR& e = *order[k];
-      const oMyPoint from = pointOf(e, 0), to = pointOf(e, 1);
-      const double length = e.ObjType == 0 ? double(PointDistance(from, to))
-                                           : double(PointDistance(e.StartPoint, e.Center)) *
-                                                 double(ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center)) *
-                                                 std::numbers::pi / 180;
-      const int pieces = std::max(1, int(std::ceil(length / piece)));
-      TTools after = tools(to);
-      for (int j = pieces; j-- > 0;) {
-        const double t0 = double(j) / pieces, t1 = double(j + 1) / pieces;
-        const TTools before = tools(pointOf(e, t0));
-        if (!takes(before, after)) {
-          tail += length / pieces;
-          after = before;
-          continue;
-        }
-        // Where the material ends: along a line to a millionth of the
-        // piece; an arc the run walks to its end, a line across the profile
-        // to the next step.
-        if (e.ObjType != 0 || !HasZExtent(e, run.Slack)) {
-          run.StopPoint = to;
-          run.StopIndex = k;
-          if (e.ObjType == 0) {
-            // Reached by the first step of the next element walked.
-            size_t m = k + 1;
-            while (m < order.size() && !HasZExtent(*order[m], run.Slack)) ++m;
-            if (m >= order.size() || PointDistance(pointOf(*order[m], 0), to) > run.Margin) return true;
-            run.StopIndex = m;
-          }
-        } else {
-          const TTools end = after;
-          double lo = t0, hi = t1;
-          for (int i = 0; i < 20; ++i) {
-            const double mid = (lo + hi) / 2;
-            (takes(tools(pointOf(e, mid)), end) ? lo : hi) = mid;
-          }
-          // Within a step or two of the model's positions of an end of the
-          // element, that end: the same point whichever way it was drawn.
-          const double grid = 2 * Model()->Grid();
-          if ((1 - hi) * length <= grid) hi = 1;
-          if (hi * length <= grid) hi = 0;
-          run.StopPoint = pointOf(e, hi);
-          // Between its ends, in whole steps of the entry's place along the
-          // profile (a diameter's in face turning), on the element: the same
-          // point in either unit. The step on, the way it walks: no sliver of
-          // the material is left; past the end, that end.
-          if (hi > 0 && hi < 1 && e.EndPoint.x != e.StartPoint.x) {
-            const Extended place = EntryPlace(), twice = FDoor.FaceTurning() ? 2 : 1;
-            const Extended q = run.StopPoint.x * twice / place;
-            const bool on = to.x > pointOf(e, 0).x;
-            const Extended z = (on ? std::ceil(q - 1e-9L) : std::floor(q + 1e-9L)) * place / twice;
-            run.StopPoint = (on ? z < to.x : z > to.x) ? PointOnLineAtZ(e.StartPoint, e.EndPoint, z) : to;
-          }
-          run.StopIndex = k;
-          tail += (t1 - hi) * length;
-        }
-        run.Stops = tail > AirWorthLeaving();
-        // The surface the walked tool stands on there: the way it came the
-        // last few steps of the model's stock to where the run stops (from
-        // the element before, where it stops at this one's start).
-        const double back = 4 * Model()->Grid();
-        const bool within = e.ObjType == 0 && HasZExtent(e, run.Slack);
-        const double at = within ? (run.StopPoint.x == to.x && run.StopPoint.y == to.y ? 1 : 0) : 1;
-        const double along = within ? double(PointDistance(pointOf(e, 0), run.StopPoint)) : length;
-        oMyPoint earlier = pointOf(e, 0);
-        if (along > back)
-          earlier = within ? oMyPoint{run.StopPoint.x - Extended(back / along) * (run.StopPoint.x - earlier.x),
-                                      run.StopPoint.y - Extended(back / along) * (run.StopPoint.y - earlier.y)}
-                           : pointOf(e, at - back / length);
-        else if (k > 0)
-          earlier = pointOf(*order[k - 1], std::max(0.0, 1 - back / std::max(back, double(PointDistance(
-                                                                             pointOf(*order[k - 1], 0),
-                                                                             pointOf(*order[k - 1], 1))))));
-        run.WalkedWay = way({double(earlier.x), double(earlier.y)}, {double(run.StopPoint.x), double(run.StopPoint.y)});
-        return true;
-      }
+                   e.Radius, &Run.Turns);
+  }
+  static double ArcLength(const oLCObjectR& e) {
+    return double(PointDistance(e.StartPoint, e.Center)) * double(ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center)) *
+           std::numbers::pi / 180;
+  }
+  // The way from a to b, each point first in the model's terms.
+  static machining::UH Way(const oMyPoint& a, const oMyPoint& b) {
+    const double au = double(a.x), ah = double(a.y), bu = double(b.x), bh = double(b.y);
+    return machining::UH{bu - au, bh - ah};
+  }
+  bool Stepped(size_t k) const { return Order[k]->ObjType != 0 || HasZExtent(*Order[k], Run.Slack); }
+  // The point `t` of element k in whole steps of the entry's place along
+  // the profile (a diameter's in face turning), on the line: the same
+  // point in either unit. `later`: rounded the way the run walks.
+  oMyPoint PlacedOn(size_t k, double t, bool later);
+  // Where the material ends on element k, found taking in the piece
+  // [t0, t1] (the tools at t1: `after`); `tail` the air walked after it.
+  bool EndIn(size_t k, double t0, double t1, double length, const TTools& after, double tail);
+  // Whether the piece takes material; whether either tool comes within
+  // `within` of it (before the run's first material).
+  bool Takes(const TPiece& p) {
+    const oLCObjectR& e = *Order[p.K];
+    return Takes(Tools(PointOf(e, double(p.J) / p.N)), Tools(PointOf(e, double(p.J + 1) / p.N)));
+  }
+  bool Near(const TPiece& p, double within) {
+    const oLCObjectR& e = *Order[p.K];
+    const TTools a = Tools(PointOf(e, double(p.J) / p.N)), b = Tools(PointOf(e, double(p.J + 1) / p.N));
+    return Material.PassesWithin(a.Walked, b.Walked, within) ||
+           (a.Has && b.Has && Material.PassesWithin(a.Sampled, b.Sampled, within));
+  }
+  // The stretch of air from piece `first` to the piece `taking` where the
+  // material begins again, a gap where it is worth leaving.
+  void AddGap(const TPiece& first, const TPiece& taking, bool head, double nearAt);
+
+  TNCGenerator& Gen;
+  TOciRun& Run;
+  const std::vector<const oLCObjectR*>& Order;
+  const machining::Model& Material;
+  const double Least, Piece;
+  TLayerCursor Cursor;
+  // Which tool took material at the piece asked last, and for each tool
+  // (walked, other) whether it finished the part there.
+  bool SampledFirst = false, Finishing[2] = {false, false};
+  // Along the path: each element's length, where each begins.
+  std::vector<double> Lengths, Begins;
+};
+
+bool TNCGenerator::TOciScan::FindEnd() {
+  double tail = 0;
+  for (size_t k = Order.size(); k-- > 0;) {
+    const oLCObjectR& e = *Order[k];
+    const oMyPoint from = PointOf(e, 0), to = PointOf(e, 1);
+    const double length = e.ObjType == 0 ? double(PointDistance(from, to)) : ArcLength(e);
+    const int pieces = std::max(1, int(std::ceil(length / Piece)));
+    TTools after = Tools(to);
+    for (int j = pieces; j-- > 0;) {
+      const double t0 = double(j) / pieces, t1 = double(j + 1) / pieces;
+      const TTools before = Tools(PointOf(e, t0));
+      if (Takes(before, after)) return EndIn(k, t0, t1, length, after, tail);
+      tail += length / pieces;
+      after = before;
     }
+  }
   return false;
-  }();
+}
+
+bool TNCGenerator::TOciScan::EndIn(size_t k, double t0, double t1, double length, const TTools& after, double tail) {
+  const oLCObjectR& e = *Order[k];
+  const oMyPoint to = PointOf(e, 1);
+  // Where the material ends: along a line to a millionth of the piece; an
+  // arc the run walks to its end, a line across the profile to the next
+  // step.
+  const bool within = e.ObjType == 0 && HasZExtent(e, Run.Slack);
+  if (!within) {
+    Run.StopPoint = to;
+    Run.StopIndex = k;
+    if (e.ObjType == 0) {
+      // Reached by the first step of the next element walked.
+      size_t m = k + 1;
+      while (m < Order.size() && !HasZExtent(*Order[m], Run.Slack)) ++m;
+      if (m >= Order.size() || PointDistance(PointOf(*Order[m], 0), to) > Run.Margin) return true;
+      Run.StopIndex = m;
+    }
+  } else {
+    double lo = t0, hi = t1;
+    for (int i = 0; i < 20; ++i) {
+      const double mid = (lo + hi) / 2;
+      (Takes(Tools(PointOf(e, mid)), after) ? lo : hi) = mid;
+    }
+    // Within a step or two of the model's positions of an end of the
+    // element, that end: the same point whichever way it was drawn.
+    const double grid = 2 * Gen.Model()->Grid();
+    if ((1 - hi) * length <= grid) hi = 1;
+    if (hi * length <= grid) hi = 0;
+    Run.StopPoint = PointOf(e, hi);
+    // Between its ends, in whole steps of the entry's place along the
+    // profile (a diameter's in face turning), on the element: the same
+    // point in either unit. The step on, the way it walks: no sliver of
+    // the material is left; past the end, that end.
+    if (hi > 0 && hi < 1 && e.EndPoint.x != e.StartPoint.x) {
+      const Extended place = Gen.EntryPlace(), twice = Gen.FDoor.FaceTurning() ? 2 : 1;
+      const Extended q = Run.StopPoint.x * twice / place;
+      const bool on = to.x > PointOf(e, 0).x;
+      const Extended z = (on ? std::ceil(q - 1e-9L) : std::floor(q + 1e-9L)) * place / twice;
+      Run.StopPoint = (on ? z < to.x : z > to.x) ? PointOnLineAtZ(e.StartPoint, e.EndPoint, z) : to;
+    }
+    Run.StopIndex = k;
+    tail += (t1 - hi) * length;
+  }
+  Run.Stops = tail > Gen.AirWorthLeaving();
+  // The surface the walked tool stands on there: the way it came the last
+  // few steps of the model's stock to where the run stops (from the
+  // element before, where it stops at this one's start).
+  const double back = 4 * Gen.Model()->Grid();
+  const oMyPoint& stop = Run.StopPoint;
+  const double at = within ? (stop.x == to.x && stop.y == to.y ? 1 : 0) : 1;
+  const double along = within ? double(PointDistance(PointOf(e, 0), stop)) : length;
+  oMyPoint earlier = PointOf(e, 0);
+  if (along > back)
+    earlier = within ? oMyPoint{stop.x - Extended(back / along) * (stop.x - earlier.x),
+                                stop.y - Extended(back / along) * (stop.y - earlier.y)}
+                     : PointOf(e, at - back / length);
+  else if (k > 0)
+    earlier = PointOf(*Order[k - 1],
+                      std::max(0.0, 1 - back / std::max(back, double(PointDistance(PointOf(*Order[k - 1], 0),
+                                                                                   PointOf(*Order[k - 1], 1))))));
+  Run.WalkedWay = Way(earlier, stop);
+  return true;
+}
+
+oMyPoint TNCGenerator::TOciScan::PlacedOn(size_t k, double t, bool later) {
+  const oLCObjectR& e = *Order[k];
+  const oMyPoint from = PointOf(e, 0), to = PointOf(e, 1), p = PointOf(e, t);
+  if (t <= 0 || t >= 1 || e.EndPoint.x == e.StartPoint.x) return p;
+  const Extended place = Gen.EntryPlace(), twice = Gen.FDoor.FaceTurning() ? 2 : 1;
+  const Extended q = p.x * twice / place;
+  const bool on = to.x > from.x;
+  const bool up = on == later;
+  const Extended z = (up ? std::ceil(q - 1e-9L) : std::floor(q + 1e-9L)) * place / twice;
+  if (on ? (z >= to.x || z <= from.x) : (z <= to.x || z >= from.x)) return up == on ? to : from;
+  return PointOnLineAtZ(e.StartPoint, e.EndPoint, z);
+}
+
+void TNCGenerator::TOciScan::FindGaps() {
+  Lengths.assign(Order.size(), 0);
+  Begins.assign(Order.size() + 1, 0);
+  for (size_t k = 0; k < Order.size(); ++k) {
+    const oLCObjectR& e = *Order[k];
+    Lengths[k] = e.ObjType == 0 ? double(PointDistance(e.StartPoint, e.EndPoint)) : ArcLength(e);
+    Begins[k + 1] = Begins[k] + Lengths[k];
+  }
+  const size_t lastK = std::min(Run.TailIndex, Order.size() - 1);
+  std::vector<TPiece> pieces;
+  for (size_t k = 0; k <= lastK; ++k) {
+    const int n = std::max(1, int(std::ceil(Lengths[k] / Piece)));
+    for (int j = 0; j < n; ++j) pieces.push_back({k, j, n});
+  }
+  // A stretch of air is worth leaving only where it runs farther than
+  // AirWorthLeaving, and then it holds a whole piece of every stretch of
+  // pieces as long: the run asks of one piece in each such stretch (a
+  // little shorter, for the sums' rounding), and only around one in air
+  // of the pieces on either side, one by one, to where the material
+  // begins and ends. Where both tools stay in material, most pieces go
+  // unasked.
+  const double worth = Gen.AirWorthLeaving(), apart = worth * (1 - 1e-6);
+  const double within = static_cast<double>(Gen.FPlanner.Clearance()) + 2 * Gen.Model()->Grid() + Gen.EntryPlace();
+  // The first piece after the last known to take material.
+  size_t from = 0;
+  double since = 0;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const double length = Lengths[pieces[i].K] / pieces[i].N;
+    if (i > 0 && since + length < apart) {
+      since += length;
+      continue;
+    }
+    since = 0;
+    if (Takes(pieces[i])) {
+      from = i + 1;
+      continue;
+    }
+    // In air: the stretch back to where the material ends, on to where it
+    // begins again (none: the run's air goes on to where it stops).
+    size_t first = i;
+    while (first > from && !Takes(pieces[first - 1])) --first;
+    size_t end = i + 1;
+    while (end < pieces.size() && !Takes(pieces[end])) ++end;
+    if (end == pieces.size()) return;
+    // Before the run's first material: from where a tool first comes
+    // within the clearance of it.
+    const bool head = first == 0;
+    double nearAt = -1;
+    for (size_t n = first; head && n < end && nearAt < 0; ++n)
+      if (Near(pieces[n], within)) nearAt = Begins[pieces[n].K] + double(pieces[n].J) / pieces[n].N * Lengths[pieces[n].K];
+    AddGap(pieces[first], pieces[end], head, nearAt);
+    from = end + 1;
+    i = end;
+  }
+}
+
+void TNCGenerator::TOciScan::AddGap(const TPiece& first, const TPiece& taking, bool head, double nearAt) {
+  const size_t k = taking.K;
+  const oLCObjectR& e = *Order[k];
+  const double t0 = double(taking.J) / taking.N;
+  // Where the stretch ends: the start of the piece that takes; before an
+  // arc or a line across the profile, at its start.
+  TOciRun::TGap g;
+  g.Head = head;
+  g.ToIndex = k;
+  g.To = Stepped(k) && e.ObjType == 0 ? PlacedOn(k, t0, false) : PointOf(e, 0);
+  const double toAt = Begins[k] + (g.To == PointOf(e, 0) ? 0 : t0 * Lengths[k]);
+  double fromAt = 0;
+  if (!head) {
+    // Where it begins: the start of its first piece, on the line; at the
+    // end of an arc, or of the first element stepped after a line across
+    // the profile.
+    size_t m = first.K;
+    double t = double(first.J) / first.N;
+    if (Order[m]->ObjType != 0 && t > 0) t = 1;
+    if (!Stepped(m)) {
+      while (m < k && !Stepped(m)) ++m;
+      t = 0;
+      if (!Stepped(m)) return;
+    }
+    g.FromIndex = m;
+    g.From = Order[m]->ObjType == 0 ? PlacedOn(m, t, true) : PointOf(*Order[m], t);
+    fromAt = Begins[m] + t * Lengths[m];
+    // The way the walked tool came there, as to the run's end.
+    const double back = 4 * Gen.Model()->Grid();
+    oMyPoint earlier = PointOf(*Order[m], 0);
+    if (t * Lengths[m] > back)
+      earlier = PointOf(*Order[m], t - back / Lengths[m]);
+    else if (m > 0)
+      earlier = PointOf(*Order[m - 1], std::max(0.0, 1 - back / std::max(back, Lengths[m - 1])));
+    g.WalkedWay = Way(earlier, g.From);
+  }
+  const double air = head ? (nearAt < 0 ? 0 : toAt - nearAt) : toAt - fromAt;
+  if (air > Gen.AirWorthLeaving() &&
+      (g.Head || g.FromIndex < g.ToIndex || (g.FromIndex == g.ToIndex && fromAt < toAt)))
+    Run.Gaps.push_back(g);
+}
+
+void TNCGenerator::FindOciTail(TOciRun& run, const std::vector<const oLCObjectR*>& order) {
+  TOciScan scan(*this, run, order);
+  const bool any = scan.FindEnd();
   run.TailStops = run.Stops;
   run.TailIndex = run.StopIndex;
   run.TailPoint = run.StopPoint;
   run.TailWay = run.WalkedWay;
   run.Gaps.clear();
   run.NextGap = 0;
-  if (!any) return;
-  // From the run's start on to where its material ends, the stretches
-  // between where either tool takes material, in the same pieces. Where a
-  // stretch ends on an arc or a line across the profile, it is taken to
-  // an end of that element, within the stretch: the steps reach it there.
-  // Along the path: where each element begins.
-  std::vector<double> lengths(order.size()), begins(order.size() + 1, 0);
-  for (size_t k = 0; k < order.size(); ++k) {
-    const oLCObjectR& e = *order[k];
-    lengths[k] = e.ObjType == 0 ? double(PointDistance(e.StartPoint, e.EndPoint))
-                                : double(PointDistance(e.StartPoint, e.Center)) *
-                                      double(ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center)) * std::numbers::pi / 180;
-    begins[k + 1] = begins[k] + lengths[k];
-  }
-  auto stepped = [&](size_t k) { return order[k]->ObjType != 0 || HasZExtent(*order[k], run.Slack); };
-  const Extended place = EntryPlace(), twice = FDoor.FaceTurning() ? 2 : 1;
-  // A point `t` of element k in whole steps of the entry's place along the
-  // profile, on the line: `later`, rounded the way the run walks.
-  auto placedOn = [&](size_t k, double t, bool later) {
-    const oLCObjectR& e = *order[k];
-    const oMyPoint from = pointOf(e, 0), to = pointOf(e, 1), p = pointOf(e, t);
-    if (t <= 0 || t >= 1 || e.EndPoint.x == e.StartPoint.x) return p;
-    const Extended q = p.x * twice / place;
-    const bool on = to.x > from.x;
-    const bool up = on == later;
-    const Extended z = (up ? std::ceil(q - 1e-9L) : std::floor(q + 1e-9L)) * place / twice;
-    if (on ? (z >= to.x || z <= from.x) : (z <= to.x || z >= from.x)) return up == on ? to : from;
-    return PointOnLineAtZ(e.StartPoint, e.EndPoint, z);
-  };
-  const double worth = AirWorthLeaving();
-  const double within = static_cast<double>(FPlanner.Clearance()) + 2 * Model()->Grid() + EntryPlace();
-  // Whether a tool comes within the clearance of the material between
-  // two places (before the run's first material).
-  auto near = [&](const TTools& a, const TTools& b) {
-    return material.PassesWithin(a.Walked, b.Walked, within) ||
-           (a.Has && b.Has && material.PassesWithin(a.Sampled, b.Sampled, within));
-  };
-  bool head = true, inAir = false;
-  size_t airK = 0;
-  double airT = 0, nearAt = -1;
-  const size_t lastK = std::min(run.TailIndex, order.size() - 1);
-  for (size_t k = 0; k <= lastK; ++k) {
-    const oLCObjectR& e = *order[k];
-    const int pieces = std::max(1, int(std::ceil(lengths[k] / piece)));
-    TTools before = tools(pointOf(e, 0));
-    for (int j = 0; j < pieces; ++j) {
-      const double t0 = double(j) / pieces, t1 = double(j + 1) / pieces;
-      const TTools after = tools(pointOf(e, t1));
-      const bool taking = takes(before, after);
-      if (!taking) {
-        if (!inAir) {
-          inAir = true;
-          airK = k;
-          airT = t0;
-        }
-        if (head && nearAt < 0 && near(before, after)) nearAt = begins[k] + t0 * lengths[k];
-        before = after;
-        continue;
-      }
-      before = after;
-      if (!inAir) {
-        head = false;
-        continue;
-      }
-      inAir = false;
-      // Where the stretch ends: the start of this piece; before an arc or a
-      // line across the profile, at its start.
-      TOciRun::TGap g;
-      g.Head = head;
-      g.ToIndex = k;
-      g.To = stepped(k) && e.ObjType == 0 ? placedOn(k, t0, false) : pointOf(e, 0);
-      const double toAt = begins[k] + (g.To == pointOf(e, 0) ? 0 : t0 * lengths[k]);
-      double fromAt = 0;
-      if (!head) {
-        // Where it begins: the start of its first piece, on the line; at
-        // the end of an arc, or of the first element stepped after a line
-        // across the profile.
-        size_t m = airK;
-        double t = airT;
-        if (order[m]->ObjType != 0 && t > 0) t = 1;
-        if (!stepped(m)) {
-          while (m < k && !stepped(m)) ++m;
-          t = 0;
-          if (!stepped(m)) continue;
-        }
-        g.FromIndex = m;
-        g.From = order[m]->ObjType == 0 ? placedOn(m, t, true) : pointOf(*order[m], t);
-        fromAt = begins[m] + t * lengths[m];
-        // The way the walked tool came there, as the tail's.
-        const double back = 4 * Model()->Grid();
-        oMyPoint earlier = pointOf(*order[m], 0);
-        if (t * lengths[m] > back)
-          earlier = pointOf(*order[m], t - back / lengths[m]);
-        else if (m > 0)
-          earlier = pointOf(*order[m - 1], std::max(0.0, 1 - back / std::max(back, lengths[m - 1])));
-        g.WalkedWay = way({double(earlier.x), double(earlier.y)}, {double(g.From.x), double(g.From.y)});
-      }
-      const double air = head ? (nearAt < 0 ? 0 : toAt - nearAt) : toAt - fromAt;
-      head = false;
-      if (air > worth && (g.Head || g.FromIndex < g.ToIndex || (g.FromIndex == g.ToIndex && fromAt < toAt)))
-        run.Gaps.push_back(g);
-    }
-  }
+  if (any) scan.FindGaps();
 }
 
 bool TNCGenerator::StepOciToolsOff(TOciRun& run, const std::function<bool(const TWayPoint&, Extended)>& clearFrom) {

@@ -1720,11 +1720,6 @@ const std::set<std::string> kStillFeedsThroughAir = {
     "a disc with its own face between two faced rings | passes, then Two tools, A leading, ten apart | no chuck | no tailstock | face turning | mm",
     "a disc with its own face between two faced rings | passes, then Two tools, A leading, ten apart | no chuck | no tailstock | face turning | in",
     "two-tools-x-leading.dw1",
-    // The first part's two tools led by tool X: from the bar's left end
-    // both feed 70 mm along the bar's own skin (Ø50, Z0 to Z70) before the
-    // step, where the part is the bar as it came.
-    "the first part | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | mm",
-    "the first part | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | in",
     // A pass that finds nothing to take on a new drawing, whose outline is
     // the bar as drawn, feeds the whole of it: 526 mm along the shaft and
     // out along its approach line, 98 mm across the disc's face.
