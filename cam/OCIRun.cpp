@@ -1128,8 +1128,10 @@ struct TNCGenerator::TOciScan {
   // From the run's end back, where the material ends (the run's stop);
   // false where neither tool takes any.
   bool FindEnd();
-  // From the run's start to where its material ends, the stretches of air
-  // farther than is worth leaving (run.Gaps).
+  // Before the run's first material, the stretch of air farther than is
+  // worth leaving (run.Gaps). Between two stretches of its material the
+  // run writes the air as it comes: asking of every stretch of a long run
+  // costs more than writing its lines.
   void FindGaps();
 
   // Where the tools stand with the walked one at p: the other on its own
@@ -1220,9 +1222,10 @@ struct TNCGenerator::TOciScan {
     return Material.PassesWithin(a.Walked, b.Walked, within) ||
            (a.Has && b.Has && Material.PassesWithin(a.Sampled, b.Sampled, within));
   }
-  // The stretch of air from piece `first` to the piece `taking` where the
-  // material begins again, a gap where it is worth leaving.
-  void AddGap(const TPiece& first, const TPiece& taking, bool head, double nearAt);
+  // The air from the run's start to the piece `taking` (on the element
+  // that begins `begin` along the path, `length` long), a gap where it is
+  // worth leaving.
+  void AddHead(const TPiece& taking, double begin, double length, double nearAt);
 
   TNCGenerator& Gen;
   TOciRun& Run;
@@ -1233,8 +1236,6 @@ struct TNCGenerator::TOciScan {
   // Which tool took material at the piece asked last, and for each tool
   // (walked, other) whether it finished the part there.
   bool SampledFirst = false, Finishing[2] = {false, false};
-  // Along the path: each element's length, where each begins.
-  std::vector<double> Lengths, Begins;
 };
 
 bool TNCGenerator::TOciScan::FindEnd() {
@@ -1334,101 +1335,40 @@ oMyPoint TNCGenerator::TOciScan::PlacedOn(size_t k, double t, bool later) {
 }
 
 void TNCGenerator::TOciScan::FindGaps() {
-  Lengths.assign(Order.size(), 0);
-  Begins.assign(Order.size() + 1, 0);
-  for (size_t k = 0; k < Order.size(); ++k) {
-    const oLCObjectR& e = *Order[k];
-    Lengths[k] = e.ObjType == 0 ? double(PointDistance(e.StartPoint, e.EndPoint)) : ArcLength(e);
-    Begins[k + 1] = Begins[k] + Lengths[k];
-  }
   const size_t lastK = std::min(Run.TailIndex, Order.size() - 1);
-  std::vector<TPiece> pieces;
-  for (size_t k = 0; k <= lastK; ++k) {
-    const int n = std::max(1, int(std::ceil(Lengths[k] / Piece)));
-    for (int j = 0; j < n; ++j) pieces.push_back({k, j, n});
-  }
-  // A stretch of air is worth leaving only where it runs farther than
-  // AirWorthLeaving, and then it holds a whole piece of every stretch of
-  // pieces as long: the run asks of one piece in each such stretch (a
-  // little shorter, for the sums' rounding), and only around one in air
-  // of the pieces on either side, one by one, to where the material
-  // begins and ends. Where both tools stay in material, most pieces go
-  // unasked.
-  const double worth = Gen.AirWorthLeaving(), apart = worth * (1 - 1e-6);
   const double within = static_cast<double>(Gen.FPlanner.Clearance()) + 2 * Gen.Model()->Grid() + Gen.EntryPlace();
-  // The first piece after the last known to take material.
-  size_t from = 0;
-  double since = 0;
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    const double length = Lengths[pieces[i].K] / pieces[i].N;
-    if (i > 0 && since + length < apart) {
-      since += length;
-      continue;
+  // From the run's start, in the same pieces, to where either tool first
+  // takes material; the air before it from where a tool first comes
+  // within the clearance of the material.
+  double begin = 0, nearAt = -1;
+  for (size_t k = 0; k <= lastK; ++k) {
+    const oLCObjectR& e = *Order[k];
+    const double length = e.ObjType == 0 ? double(PointDistance(e.StartPoint, e.EndPoint)) : ArcLength(e);
+    const int n = std::max(1, int(std::ceil(length / Piece)));
+    for (int j = 0; j < n; ++j) {
+      const TPiece p{k, j, n};
+      if (Takes(p)) {
+        if (k > 0 || j > 0) AddHead(p, begin, length, nearAt);
+        return;
+      }
+      if (nearAt < 0 && Near(p, within)) nearAt = begin + double(j) / n * length;
     }
-    since = 0;
-    if (Takes(pieces[i])) {
-      from = i + 1;
-      continue;
-    }
-    // In air: the stretch back to where the material ends, on to where it
-    // begins again (none: the run's air goes on to where it stops).
-    size_t first = i;
-    while (first > from && !Takes(pieces[first - 1])) --first;
-    size_t end = i + 1;
-    while (end < pieces.size() && !Takes(pieces[end])) ++end;
-    if (end == pieces.size()) return;
-    // Before the run's first material: from where a tool first comes
-    // within the clearance of it.
-    const bool head = first == 0;
-    double nearAt = -1;
-    for (size_t n = first; head && n < end && nearAt < 0; ++n)
-      if (Near(pieces[n], within)) nearAt = Begins[pieces[n].K] + double(pieces[n].J) / pieces[n].N * Lengths[pieces[n].K];
-    AddGap(pieces[first], pieces[end], head, nearAt);
-    from = end + 1;
-    i = end;
+    begin += length;
   }
 }
 
-void TNCGenerator::TOciScan::AddGap(const TPiece& first, const TPiece& taking, bool head, double nearAt) {
+void TNCGenerator::TOciScan::AddHead(const TPiece& taking, double begin, double length, double nearAt) {
   const size_t k = taking.K;
   const oLCObjectR& e = *Order[k];
   const double t0 = double(taking.J) / taking.N;
-  // Where the stretch ends: the start of the piece that takes; before an
-  // arc or a line across the profile, at its start.
+  // Where the air ends: the start of the piece that takes; before an arc
+  // or a line across the profile, at its start.
   TOciRun::TGap g;
-  g.Head = head;
+  g.Head = true;
   g.ToIndex = k;
   g.To = Stepped(k) && e.ObjType == 0 ? PlacedOn(k, t0, false) : PointOf(e, 0);
-  const double toAt = Begins[k] + (g.To == PointOf(e, 0) ? 0 : t0 * Lengths[k]);
-  double fromAt = 0;
-  if (!head) {
-    // Where it begins: the start of its first piece, on the line; at the
-    // end of an arc, or of the first element stepped after a line across
-    // the profile.
-    size_t m = first.K;
-    double t = double(first.J) / first.N;
-    if (Order[m]->ObjType != 0 && t > 0) t = 1;
-    if (!Stepped(m)) {
-      while (m < k && !Stepped(m)) ++m;
-      t = 0;
-      if (!Stepped(m)) return;
-    }
-    g.FromIndex = m;
-    g.From = Order[m]->ObjType == 0 ? PlacedOn(m, t, true) : PointOf(*Order[m], t);
-    fromAt = Begins[m] + t * Lengths[m];
-    // The way the walked tool came there, as to the run's end.
-    const double back = 4 * Gen.Model()->Grid();
-    oMyPoint earlier = PointOf(*Order[m], 0);
-    if (t * Lengths[m] > back)
-      earlier = PointOf(*Order[m], t - back / Lengths[m]);
-    else if (m > 0)
-      earlier = PointOf(*Order[m - 1], std::max(0.0, 1 - back / std::max(back, Lengths[m - 1])));
-    g.WalkedWay = Way(earlier, g.From);
-  }
-  const double air = head ? (nearAt < 0 ? 0 : toAt - nearAt) : toAt - fromAt;
-  if (air > Gen.AirWorthLeaving() &&
-      (g.Head || g.FromIndex < g.ToIndex || (g.FromIndex == g.ToIndex && fromAt < toAt)))
-    Run.Gaps.push_back(g);
+  const double toAt = begin + (g.To == PointOf(e, 0) ? 0 : t0 * length);
+  if (nearAt >= 0 && toAt - nearAt > Gen.AirWorthLeaving()) Run.Gaps.push_back(g);
 }
 
 void TNCGenerator::FindOciTail(TOciRun& run, const std::vector<const oLCObjectR*>& order) {
