@@ -504,10 +504,9 @@ private:
   // at which either tool takes material. The run stops there (run.Stops)
   // where what comes after runs farther than AirWorthLeaving. With it,
   // where neither tool takes material nor finishes the part before its
-  // first material and between two stretches of it, farther than
-  // AirWorthLeaving (before the first, from where a tool first comes
-  // within the clearance): run.Gaps, in the order walked. Found once,
-  // before the run's first step.
+  // first material, farther than AirWorthLeaving from where a tool first
+  // comes within the clearance: run.Head. Found once, before the run's
+  // first step.
   void FindOciTail(TOciRun& run, const std::vector<const oLCObjectR*>& order);
   // The look FindOciTail makes along the run (OCIRun.cpp).
   struct TOciScan;
@@ -517,18 +516,13 @@ private:
   // where none does, nothing written.
   bool StepOciToolsOff(TOciRun& run, const std::function<bool(const TWayPoint&, Extended)>& clearFrom);
   // Both tools at rapid from where they stand (tool X at `x`, tool A at
-  // the height `aHeight`) beside the path where the gap `gap` of the run
-  // ends, and one feed of the run from there to its point: planned into
-  // run.Entry (true), or false where no clear way leads there.
-  bool PlanOciEntry(TOciRun& run, size_t gap, const TWayPoint& x, Extended aHeight);
+  // the height `aHeight`) beside the path where the run's head ends, and
+  // one feed of the run from there to its point: planned into run.Entry
+  // (true), or false where no clear way leads there.
+  bool PlanOciEntry(TOciRun& run, const TWayPoint& x, Extended aHeight);
   // That way and feed, written; the run's steps up to the feed's point
   // are then left out.
   void EmitOciEntry(TOciRun& run);
-  // At the start of a gap between two stretches of material: the step
-  // off, the way and the feed in, written (true); else nothing.
-  bool LeaveOciGap(TOciRun& run);
-  // The run's next stop: the start of its next gap, else its tail's.
-  void NextOciStop(TOciRun& run);
   // Emits one line: the walked tool at p, the other layer as sampled at Z.
   void EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ, const TOciSample& sample);
 

@@ -236,34 +236,22 @@ struct TNCGenerator::TOciRun {
   size_t Index = 0, StopIndex = 0;
   oMyPoint StopPoint;
   machining::UH WalkedWay;
-  // The tail's stop, kept while the run stops at its gaps first.
-  bool TailStops = false;
-  size_t TailIndex = 0;
-  oMyPoint TailPoint;
-  machining::UH TailWay;
-  // Stretches where neither tool takes material, farther than is worth
-  // leaving: from where the material ends (From, on the element FromIndex
-  // of the order walked; the walked tool's way there, WalkedWay) to where
-  // it begins again (To, on ToIndex). Head: the one before the run's
-  // first material, which the run starts beside. NextGap: the gap whose
-  // start is the next stop.
-  struct TGap {
-    bool Head = false;
-    size_t FromIndex = 0, ToIndex = 0;
-    oMyPoint From, To;
-    machining::UH WalkedWay;
-  };
-  std::vector<TGap> Gaps;
-  size_t NextGap = 0;
-  // The way in beside the path planned last (PlanOciEntry): its legs, then
+  // The air before the run's first material, where it runs farther than
+  // is worth leaving (Has): it ends at To, on the element ToIndex of the
+  // order walked, where the run starts beside the path.
+  struct THead {
+    bool Has = false;
+    size_t ToIndex = 0;
+    oMyPoint To;
+  } Head;
+  // The way in beside the path planned (PlanOciEntry): its legs, then
   // tool A alone to its height there where the legs leave it elsewhere
   // (AToo), then tool X alone to its own (XAlone), then the feed to the
-  // gap's end, both tools at once.
+  // head's end, both tools at once.
   struct TEntry {
     TWayPlan Plan;
     bool AToo = false, XAlone = false;
     TWayPoint Level, Beside;
-    size_t Gap = 0;
     // Over the top of a corner first: the walked tool's point there and
     // what the other tool's layer gives.
     bool Corner = false;
@@ -275,6 +263,10 @@ struct TNCGenerator::TOciRun {
   bool Skipping = false;
   size_t SkipIndex = 0;
   oMyPoint SkipTo;
+  // The element whose steps need a look of their own: where the skipped
+  // steps end while Skipping, else where the run Stops; none otherwise.
+  size_t Watch = std::numeric_limits<size_t>::max();
+  void WatchNext() { Watch = Skipping ? SkipIndex : Stops ? StopIndex : std::numeric_limits<size_t>::max(); }
   // Where the values every step publishes stand in the variables' table,
   // for the table's generation and size they were found in; All when every
   // one is there.
@@ -544,42 +536,36 @@ void KeepBends(const std::vector<oMyPoint>& chain, Extended tolerance, std::vect
 }  // namespace
 
 void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
-  if (run.Stopped) return;
-  auto past = [&run](const oMyPoint& p, const oMyPoint& q) {
-    return run.Backward ? p.x < q.x - run.Margin : p.x > q.x + run.Margin;
-  };
-  auto at = [&run](const oMyPoint& p, const oMyPoint& q) {
-    return std::fabs(p.x - q.x) <= run.Margin && std::fabs(p.y - q.y) <= run.Margin;
-  };
-  if (run.Skipping) {
-    // The steps the entry's feed passed by are left out: the run goes on
-    // with the first step beyond its point.
-    if (run.Index < run.SkipIndex) return;
-    if (run.Index == run.SkipIndex && !past(p, run.SkipTo)) {
-      if (at(p, run.SkipTo)) run.Skipping = false;
-      return;
-    }
-    run.Skipping = false;
-  }
-  if (run.Stops && run.Index == run.StopIndex) {
-    // The step that reaches where the material ends is the run's last; one
-    // that would pass it goes there instead.
-    const oMyPoint stop = run.StopPoint;
-    const bool there = at(p, stop), beyond = past(p, stop);
-    if (there || beyond) {
-      run.Stops = false;
-      EmitOciStep(run, there ? p : stop);
-      if (run.NextGap < run.Gaps.size()) {
-        // A gap's start: the run leaves the air out where a clear way
-        // leads on, and goes on from the next material; else it writes
-        // the air as it comes.
-        LeaveOciGap(run);
-        NextOciStop(run);
-        if (beyond) EmitOciStep(run, p);
+  // The elements before the way in's point the run passes by whole (see
+  // RunOci); only on the watched one does a step need a look of its own.
+  if (run.Index == run.Watch) {
+    if (run.Stopped) return;
+    auto past = [&run](const oMyPoint& p, const oMyPoint& q) {
+      return run.Backward ? p.x < q.x - run.Margin : p.x > q.x + run.Margin;
+    };
+    auto at = [&run](const oMyPoint& p, const oMyPoint& q) {
+      return std::fabs(p.x - q.x) <= run.Margin && std::fabs(p.y - q.y) <= run.Margin;
+    };
+    if (run.Skipping) {
+      // The steps the entry's feed passed by are left out: the run goes on
+      // with the first step beyond its point.
+      if (!past(p, run.SkipTo)) {
+        if (at(p, run.SkipTo)) run.Skipping = false;
         return;
       }
-      run.Stops = run.Stopped = true;
-      return;
+      run.Skipping = false;
+    }
+    if (run.Stops && run.Index == run.StopIndex) {
+      // The step that reaches where the material ends is the run's last;
+      // one that would pass it goes there instead.
+      const oMyPoint stop = run.StopPoint;
+      const bool there = at(p, stop), beyond = past(p, stop);
+      if (there || beyond) {
+        run.Stops = false;
+        EmitOciStep(run, there ? p : stop);
+        run.Stops = run.Stopped = true;
+        return;
+      }
     }
   }
   const Extended sampleZ = run.Backward ? p.x - run.TD : p.x + run.TD;
@@ -902,13 +888,17 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
     // first feed near the material, as it comes.
     const TWayPoint x = ToolInProfile();
     const Extended aHeight = FPlanner.ToolAHeight();
-    if (!run.Gaps.empty() && run.Gaps.front().Head && PlanOciEntry(run, 0, x, aHeight)) EmitOciEntry(run);
-    NextOciStop(run);
+    if (run.Head.Has && PlanOciEntry(run, x, aHeight)) EmitOciEntry(run);
   }
   size_t k = 0;
   for (; k < order.size() && !run.Stopped; ++k) {
     if (!isLead(order[k])) ShowProgress();
+    // No step before the way in's point: the elements wholly before it are
+    // passed by; past its own, the skipping ends though that gave none.
+    if (run.Skipping && k < run.SkipIndex) continue;
+    if (k > run.SkipIndex) run.Skipping = false;
     run.Index = k;
+    run.WatchNext();
     StepOciSegment(run, *order[k], backward);
   }
   if (run.Stopped) {
@@ -929,6 +919,7 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
     // No clear way off: the rest is written as it comes, from where the
     // run stopped on.
     run.Stopped = run.Stops = false;
+    run.WatchNext();
     const oLCObjectR& e = *order[--k];
     if (e.ObjType == 0 && HasZExtent(e, run.Slack))
       StepOciSegment(run, backward ? StraightSegment(e, e.StartPoint, run.StopPoint)
@@ -1129,10 +1120,10 @@ struct TNCGenerator::TOciScan {
   // false where neither tool takes any.
   bool FindEnd();
   // Before the run's first material, the stretch of air farther than is
-  // worth leaving (run.Gaps). Between two stretches of its material the
+  // worth leaving (run.Head). Between two stretches of its material the
   // run writes the air as it comes: asking of every stretch of a long run
   // costs more than writing its lines.
-  void FindGaps();
+  void FindHead();
 
   // Where the tools stand with the walked one at p: the other on its own
   // layer, or beyond its ends, where it stands clear and takes nothing.
@@ -1210,21 +1201,15 @@ struct TNCGenerator::TOciScan {
   // Where the material ends on element k, found taking in the piece
   // [t0, t1] (the tools at t1: `after`); `tail` the air walked after it.
   bool EndIn(size_t k, double t0, double t1, double length, const TTools& after, double tail);
-  // Whether the piece takes material; whether either tool comes within
-  // `within` of it (before the run's first material).
-  bool Takes(const TPiece& p) {
-    const oLCObjectR& e = *Order[p.K];
-    return Takes(Tools(PointOf(e, double(p.J) / p.N)), Tools(PointOf(e, double(p.J + 1) / p.N)));
-  }
-  bool Near(const TPiece& p, double within) {
-    const oLCObjectR& e = *Order[p.K];
-    const TTools a = Tools(PointOf(e, double(p.J) / p.N)), b = Tools(PointOf(e, double(p.J + 1) / p.N));
+  // Whether either tool, from a to b, comes within `within` of the
+  // material (before the run's first material).
+  bool Near(const TTools& a, const TTools& b, double within) {
     return Material.PassesWithin(a.Walked, b.Walked, within) ||
            (a.Has && b.Has && Material.PassesWithin(a.Sampled, b.Sampled, within));
   }
   // The air from the run's start to the piece `taking` (on the element
-  // that begins `begin` along the path, `length` long), a gap where it is
-  // worth leaving.
+  // that begins `begin` along the path, `length` long), the run's head
+  // where it is worth leaving.
   void AddHead(const TPiece& taking, double begin, double length, double nearAt);
 
   TNCGenerator& Gen;
@@ -1239,6 +1224,9 @@ struct TNCGenerator::TOciScan {
 };
 
 bool TNCGenerator::TOciScan::FindEnd() {
+  // From the run's end, where the other tool's Z lies at its layer's last
+  // element walking forward, at its first walking back.
+  Cursor.StartAt(!Run.Backward);
   double tail = 0;
   for (size_t k = Order.size(); k-- > 0;) {
     const oLCObjectR& e = *Order[k];
@@ -1334,8 +1322,9 @@ oMyPoint TNCGenerator::TOciScan::PlacedOn(size_t k, double t, bool later) {
   return PointOnLineAtZ(e.StartPoint, e.EndPoint, z);
 }
 
-void TNCGenerator::TOciScan::FindGaps() {
-  const size_t lastK = std::min(Run.TailIndex, Order.size() - 1);
+void TNCGenerator::TOciScan::FindHead() {
+  Cursor.StartAt(Run.Backward);
+  const size_t lastK = std::min(Run.StopIndex, Order.size() - 1);
   const double within = static_cast<double>(Gen.FPlanner.Clearance()) + 2 * Gen.Model()->Grid() + Gen.EntryPlace();
   // From the run's start, in the same pieces, to where either tool first
   // takes material; the air before it from where a tool first comes
@@ -1345,13 +1334,17 @@ void TNCGenerator::TOciScan::FindGaps() {
     const oLCObjectR& e = *Order[k];
     const double length = e.ObjType == 0 ? double(PointDistance(e.StartPoint, e.EndPoint)) : ArcLength(e);
     const int n = std::max(1, int(std::ceil(length / Piece)));
+    // Each piece's end is the next one's start: the tools there are found
+    // once.
+    TTools before = Tools(PointOf(e, 0));
     for (int j = 0; j < n; ++j) {
-      const TPiece p{k, j, n};
-      if (Takes(p)) {
-        if (k > 0 || j > 0) AddHead(p, begin, length, nearAt);
+      const TTools after = Tools(PointOf(e, double(j + 1) / n));
+      if (Takes(before, after)) {
+        if (k > 0 || j > 0) AddHead({k, j, n}, begin, length, nearAt);
         return;
       }
-      if (nearAt < 0 && Near(p, within)) nearAt = begin + double(j) / n * length;
+      if (nearAt < 0 && Near(before, after, within)) nearAt = begin + double(j) / n * length;
+      before = after;
     }
     begin += length;
   }
@@ -1363,24 +1356,15 @@ void TNCGenerator::TOciScan::AddHead(const TPiece& taking, double begin, double 
   const double t0 = double(taking.J) / taking.N;
   // Where the air ends: the start of the piece that takes; before an arc
   // or a line across the profile, at its start.
-  TOciRun::TGap g;
-  g.Head = true;
-  g.ToIndex = k;
-  g.To = Stepped(k) && e.ObjType == 0 ? PlacedOn(k, t0, false) : PointOf(e, 0);
-  const double toAt = begin + (g.To == PointOf(e, 0) ? 0 : t0 * length);
-  if (nearAt >= 0 && toAt - nearAt > Gen.AirWorthLeaving()) Run.Gaps.push_back(g);
+  const oMyPoint to = Stepped(k) && e.ObjType == 0 ? PlacedOn(k, t0, false) : PointOf(e, 0);
+  const double toAt = begin + (to == PointOf(e, 0) ? 0 : t0 * length);
+  if (nearAt >= 0 && toAt - nearAt > Gen.AirWorthLeaving()) Run.Head = {true, k, to};
 }
 
 void TNCGenerator::FindOciTail(TOciRun& run, const std::vector<const oLCObjectR*>& order) {
   TOciScan scan(*this, run, order);
-  const bool any = scan.FindEnd();
-  run.TailStops = run.Stops;
-  run.TailIndex = run.StopIndex;
-  run.TailPoint = run.StopPoint;
-  run.TailWay = run.WalkedWay;
-  run.Gaps.clear();
-  run.NextGap = 0;
-  if (any) scan.FindGaps();
+  run.Head = {};
+  if (scan.FindEnd()) scan.FindHead();
 }
 
 bool TNCGenerator::StepOciToolsOff(TOciRun& run, const std::function<bool(const TWayPoint&, Extended)>& clearFrom) {
@@ -1436,34 +1420,9 @@ bool TNCGenerator::StepOciToolsOff(TOciRun& run, const std::function<bool(const 
   return false;
 }
 
-void TNCGenerator::NextOciStop(TOciRun& run) {
-  // A gap before the run's first material is none the run stops at.
-  while (run.NextGap < run.Gaps.size() && run.Gaps[run.NextGap].Head) ++run.NextGap;
-  if (run.NextGap < run.Gaps.size()) {
-    const TOciRun::TGap& g = run.Gaps[run.NextGap];
-    run.Stops = true;
-    run.StopIndex = g.FromIndex;
-    run.StopPoint = g.From;
-    run.WalkedWay = g.WalkedWay;
-    return;
-  }
-  run.Stops = run.TailStops;
-  run.StopIndex = run.TailIndex;
-  run.StopPoint = run.TailPoint;
-  run.WalkedWay = run.TailWay;
-}
-
-bool TNCGenerator::LeaveOciGap(TOciRun& run) {
-  const size_t gap = run.NextGap++;
-  auto entersFrom = [&](const TWayPoint& e, Extended aHeight) { return PlanOciEntry(run, gap, e, aHeight); };
-  if (!StepOciToolsOff(run, entersFrom)) return false;
-  EmitOciEntry(run);
-  return true;
-}
-
-bool TNCGenerator::PlanOciEntry(TOciRun& run, size_t gap, const TWayPoint& x, Extended aHeight) {
+bool TNCGenerator::PlanOciEntry(TOciRun& run, const TWayPoint& x, Extended aHeight) {
   if (!std::isfinite(static_cast<double>(aHeight))) return false;
-  const TOciRun::TGap& g = run.Gaps[gap];
+  const TOciRun::THead& g = run.Head;
   const TWayPlanner& ways = ReadBeforeAsking();
   const machining::Model& material = ways.Material();
   const machining::Door& door = FPlanner.Door();
@@ -1472,10 +1431,11 @@ bool TNCGenerator::PlanOciEntry(TOciRun& run, size_t gap, const TWayPoint& x, Ex
   const Extended td = run.TD;
   const Extended step = EntryPlace();
   const double grid = Model()->Grid();
-  // Where the feed in takes each tool: the walked one to the gap's end,
+  // Where the feed in takes each tool: the walked one to the head's end,
   // the other where its layer is there. Without one, it keeps the height
-  // the way leaves it at, as every step of the run has it.
-  TLayerCursor cursor(*run.Sampled, run.Slack);
+  // the way leaves it at, as every step of the run has it. The run's own
+  // look-up answers: setting one up for the layer costs more than all this.
+  TLayerCursor& cursor = *run.Cursor;
   const Extended sampleZ = back ? g.To.x - td : g.To.x + td;
   oMyPoint q{std::clamp(sampleZ, run.SampledFrom, run.SampledUpTo), 0};
   const bool has = !run.Outside(sampleZ) && cursor.HeightAt(q);
@@ -1580,7 +1540,6 @@ bool TNCGenerator::PlanOciEntry(TOciRun& run, size_t gap, const TWayPoint& x, Ex
       entry.XAlone = level.H != xe.H;
       entry.Level = level;
       entry.Beside = xe;
-      entry.Gap = gap;
       entry.Corner = corner;
       entry.Walked = {Extended(walkedAt.U), Extended(walkedAt.H)};
       entry.Sample = TOciSample();
@@ -1599,7 +1558,7 @@ void TNCGenerator::EmitOciEntry(TOciRun& run) {
   EmitWayLegs(entry.Plan);
   if (entry.AToo) EmitRapidLeg(entry.Level, false, true);
   if (entry.XAlone) EmitRapidLeg(entry.Beside, false, false);
-  const TOciRun::TGap& g = run.Gaps[entry.Gap];
+  const TOciRun::THead& g = run.Head;
   // The feed in: both tools from beside the path to it, in one line of the
   // run (over the top of a corner, and down its face in another); the
   // run's steps before there are left out.
