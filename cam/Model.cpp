@@ -105,7 +105,7 @@ bool Model::PassesWithin(const UH& pa, const UH& pb, double near) const {
   }
 }
 
-double Model::DepthAlong(const UH& a, const UH& b) const {
+double Model::DepthAlong(const UH& a, const UH& b, double enough) const {
   if (!FStock) return 0;
   const double ua = a.U, ub = b.U, ha = a.H, hb = b.H;
   const Stock& stock = *FStock;
@@ -156,7 +156,15 @@ double Model::DepthAlong(const UH& a, const UH& b) const {
     }
     if (at(k) <= lo + e || at(k) >= hi - e) continue;
     const double h = height(at(k));
+    // No point of the path lies deeper than the material's top stands
+    // above it: where that is no more than the deepest found (the path in
+    // air there, most often), the position adds nothing.
+    double low = 0, high = 0;
+    Door().BandOnHalf(h, h, low, high);
+    const double top = stock.Top(k);
+    if (top == kNone || top - low <= deepest) continue;
     deepest = std::max(deepest, depth(k, h, h));
+    if (deepest > enough) break;
   }
   return deepest;
 }

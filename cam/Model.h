@@ -166,8 +166,11 @@ public:
     return FStock->PastRadius(Door().MachineZ(a), Door().MachineZ(b), crest, outward, clear);
   }
   // How deep the straight path from a to b runs through the stock (0:
-  // clear; a bore's wall it runs along does not count).
-  double DepthAlong(const UH& a, const UH& b) const;
+  // clear; a bore's wall it runs along does not count). Past `enough` it
+  // stops looking: the depth answered is then deeper than that, not
+  // necessarily the deepest (for a caller that asks only whether it is).
+  double DepthAlong(const UH& a, const UH& b,
+                    double enough = std::numeric_limits<double>::infinity()) const;
   // Whether the straight path from a to b comes closer than `near` to the
   // stock, or to the chuck, the bar or the tailstock, anywhere along it.
   bool PassesWithin(const UH& a, const UH& b, double near) const;

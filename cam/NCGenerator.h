@@ -506,12 +506,27 @@ private:
   // Where a two-tool run's material ends (the walked tool's path the
   // elements `order`, as walked): from the run's end back, the last point
   // at which either tool takes material. The run stops there (run.Stops)
-  // where what comes after runs farther than AirWorthLeaving.
+  // where what comes after runs farther than AirWorthLeaving. With it,
+  // where neither tool takes material nor finishes the part before its
+  // first material, farther than AirWorthLeaving from where a tool first
+  // comes within the clearance: run.Head. Found once, before the run's
+  // first step.
   void FindOciTail(TOciRun& run, const std::vector<const oLCObjectR*>& order);
+  // The look FindOciTail makes along the run (OCIRun.cpp).
+  struct TOciScan;
   // Where the run stopped: both tools step off the surfaces they stand on
-  // by the clearance, in one line of the run, to where a way home keeps
-  // clear (true); false where none does, nothing written.
-  bool StepOciToolsOff(TOciRun& run);
+  // by the clearance, in one line of the run, to where `clearFrom` finds
+  // a way on (tool X there, tool A at the height given) (true); false
+  // where none does, nothing written.
+  bool StepOciToolsOff(TOciRun& run, const std::function<bool(const TWayPoint&, Extended)>& clearFrom);
+  // Both tools at rapid from where they stand (tool X at `x`, tool A at
+  // the height `aHeight`) beside the path where the run's head ends, and
+  // one feed of the run from there to its point: planned into run.Entry
+  // (true), or false where no clear way leads there.
+  bool PlanOciEntry(TOciRun& run, const TWayPoint& x, Extended aHeight);
+  // That way and feed, written; the run's steps up to the feed's point
+  // are then left out.
+  void EmitOciEntry(TOciRun& run);
   // Emits one line: the walked tool at p, the other layer as sampled at Z.
   void EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ, const TOciSample& sample);
 

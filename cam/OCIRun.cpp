@@ -236,6 +236,37 @@ struct TNCGenerator::TOciRun {
   size_t Index = 0, StopIndex = 0;
   oMyPoint StopPoint;
   machining::UH WalkedWay;
+  // The air before the run's first material, where it runs farther than
+  // is worth leaving (Has): it ends at To, on the element ToIndex of the
+  // order walked, where the run starts beside the path.
+  struct THead {
+    bool Has = false;
+    size_t ToIndex = 0;
+    oMyPoint To;
+  } Head;
+  // The way in beside the path planned (PlanOciEntry): its legs, then
+  // tool A alone to its height there where the legs leave it elsewhere
+  // (AToo), then tool X alone to its own (XAlone), then the feed to the
+  // head's end, both tools at once.
+  struct TEntry {
+    TWayPlan Plan;
+    bool AToo = false, XAlone = false;
+    TWayPoint Level, Beside;
+    // Over the top of a corner first: the walked tool's point there and
+    // what the other tool's layer gives.
+    bool Corner = false;
+    oMyPoint Walked;
+    TOciSample Sample;
+  } Entry;
+  // Steps up to the point the entry fed to (SkipTo, on the element
+  // SkipIndex) are left out: that feed wrote them.
+  bool Skipping = false;
+  size_t SkipIndex = 0;
+  oMyPoint SkipTo;
+  // The element whose steps need a look of their own: where the skipped
+  // steps end while Skipping, else where the run Stops; none otherwise.
+  size_t Watch = std::numeric_limits<size_t>::max();
+  void WatchNext() { Watch = Skipping ? SkipIndex : Stops ? StopIndex : std::numeric_limits<size_t>::max(); }
   // Where the values every step publishes stand in the variables' table,
   // for the table's generation and size they were found in; All when every
   // one is there.
@@ -505,18 +536,36 @@ void KeepBends(const std::vector<oMyPoint>& chain, Extended tolerance, std::vect
 }  // namespace
 
 void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
-  if (run.Stopped) return;
-  if (run.Stops && run.Index == run.StopIndex) {
-    // The step that reaches where the material ends is the run's last; one
-    // that would pass it goes there instead.
-    const oMyPoint& stop = run.StopPoint;
-    const bool at = std::fabs(p.x - stop.x) <= run.Margin && std::fabs(p.y - stop.y) <= run.Margin;
-    const bool past = run.Backward ? p.x < stop.x - run.Margin : p.x > stop.x + run.Margin;
-    if (at || past) {
-      run.Stops = false;
-      EmitOciStep(run, at ? p : stop);
-      run.Stops = run.Stopped = true;
-      return;
+  // The elements before the way in's point the run passes by whole (see
+  // RunOci); only on the watched one does a step need a look of its own.
+  if (run.Index == run.Watch) {
+    if (run.Stopped) return;
+    auto past = [&run](const oMyPoint& p, const oMyPoint& q) {
+      return run.Backward ? p.x < q.x - run.Margin : p.x > q.x + run.Margin;
+    };
+    auto at = [&run](const oMyPoint& p, const oMyPoint& q) {
+      return std::fabs(p.x - q.x) <= run.Margin && std::fabs(p.y - q.y) <= run.Margin;
+    };
+    if (run.Skipping) {
+      // The steps the entry's feed passed by are left out: the run goes on
+      // with the first step beyond its point.
+      if (!past(p, run.SkipTo)) {
+        if (at(p, run.SkipTo)) run.Skipping = false;
+        return;
+      }
+      run.Skipping = false;
+    }
+    if (run.Stops && run.Index == run.StopIndex) {
+      // The step that reaches where the material ends is the run's last;
+      // one that would pass it goes there instead.
+      const oMyPoint stop = run.StopPoint;
+      const bool there = at(p, stop), beyond = past(p, stop);
+      if (there || beyond) {
+        run.Stops = false;
+        EmitOciStep(run, there ? p : stop);
+        run.Stops = run.Stopped = true;
+        return;
+      }
     }
   }
   const Extended sampleZ = run.Backward ? p.x - run.TD : p.x + run.TD;
@@ -832,18 +881,45 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   // ends and steps off there.
   const bool twoToolsWatched = FEntering && FPlanner.TwoTools() && Model() && Model()->Active();
   FKeptHome.Has = false;
-  if (twoToolsWatched) FindOciTail(run, order);
+  if (twoToolsWatched) {
+    FindOciTail(run, order);
+    // Before the first material, both tools come beside the path where it
+    // begins, where a clear way leads there; else the way in finds the
+    // first feed near the material, as it comes.
+    const TWayPoint x = ToolInProfile();
+    const Extended aHeight = FPlanner.ToolAHeight();
+    if (run.Head.Has && PlanOciEntry(run, x, aHeight)) EmitOciEntry(run);
+  }
   size_t k = 0;
   for (; k < order.size() && !run.Stopped; ++k) {
     if (!isLead(order[k])) ShowProgress();
+    // No step before the way in's point: the elements wholly before it are
+    // passed by; past its own, the skipping ends though that gave none.
+    if (run.Skipping && k < run.SkipIndex) continue;
+    if (k > run.SkipIndex) run.Skipping = false;
     run.Index = k;
+    run.WatchNext();
     StepOciSegment(run, *order[k], backward);
   }
   if (run.Stopped) {
-    if (StepOciToolsOff(run)) return;
+    // The way home from where the step leaves the tools, tool A where it
+    // leaves it: planned once, kept for the way that follows.
+    auto homeClear = [&](const TWayPoint& e, Extended aHeight) {
+      const TWayPlanner& ways = ReadBeforeAsking();
+      const double kept = FListing.ToolAHeight();
+      FListing.SetToolAHeight(aHeight);
+      std::vector<Extended> levels = HomeLevels(e.H);
+      TWayPlan plan = ways.Clearest(e, FPlanner.Home(), levels);
+      FListing.SetToolAHeight(kept);
+      if (!ways.Clear(plan)) return false;
+      FKeptHome = {true, e, aHeight, std::move(levels), std::move(plan)};
+      return true;
+    };
+    if (StepOciToolsOff(run, homeClear)) return;
     // No clear way off: the rest is written as it comes, from where the
     // run stopped on.
     run.Stopped = run.Stops = false;
+    run.WatchNext();
     const oLCObjectR& e = *order[--k];
     if (e.ObjType == 0 && HasZExtent(e, run.Slack))
       StepOciSegment(run, backward ? StraightSegment(e, e.StartPoint, run.StopPoint)
@@ -1019,140 +1095,279 @@ void TNCGenerator::PublishOciStart(bool backward) {
   PublishPoint(u"StartZ", u"StartX", toolX);
 }
 
-void TNCGenerator::FindOciTail(TOciRun& run, const std::vector<const oLCObjectR*>& order) {
-  const machining::Model& material = ReadBeforeAsking().Material();
-  const double least = AirLeast(material);
-  const bool backward = run.Backward;
-  // The material as the run finds it: what one tool takes ahead of the
-  // other counts as standing, so that no feed that may take some is left
-  // out. From the run's end back until either tool takes some, in pieces
-  // no longer than a millimetre.
-  const double piece = 1 / Model()->Unit();
-  TLayerCursor cursor(*run.Sampled, run.Slack);
+// A two-tool run's look for its material: where the tools stand along the
+// elements walked, and whether they take material between two places,
+// asked of the model as the lines written so far leave it. The material
+// as the run finds it: what one tool takes ahead of the other counts as
+// standing, so that no feed that may take some is left out.
+struct TNCGenerator::TOciScan {
   struct TTools {
     machining::UH Walked, Sampled;
     bool Has = false;
   };
+  // A piece of element K of the order walked, the J-th of its N, each no
+  // longer than a millimetre.
+  struct TPiece {
+    size_t K = 0;
+    int J = 0, N = 1;
+  };
+
+  TOciScan(TNCGenerator& g, TOciRun& run, const std::vector<const oLCObjectR*>& order)
+      : Gen(g), Run(run), Order(order), Material(g.ReadBeforeAsking().Material()), Least(g.AirLeast(Material)),
+        Piece(1 / g.Model()->Unit()), Cursor(*run.Sampled, run.Slack) {}
+
+  // From the run's end back, where the material ends (the run's stop);
+  // false where neither tool takes any.
+  bool FindEnd();
+  // Before the run's first material, the stretch of air farther than is
+  // worth leaving (run.Head). Between two stretches of its material the
+  // run writes the air as it comes: asking of every stretch of a long run
+  // costs more than writing its lines.
+  void FindHead();
+
   // Where the tools stand with the walked one at p: the other on its own
   // layer, or beyond its ends, where it stands clear and takes nothing.
-  auto tools = [&](const oMyPoint& p) {
+  TTools Tools(const oMyPoint& p) {
     TTools t;
     t.Walked = {double(p.x), double(p.y)};
-    const Extended z = backward ? p.x - run.TD : p.x + run.TD;
-    oMyPoint q{std::clamp(z, run.SampledFrom, run.SampledUpTo), 0};
-    t.Has = !run.Outside(z) && cursor.HeightAt(q);
+    const Extended z = Run.Backward ? p.x - Run.TD : p.x + Run.TD;
+    oMyPoint q{std::clamp(z, Run.SampledFrom, Run.SampledUpTo), 0};
+    t.Has = !Run.Outside(z) && Cursor.HeightAt(q);
     t.Sampled = {double(z), double(q.y)};
     return t;
-  };
+  }
   // A feed across the profile takes material where the material beside
   // it stands above its lower end; any other where it runs through it.
   // Beyond the part's ends over the stock and along the finished part the
-  // model cannot tell what a feed leaves, and it is written.
-  auto cuts = [&](const machining::UH& a, const machining::UH& b) {
-    const bool takes = a.U == b.U ? LowerTopBeside(material, a.U) > std::min(a.H, b.H) + least
-                                  : material.DepthAlong(a, b) > least;
-    // The part lies within the material: a feed farther from the material
-    // than the part's tolerance finishes none of it.
-    return takes || BesideThePartsEnds(material, a, b) ||
-           (material.PassesWithin(a, b, 2 * Model()->Grid()) && FinishesThePart(material, a, b));
-  };
-  auto takes = [&](const TTools& a, const TTools& b) {
-    return cuts(a.Walked, b.Walked) || (a.Has && b.Has && cuts(a.Sampled, b.Sampled));
-  };
-  auto way = [](const machining::UH& a, const machining::UH& b) { return machining::UH{b.U - a.U, b.H - a.H}; };
+  // model cannot tell what a feed leaves, and it is written. The part lies
+  // within the material: a feed farther from the material than the part's
+  // tolerance finishes none of it.
+  // Each question answers the same asked in any order: the one that said
+  // so of the tool last (`finishing`) is asked first, a piece mostly
+  // taking what the one before it took.
+  bool Cuts(const machining::UH& a, const machining::UH& b, bool& finishing) const {
+    auto takes = [&] {
+      return a.U == b.U ? Gen.LowerTopBeside(Material, a.U) > std::min(a.H, b.H) + Least
+                        : Material.DepthAlong(a, b, Least) > Least;
+    };
+    auto finishes = [&] {
+      return Gen.FinishesThePart(Material, a, b) && Material.PassesWithin(a, b, 2 * Gen.Model()->Grid());
+    };
+    if (Gen.BesideThePartsEnds(Material, a, b)) return true;
+    if (finishing ? finishes() : takes()) return true;
+    if (!(finishing ? takes() : finishes())) return false;
+    finishing = !finishing;
+    return true;
+  }
+  // Either tool, the one that took last asked first.
+  bool Takes(const TTools& a, const TTools& b) {
+    const bool both = a.Has && b.Has;
+    if (SampledFirst && both) {
+      if (Cuts(a.Sampled, b.Sampled, Finishing[1])) return true;
+      if (!Cuts(a.Walked, b.Walked, Finishing[0])) return false;
+      SampledFirst = false;
+      return true;
+    }
+    if (Cuts(a.Walked, b.Walked, Finishing[0])) return true;
+    if (!both || !Cuts(a.Sampled, b.Sampled, Finishing[1])) return false;
+    SampledFirst = true;
+    return true;
+  }
   // The point `t` of the way along element e as walked.
-  auto pointOf = [&](const oLCObjectR& e, double t) {
-    if (backward) t = 1 - t;
+  oMyPoint PointOf(const oLCObjectR& e, double t) {
+    if (Run.Backward) t = 1 - t;
     if (e.ObjType == 0)
       return oMyPoint{e.StartPoint.x + Extended(t) * (e.EndPoint.x - e.StartPoint.x),
                       e.StartPoint.y + Extended(t) * (e.EndPoint.y - e.StartPoint.y)};
     if (t <= 0) return e.StartPoint;
     if (t >= 1) return e.EndPoint;
     return Rotated(e.StartPoint, e.Center, ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center) * Extended(t),
-                   e.Radius, &run.Turns);
-  };
+                   e.Radius, &Run.Turns);
+  }
+  static double ArcLength(const oLCObjectR& e) {
+    return double(PointDistance(e.StartPoint, e.Center)) * double(ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center)) *
+           std::numbers::pi / 180;
+  }
+  // The way from a to b, each point first in the model's terms.
+  static machining::UH Way(const oMyPoint& a, const oMyPoint& b) {
+    const double au = double(a.x), ah = double(a.y), bu = double(b.x), bh = double(b.y);
+    return machining::UH{bu - au, bh - ah};
+  }
+  bool Stepped(size_t k) const { return Order[k]->ObjType != 0 || HasZExtent(*Order[k], Run.Slack); }
+  // The point `t` of element k in whole steps of the entry's place along
+  // the profile (a diameter's in face turning), on the line: the same
+  // point in either unit. `later`: rounded the way the run walks.
+  oMyPoint PlacedOn(size_t k, double t, bool later);
+  // Where the material ends on element k, found taking in the piece
+  // [t0, t1] (the tools at t1: `after`); `tail` the air walked after it.
+  bool EndIn(size_t k, double t0, double t1, double length, const TTools& after, double tail);
+  // Whether either tool, from a to b, comes within `within` of the
+  // material (before the run's first material).
+  bool Near(const TTools& a, const TTools& b, double within) {
+    return Material.PassesWithin(a.Walked, b.Walked, within) ||
+           (a.Has && b.Has && Material.PassesWithin(a.Sampled, b.Sampled, within));
+  }
+  // The air from the run's start to the piece `taking` (on the element
+  // that begins `begin` along the path, `length` long), the run's head
+  // where it is worth leaving.
+  void AddHead(const TPiece& taking, double begin, double length, double nearAt);
+
+  TNCGenerator& Gen;
+  TOciRun& Run;
+  const std::vector<const oLCObjectR*>& Order;
+  const machining::Model& Material;
+  const double Least, Piece;
+  TLayerCursor Cursor;
+  // Which tool took material at the piece asked last, and for each tool
+  // (walked, other) whether it finished the part there.
+  bool SampledFirst = false, Finishing[2] = {false, false};
+};
+
+bool TNCGenerator::TOciScan::FindEnd() {
+  // From the run's end, where the other tool's Z lies at its layer's last
+  // element walking forward, at its first walking back.
+  Cursor.StartAt(!Run.Backward);
   double tail = 0;
-  for (size_t k = order.size(); k-- > 0;) {
-    const oLCObjectR& e = *order[k];
-    const oMyPoint from = pointOf(e, 0), to = pointOf(e, 1);
-    const double length = e.ObjType == 0 ? double(PointDistance(from, to))
-                                         : double(PointDistance(e.StartPoint, e.Center)) *
-                                               double(ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center)) *
-                                               std::numbers::pi / 180;
-    const int pieces = std::max(1, int(std::ceil(length / piece)));
-    TTools after = tools(to);
+  for (size_t k = Order.size(); k-- > 0;) {
+    const oLCObjectR& e = *Order[k];
+    const oMyPoint from = PointOf(e, 0), to = PointOf(e, 1);
+    const double length = e.ObjType == 0 ? double(PointDistance(from, to)) : ArcLength(e);
+    const int pieces = std::max(1, int(std::ceil(length / Piece)));
+    TTools after = Tools(to);
     for (int j = pieces; j-- > 0;) {
       const double t0 = double(j) / pieces, t1 = double(j + 1) / pieces;
-      const TTools before = tools(pointOf(e, t0));
-      if (!takes(before, after)) {
-        tail += length / pieces;
-        after = before;
-        continue;
-      }
-      // Where the material ends: along a line to a millionth of the
-      // piece; an arc the run walks to its end, a line across the profile
-      // to the next step.
-      if (e.ObjType != 0 || !HasZExtent(e, run.Slack)) {
-        run.StopPoint = to;
-        run.StopIndex = k;
-        if (e.ObjType == 0) {
-          // Reached by the first step of the next element walked.
-          size_t m = k + 1;
-          while (m < order.size() && !HasZExtent(*order[m], run.Slack)) ++m;
-          if (m >= order.size() || PointDistance(pointOf(*order[m], 0), to) > run.Margin) return;
-          run.StopIndex = m;
-        }
-      } else {
-        const TTools end = after;
-        double lo = t0, hi = t1;
-        for (int i = 0; i < 20; ++i) {
-          const double mid = (lo + hi) / 2;
-          (takes(tools(pointOf(e, mid)), end) ? lo : hi) = mid;
-        }
-        // Within a step or two of the model's positions of an end of the
-        // element, that end: the same point whichever way it was drawn.
-        const double grid = 2 * Model()->Grid();
-        if ((1 - hi) * length <= grid) hi = 1;
-        if (hi * length <= grid) hi = 0;
-        run.StopPoint = pointOf(e, hi);
-        // Between its ends, in whole steps of the entry's place along the
-        // profile (a diameter's in face turning), on the element: the same
-        // point in either unit. The step on, the way it walks: no sliver of
-        // the material is left; past the end, that end.
-        if (hi > 0 && hi < 1 && e.EndPoint.x != e.StartPoint.x) {
-          const Extended place = EntryPlace(), twice = FDoor.FaceTurning() ? 2 : 1;
-          const Extended q = run.StopPoint.x * twice / place;
-          const bool on = to.x > pointOf(e, 0).x;
-          const Extended z = (on ? std::ceil(q - 1e-9L) : std::floor(q + 1e-9L)) * place / twice;
-          run.StopPoint = (on ? z < to.x : z > to.x) ? PointOnLineAtZ(e.StartPoint, e.EndPoint, z) : to;
-        }
-        run.StopIndex = k;
-        tail += (t1 - hi) * length;
-      }
-      run.Stops = tail > AirWorthLeaving();
-      // The surface the walked tool stands on there: the way it came the
-      // last few steps of the model's stock to where the run stops (from
-      // the element before, where it stops at this one's start).
-      const double back = 4 * Model()->Grid();
-      const bool within = e.ObjType == 0 && HasZExtent(e, run.Slack);
-      const double at = within ? (run.StopPoint.x == to.x && run.StopPoint.y == to.y ? 1 : 0) : 1;
-      const double along = within ? double(PointDistance(pointOf(e, 0), run.StopPoint)) : length;
-      oMyPoint earlier = pointOf(e, 0);
-      if (along > back)
-        earlier = within ? oMyPoint{run.StopPoint.x - Extended(back / along) * (run.StopPoint.x - earlier.x),
-                                    run.StopPoint.y - Extended(back / along) * (run.StopPoint.y - earlier.y)}
-                         : pointOf(e, at - back / length);
-      else if (k > 0)
-        earlier = pointOf(*order[k - 1], std::max(0.0, 1 - back / std::max(back, double(PointDistance(
-                                                                           pointOf(*order[k - 1], 0),
-                                                                           pointOf(*order[k - 1], 1))))));
-      run.WalkedWay = way({double(earlier.x), double(earlier.y)}, {double(run.StopPoint.x), double(run.StopPoint.y)});
-      return;
+      const TTools before = Tools(PointOf(e, t0));
+      if (Takes(before, after)) return EndIn(k, t0, t1, length, after, tail);
+      tail += length / pieces;
+      after = before;
     }
+  }
+  return false;
+}
+
+bool TNCGenerator::TOciScan::EndIn(size_t k, double t0, double t1, double length, const TTools& after, double tail) {
+  const oLCObjectR& e = *Order[k];
+  const oMyPoint to = PointOf(e, 1);
+  // Where the material ends: along a line to a millionth of the piece; an
+  // arc the run walks to its end, a line across the profile to the next
+  // step.
+  const bool within = e.ObjType == 0 && HasZExtent(e, Run.Slack);
+  if (!within) {
+    Run.StopPoint = to;
+    Run.StopIndex = k;
+    if (e.ObjType == 0) {
+      // Reached by the first step of the next element walked.
+      size_t m = k + 1;
+      while (m < Order.size() && !HasZExtent(*Order[m], Run.Slack)) ++m;
+      if (m >= Order.size() || PointDistance(PointOf(*Order[m], 0), to) > Run.Margin) return true;
+      Run.StopIndex = m;
+    }
+  } else {
+    double lo = t0, hi = t1;
+    for (int i = 0; i < 20; ++i) {
+      const double mid = (lo + hi) / 2;
+      (Takes(Tools(PointOf(e, mid)), after) ? lo : hi) = mid;
+    }
+    // Within a step or two of the model's positions of an end of the
+    // element, that end: the same point whichever way it was drawn.
+    const double grid = 2 * Gen.Model()->Grid();
+    if ((1 - hi) * length <= grid) hi = 1;
+    if (hi * length <= grid) hi = 0;
+    Run.StopPoint = PointOf(e, hi);
+    // Between its ends, in whole steps of the entry's place along the
+    // profile (a diameter's in face turning), on the element: the same
+    // point in either unit. The step on, the way it walks: no sliver of
+    // the material is left; past the end, that end.
+    if (hi > 0 && hi < 1 && e.EndPoint.x != e.StartPoint.x) {
+      const Extended place = Gen.EntryPlace(), twice = Gen.FDoor.FaceTurning() ? 2 : 1;
+      const Extended q = Run.StopPoint.x * twice / place;
+      const bool on = to.x > PointOf(e, 0).x;
+      const Extended z = (on ? std::ceil(q - 1e-9L) : std::floor(q + 1e-9L)) * place / twice;
+      Run.StopPoint = (on ? z < to.x : z > to.x) ? PointOnLineAtZ(e.StartPoint, e.EndPoint, z) : to;
+    }
+    Run.StopIndex = k;
+    tail += (t1 - hi) * length;
+  }
+  Run.Stops = tail > Gen.AirWorthLeaving();
+  // The surface the walked tool stands on there: the way it came the last
+  // few steps of the model's stock to where the run stops (from the
+  // element before, where it stops at this one's start).
+  const double back = 4 * Gen.Model()->Grid();
+  const oMyPoint& stop = Run.StopPoint;
+  const double at = within ? (stop.x == to.x && stop.y == to.y ? 1 : 0) : 1;
+  const double along = within ? double(PointDistance(PointOf(e, 0), stop)) : length;
+  oMyPoint earlier = PointOf(e, 0);
+  if (along > back)
+    earlier = within ? oMyPoint{stop.x - Extended(back / along) * (stop.x - earlier.x),
+                                stop.y - Extended(back / along) * (stop.y - earlier.y)}
+                     : PointOf(e, at - back / length);
+  else if (k > 0)
+    earlier = PointOf(*Order[k - 1],
+                      std::max(0.0, 1 - back / std::max(back, double(PointDistance(PointOf(*Order[k - 1], 0),
+                                                                                   PointOf(*Order[k - 1], 1))))));
+  Run.WalkedWay = Way(earlier, stop);
+  return true;
+}
+
+oMyPoint TNCGenerator::TOciScan::PlacedOn(size_t k, double t, bool later) {
+  const oLCObjectR& e = *Order[k];
+  const oMyPoint from = PointOf(e, 0), to = PointOf(e, 1), p = PointOf(e, t);
+  if (t <= 0 || t >= 1 || e.EndPoint.x == e.StartPoint.x) return p;
+  const Extended place = Gen.EntryPlace(), twice = Gen.FDoor.FaceTurning() ? 2 : 1;
+  const Extended q = p.x * twice / place;
+  const bool on = to.x > from.x;
+  const bool up = on == later;
+  const Extended z = (up ? std::ceil(q - 1e-9L) : std::floor(q + 1e-9L)) * place / twice;
+  if (on ? (z >= to.x || z <= from.x) : (z <= to.x || z >= from.x)) return up == on ? to : from;
+  return PointOnLineAtZ(e.StartPoint, e.EndPoint, z);
+}
+
+void TNCGenerator::TOciScan::FindHead() {
+  Cursor.StartAt(Run.Backward);
+  const size_t lastK = std::min(Run.StopIndex, Order.size() - 1);
+  const double within = static_cast<double>(Gen.FPlanner.Clearance()) + 2 * Gen.Model()->Grid() + Gen.EntryPlace();
+  // From the run's start, in the same pieces, to where either tool first
+  // takes material; the air before it from where a tool first comes
+  // within the clearance of the material.
+  double begin = 0, nearAt = -1;
+  for (size_t k = 0; k <= lastK; ++k) {
+    const oLCObjectR& e = *Order[k];
+    const double length = e.ObjType == 0 ? double(PointDistance(e.StartPoint, e.EndPoint)) : ArcLength(e);
+    const int n = std::max(1, int(std::ceil(length / Piece)));
+    // Each piece's end is the next one's start: the tools there are found
+    // once.
+    TTools before = Tools(PointOf(e, 0));
+    for (int j = 0; j < n; ++j) {
+      const TTools after = Tools(PointOf(e, double(j + 1) / n));
+      if (Takes(before, after)) {
+        if (k > 0 || j > 0) AddHead({k, j, n}, begin, length, nearAt);
+        return;
+      }
+      if (nearAt < 0 && Near(before, after, within)) nearAt = begin + double(j) / n * length;
+      before = after;
+    }
+    begin += length;
   }
 }
 
-bool TNCGenerator::StepOciToolsOff(TOciRun& run) {
+void TNCGenerator::TOciScan::AddHead(const TPiece& taking, double begin, double length, double nearAt) {
+  const size_t k = taking.K;
+  const oLCObjectR& e = *Order[k];
+  const double t0 = double(taking.J) / taking.N;
+  // Where the air ends: the start of the piece that takes; before an arc
+  // or a line across the profile, at its start.
+  const oMyPoint to = Stepped(k) && e.ObjType == 0 ? PlacedOn(k, t0, false) : PointOf(e, 0);
+  const double toAt = begin + (to == PointOf(e, 0) ? 0 : t0 * length);
+  if (nearAt >= 0 && toAt - nearAt > Gen.AirWorthLeaving()) Run.Head = {true, k, to};
+}
+
+void TNCGenerator::FindOciTail(TOciRun& run, const std::vector<const oLCObjectR*>& order) {
+  TOciScan scan(*this, run, order);
+  run.Head = {};
+  if (scan.FindEnd()) scan.FindHead();
+}
+
+bool TNCGenerator::StepOciToolsOff(TOciRun& run, const std::function<bool(const TWayPoint&, Extended)>& clearFrom) {
   const TWayPlanner& ways = ReadBeforeAsking();
   const machining::Model& material = ways.Material();
   const Extended aHeight = FPlanner.ToolAHeight();
@@ -1193,24 +1408,169 @@ bool TNCGenerator::StepOciToolsOff(TOciRun& run) {
       if (!clearStep(ps, su, so)) continue;
       const double sx = back ? so : sw, sa = back ? sw : so;
       const TWayPoint e{x.U + su, x.H + sx};
-      // The way home from there, tool A where the step leaves it.
-      const double kept = FListing.ToolAHeight();
-      FListing.SetToolAHeight(pa.H + sa);
-      std::vector<Extended> levels = HomeLevels(e.H);
-      TWayPlan plan = ways.Clearest(e, FPlanner.Home(), levels);
-      FListing.SetToolAHeight(kept);
-      if (!ways.Clear(plan)) continue;
-      // The way home that follows leaves from there: planned once.
-      FKeptHome = {true, e, Extended(pa.H + sa), std::move(levels), std::move(plan)};
+      if (!clearFrom(e, Extended(pa.H + sa))) continue;
       TOciSample sample;
       sample.Has = true;
       sample.Height = ps.H + so;
       const oMyPoint walked{pw.U + su, pw.H + sw};
-      run.Stops = run.Stopped = false;
       EmitOciLine(run, walked, back ? walked.x - run.TD : walked.x + run.TD, sample);
-      run.Stopped = true;
       return true;
     }
   }
   return false;
+}
+
+bool TNCGenerator::PlanOciEntry(TOciRun& run, const TWayPoint& x, Extended aHeight) {
+  if (!std::isfinite(static_cast<double>(aHeight))) return false;
+  const TOciRun::THead& g = run.Head;
+  const TWayPlanner& ways = ReadBeforeAsking();
+  const machining::Model& material = ways.Material();
+  const machining::Door& door = FPlanner.Door();
+  const double clearance = static_cast<double>(FPlanner.Clearance());
+  const bool back = run.Backward;
+  const Extended td = run.TD;
+  const Extended step = EntryPlace();
+  const double grid = Model()->Grid();
+  // Where the feed in takes each tool: the walked one to the head's end,
+  // the other where its layer is there. Without one, it keeps the height
+  // the way leaves it at, as every step of the run has it. The run's own
+  // look-up answers: setting one up for the layer costs more than all this.
+  TLayerCursor& cursor = *run.Cursor;
+  const Extended sampleZ = back ? g.To.x - td : g.To.x + td;
+  oMyPoint q{std::clamp(sampleZ, run.SampledFrom, run.SampledUpTo), 0};
+  const bool has = !run.Outside(sampleZ) && cursor.HeightAt(q);
+  auto uh = [](Extended u, Extended h) { return machining::UH{double(u), double(h)}; };
+  // The walked tool's point and the other's, and each tool's own: tool A
+  // stands the tools' distance on from tool X.
+  const machining::UH walkedTo = uh(g.To.x, g.To.y), sampledTo = uh(sampleZ, q.y);
+  // Where a tool's path begins at the foot of a face across the profile
+  // (a diameter along from the bar's face or a shoulder), with less of the
+  // material over it than the way in stands off, the tool comes to the
+  // top of that corner and feeds down the face to its path, taking
+  // nothing: beside the path itself it would stand within the clearance
+  // of what the path takes. All of what stands over the path there is
+  // stock: the part lies below it.
+  const double dir = back ? -1 : 1;
+  auto cornerTop = [&](const machining::UH& p) {
+    double top = 0, inner = 0, floor = 0, ceiling = 0;
+    const double ahead = p.U + dir * grid;
+    if (material.FinishedPart().Empty()) return p;
+    material.FinishedPart().Band(ahead, floor, ceiling);
+    if (material.NearestMaterial(ahead, top, inner) && p.H >= ceiling - double(step) &&
+        top > p.H + double(step) && material.DepthAlong({p.U, top}, p) <= double(step))
+      return machining::UH{p.U, top};
+    return p;
+  };
+  const Extended off = StepOffLength();
+  auto placed = [&](const TWayPoint& p) {
+    return door.InProfile<TWayPoint>(std::nearbyint(door.MachineZ(p) / step) * step,
+                                     std::nearbyint(2 * door.MachineX(p) / step) * step / 2);
+  };
+  for (const bool corner : {false, true}) {
+    machining::UH walkedAt = walkedTo, sampledAt = sampledTo;
+    if (corner) {
+      walkedAt = cornerTop(walkedTo);
+      if (has) sampledAt = cornerTop(sampledTo);
+      if (walkedAt.H == walkedTo.H && sampledAt.H == sampledTo.H) continue;
+    }
+    // The tools' points: tool X, tool A, and whether each has a height of
+    // its own there.
+    const machining::UH xr = back ? sampledAt : walkedAt, ar = back ? walkedAt : sampledAt;
+    const bool xHas = back ? has : true, aHas = back ? true : has;
+    // Beside the path, the post's clearance and a margin off it, in whole
+    // steps of the entry's place: the same point in either unit.
+    // A tool whose point there lies farther from the material than the
+    // clearance comes to that point's own height: it feeds through no air
+    // to it.
+    const double within = clearance + 2 * grid + double(step);
+    const bool xNear = material.PassesWithin(xr, xr, within), aNear = material.PassesWithin(ar, ar, within);
+    // Straight over the point, else beside it on the side the run comes
+    // from first, else on the other.
+    for (const double side : {0.0, -dir, dir}) {
+      TWayPoint xe = placed({xr.U + side * off, xr.H + (xNear || !xHas ? off : 0)});
+      Extended aeH = placed({xe.U, ar.H + (aNear || !aHas ? off : 0)}).H;
+      // Tool A comes down with tool X, as far as tool X, where that keeps it
+      // clear above its own point.
+      if (aHas && xe.H < aeH && !(xe.H < ar.H)) {
+        const machining::UH with = uh(xe.U + td, xe.H);
+        if (!material.PassesWithin(with, with, clearance)) aeH = xe.H;
+      }
+      // A tool beyond its layer's end keeps clear at the height it stands
+      // at, where that is no lower than the other's.
+      if (!aHas) aeH = std::max(aHeight, xe.H);
+      if (!xHas) xe.H = std::max(x.H, aeH);
+      const machining::UH xb = uh(xe.U, xe.H), ab = uh(xe.U + td, aeH);
+      // Neither tool beside the path past the axis, on the far side of the
+      // part (a face's foot at the centre, in face turning).
+      if (door.MachineX(TWayPoint{xe.U, xe.H}) < 0 || door.MachineX(TWayPoint{xe.U + td, aeH}) < 0 ||
+          door.MachineX(TWayPoint{xe.U, aeH}) < 0)
+        continue;
+      const machining::UH xt = xHas ? xr : uh(xr.U, xe.H), at = aHas ? ar : uh(ar.U, aeH);
+      if (material.PassesWithin(xb, xb, clearance) || material.PassesWithin(ab, ab, clearance)) continue;
+      if (material.DepthAlong(xb, xt) > double(step) || material.DepthAlong(ab, at) > double(step)) continue;
+      // Both come at tool A's height there, tool X then on alone to its own.
+      const TWayPoint level{xe.U, aeH};
+      const machining::UH lu = uh(level.U, level.H);
+      if (level.H != xe.H && material.PassesWithin(lu, xb, clearance)) continue;
+      const double kept = FListing.ToolAHeight();
+      FListing.SetToolAHeight(aHeight);
+      TWayPlan plan;
+      const bool clear = WayToEntry(ways, x, level, plan, true);
+      FListing.SetToolAHeight(kept);
+      if (!clear) continue;
+      // Tool A on the legs it rides along: clear of the material as tool X
+      // is (the planner holds it to the fixtures alone). A tool A below the
+      // way's level rides up to it.
+      Extended a = aHeight;
+      const bool aThere = a >= plan.Level;
+      bool aClear = true;
+      for (const TWayLeg& leg : plan.Legs) {
+        const bool carries = leg.CarriesA || (leg.Kind == TWayLeg::Kind::Up && !aThere);
+        if (!carries) continue;
+        aClear = aClear && !material.PassesWithin(uh(leg.From.U + td, a), uh(leg.To.U + td, leg.To.H), clearance);
+        a = leg.To.H;
+      }
+      // Where the legs leave tool A elsewhere, it comes to its height alone.
+      const bool aToo = std::fabs(double(a - aeH)) > double(step) / 4;
+      if (aToo) aClear = aClear && !material.PassesWithin(uh(level.U + td, a), ab, clearance);
+      if (!aClear) continue;
+      TOciRun::TEntry& entry = run.Entry;
+      entry.Plan = std::move(plan);
+      entry.AToo = aToo;
+      entry.XAlone = level.H != xe.H;
+      entry.Level = level;
+      entry.Beside = xe;
+      entry.Corner = corner;
+      entry.Walked = {Extended(walkedAt.U), Extended(walkedAt.H)};
+      entry.Sample = TOciSample();
+      if (has) {
+        entry.Sample.Has = entry.Sample.Fresh = true;
+        entry.Sample.Height = sampledAt.H;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+void TNCGenerator::EmitOciEntry(TOciRun& run) {
+  const TOciRun::TEntry& entry = run.Entry;
+  EmitWayLegs(entry.Plan);
+  if (entry.AToo) EmitRapidLeg(entry.Level, false, true);
+  if (entry.XAlone) EmitRapidLeg(entry.Beside, false, false);
+  const TOciRun::THead& g = run.Head;
+  // The feed in: both tools from beside the path to it, in one line of the
+  // run (over the top of a corner, and down its face in another); the
+  // run's steps before there are left out.
+  FEntering = false;
+  const Extended sampleZ = run.Backward ? g.To.x - run.TD : g.To.x + run.TD;
+  TOciSample sample;
+  SampleOci(run, sampleZ, sample);
+  if (!sample.Fresh) sample = TOciSample();
+  if (entry.Corner) EmitOciLine(run, entry.Walked, sampleZ, entry.Sample);
+  EmitOciLine(run, g.To, sampleZ, sample);
+  run.Skipping = true;
+  run.SkipIndex = g.ToIndex;
+  run.SkipTo = g.To;
+  if (FListing.Checking()) FListing.Check().FeedLeftOut();
 }

@@ -68,6 +68,12 @@ public:
     }
     if (!layer.empty()) Hint(0);
   }
+  // The look-ups that follow start from the layer's first element, else
+  // its last: a walk from either end of it finds each answer near the one
+  // before, where from the other end it would pass the whole layer first.
+  void StartAt(bool last) {
+    if (!FLayer.empty()) Hint(last ? FLayer.size() - 1 : 0);
+  }
   bool HeightAt(oMyPoint& point) {
     const Extended z = point.x;
     if (FLayer.empty()) return false;

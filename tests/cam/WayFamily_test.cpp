@@ -1708,18 +1708,28 @@ struct AirJob {
   Generated g;
   std::vector<P> part;
   double skin = 0;
-  // The listing's lines measured (the material is followed through all).
-  std::pair<long, long> lines{0, std::numeric_limits<long>::max()};
+  // Whether only the listing's two-tool run is measured (the material is
+  // followed through all its lines).
+  bool twoToolRun = false;
 };
 
-// A listing's two-tool run: from its caption to the next run's.
-std::pair<long, long> TwoToolRun(const std::vector<String>& lines) {
-  const long n = long(lines.size());
-  long k = 0;
-  while (k < n && ToUtf8(lines[size_t(k)]).find("(TOOL ") == std::string::npos) ++k;
-  const long first = k;
-  while (++k < n && !Words(lines[size_t(k)]).empty()) {}
-  return {first, k};
+// A listing's two-tool run, by what its lines do rather than what they
+// are captioned: the feeds that move tool A (a line with an A word), and
+// the feeds joined to them before and after with no rapid or cycle
+// between. The listing lines from the first to past the last; all of them
+// where no feed moves tool A.
+std::pair<long, long> TwoToolRun(const Readout& l) {
+  auto feed = [&](const Printed& m) { return m.line >= 0 && m.motion >= 1 && !IsCycle(Words(l.lines[size_t(m.line)])); };
+  long first = -1, last = -1;
+  for (size_t i = 0; i < l.moves.size(); ++i)
+    if (feed(l.moves[i]) && HasAWord(Words(l.lines[size_t(l.moves[i].line)]))) {
+      if (first < 0) first = long(i);
+      last = long(i);
+    }
+  if (first < 0) return {0, std::numeric_limits<long>::max()};
+  while (first > 0 && feed(l.moves[size_t(first - 1)])) --first;
+  while (last + 1 < long(l.moves.size()) && feed(l.moves[size_t(last + 1)])) ++last;
+  return {l.moves[size_t(first)].line, l.moves[size_t(last)].line + 1};
 }
 
 Air MeasureJob(AirJob& j, const Shipped& s, double drill, std::vector<std::string>* ways = nullptr) {
@@ -1735,7 +1745,8 @@ Air MeasureJob(AirJob& j, const Shipped& s, double drill, std::vector<std::strin
   for (const std::string& f : Judge(l, MakeScene(j.c, s), s.clearance, drill, j.c.run->td, false, -1, own).faults)
     if (ways) ways->push_back(f);
     else ADD_FAILURE() << f;
-  return MeasureAir(l, MakeScene(j.c, s), j.part, j.skin, drill, j.c.run->td, j.lines);
+  const std::pair<long, long> lines = j.twoToolRun ? TwoToolRun(l) : std::pair{0L, std::numeric_limits<long>::max()};
+  return MeasureAir(l, MakeScene(j.c, s), j.part, j.skin, drill, j.c.run->td, lines);
 }
 
 // A stretch of air a run may feed through in one go: the post's clearance
@@ -1743,25 +1754,26 @@ Air MeasureJob(AirJob& j, const Shipped& s, double drill, std::vector<std::strin
 constexpr double kAirAllowedMm = 5;
 
 // Jobs whose runs still feed farther through air, each with what is left:
-// two-tool runs led by tool X whose feeds before their material are
-// written as they come (the two tools' contour after the passes comes
-// down the bar's face at feed, as the shaft's single contour from the
-// left did before it came to the top of the corner beside its path; and
 // tool A of the saved job led by tool X, which the way in leaves at the
-// height it came from while tool X comes down, feeds down 18 mm to its
-// outline). Each must still do so: once one keeps within the bound,
-// the test says so, and it is taken off this list and held to it.
+// height it came from while tool X starts on the stock from the user's
+// own approach point (no rapid leaves that point clear), feeds down 18 mm
+// to its outline; two tools ten apart led by tool A, whose tool X climbs
+// the part's face at its left end at feed after the last material of
+// both; and two tools over a part whose middle is the bar as it came,
+// which feed along that skin between their turned ends (a two-tool run
+// leaves only the air before its first material and after its last).
+// Each must still do so: once one keeps within the bound, the test says
+// so, and it is taken off this list and held to it.
 const std::set<std::string> kStillFeedsThroughAir = {
-    "stepped shaft without a lead-out | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | mm",
-    "stepped shaft without a lead-out | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | in",
-    "stepped shaft without a lead-out | passes, Two tools, X leading on layer 3, the contour | no chuck | no tailstock | longitudinal | mm",
-    "stepped shaft without a lead-out | passes, Two tools, X leading on layer 3, the contour | no chuck | no tailstock | longitudinal | in",
+    "journals either side of the bar's skin | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | mm",
+    "journals either side of the bar's skin | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | in",
+    "a disc with its own face between two faced rings | passes, then Two tools, X leading | no chuck | no tailstock | face turning | mm",
+    "a disc with its own face between two faced rings | passes, then Two tools, X leading | no chuck | no tailstock | face turning | in",
+    "journals either side of the bar's skin | passes, then Two tools, A leading, ten apart | no chuck | no tailstock | longitudinal | mm",
+    "journals either side of the bar's skin | passes, then Two tools, A leading, ten apart | no chuck | no tailstock | longitudinal | in",
+    "a disc with its own face between two faced rings | passes, then Two tools, A leading, ten apart | no chuck | no tailstock | face turning | mm",
+    "a disc with its own face between two faced rings | passes, then Two tools, A leading, ten apart | no chuck | no tailstock | face turning | in",
     "two-tools-x-leading.dw1",
-    // The first part's two tools led by tool X: from the bar's left end
-    // both feed 70 mm along the bar's own skin (Ø50, Z0 to Z70) before the
-    // step, where the part is the bar as it came.
-    "the first part | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | mm",
-    "the first part | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | in",
     // A contour alone that leaves the last surface it cuts for the bar's
     // skin short of the stock's end feeds on along the skin to the end of
     // its layer (15 mm, `G01 X30 Z40`), where the first part's contour from
@@ -2050,6 +2062,15 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
                },
                0, td};
   };
+  // Both tools on the part, the other ten millimetres behind the leading
+  // one, over a part whose middle is the bar as it came.
+  const Job twoToolsApart{"passes, then Two tools, A leading, ten apart", [](const Drawing& d) {
+                            V v = Passes(d, true);
+                            v.push_back({u"Two tools, A leading",
+                                         {{u"LayerX", 1, false}, {u"LayerA", 1, false}, {u"ToolDiferenc", -10}}});
+                            return v;
+                          },
+                          0, -10};
   const Job xLeading3 = twoTools3("passes, Two tools, X leading on layer 3, the contour", u"Two tools, X leading", 3, -10);
   const Job aLeading3 = twoTools3("passes, Two tools, A leading on layer 3, the contour", u"Two tools, A leading", 3, -10);
   const Job aAlone3 =
@@ -2090,6 +2111,8 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
       {&stepInTheSkin, &fromRight, {}}, {&stepInTheSkin, &fromLeft, {}},
       {&faceBetween, &fromRight, {}}, {&faceBetween, &fromLeft, {}}, {&faceBetween, &selectionAcross, {}},
       {&faceBetween, &springPass, {}, &fromRight},
+      {&skinBetween, &twoTools, {}},  {&skinBetween, &twoToolsApart, {}},
+      {&faceBetween, &twoTools, {}},  {&faceBetween, &twoToolsApart, {}},
       {&firstPart, &readmeFromLeft, {}}, {&firstPart, &fromLeft, {}}, {&firstPart, &leftToRight, {}}, {&firstPart, &selectionFromZ10, {}},
       {&firstPart, &springLeft, {}, &fromLeft},
       {&skinFromTheRight, &fromRight, {}}, {&skinFromTheRight, &rightToLeft, {}},
@@ -2130,7 +2153,7 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
       j.part = PartPoints(row.d->layer1, row.d->face, 1);
       j.skin = row.d->top;
       // Of a two-tool run with its tools apart, the run itself.
-      if (row.job->td != 0) j.lines = TwoToolRun(j.g.Lines);
+      j.twoToolRun = row.job->td != 0;
       const Air a = MeasureJob(j, s, row.job->drill);
       char text[400];
       std::snprintf(text, sizeof text, "%-70s longest %8.3f mm, in all %9.3f mm, to %s\n", j.c.name.c_str(), a.longest,
@@ -2217,7 +2240,7 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
     j.g = g;
     j.part = PartPoints(d.layer1, false, 1);
     j.skin = d.top;
-    j.lines = TwoToolRun(g.Lines);
+    j.twoToolRun = true;
     const Air a = MeasureJob(j, s, 0);
     char text[400];
     std::snprintf(text, sizeof text, "%-70s longest %8.3f mm, in all %9.3f mm, to %s\n", file, a.longest, a.total,
