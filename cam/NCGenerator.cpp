@@ -1019,6 +1019,7 @@ bool TNCGenerator::FindOffPath(const machining::Model& material, const machining
       // A finish from its start comes from no point beside a corner with
       // no material under it (off a face a first finish has cut): the feed
       // from it would run through air before it came within the clearance.
+      if (fromStart && !material.PassesWithin(eu, eu, double(off + step))) continue;
       // At the tool's height or the point's, else over the material
       // between them by as much as the point stands over the path.
       plan = ways.Clearest(tool, e, {tool.H, e.H});
