@@ -1013,13 +1013,34 @@ bool TNCGenerator::FindOffPath(const machining::Model& material, const machining
     const machining::ZX qm = Model()->Machine(qu);
     const TWayPoint q = door.InProfile<TWayPoint>(placed(qm.z), placed(2 * qm.x) / 2);
     for (const int side : {1, -1}) {
-      const TWayPoint e{q.U + side * off, q.H + off};
-      const machining::UH eu{double(e.U), double(e.H)};
+      TWayPoint e{q.U + side * off, q.H + off};
+      machining::UH eu{double(e.U), double(e.H)};
       if (material.PassesWithin(eu, eu, clearance) || material.DepthAlong(eu, qu) > double(step)) continue;
       // A finish from its start comes from no point beside a corner with
       // no material under it (off a face a first finish has cut): the feed
       // from it would run through air before it came within the clearance.
       if (fromStart && !material.PassesWithin(eu, eu, double(off + step))) continue;
+      // Where the material lies farther from the point than it stands off
+      // the path (beside a slope it stands off along both axes; beside a
+      // corner the floor the run before left may run on lower under it),
+      // the point comes in along its feed until it stands that far off the
+      // material as the listing has left it, in whole steps: the feed from
+      // it comes near the material at once.
+      // Step by step along both axes at once, so that it stays placed; the
+      // last step before it would come nearer than that.
+      if (!material.PassesWithin(eu, eu, double(off + step))) {
+        bool reached = false;
+        for (int k = 1; !reached && k * step < off; ++k) {
+          const TWayPoint nearer{e.U - side * step, e.H - step};
+          const machining::UH nu{double(nearer.U), double(nearer.H)};
+          reached = material.PassesWithin(nu, nu, double(off));
+          if (!reached) {
+            e = nearer;
+            eu = nu;
+          }
+        }
+        if (!reached) continue;
+      }
       // At the tool's height or the point's, else over the material
       // between them by as much as the point stands over the path.
       plan = ways.Clearest(tool, e, {tool.H, e.H});

@@ -487,14 +487,11 @@ TEST(DefaultPost, NoMoveOfASelectionGoesNowhere) {
 // within the inch listing's last digit. A run that leaves its path to come
 // in again beside where its material begins finds that point on the stock
 // as each unit's digits left it, a hair apart; it must still enter at the
-// same point, not a step of its placing (or a millimetre) apart.
-// The shaft roughed from the right is known to come in apart: the inch
-// drawing's bar is a few millionths of a millimetre shorter (its length
-// written to five decimals of an inch), so the model's last position
-// stands a hundredth short of the bar's end, and the first two passes'
-// way in down the drawn approach comes within the clearance of that end
-// 0.01 mm later, three steps of its placing apart in X. It must still do
-// so until it no longer does.
+// same point, not a step of its placing (or a millimetre) apart; and the
+// inch drawing's bar, its length a few millionths of a millimetre short in
+// five decimals of an inch, ends where the millimetre one does, so that a
+// way in beside the bar's end comes within the clearance at the same
+// point.
 TEST(DefaultPost, TheSamplesRoughedAndContouredAreOneProgramInEitherUnit) {
   // A line's words, its comment left out.
   auto words = [](const std::string& line) {
@@ -506,7 +503,6 @@ TEST(DefaultPost, TheSamplesRoughedAndContouredAreOneProgramInEitherUnit) {
   for (const char* file : {"shaft.dw1", "face_disc.dw1"})
     for (const bool fromRight : {false, true}) {
       SCOPED_TRACE(std::string(file) + (fromRight ? " from the right" : " from the left"));
-      const bool knownApart = fromRight && std::string(file) == "shaft.dw1";
       std::vector<String> listings[2];
       for (const bool inch : {false, true}) {
         LoadDefaultPost();
@@ -542,11 +538,10 @@ TEST(DefaultPost, TheSamplesRoughedAndContouredAreOneProgramInEitherUnit) {
         }
         if (!same) {
           ++differ;
-          if (!knownApart) ADD_FAILURE() << "in millimetres " << a << ", in inches " << b;
+          ADD_FAILURE() << "in millimetres " << a << ", in inches " << b;
         }
       }
       EXPECT_EQ(mm.size(), in.size()) << "the listings differ in length";
-      if (knownApart) EXPECT_GT(differ, 0u) << "now the same in either unit: hold it to it";
     }
 }
 
