@@ -12,7 +12,13 @@ Model::Model(const machining::Setup& setup, const std::vector<const oLCObject*>&
   if (!(top > 0)) return;
   const double grid = GridStep(setup.Unit, length);
   FGrid = grid;
-  FStock.emplace(setup.Turning, 0.0, length, top, grid);
+  // A bar whose length is a whole number of the positions' step but for
+  // the last digit its unit writes it in (130 mm is 5.11811 in, a few
+  // millionths of a millimetre short) keeps its last position at its end,
+  // as in the unit it was drawn in: else the end stands a step short.
+  const double steps = std::round(length / grid);
+  const double along = std::fabs(length / grid - steps) < 1e-3 ? steps * grid : length;
+  FStock.emplace(setup.Turning, 0.0, along, top, grid);
   FStock->SetFaceTouch(setup.Digit);
   // A facing feed takes what stands in front of it no deeper than a cut
   // may be; what stands deeper the move after it meets, and is judged.

@@ -947,12 +947,22 @@ bool TNCGenerator::FindOffPath(const machining::Model& material, const machining
   if (length > 0 && (1 - lo) * length <= 2 * Model()->Grid()) lo = 1;
   // Along the material no farther than the clearance: the way in as any.
   if (before + lo * length <= within + clearance) return false;
-  // The point on the path as it is (a point beside it would cut below
-  // it); the one beside the path written in whole steps, as the entry's.
+  // The point on the path (a point beside it would cut below it), in
+  // whole steps where the path runs across that axis (X as a diameter),
+  // as the entry's: found on the material as each unit's digits left it,
+  // it is the same point in either unit only once placed. Its ends are the
+  // path's own points.
   const machining::Door& door = FPlanner.Door();
   const Extended step = kEntryPlaceMm / Model()->Unit();
   auto placed = [step](Extended v) { return std::nearbyint(v / step) * step; };
-  const machining::UH pu = lo == 0 ? x0 : lo == 1 ? x1 : on(lo);
+  const machining::ZX from = Model()->Machine(x0), to = Model()->Machine(x1);
+  auto onPath = [&](const machining::UH& p) {
+    const machining::ZX m = Model()->Machine(p);
+    const TWayPoint w = door.InProfile<TWayPoint>(from.z == to.z ? Extended(m.z) : placed(m.z),
+                                                  from.x == to.x ? Extended(m.x) : placed(2 * m.x) / 2);
+    return machining::UH{double(w.U), double(w.H)};
+  };
+  const machining::UH pu = lo == 0 ? x0 : lo == 1 ? x1 : onPath(on(lo));
   std::vector<machining::UH> points = {pu};
   // Where a feed along the profile takes material from its start, at the
   // foot of a face across it (a pass along a diameter from the bar's
@@ -967,12 +977,23 @@ bool TNCGenerator::FindOffPath(const machining::Model& material, const machining
     material.FinishedPart().Band(ahead, floor, ceiling);
     // Where that feeds less through air than the path would.
     const double in = std::sqrt(2.0) * double(Extended(within) + step);
+    // The feed down the face runs along the wall ahead of it, which it
+    // does not take: beside it, on the side it comes from, the column is
+    // open down to the path (the wall may stand a digit either side of the
+    // model's position in one unit and on it in the other).
     if (material.NearestMaterial(ahead, top, inner) && pu.H >= ceiling - double(step) && top > pu.H + double(step) &&
-        in + (top - pu.H) < before && material.DepthAlong({pu.U, top}, pu) <= double(step))
-      points.push_back({pu.U, top});
+        in + (top - pu.H) < before && LowerTopBeside(material, pu.U) <= pu.H + double(step)) {
+      const machining::ZX foot = Model()->Machine(pu), m = Model()->Machine({pu.U, top});
+      const TWayPoint corner = door.InProfile<TWayPoint>(m.z == foot.z ? Extended(m.z) : placed(m.z),
+                                                         m.x == foot.x ? Extended(m.x) : placed(2 * m.x) / 2);
+      points.push_back({pu.U, double(corner.H)});
+    }
   }
   const TWayPlanner& ways = ReadBeforeAsking();
-  const Extended off = Extended(within) + step;
+  // The point beside the path stands off it by whole steps, as the step
+  // off does: the same length in either unit, so that the point is the
+  // same to the listing's last digit.
+  const Extended off = std::ceil(Extended(within) / step - 1e-9) * step + step;
   for (const machining::UH& qu : points) {
     // The feeds to it and on to the path, in the run's own words, as the
     // control reads them: they take the tool where the path takes
@@ -987,19 +1008,39 @@ bool TNCGenerator::FindOffPath(const machining::Model& material, const machining
     // Beside the path, on either side, the clearance above the material
     // there: a point that keeps it, a clear way to it, a feed from it that
     // takes nothing (but the step the points are written in).
-    const TWayPoint q{qu.U, qu.H};
+    // Placed from the path's point in whole steps, and off it by whole
+    // steps.
+    const machining::ZX qm = Model()->Machine(qu);
+    const TWayPoint q = door.InProfile<TWayPoint>(placed(qm.z), placed(2 * qm.x) / 2);
     for (const int side : {1, -1}) {
-      const Extended u = door.InProfile<TWayPoint>(placed(door.MachineZ(TWayPoint{q.U + side * off, q.H + off})),
-                                                   placed(2 * door.MachineX(TWayPoint{q.U + side * off, q.H + off})) / 2)
-                             .U;
-      const TWayPoint e = door.InProfile<TWayPoint>(placed(door.MachineZ(TWayPoint{u, q.H + off})),
-                                                    placed(2 * door.MachineX(TWayPoint{u, q.H + off})) / 2);
-      const machining::UH eu{double(e.U), double(e.H)};
+      TWayPoint e{q.U + side * off, q.H + off};
+      machining::UH eu{double(e.U), double(e.H)};
       if (material.PassesWithin(eu, eu, clearance) || material.DepthAlong(eu, qu) > double(step)) continue;
       // A finish from its start comes from no point beside a corner with
       // no material under it (off a face a first finish has cut): the feed
       // from it would run through air before it came within the clearance.
       if (fromStart && !material.PassesWithin(eu, eu, double(off + step))) continue;
+      // Where the material lies farther from the point than it stands off
+      // the path (beside a slope it stands off along both axes; beside a
+      // corner the floor the run before left may run on lower under it),
+      // the point comes in along its feed until it stands that far off the
+      // material as the listing has left it, in whole steps: the feed from
+      // it comes near the material at once.
+      // Step by step along both axes at once, so that it stays placed; the
+      // last step before it would come nearer than that.
+      if (!material.PassesWithin(eu, eu, double(off + step))) {
+        bool reached = false;
+        for (int k = 1; !reached && k * step < off; ++k) {
+          const TWayPoint nearer{e.U - side * step, e.H - step};
+          const machining::UH nu{double(nearer.U), double(nearer.H)};
+          reached = material.PassesWithin(nu, nu, double(off));
+          if (!reached) {
+            e = nearer;
+            eu = nu;
+          }
+        }
+        if (!reached) continue;
+      }
       // At the tool's height or the point's, else over the material
       // between them by as much as the point stands over the path.
       plan = ways.Clearest(tool, e, {tool.H, e.H});

@@ -481,6 +481,70 @@ TEST(DefaultPost, NoMoveOfASelectionGoesNowhere) {
   }
 }
 
+// The shipped samples roughed 2 mm a pass from either end and contoured,
+// as the programming centre's first program turns them, compile to one
+// program in millimetres and in inches: the same lines, each coordinate
+// within the inch listing's last digit. A run that leaves its path to come
+// in again beside where its material begins finds that point on the stock
+// as each unit's digits left it, a hair apart; it must still enter at the
+// same point, not a step of its placing (or a millimetre) apart; and the
+// inch drawing's bar, its length a few millionths of a millimetre short in
+// five decimals of an inch, ends where the millimetre one does, so that a
+// way in beside the bar's end comes within the clearance at the same
+// point.
+TEST(DefaultPost, TheSamplesRoughedAndContouredAreOneProgramInEitherUnit) {
+  // A line's words, its comment left out.
+  auto words = [](const std::string& line) {
+    std::vector<std::pair<char, std::string>> found;
+    std::istringstream in(line.substr(0, line.find('(')));
+    for (std::string w; in >> w;) found.push_back({w[0], w.substr(1)});
+    return found;
+  };
+  for (const char* file : {"shaft.dw1", "face_disc.dw1"})
+    for (const bool fromRight : {false, true}) {
+      SCOPED_TRACE(std::string(file) + (fromRight ? " from the right" : " from the left"));
+      std::vector<String> listings[2];
+      for (const bool inch : {false, true}) {
+        LoadDefaultPost();
+        const TSampleDrawing s = LoadSampleDrawing(file, inch);
+        const bool face = s.dc->CelniSoustruzeni;
+        const double top = face ? double(s.dc->WHCad.height) : double(s.dc->WHCad.height) / 2;
+        std::vector<oITMItem> program =
+            RoughingPasses(s.dc->LCObjects[1], top, inch ? 2 / 25.4 : 2, face, fromRight);
+        program.push_back(FromCatalogue(fromRight ? u"Contour right to left" : u"Contour left to right"));
+        const Generated g =
+            Generate(program, s.dc->LCObjects, u"/parts/sample.dw1", u"1", {}, s.dc->ReferencniBod, s.Mode());
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+        listings[inch] = g.Lines;
+        Dump(std::string("units_") + (fromRight ? "right_" : "left_") + (inch ? "inch_" : "mm_") + file + ".ngc",
+             g.Lines);
+      }
+      const std::vector<String>&mm = listings[0], &in = listings[1];
+      size_t differ = 0;
+      for (size_t i = 0; i < std::min(mm.size(), in.size()) && differ < 5; ++i) {
+        const std::string a = ToUtf8(mm[i]), b = ToUtf8(in[i]);
+        const auto wa = words(a), wb = words(b);
+        bool same = wa.size() == wb.size();
+        for (size_t k = 0; same && k < wa.size(); ++k) {
+          const char letter = wa[k].first;
+          same = letter == wb[k].first;
+          if (!same || letter == 'F' || letter == 'S') continue;
+          if (std::string("XZIKR").find(letter) != std::string::npos)
+            same = std::fabs(std::stod(wa[k].second) - 25.4 * std::stod(wb[k].second)) <= 3e-4;
+          else if (letter == 'G' && wa[k].second == "21")
+            same = wb[k].second == "20";
+          else
+            same = wa[k].second == wb[k].second;
+        }
+        if (!same) {
+          ++differ;
+          ADD_FAILURE() << "in millimetres " << a << ", in inches " << b;
+        }
+      }
+      EXPECT_EQ(mm.size(), in.size()) << "the listings differ in length";
+    }
+}
+
 // The default post-processor's refusals read as sentences that name each
 // parameter by the caption the programming centre shows, in either unit
 // (the step drawn in inches is the same part).

@@ -1800,13 +1800,8 @@ const std::set<std::string> kStillFeedsThroughAir = {
 
 // Saved jobs whose ways still come closer to the material than the post's
 // clearance, or come in from farther, as the oracle reads them, each held
-// to do so until it no longer does: one of the semi-finish's roughing
-// passes from a face allowance comes in with a feed that starts 0.33 mm
-// farther off the material than the clearance (`N9220`: its way in stands
-// the clearance off the corner it feeds to, but 0.3 mm lower the floor
-// the pass before it left runs on under it).
+// to do so until it no longer does.
 const std::set<std::string> kStillRapidsNearTheMaterial = {
-    "semifinish-face-allowance.dw1",
     // The shaft sample's contour from the left ends down the chamfer at the
     // bar's right end (`G01 X44 Z130`) and climbs straight off its foot at
     // rapid, 0.71 mm beside the chamfer it has just cut.
