@@ -236,19 +236,40 @@ struct TNCGenerator::TOciRun {
   size_t Index = 0, StopIndex = 0;
   oMyPoint StopPoint;
   machining::UH WalkedWay;
-  // The air before the run's first material, where it runs farther than
-  // is worth leaving (Has): it ends at To, on the element ToIndex of the
-  // order walked, where the run starts beside the path.
+  // Where the tail's stop stands while the run stops at its gaps first.
+  bool TailStops = false;
+  size_t TailIndex = 0;
+  oMyPoint TailPoint;
+  machining::UH TailWay;
+  // Where the run comes in beside its path after air it leaves out (Has):
+  // at To, on the element ToIndex of the order walked.
   struct THead {
     bool Has = false;
     size_t ToIndex = 0;
     oMyPoint To;
-  } Head;
+  };
+  // The air before the run's first material, where it runs farther than
+  // is worth leaving.
+  THead Head;
+  // Stretches between two of its materials where neither tool takes any,
+  // farther than is worth leaving, in the order walked: from where the
+  // material ends (From, on the element FromIndex; the walked tool's way
+  // there, WalkedWay) to where it begins again (In). NextGap: the one
+  // whose start is the run's next stop.
+  struct TGap {
+    size_t FromIndex = 0;
+    oMyPoint From;
+    machining::UH WalkedWay;
+    THead In;
+  };
+  std::vector<TGap> Gaps;
+  size_t NextGap = 0;
   // The way in beside the path planned (PlanOciEntry): its legs, then
   // tool A alone to its height there where the legs leave it elsewhere
   // (AToo), then tool X alone to its own (XAlone), then the feed to the
   // head's end, both tools at once.
   struct TEntry {
+    THead In;
     TWayPlan Plan;
     bool AToo = false, XAlone = false;
     TWayPoint Level, Beside;
@@ -537,7 +558,10 @@ void KeepBends(const std::vector<oMyPoint>& chain, Extended tolerance, std::vect
 
 void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
   // The elements before the way in's point the run passes by whole (see
-  // RunOci); only on the watched one does a step need a look of its own.
+  // RunOci), and so does the rest of the element it left for air that
+  // ends on a later one; only on the watched one does a step need a look
+  // of its own.
+  if (run.Skipping && run.Index < run.SkipIndex) return;
   if (run.Index == run.Watch) {
     if (run.Stopped) return;
     auto past = [&run](const oMyPoint& p, const oMyPoint& q) {
@@ -563,6 +587,16 @@ void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
       if (there || beyond) {
         run.Stops = false;
         EmitOciStep(run, there ? p : stop);
+        if (run.NextGap < run.Gaps.size()) {
+          // A gap's start: the run leaves the air out where a clear way
+          // leads on, and goes on from the next material; else it writes
+          // the air as it comes.
+          if (StepOciToolsOff(run, false)) EmitOciEntry(run);
+          ++run.NextGap;
+          NextOciStop(run);
+          if (beyond) EmitOciStep(run, p);
+          return;
+        }
         run.Stops = run.Stopped = true;
         return;
       }
@@ -888,7 +922,8 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
     // first feed near the material, as it comes.
     const TWayPoint x = ToolInProfile();
     const Extended aHeight = FPlanner.ToolAHeight();
-    if (run.Head.Has && PlanOciEntry(run, x, aHeight)) EmitOciEntry(run);
+    if (run.Head.Has && PlanOciEntry(run, true, x, aHeight)) EmitOciEntry(run);
+    NextOciStop(run);
   }
   size_t k = 0;
   for (; k < order.size() && !run.Stopped; ++k) {
@@ -902,20 +937,7 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
     StepOciSegment(run, *order[k], backward);
   }
   if (run.Stopped) {
-    // The way home from where the step leaves the tools, tool A where it
-    // leaves it: planned once, kept for the way that follows.
-    auto homeClear = [&](const TWayPoint& e, Extended aHeight) {
-      const TWayPlanner& ways = ReadBeforeAsking();
-      const double kept = FListing.ToolAHeight();
-      FListing.SetToolAHeight(aHeight);
-      std::vector<Extended> levels = HomeLevels(e.H);
-      TWayPlan plan = ways.Clearest(e, FPlanner.Home(), levels);
-      FListing.SetToolAHeight(kept);
-      if (!ways.Clear(plan)) return false;
-      FKeptHome = {true, e, aHeight, std::move(levels), std::move(plan)};
-      return true;
-    };
-    if (StepOciToolsOff(run, homeClear)) return;
+    if (StepOciToolsOff(run, true)) return;
     // No clear way off: the rest is written as it comes, from where the
     // run stopped on.
     run.Stopped = run.Stops = false;
@@ -1120,10 +1142,14 @@ struct TNCGenerator::TOciScan {
   // false where neither tool takes any.
   bool FindEnd();
   // Before the run's first material, the stretch of air farther than is
-  // worth leaving (run.Head). Between two stretches of its material the
-  // run writes the air as it comes: asking of every stretch of a long run
-  // costs more than writing its lines.
+  // worth leaving (run.Head); where that material begins (First).
   void FindHead();
+  // Between the run's first material and where it stops, the stretches
+  // where neither tool takes any, farther than is worth leaving
+  // (run.Gaps). Asked exactly only where a bound on both tools' paths
+  // says they may run clear of the material: elsewhere, where they run
+  // through it all along, it costs next to nothing.
+  void FindGaps();
 
   // Where the tools stand with the walked one at p: the other on its own
   // layer, or beyond its ends, where it stands clear and takes nothing.
@@ -1211,6 +1237,18 @@ struct TNCGenerator::TOciScan {
   // that begins `begin` along the path, `length` long), the run's head
   // where it is worth leaving.
   void AddHead(const TPiece& taking, double begin, double length, double nearAt);
+  // Whether the piece takes material, either tool.
+  bool Takes(const TPiece& p) {
+    const oLCObjectR& e = *Order[p.K];
+    return Takes(Tools(PointOf(e, double(p.J) / p.N)), Tools(PointOf(e, double(p.J + 1) / p.N)));
+  }
+  // The air from the piece `first` to the piece `taking` where the
+  // material begins again: a gap where it is worth leaving.
+  void AddGap(const TPiece& first, const TPiece& taking);
+  // Whether both tools along the pieces [from, to) stay at or above the
+  // highest of the material beneath them: a bound, no answer (a path
+  // that fails it may still take nothing).
+  bool MayRunClear(size_t from, size_t to);
 
   TNCGenerator& Gen;
   TOciRun& Run;
@@ -1221,6 +1259,21 @@ struct TNCGenerator::TOciScan {
   // Which tool took material at the piece asked last, and for each tool
   // (walked, other) whether it finished the part there.
   bool SampledFirst = false, Finishing[2] = {false, false};
+  // The piece where the run's first material begins (HasFirst).
+  bool HasFirst = false;
+  TPiece First;
+  // Along the path: each element's length, where each begins; the pieces
+  // from the first material on.
+  std::vector<double> Lengths, Begins;
+  std::vector<TPiece> Pieces;
+  // Of each element of the other tool's layer: its span along Z and its
+  // lowest; the farthest any element up to it reaches (ascending).
+  struct TSpan {
+    double Lo = 0, Hi = 0, Low = 0;
+  };
+  std::vector<TSpan> SampledSpans;
+  std::vector<double> SampledReach;
+  bool SampledInOrder = true;
 };
 
 bool TNCGenerator::TOciScan::FindEnd() {
@@ -1340,6 +1393,8 @@ void TNCGenerator::TOciScan::FindHead() {
     for (int j = 0; j < n; ++j) {
       const TTools after = Tools(PointOf(e, double(j + 1) / n));
       if (Takes(before, after)) {
+        HasFirst = true;
+        First = {k, j, n};
         if (k > 0 || j > 0) AddHead({k, j, n}, begin, length, nearAt);
         return;
       }
@@ -1361,13 +1416,199 @@ void TNCGenerator::TOciScan::AddHead(const TPiece& taking, double begin, double 
   if (nearAt >= 0 && toAt - nearAt > Gen.AirWorthLeaving()) Run.Head = {true, k, to};
 }
 
+bool TNCGenerator::TOciScan::MayRunClear(size_t from, size_t to) {
+  // The walked tool's lowest and its span along the profile: a piece of
+  // an arc may bow out beyond its chord by its sagitta either way.
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo, low = lo;
+  for (size_t i = from; i < to; ++i) {
+    const TPiece& p = Pieces[i];
+    const oLCObjectR& e = *Order[p.K];
+    const oMyPoint a = PointOf(e, double(p.J) / p.N), b = PointOf(e, double(p.J + 1) / p.N);
+    double bow = 0;
+    if (e.ObjType != 0) {
+      const double r = double(PointDistance(e.StartPoint, e.Center)), half = double(PointDistance(a, b)) / 2;
+      bow = r - std::sqrt(std::max(0.0, r * r - half * half));
+    }
+    lo = std::min({lo, double(a.x) - bow, double(b.x) - bow});
+    hi = std::max({hi, double(a.x) + bow, double(b.x) + bow});
+    low = std::min({low, double(a.y) - bow, double(b.y) - bow});
+  }
+  const double slack = Least + Material.Digit();
+  if (low < Material.Highest(lo, hi) - slack) return false;
+  // The other tool along its own layer over the same stretch, the tools'
+  // distance on: at its layer's heights there, no lower than their least.
+  const double td = double(Run.TD), sLo = Run.Backward ? lo - td : lo + td, sHi = Run.Backward ? hi - td : hi + td;
+  if (SampledSpans.empty()) {
+    const oLCObject& layer = *Run.Sampled;
+    SampledSpans.reserve(layer.size());
+    double reach = -std::numeric_limits<double>::infinity();
+    for (const oLCObjectR& e : layer) {
+      TSpan span{double(std::min(e.StartPoint.x, e.EndPoint.x)), double(std::max(e.StartPoint.x, e.EndPoint.x)),
+                 double(std::min(e.StartPoint.y, e.EndPoint.y))};
+      if (e.ObjType != 0) {
+        // Its lowest may lie between its ends: no lower than the bottom of
+        // its circle.
+        const double r = double(PointDistance(e.StartPoint, e.Center));
+        span.Low = std::min(span.Low, double(e.Center.y) - r);
+      }
+      if (!SampledSpans.empty() && span.Lo < SampledSpans.back().Lo) SampledInOrder = false;
+      reach = std::max(reach, span.Hi);
+      SampledSpans.push_back(span);
+      SampledReach.push_back(reach);
+    }
+  }
+  const double slackZ = double(Run.Slack);
+  size_t k = SampledInOrder ? size_t(std::partition_point(SampledReach.begin(), SampledReach.end(),
+                                                          [&](double r) { return r < sLo - slackZ; }) -
+                                     SampledReach.begin())
+                            : 0;
+  double sampledLow = std::numeric_limits<double>::infinity();
+  for (; k < SampledSpans.size(); ++k) {
+    const TSpan& span = SampledSpans[k];
+    if (SampledInOrder && span.Lo > sHi + slackZ) break;
+    if (span.Hi >= sLo - slackZ && span.Lo <= sHi + slackZ) sampledLow = std::min(sampledLow, span.Low);
+  }
+  return !std::isfinite(sampledLow) || !(sampledLow < Material.Highest(sLo, sHi) - slack);
+}
+
+void TNCGenerator::TOciScan::FindGaps() {
+  if (!HasFirst) return;
+  const double worth = Gen.AirWorthLeaving();
+  const size_t lastK = std::min(Run.StopIndex, Order.size() - 1);
+  Lengths.assign(lastK + 1, 0);
+  Begins.assign(lastK + 2, 0);
+  Pieces.clear();
+  for (size_t k = 0; k <= lastK; ++k) {
+    const oLCObjectR& e = *Order[k];
+    if (k >= First.K) Lengths[k] = e.ObjType == 0 ? double(PointDistance(e.StartPoint, e.EndPoint)) : ArcLength(e);
+    Begins[k + 1] = Begins[k] + Lengths[k];
+    if (k < First.K) continue;
+    const int n = std::max(1, int(std::ceil(Lengths[k] / Piece)));
+    for (int j = k == First.K ? First.J : 0; j < n; ++j) Pieces.push_back({k, j, n});
+  }
+  // A stretch of air worth leaving runs farther than `worth`: it holds
+  // every whole group of pieces no longer than half of that which begins
+  // within its first half. Of each such group the bound is asked; only
+  // where it holds are the pieces asked one by one, back and on from it,
+  // to where the material ends and begins again.
+  const double group = worth / 2;
+  // Pieces[0] takes material; the first piece after the last known to.
+  size_t from = 1;
+  for (size_t i = 1; i < Pieces.size();) {
+    size_t end = i;
+    double length = 0;
+    do {
+      const TPiece& p = Pieces[end];
+      length += Lengths[p.K] / p.N;
+      ++end;
+    } while (end < Pieces.size() && length + Lengths[Pieces[end].K] / Pieces[end].N <= group);
+    if (!MayRunClear(i, end)) {
+      i = end;
+      continue;
+    }
+    // The air about the group: back to where the material ends, past the
+    // group's pieces that take any, on to where it begins again (none: the
+    // run's air goes on to where it stops).
+    size_t first = i;
+    if (!Takes(Pieces[first])) {
+      while (first > from && !Takes(Pieces[first - 1])) --first;
+    } else {
+      while (first < end && Takes(Pieces[first])) ++first;
+      if (first == end) {
+        i = from = end;
+        continue;
+      }
+    }
+    // The pieces from `first` to the group's first piece are air, asked.
+    size_t taking = std::max(first, i) + 1;
+    while (taking < Pieces.size() && !Takes(Pieces[taking])) ++taking;
+    if (taking == Pieces.size()) return;
+    AddGap(Pieces[first], Pieces[taking]);
+    i = from = taking + 1;
+  }
+}
+
+void TNCGenerator::TOciScan::AddGap(const TPiece& first, const TPiece& taking) {
+  const size_t k = taking.K;
+  const oLCObjectR& e = *Order[k];
+  const double t0 = double(taking.J) / taking.N;
+  TOciRun::TGap g;
+  // Where the stretch ends: the start of the piece that takes; before an
+  // arc or a line across the profile, at its start.
+  g.In = {true, k, Stepped(k) && e.ObjType == 0 ? PlacedOn(k, t0, false) : PointOf(e, 0)};
+  const double toAt = Begins[k] + (g.In.To == PointOf(e, 0) ? 0 : t0 * Lengths[k]);
+  // Where it begins: the start of its first piece, on the line; at the end
+  // of an arc, or at the start of the first element stepped after a line
+  // across the profile.
+  size_t m = first.K;
+  double t = double(first.J) / first.N;
+  if (Order[m]->ObjType != 0 && t > 0) t = 1;
+  if (!Stepped(m)) {
+    while (m < k && !Stepped(m)) ++m;
+    t = 0;
+    if (!Stepped(m)) return;
+  }
+  g.FromIndex = m;
+  g.From = Order[m]->ObjType == 0 ? PlacedOn(m, t, true) : PointOf(*Order[m], t);
+  const double fromAt = Begins[m] + (g.From == PointOf(*Order[m], 0) ? 0 : t * Lengths[m]);
+  // The way the walked tool came there, as to the run's end.
+  const double back = 4 * Gen.Model()->Grid();
+  oMyPoint earlier = PointOf(*Order[m], 0);
+  if (t * Lengths[m] > back)
+    earlier = PointOf(*Order[m], t - back / Lengths[m]);
+  else if (m > 0)
+    earlier = PointOf(*Order[m - 1], std::max(0.0, 1 - back / std::max(back, Lengths[m - 1])));
+  g.WalkedWay = Way(earlier, g.From);
+  if (toAt - fromAt > Gen.AirWorthLeaving() && (m < k || (m == k && fromAt < toAt))) Run.Gaps.push_back(g);
+}
+
 void TNCGenerator::FindOciTail(TOciRun& run, const std::vector<const oLCObjectR*>& order) {
   TOciScan scan(*this, run, order);
   run.Head = {};
-  if (scan.FindEnd()) scan.FindHead();
+  run.Gaps.clear();
+  run.NextGap = 0;
+  if (scan.FindEnd()) {
+    scan.FindHead();
+    scan.FindGaps();
+  }
+  run.TailStops = run.Stops;
+  run.TailIndex = run.StopIndex;
+  run.TailPoint = run.StopPoint;
+  run.TailWay = run.WalkedWay;
 }
 
-bool TNCGenerator::StepOciToolsOff(TOciRun& run, const std::function<bool(const TWayPoint&, Extended)>& clearFrom) {
+bool TNCGenerator::WayOnFrom(TOciRun& run, bool home, const TWayPoint& x, Extended aHeight) {
+  if (!home) return PlanOciEntry(run, false, x, aHeight);
+  // The way home, tool A where the step leaves it: planned once, kept for
+  // the way that follows.
+  const TWayPlanner& ways = ReadBeforeAsking();
+  const double kept = FListing.ToolAHeight();
+  FListing.SetToolAHeight(aHeight);
+  std::vector<Extended> levels = HomeLevels(x.H);
+  TWayPlan plan = ways.Clearest(x, FPlanner.Home(), levels);
+  FListing.SetToolAHeight(kept);
+  if (!ways.Clear(plan)) return false;
+  FKeptHome = {true, x, aHeight, std::move(levels), std::move(plan)};
+  return true;
+}
+
+void TNCGenerator::NextOciStop(TOciRun& run) {
+  if (run.NextGap < run.Gaps.size()) {
+    const TOciRun::TGap& g = run.Gaps[run.NextGap];
+    run.Stops = true;
+    run.StopIndex = g.FromIndex;
+    run.StopPoint = g.From;
+    run.WalkedWay = g.WalkedWay;
+  } else {
+    run.Stops = run.TailStops;
+    run.StopIndex = run.TailIndex;
+    run.StopPoint = run.TailPoint;
+    run.WalkedWay = run.TailWay;
+  }
+  run.WatchNext();
+}
+
+bool TNCGenerator::StepOciToolsOff(TOciRun& run, bool home) {
   const TWayPlanner& ways = ReadBeforeAsking();
   const machining::Model& material = ways.Material();
   const Extended aHeight = FPlanner.ToolAHeight();
@@ -1408,7 +1649,7 @@ bool TNCGenerator::StepOciToolsOff(TOciRun& run, const std::function<bool(const 
       if (!clearStep(ps, su, so)) continue;
       const double sx = back ? so : sw, sa = back ? sw : so;
       const TWayPoint e{x.U + su, x.H + sx};
-      if (!clearFrom(e, Extended(pa.H + sa))) continue;
+      if (!WayOnFrom(run, home, e, Extended(pa.H + sa))) continue;
       TOciSample sample;
       sample.Has = true;
       sample.Height = ps.H + so;
@@ -1420,9 +1661,9 @@ bool TNCGenerator::StepOciToolsOff(TOciRun& run, const std::function<bool(const 
   return false;
 }
 
-bool TNCGenerator::PlanOciEntry(TOciRun& run, const TWayPoint& x, Extended aHeight) {
+bool TNCGenerator::PlanOciEntry(TOciRun& run, bool head, const TWayPoint& x, Extended aHeight) {
   if (!std::isfinite(static_cast<double>(aHeight))) return false;
-  const TOciRun::THead& g = run.Head;
+  const TOciRun::THead& g = head ? run.Head : run.Gaps[run.NextGap].In;
   const TWayPlanner& ways = ReadBeforeAsking();
   const machining::Model& material = ways.Material();
   const machining::Door& door = FPlanner.Door();
@@ -1535,6 +1776,7 @@ bool TNCGenerator::PlanOciEntry(TOciRun& run, const TWayPoint& x, Extended aHeig
       if (aToo) aClear = aClear && !material.PassesWithin(uh(level.U + td, a), ab, clearance);
       if (!aClear) continue;
       TOciRun::TEntry& entry = run.Entry;
+      entry.In = g;
       entry.Plan = std::move(plan);
       entry.AToo = aToo;
       entry.XAlone = level.H != xe.H;
@@ -1558,7 +1800,7 @@ void TNCGenerator::EmitOciEntry(TOciRun& run) {
   EmitWayLegs(entry.Plan);
   if (entry.AToo) EmitRapidLeg(entry.Level, false, true);
   if (entry.XAlone) EmitRapidLeg(entry.Beside, false, false);
-  const TOciRun::THead& g = run.Head;
+  const TOciRun::THead& g = entry.In;
   // The feed in: both tools from beside the path to it, in one line of the
   // run (over the top of a corner, and down its face in another); the
   // run's steps before there are left out.
@@ -1572,5 +1814,6 @@ void TNCGenerator::EmitOciEntry(TOciRun& run) {
   run.Skipping = true;
   run.SkipIndex = g.ToIndex;
   run.SkipTo = g.To;
+  run.WatchNext();
   if (FListing.Checking()) FListing.Check().FeedLeftOut();
 }

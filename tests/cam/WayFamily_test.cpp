@@ -1759,16 +1759,10 @@ constexpr double kAirAllowedMm = 5;
 // own approach point (no rapid leaves that point clear), feeds down 18 mm
 // to its outline; two tools ten apart led by tool A, whose tool X climbs
 // the part's face at its left end at feed after the last material of
-// both; and two tools over a part whose middle is the bar as it came,
-// which feed along that skin between their turned ends (a two-tool run
-// leaves only the air before its first material and after its last).
+// both.
 // Each must still do so: once one keeps within the bound, the test says
 // so, and it is taken off this list and held to it.
 const std::set<std::string> kStillFeedsThroughAir = {
-    "journals either side of the bar's skin | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | mm",
-    "journals either side of the bar's skin | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | in",
-    "a disc with its own face between two faced rings | passes, then Two tools, X leading | no chuck | no tailstock | face turning | mm",
-    "a disc with its own face between two faced rings | passes, then Two tools, X leading | no chuck | no tailstock | face turning | in",
     "journals either side of the bar's skin | passes, then Two tools, A leading, ten apart | no chuck | no tailstock | longitudinal | mm",
     "journals either side of the bar's skin | passes, then Two tools, A leading, ten apart | no chuck | no tailstock | longitudinal | in",
     "a disc with its own face between two faced rings | passes, then Two tools, A leading, ten apart | no chuck | no tailstock | face turning | mm",
