@@ -1245,10 +1245,10 @@ struct TNCGenerator::TOciScan {
   // The air from the piece `first` to the piece `taking` where the
   // material begins again: a gap where it is worth leaving.
   void AddGap(const TPiece& first, const TPiece& taking);
-  // Whether both tools along the pieces [from, to) stay at or above the
-  // highest of the material beneath them: a bound, no answer (a path
-  // that fails it may still take nothing).
-  bool MayRunClear(size_t from, size_t to);
+  // Whether both tools at the start of the piece may stand in air (see
+  // there): where either does not, no stretch of air worth leaving holds
+  // the piece.
+  bool MayRunClear(const TPiece& p);
 
   TNCGenerator& Gen;
   TOciRun& Run;
@@ -1262,18 +1262,10 @@ struct TNCGenerator::TOciScan {
   // The piece where the run's first material begins (HasFirst).
   bool HasFirst = false;
   TPiece First;
-  // Along the path: each element's length, where each begins; the pieces
-  // from the first material on.
-  std::vector<double> Lengths, Begins;
+  // Along the path: how far each element may run; the pieces from the
+  // first material on.
+  std::vector<double> Lengths;
   std::vector<TPiece> Pieces;
-  // Of each element of the other tool's layer: its span along Z and its
-  // lowest; the farthest any element up to it reaches (ascending).
-  struct TSpan {
-    double Lo = 0, Hi = 0, Low = 0;
-  };
-  std::vector<TSpan> SampledSpans;
-  std::vector<double> SampledReach;
-  bool SampledInOrder = true;
 };
 
 bool TNCGenerator::TOciScan::FindEnd() {
@@ -1416,115 +1408,70 @@ void TNCGenerator::TOciScan::AddHead(const TPiece& taking, double begin, double 
   if (nearAt >= 0 && toAt - nearAt > Gen.AirWorthLeaving()) Run.Head = {true, k, to};
 }
 
-bool TNCGenerator::TOciScan::MayRunClear(size_t from, size_t to) {
-  // The walked tool's lowest and its span along the profile: a piece of
-  // an arc may bow out beyond its chord by its sagitta either way.
-  double lo = std::numeric_limits<double>::infinity(), hi = -lo, low = lo;
-  for (size_t i = from; i < to; ++i) {
-    const TPiece& p = Pieces[i];
-    const oLCObjectR& e = *Order[p.K];
-    const oMyPoint a = PointOf(e, double(p.J) / p.N), b = PointOf(e, double(p.J + 1) / p.N);
-    double bow = 0;
-    if (e.ObjType != 0) {
-      const double r = double(PointDistance(e.StartPoint, e.Center)), half = double(PointDistance(a, b)) / 2;
-      bow = r - std::sqrt(std::max(0.0, r * r - half * half));
-    }
-    lo = std::min({lo, double(a.x) - bow, double(b.x) - bow});
-    hi = std::max({hi, double(a.x) + bow, double(b.x) + bow});
-    low = std::min({low, double(a.y) - bow, double(b.y) - bow});
-  }
-  const double slack = Least + Material.Digit();
-  if (low < Material.Highest(lo, hi) - slack) return false;
-  // The other tool along its own layer over the same stretch, the tools'
-  // distance on: at its layer's heights there, no lower than their least.
-  const double td = double(Run.TD), sLo = Run.Backward ? lo - td : lo + td, sHi = Run.Backward ? hi - td : hi + td;
-  if (SampledSpans.empty()) {
-    const oLCObject& layer = *Run.Sampled;
-    SampledSpans.reserve(layer.size());
-    double reach = -std::numeric_limits<double>::infinity();
-    for (const oLCObjectR& e : layer) {
-      TSpan span{double(std::min(e.StartPoint.x, e.EndPoint.x)), double(std::max(e.StartPoint.x, e.EndPoint.x)),
-                 double(std::min(e.StartPoint.y, e.EndPoint.y))};
-      if (e.ObjType != 0) {
-        // Its lowest may lie between its ends: no lower than the bottom of
-        // its circle.
-        const double r = double(PointDistance(e.StartPoint, e.Center));
-        span.Low = std::min(span.Low, double(e.Center.y) - r);
-      }
-      if (!SampledSpans.empty() && span.Lo < SampledSpans.back().Lo) SampledInOrder = false;
-      reach = std::max(reach, span.Hi);
-      SampledSpans.push_back(span);
-      SampledReach.push_back(reach);
-    }
-  }
-  const double slackZ = double(Run.Slack);
-  size_t k = SampledInOrder ? size_t(std::partition_point(SampledReach.begin(), SampledReach.end(),
-                                                          [&](double r) { return r < sLo - slackZ; }) -
-                                     SampledReach.begin())
-                            : 0;
-  double sampledLow = std::numeric_limits<double>::infinity();
-  for (; k < SampledSpans.size(); ++k) {
-    const TSpan& span = SampledSpans[k];
-    if (SampledInOrder && span.Lo > sHi + slackZ) break;
-    if (span.Hi >= sLo - slackZ && span.Lo <= sHi + slackZ) sampledLow = std::min(sampledLow, span.Low);
-  }
-  return !std::isfinite(sampledLow) || !(sampledLow < Material.Highest(sLo, sHi) - slack);
+bool TNCGenerator::TOciScan::MayRunClear(const TPiece& p) {
+  // A tool in air stands above the material, on the bar's own skin (which
+  // no run finishes), or in a bore below it. One that runs along the
+  // surface an earlier run left below the skin may finish the part there:
+  // asked no further, it is written as it comes. The material's top at
+  // the stock's position nearest the tool: a step of the model off at
+  // most, where the tops beside a wall differ.
+  // The walked tool first: the other is looked up on its layer only where
+  // that one may stand in air.
+  const oMyPoint at = PointOf(*Order[p.K], double(p.J) / p.N);
+  const double slack = Least + Material.Digit(), skin = double(Gen.FPlanner.StockAway()) - slack;
+  auto clear = [&](const machining::UH& at) {
+    double top = 0, inner = 0;
+    if (!Material.NearestMaterial(at.U, top, inner) || !(inner < top)) return true;
+    return at.H > top + slack || at.H >= skin || at.H <= inner;
+  };
+  if (!clear({double(at.x), double(at.y)})) return false;
+  const TTools t = Tools(at);
+  return !t.Has || clear(t.Sampled);
 }
 
 void TNCGenerator::TOciScan::FindGaps() {
   if (!HasFirst) return;
-  const double worth = Gen.AirWorthLeaving();
   const size_t lastK = std::min(Run.StopIndex, Order.size() - 1);
+  // Each element's length as far as it may run: an arc's no longer than
+  // half a circle on its chord (the run walks none longer). The pieces
+  // from the first material on.
   Lengths.assign(lastK + 1, 0);
-  Begins.assign(lastK + 2, 0);
   Pieces.clear();
-  for (size_t k = 0; k <= lastK; ++k) {
+  Pieces.reserve(lastK + 1 - First.K);
+  for (size_t k = First.K; k <= lastK; ++k) {
     const oLCObjectR& e = *Order[k];
-    if (k >= First.K) Lengths[k] = e.ObjType == 0 ? double(PointDistance(e.StartPoint, e.EndPoint)) : ArcLength(e);
-    Begins[k + 1] = Begins[k] + Lengths[k];
-    if (k < First.K) continue;
+    const double chord = double(PointDistance(e.StartPoint, e.EndPoint));
+    Lengths[k] = e.ObjType == 0 ? chord : chord * std::numbers::pi / 2;
     const int n = std::max(1, int(std::ceil(Lengths[k] / Piece)));
     for (int j = k == First.K ? First.J : 0; j < n; ++j) Pieces.push_back({k, j, n});
   }
-  // A stretch of air worth leaving runs farther than `worth`: it holds
-  // every whole group of pieces no longer than half of that which begins
-  // within its first half. Of each such group the bound is asked; only
-  // where it holds are the pieces asked one by one, back and on from it,
+  // A stretch of air worth leaving runs farther than `worth`, and both
+  // tools stand clear of the material all along it: it holds one of the
+  // places asked, no farther apart than that. Only where both may stand
+  // in air there are the pieces asked one by one, back and on from it,
   // to where the material ends and begins again.
-  const double group = worth / 2;
+  const double apart = Gen.AirWorthLeaving() * (1 - 1e-6);
   // Pieces[0] takes material; the first piece after the last known to.
   size_t from = 1;
-  for (size_t i = 1; i < Pieces.size();) {
-    size_t end = i;
-    double length = 0;
-    do {
-      const TPiece& p = Pieces[end];
-      length += Lengths[p.K] / p.N;
-      ++end;
-    } while (end < Pieces.size() && length + Lengths[Pieces[end].K] / Pieces[end].N <= group);
-    if (!MayRunClear(i, end)) {
-      i = end;
+  double since = 0;
+  for (size_t i = 1; i < Pieces.size(); ++i) {
+    const double length = Lengths[Pieces[i].K] / Pieces[i].N;
+    if (since + length < apart) {
+      since += length;
       continue;
     }
-    // The air about the group: back to where the material ends, past the
-    // group's pieces that take any, on to where it begins again (none: the
-    // run's air goes on to where it stops).
+    since = 0;
+    if (!MayRunClear(Pieces[i]) || Takes(Pieces[i])) continue;
+    // In air: back to where the material ends, on to where it begins
+    // again (none: the run's air goes on to where it stops).
     size_t first = i;
-    if (!Takes(Pieces[first])) {
-      while (first > from && !Takes(Pieces[first - 1])) --first;
-    } else {
-      while (first < end && Takes(Pieces[first])) ++first;
-      if (first == end) {
-        i = from = end;
-        continue;
-      }
-    }
-    // The pieces from `first` to the group's first piece are air, asked.
-    size_t taking = std::max(first, i) + 1;
+    while (first > from && !Takes(Pieces[first - 1])) --first;
+    size_t taking = i + 1;
     while (taking < Pieces.size() && !Takes(Pieces[taking])) ++taking;
     if (taking == Pieces.size()) return;
     AddGap(Pieces[first], Pieces[taking]);
-    i = from = taking + 1;
+    from = taking + 1;
+    i = taking;
   }
 }
 
@@ -1536,7 +1483,7 @@ void TNCGenerator::TOciScan::AddGap(const TPiece& first, const TPiece& taking) {
   // Where the stretch ends: the start of the piece that takes; before an
   // arc or a line across the profile, at its start.
   g.In = {true, k, Stepped(k) && e.ObjType == 0 ? PlacedOn(k, t0, false) : PointOf(e, 0)};
-  const double toAt = Begins[k] + (g.In.To == PointOf(e, 0) ? 0 : t0 * Lengths[k]);
+  const double toT = g.In.To == PointOf(e, 0) ? 0 : t0;
   // Where it begins: the start of its first piece, on the line; at the end
   // of an arc, or at the start of the first element stepped after a line
   // across the profile.
@@ -1550,16 +1497,27 @@ void TNCGenerator::TOciScan::AddGap(const TPiece& first, const TPiece& taking) {
   }
   g.FromIndex = m;
   g.From = Order[m]->ObjType == 0 ? PlacedOn(m, t, true) : PointOf(*Order[m], t);
-  const double fromAt = Begins[m] + (g.From == PointOf(*Order[m], 0) ? 0 : t * Lengths[m]);
+  const double fromT = g.From == PointOf(*Order[m], 0) ? 0 : t;
+  if (m > k || (m == k && !(fromT < toT))) return;
+  // How far the walked tool runs from one to the other.
+  auto length = [&](size_t j) {
+    const oLCObjectR& f = *Order[j];
+    return f.ObjType == 0 ? double(PointDistance(f.StartPoint, f.EndPoint)) : ArcLength(f);
+  };
+  double air = (toT - fromT) * length(m);
+  if (m < k) {
+    air = (1 - fromT) * length(m) + toT * length(k);
+    for (size_t j = m + 1; j < k; ++j) air += length(j);
+  }
   // The way the walked tool came there, as to the run's end.
-  const double back = 4 * Gen.Model()->Grid();
+  const double back = 4 * Gen.Model()->Grid(), along = length(m);
   oMyPoint earlier = PointOf(*Order[m], 0);
-  if (t * Lengths[m] > back)
-    earlier = PointOf(*Order[m], t - back / Lengths[m]);
+  if (t * along > back)
+    earlier = PointOf(*Order[m], t - back / along);
   else if (m > 0)
-    earlier = PointOf(*Order[m - 1], std::max(0.0, 1 - back / std::max(back, Lengths[m - 1])));
+    earlier = PointOf(*Order[m - 1], std::max(0.0, 1 - back / std::max(back, length(m - 1))));
   g.WalkedWay = Way(earlier, g.From);
-  if (toAt - fromAt > Gen.AirWorthLeaving() && (m < k || (m == k && fromAt < toAt))) Run.Gaps.push_back(g);
+  if (air > Gen.AirWorthLeaving()) Run.Gaps.push_back(g);
 }
 
 void TNCGenerator::FindOciTail(TOciRun& run, const std::vector<const oLCObjectR*>& order) {
