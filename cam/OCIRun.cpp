@@ -1603,15 +1603,34 @@ bool TNCGenerator::StepOciToolsOff(TOciRun& run, bool home) {
     // The other tool as far the same way, else straight off its own
     // surface either side, else along the profile alone: one word moves
     // both along it.
-    for (const double so : {sw, off, -off, 0.0}) {
+    for (double so : {sw, off, -off, 0.0}) {
       if (!clearStep(ps, su, so)) continue;
-      const double sx = back ? so : sw, sa = back ? sw : so;
-      const TWayPoint e{x.U + su, x.H + sx};
+      double sx = back ? so : sw, sa = back ? sw : so;
+      TWayPoint e{x.U + su, x.H + sx};
+      double along = su, walkedBy = sw;
+      if (!home) {
+        // The way in beside the path after the air stands in whole steps of
+        // the entry's place: so does the step that leads to it, and the way
+        // meets it with no leg of a rounding's length.
+        const machining::Door& door = FPlanner.Door();
+        const Extended place = EntryPlace();
+        auto placed = [&](const TWayPoint& p) {
+          return door.InProfile<TWayPoint>(std::nearbyint(door.MachineZ(p) / place) * place,
+                                           std::nearbyint(2 * door.MachineX(p) / place) * place / 2);
+        };
+        e = placed(e);
+        along = double(e.U - x.U);
+        sx = double(e.H - x.H);
+        sa = double(placed({e.U, Extended(pa.H + sa)}).H) - pa.H;
+        walkedBy = back ? sa : sx;
+        so = back ? sx : sa;
+        if (!clearStep(pw, along, walkedBy) || !clearStep(ps, along, so)) continue;
+      }
       if (!WayOnFrom(run, home, e, Extended(pa.H + sa))) continue;
       TOciSample sample;
       sample.Has = true;
       sample.Height = ps.H + so;
-      const oMyPoint walked{pw.U + su, pw.H + sw};
+      const oMyPoint walked{pw.U + along, pw.H + walkedBy};
       EmitOciLine(run, walked, back ? walked.x - run.TD : walked.x + run.TD, sample);
       return true;
     }
@@ -1697,6 +1716,10 @@ bool TNCGenerator::PlanOciEntry(TOciRun& run, bool head, const TWayPoint& x, Ext
       // A tool beyond its layer's end keeps clear at the height it stands
       // at, where that is no lower than the other's.
       if (!aHas) aeH = std::max(aHeight, xe.H);
+      // Both tools standing where that height rounds to stay there: the
+      // rounding is no leg of a way.
+      if (std::fabs(double(aeH - x.H)) <= double(step) / 2 && std::fabs(double(aHeight - x.H)) <= double(step) / 2)
+        aeH = x.H;
       if (!xHas) xe.H = std::max(x.H, aeH);
       const machining::UH xb = uh(xe.U, xe.H), ab = uh(xe.U + td, aeH);
       // Neither tool beside the path past the axis, on the far side of the

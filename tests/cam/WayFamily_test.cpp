@@ -1732,6 +1732,23 @@ std::pair<long, long> TwoToolRun(const Readout& l) {
   return {l.moves[size_t(first)].line, l.moves[size_t(last)].line + 1};
 }
 
+// The rapids of a listing that move the tools less than a hundredth of a
+// millimetre, each told with its line: two roundings of one height written
+// one after the other, no leg of a way.
+std::vector<std::string> RoundingLegs(const Readout& l) {
+  std::vector<std::string> legs;
+  for (size_t i = 1; i < l.moves.size(); ++i) {
+    const Printed& m = l.moves[i];
+    const Printed& before = l.moves[i - 1];
+    if (m.motion != 0 || m.line < 0) continue;
+    const double moved = std::max({std::fabs(m.to.z - before.to.z), std::fabs(m.to.r - before.to.r),
+                                   std::fabs(m.a - before.a) * l.unit});
+    if (moved > 0 && moved < 0.01)
+      legs.push_back("a rapid of " + std::to_string(moved) + " mm: " + ToUtf8(l.lines[size_t(m.line)]));
+  }
+  return legs;
+}
+
 Air MeasureJob(AirJob& j, const Shipped& s, double drill, std::vector<std::string>* ways = nullptr) {
   Readout l;
   l.lines = j.g.Lines;
@@ -1745,6 +1762,7 @@ Air MeasureJob(AirJob& j, const Shipped& s, double drill, std::vector<std::strin
   for (const std::string& f : Judge(l, MakeScene(j.c, s), s.clearance, drill, j.c.run->td, false, -1, own).faults)
     if (ways) ways->push_back(f);
     else ADD_FAILURE() << f;
+  for (const std::string& f : RoundingLegs(l)) ADD_FAILURE() << f;
   const std::pair<long, long> lines = j.twoToolRun ? TwoToolRun(l) : std::pair{0L, std::numeric_limits<long>::max()};
   return MeasureAir(l, MakeScene(j.c, s), j.part, j.skin, drill, j.c.run->td, lines);
 }
@@ -1880,7 +1898,8 @@ TEST(WayFamily, TheAirMeasureCountsWhatAPlungeTakes) {
 // the first pass finished, parts whose middle is the bar as it came, and
 // the new user's first part), no stretch of
 // feed through air is longer than a few millimetres, and every way keeps
-// the post's clearance as the oracle's own material has it. The jobs that still feed
+// the post's clearance as the oracle's own material has it (none is a
+// rapid of a rounding's length). The jobs that still feed
 // farther are listed, and held to do so until they no longer do. A second
 // finish over the surfaces the first has cut is written whole. The
 // table of what each job feeds through air is printed.
