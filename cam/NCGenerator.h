@@ -509,7 +509,9 @@ private:
   // where what comes after runs farther than AirWorthLeaving. With it,
   // where neither tool takes material nor finishes the part before its
   // first material, farther than AirWorthLeaving from where a tool first
-  // comes within the clearance: run.Head. Found once, before the run's
+  // comes within the clearance: run.Head; and between two stretches of
+  // it, farther than AirWorthLeaving: run.Gaps, in the order walked, each
+  // a stop of the run before its tail's. Found once, before the run's
   // first step.
   void FindOciTail(TOciRun& run, const std::vector<const oLCObjectR*>& order);
   // The look FindOciTail makes along the run (OCIRun.cpp).

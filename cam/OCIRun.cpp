@@ -558,12 +558,11 @@ void KeepBends(const std::vector<oMyPoint>& chain, Extended tolerance, std::vect
 
 void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
   // The elements before the way in's point the run passes by whole (see
-  // RunOci), and so does the rest of the element it left for air that
-  // ends on a later one; only on the watched one does a step need a look
-  // of its own.
-  if (run.Skipping && run.Index < run.SkipIndex) return;
+  // RunOci); only on the watched one does a step need a look of its own.
+  // The rest of an element left for air that ends on a later one is
+  // watched, and passed by.
   if (run.Index == run.Watch) {
-    if (run.Stopped) return;
+    if (run.Stopped || (run.Skipping && run.Index < run.SkipIndex)) return;
     auto past = [&run](const oMyPoint& p, const oMyPoint& q) {
       return run.Backward ? p.x < q.x - run.Margin : p.x > q.x + run.Margin;
     };
@@ -594,6 +593,7 @@ void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
           if (StepOciToolsOff(run, false)) EmitOciEntry(run);
           ++run.NextGap;
           NextOciStop(run);
+          if (run.Skipping && run.Index < run.SkipIndex) run.Watch = run.Index;
           if (beyond) EmitOciStep(run, p);
           return;
         }
@@ -1176,8 +1176,10 @@ struct TNCGenerator::TOciScan {
       return a.U == b.U ? Gen.LowerTopBeside(Material, a.U) > std::min(a.H, b.H) + Least
                         : Material.DepthAlong(a, b, Least) > Least;
     };
+    // Whether it runs near the material at all is asked first: how far it
+    // lies from the part costs more to find.
     auto finishes = [&] {
-      return Gen.FinishesThePart(Material, a, b) && Material.PassesWithin(a, b, 2 * Gen.Model()->Grid());
+      return Material.PassesWithin(a, b, 2 * Gen.Model()->Grid()) && Gen.FinishesThePart(Material, a, b);
     };
     if (Gen.BesideThePartsEnds(Material, a, b)) return true;
     if (finishing ? finishes() : takes()) return true;
@@ -1237,6 +1239,15 @@ struct TNCGenerator::TOciScan {
   // that begins `begin` along the path, `length` long), the run's head
   // where it is worth leaving.
   void AddHead(const TPiece& taking, double begin, double length, double nearAt);
+  // How many pieces element k is asked in by FindGaps, each no longer than
+  // a millimetre as far as the element may run; the piece after p, up to
+  // element `last`'s, and the piece before it (false: none).
+  int PiecesIn(size_t k) const;
+  // How far element k may run, no shorter than it does.
+  double MostAlong(size_t k) const;
+  // NextPiece sets Each to how far each piece of a new element may run.
+  bool NextPiece(TPiece& p, size_t last);
+  bool PreviousPiece(TPiece& p) const;
   // Whether the piece takes material, either tool.
   bool Takes(const TPiece& p) {
     const oLCObjectR& e = *Order[p.K];
@@ -1262,10 +1273,10 @@ struct TNCGenerator::TOciScan {
   // The piece where the run's first material begins (HasFirst).
   bool HasFirst = false;
   TPiece First;
-  // Along the path: how far each element may run; the pieces from the
-  // first material on.
-  std::vector<double> Lengths;
-  std::vector<TPiece> Pieces;
+  // FindGaps': how far into the material a tool in air may stand, the
+  // least height of the bar's skin, and how far each piece of the element
+  // asked may run.
+  double Slack = 0, Skin = 0, Each = 0;
 };
 
 bool TNCGenerator::TOciScan::FindEnd() {
@@ -1308,14 +1319,18 @@ bool TNCGenerator::TOciScan::EndIn(size_t k, double t0, double t1, double length
       Run.StopIndex = m;
     }
   } else {
+    // Within a step or two of the model's positions of an end of the
+    // element, that end: the same point whichever way it was drawn. Where
+    // the material runs that near to the element's end, nothing nearer
+    // need be found.
+    const double grid = 2 * Gen.Model()->Grid();
     double lo = t0, hi = t1;
-    for (int i = 0; i < 20; ++i) {
+    const double near = 1 - grid / length;
+    if (t1 == 1 && near > t0 && Takes(Tools(PointOf(e, near)), after)) lo = hi = 1;
+    for (int i = 0; i < 20 && lo < hi; ++i) {
       const double mid = (lo + hi) / 2;
       (Takes(Tools(PointOf(e, mid)), after) ? lo : hi) = mid;
     }
-    // Within a step or two of the model's positions of an end of the
-    // element, that end: the same point whichever way it was drawn.
-    const double grid = 2 * Gen.Model()->Grid();
     if ((1 - hi) * length <= grid) hi = 1;
     if (hi * length <= grid) hi = 0;
     Run.StopPoint = PointOf(e, hi);
@@ -1414,64 +1429,95 @@ bool TNCGenerator::TOciScan::MayRunClear(const TPiece& p) {
   // surface an earlier run left below the skin may finish the part there:
   // asked no further, it is written as it comes. The material's top at
   // the stock's position nearest the tool: a step of the model off at
-  // most, where the tops beside a wall differ.
-  // The walked tool first: the other is looked up on its layer only where
-  // that one may stand in air.
+  // most, where the tops beside a wall differ. The walked tool first: the
+  // other is looked up on its layer only where that one may stand in air.
   const oMyPoint at = PointOf(*Order[p.K], double(p.J) / p.N);
-  const double slack = Least + Material.Digit(), skin = double(Gen.FPlanner.StockAway()) - slack;
-  auto clear = [&](const machining::UH& at) {
+  auto clear = [&](double u, double h) {
     double top = 0, inner = 0;
-    if (!Material.NearestMaterial(at.U, top, inner) || !(inner < top)) return true;
-    return at.H > top + slack || at.H >= skin || at.H <= inner;
+    if (!Material.NearestMaterial(u, top, inner) || !(inner < top)) return true;
+    return h > top + Slack || h >= Skin || h <= inner;
   };
-  if (!clear({double(at.x), double(at.y)})) return false;
+  if (!clear(double(at.x), double(at.y))) return false;
   const TTools t = Tools(at);
-  return !t.Has || clear(t.Sampled);
+  return !t.Has || clear(t.Sampled.U, t.Sampled.H);
+}
+
+double TNCGenerator::TOciScan::MostAlong(size_t k) const {
+  // An arc no farther than half a circle on its chord (the run walks none
+  // longer).
+  const oLCObjectR& e = *Order[k];
+  const double dz = double(e.EndPoint.x - e.StartPoint.x), dh = double(e.EndPoint.y - e.StartPoint.y);
+  const double chord = std::sqrt(dz * dz + dh * dh);
+  return e.ObjType == 0 ? chord : chord * std::numbers::pi / 2;
+}
+
+int TNCGenerator::TOciScan::PiecesIn(size_t k) const {
+  const double most = MostAlong(k);
+  return most <= Piece ? 1 : int(std::ceil(most / Piece));
+}
+
+bool TNCGenerator::TOciScan::NextPiece(TPiece& p, size_t last) {
+  if (p.J + 1 < p.N) {
+    ++p.J;
+    return true;
+  }
+  if (p.K >= last) return false;
+  const double most = MostAlong(p.K + 1);
+  const int n = most <= Piece ? 1 : int(std::ceil(most / Piece));
+  p = {p.K + 1, 0, n};
+  Each = most / n;
+  return true;
+}
+
+bool TNCGenerator::TOciScan::PreviousPiece(TPiece& p) const {
+  if (p.J > 0) {
+    --p.J;
+    return true;
+  }
+  if (p.K == 0) return false;
+  const int n = PiecesIn(p.K - 1);
+  p = {p.K - 1, n - 1, n};
+  return true;
 }
 
 void TNCGenerator::TOciScan::FindGaps() {
   if (!HasFirst) return;
   const size_t lastK = std::min(Run.StopIndex, Order.size() - 1);
-  // Each element's length as far as it may run: an arc's no longer than
-  // half a circle on its chord (the run walks none longer). The pieces
-  // from the first material on.
-  Lengths.assign(lastK + 1, 0);
-  Pieces.clear();
-  Pieces.reserve(lastK + 1 - First.K);
-  for (size_t k = First.K; k <= lastK; ++k) {
-    const oLCObjectR& e = *Order[k];
-    const double chord = double(PointDistance(e.StartPoint, e.EndPoint));
-    Lengths[k] = e.ObjType == 0 ? chord : chord * std::numbers::pi / 2;
-    const int n = std::max(1, int(std::ceil(Lengths[k] / Piece)));
-    for (int j = k == First.K ? First.J : 0; j < n; ++j) Pieces.push_back({k, j, n});
-  }
+  Slack = Least + Material.Digit();
+  Skin = double(Gen.FPlanner.StockAway()) - Slack;
   // A stretch of air worth leaving runs farther than `worth`, and both
   // tools stand clear of the material all along it: it holds one of the
-  // places asked, no farther apart than that. Only where both may stand
-  // in air there are the pieces asked one by one, back and on from it,
-  // to where the material ends and begins again.
+  // places asked, no farther apart than that along the pieces (each as
+  // long as it may run). Only where both may stand in air there are the
+  // pieces asked one by one, back and on from it, to where the material
+  // ends and begins again.
   const double apart = Gen.AirWorthLeaving() * (1 - 1e-6);
-  // Pieces[0] takes material; the first piece after the last known to.
-  size_t from = 1;
+  // The piece where the first material begins, in these pieces; the last
+  // piece known to take material.
+  TPiece p{First.K, 0, PiecesIn(First.K)};
+  p.J = std::min(p.N - 1, int(double(First.J) / First.N * p.N));
+  TPiece from = p;
+  auto after = [](const TPiece& a, const TPiece& b) { return a.K > b.K || (a.K == b.K && a.J > b.J); };
+  Each = MostAlong(p.K) / p.N;
   double since = 0;
-  for (size_t i = 1; i < Pieces.size(); ++i) {
-    const double length = Lengths[Pieces[i].K] / Pieces[i].N;
-    if (since + length < apart) {
-      since += length;
+  while (NextPiece(p, lastK)) {
+    if (since + Each < apart) {
+      since += Each;
       continue;
     }
     since = 0;
-    if (!MayRunClear(Pieces[i]) || Takes(Pieces[i])) continue;
+    if (!MayRunClear(p) || Takes(p)) continue;
     // In air: back to where the material ends, on to where it begins
     // again (none: the run's air goes on to where it stops).
-    size_t first = i;
-    while (first > from && !Takes(Pieces[first - 1])) --first;
-    size_t taking = i + 1;
-    while (taking < Pieces.size() && !Takes(Pieces[taking])) ++taking;
-    if (taking == Pieces.size()) return;
-    AddGap(Pieces[first], Pieces[taking]);
-    from = taking + 1;
-    i = taking;
+    TPiece first = p;
+    for (TPiece q = p; PreviousPiece(q) && after(q, from) && !Takes(q);) first = q;
+    TPiece taking = p;
+    bool found = false;
+    while (!found && NextPiece(taking, lastK)) found = Takes(taking);
+    if (!found) return;
+    AddGap(first, taking);
+    from = p = taking;
+    Each = MostAlong(p.K) / p.N;
   }
 }
 
