@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -1777,7 +1778,10 @@ constexpr double kAirAllowedMm = 5;
 // own approach point (no rapid leaves that point clear), feeds down 18 mm
 // to its outline; two tools ten apart led by tool A, whose tool X climbs
 // the part's face at its left end at feed after the last material of
-// both.
+// both: its last step, where its layer begins with the line drawn down
+// that face, takes it from the journal half a millimetre short of the
+// face straight to the face's top, across the corner of the material
+// left there, so that no stretch after the last material is found.
 // Each must still do so: once one keeps within the bound, the test says
 // so, and it is taken off this list and held to it.
 const std::set<std::string> kStillFeedsThroughAir = {
@@ -2139,6 +2143,18 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
       {&family[family.size() - 2], &leftToRight, {}},
   };
   std::string table;
+  // The rapids within a two-tool run (where it leaves air between two
+  // stretches of its material) in its millimetre listing, as tool X's
+  // point and tool A's word in millimetres: its inch listing goes the same
+  // ways, to the same points.
+  std::vector<std::array<double, 3>> mmWays;
+  auto waysWithin = [](const Readout& l) {
+    std::vector<std::array<double, 3>> ways;
+    const std::pair<long, long> run = TwoToolRun(l);
+    for (const Printed& m : l.moves)
+      if (m.motion == 0 && m.line >= run.first && m.line < run.second) ways.push_back({m.to.z, m.to.r, m.a * l.unit});
+    return ways;
+  };
   for (const Row& row : rows)
     for (bool inch : {false, true}) {
       AirJob j;
@@ -2168,6 +2184,23 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
       // Of a two-tool run with its tools apart, the run itself.
       j.twoToolRun = row.job->td != 0;
       const Air a = MeasureJob(j, s, row.job->drill);
+      if (row.job == &twoTools || row.job == &twoToolsApart) {
+        Readout l;
+        l.lines = j.g.Lines;
+        l.unit = inch ? 25.4 : 1;
+        l.start = {row.d->refZ, row.d->refR};
+        Interpret({&l});
+        const std::vector<std::array<double, 3>> ways = waysWithin(l);
+        if (!inch) {
+          mmWays = ways;
+        } else if (ways.size() != mmWays.size()) {
+          ADD_FAILURE() << ways.size() << " rapids within the run in inches, " << mmWays.size() << " in millimetres";
+        } else {
+          for (size_t i = 0; i < ways.size(); ++i)
+            for (size_t k = 0; k < 3; ++k)
+              EXPECT_NEAR(ways[i][k], mmWays[i][k], 2e-3) << "rapid " << i << " within the run";
+        }
+      }
       char text[400];
       std::snprintf(text, sizeof text, "%-70s longest %8.3f mm, in all %9.3f mm, to %s\n", j.c.name.c_str(), a.longest,
                     a.total, a.line >= 0 ? ToUtf8(j.g.Lines[size_t(a.line)]).c_str() : "-");
