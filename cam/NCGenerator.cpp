@@ -615,6 +615,7 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   FAirArmed = false;
   FAirBefore = true;
   FAirStep = nullptr;
+  FAirStepArc = false;
   FEnterSkipped = false;
 }
 
@@ -1068,9 +1069,17 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
   // be another arc): known by its template without reading it.
   if (FRunMacro && (&moveTemplate == &FRunMacro->CwStr || &moveTemplate == &FRunMacro->CcwStr)) {
     if (!FListing.Held().Empty()) ReleaseAir();
-    // Where the run's material ends after an arc, no straight feed tells
-    // the way off its surface.
+    // Where the run's material ends after an arc, its tangent where it
+    // ends tells the way off its surface: the step is a straight feed of
+    // the run's own words.
     FAirStep = nullptr;
+    if (FArcEnd && FRunMacro) {
+      const auto& [end, tangent] = *FArcEnd;
+      FAirStep = &FRunMacro->LineStr;
+      FAirStepArc = true;
+      FAirStepTo = end;
+      FAirStepFrom = machining::UH{end.U - tangent.U, end.H - tangent.H};
+    }
     return false;
   }
   String text;
@@ -1096,7 +1105,7 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
   // runs up the wall that feed met: the feed has taken the side it came
   // along down to the climb's foot (the model may not have it yet: its
   // depth waits for the path after it).
-  const bool climbFromCut = x0.U == x1.U && x1.H > x0.H && !held && FAirStep && FAirStepFrom.H == FAirStepTo.H &&
+  const bool climbFromCut = x0.U == x1.U && x1.H > x0.H && !held && FAirStep && !FAirStepArc && FAirStepFrom.H == FAirStepTo.H &&
                             std::hypot(FAirStepTo.U - x0.U, FAirStepTo.H - x0.H) <= material.Digit();
   const bool takes = climbFromCut ? false
                      : x0.U == x1.U ? LowerTopBeside(material, x0.U) > std::min(x0.H, x1.H) + least
@@ -1120,6 +1129,7 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
     if (held && !((takes || finishes) && EnterAgain(material, x0, x1, moveTemplate, finishes))) ReleaseAir();
     FAirArmed = true;
     FAirStep = &moveTemplate;
+    FAirStepArc = false;
     FAirStepFrom = x0;
     FAirStepTo = x1;
     return takes && SplitAtMaterialsEnd(material, x0, x1, moveTemplate, text, sampled);
@@ -1284,6 +1294,26 @@ bool TNCGenerator::StepOffMaterial() {
   FListing.CountLine();
   EmitProgramLine(feed);
   return true;
+}
+
+bool TNCGenerator::LeavesAlongTheCut(const TWayPoint& at, const TWayPoint* step) const {
+  if (!FAirStep || !Model()) return false;
+  const machining::Model& material = FPlanner.AskedAsLastRead().Material();
+  const double du = FAirStepTo.U - FAirStepFrom.U, dh = FAirStepTo.H - FAirStepFrom.H, cut = std::hypot(du, dh);
+  // Only where the tool stands where that cut ended.
+  if (!(cut > 0) || std::hypot(double(at.U) - FAirStepTo.U, double(at.H) - FAirStepTo.H) > material.Digit())
+    return false;
+  if (step) {
+    // Back along the cut: within about 25 degrees of straight back.
+    const double su = double(step->U - at.U), sh = double(step->H - at.H), length = std::hypot(su, sh);
+    return length > 0 && (su * du + sh * dh) / (length * cut) < -0.9;
+  }
+  // The climb the way home starts with, as far as a step off would go.
+  const machining::Part& part = material.FinishedPart();
+  if (part.Empty()) return false;
+  const double clearance = static_cast<double>(FPlanner.Clearance());
+  const double h = double(at.H) + StepOffLength();
+  return part.Distance(double(at.U), h, 2 * clearance, true) < clearance - material.Digit();
 }
 
 bool TNCGenerator::FindStepOff(const std::function<bool(const TWayPoint&)>& clearFrom, TWayPoint& at, String& feed) {

@@ -368,6 +368,11 @@ private:
   // `clearFrom` finds a clear way, into `at`, and the feed to it into
   // `feed`; false where none.
   bool FindStepOff(const std::function<bool(const TWayPoint&)>& clearFrom, TWayPoint& at, String& feed);
+  // Whether a run that ends at `at`, where its last cut ends, would leave
+  // that surface badly: by `step` (the planner's step off) back along the
+  // cut, or, without one, by a climb that comes within the clearance of
+  // the finished part.
+  bool LeavesAlongTheCut(const TWayPoint& at, const TWayPoint* step) const;
   // How far a run steps off where its material ends: the clearance and a
   // margin, in whole steps of the entry's place.
   double StepOffLength() const;
@@ -600,6 +605,12 @@ private:
   // way off the surface where the material ends.
   const String* FAirStep = nullptr;
   machining::UH FAirStepFrom, FAirStepTo;
+  // Whether that feed stands for an arc: its ends a short chord along the
+  // arc's tangent where it ends, written with the run's straight template.
+  bool FAirStepArc = false;
+  // The arc a contour element writes next: its end and its tangent there,
+  // in the run's direction (profile terms); none for a straight element.
+  std::optional<std::pair<machining::UH, machining::UH>> FArcEnd;
   // The variables every move publishes or reads.
   struct TMoveVariables {
     TVariableRef EndZ{u"EndZ"}, EndX{u"EndX"}, EndA{u"EndA"}, EndC{u"EndC"};

@@ -1774,12 +1774,6 @@ const std::set<std::string> kStillFeedsThroughAir = {
     "a disc with its own face between two faced rings | passes, then Two tools, A leading, ten apart | no chuck | no tailstock | face turning | mm",
     "a disc with its own face between two faced rings | passes, then Two tools, A leading, ten apart | no chuck | no tailstock | face turning | in",
     "two-tools-x-leading.dw1",
-    // A contour alone that leaves the last surface it cuts for the bar's
-    // skin short of the stock's end feeds on along the skin to the end of
-    // its layer (15 mm, `G01 X30 Z40`), where the first part's contour from
-    // the right steps off at the foot of its face.
-    "a shoulder up to the bar's skin | Contour left to right | no chuck | no tailstock | longitudinal | mm",
-    "a shoulder up to the bar's skin | Contour left to right | no chuck | no tailstock | longitudinal | in",
     // The shipped samples roughed 2 mm a pass from either end: a later pass
     // feeds again along what an earlier one cut before, between and after
     // its own material. The shaft's pass 3 from the right feeds 38 mm along
@@ -1807,11 +1801,6 @@ const std::set<std::string> kStillFeedsThroughAir = {
 // the pass before it left runs on under it).
 const std::set<std::string> kStillRapidsNearTheMaterial = {
     "semifinish-face-allowance.dw1",
-    // The shaft sample's contour from the left ends down the chamfer at the
-    // bar's right end (`G01 X44 Z130`) and climbs straight off its foot at
-    // rapid, 0.71 mm beside the chamfer it has just cut.
-    "the sample shaft.dw1 | from the left | mm",
-    "the sample shaft.dw1 | from the left | in",
 };
 
 void ExpectAirWithin(const std::string& name, const Air& a, const std::vector<String>& lines) {
