@@ -771,8 +771,12 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
       return true;
     }
     // Once held, a feed that leaves the material through air is held too:
-    // the run has taken nothing yet, and may take nothing at all.
-    if ((nearEnd || held) && !takes && heldFeeds.Lines.size() < 4096) {
+    // the run has taken nothing yet, and may take nothing at all. The
+    // first feed to come near that finishes the part (over what an earlier
+    // run cut) is the run's own surface: it is entered where it comes
+    // near, as one that takes material is, not held to be left out.
+    const bool finishesFirst = !held && nearEnd && !takes && !sampled && FinishesThePart(material, x0, x1);
+    if ((nearEnd || held) && !takes && !finishesFirst && heldFeeds.Lines.size() < 4096) {
       // From where it comes within the clearance.
       Hold(text, x1, (held ? 1 : 1 - firstNear()) * std::hypot(x1.U - x0.U, x1.H - x0.H), true);
       FEntering = true;
