@@ -616,6 +616,7 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   FAirBefore = true;
   FAirStep = nullptr;
   FAirStepArc = false;
+  FAirStepArcOf = nullptr;
   FEnterSkipped = false;
 }
 
@@ -1077,12 +1078,11 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
     // ends tells the way off its surface: the step is a straight feed of
     // the run's own words.
     FAirStep = nullptr;
-    if (FArcEnd && FRunMacro) {
-      const auto& [end, tangent] = *FArcEnd;
+    if (FArcElement && FRunMacro) {
       FAirStep = &FRunMacro->LineStr;
       FAirStepArc = true;
-      FAirStepTo = end;
-      FAirStepFrom = machining::UH{end.U - tangent.U, end.H - tangent.H};
+      FAirStepArcOf = FArcElement;
+      FAirStepArcForward = FArcForward;
     }
     return false;
   }
@@ -1109,7 +1109,8 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
   // runs up the wall that feed met: the feed has taken the side it came
   // along down to the climb's foot (the model may not have it yet: its
   // depth waits for the path after it).
-  const bool climbFromCut = x0.U == x1.U && x1.H > x0.H && !held && FAirStep && !FAirStepArc && FAirStepFrom.H == FAirStepTo.H &&
+  const bool climbFromCut = x0.U == x1.U && x1.H > x0.H && !held && FAirStep && !FAirStepArc &&
+                            FAirStepFrom.H == FAirStepTo.H &&
                             std::hypot(FAirStepTo.U - x0.U, FAirStepTo.H - x0.H) <= material.Digit();
   const bool takes = climbFromCut ? false
                      : x0.U == x1.U ? LowerTopBeside(material, x0.U) > std::min(x0.H, x1.H) + least
@@ -1134,6 +1135,7 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
     FAirArmed = true;
     FAirStep = &moveTemplate;
     FAirStepArc = false;
+    FAirStepArcOf = nullptr;
     FAirStepFrom = x0;
     FAirStepTo = x1;
     return takes && SplitAtMaterialsEnd(material, x0, x1, moveTemplate, text, sampled);
@@ -1300,8 +1302,9 @@ bool TNCGenerator::StepOffMaterial() {
   return true;
 }
 
-bool TNCGenerator::LeavesAlongTheCut(const TWayPoint& at, const TWayPoint* step) const {
+bool TNCGenerator::LeavesAlongTheCut(const TWayPoint& at, const TWayPoint* step) {
   if (!FAirStep || !Model()) return false;
+  ChordAlongTheArc();
   const machining::Model& material = FPlanner.AskedAsLastRead().Material();
   const double du = FAirStepTo.U - FAirStepFrom.U, dh = FAirStepTo.H - FAirStepFrom.H, cut = std::hypot(du, dh);
   // Only where the tool stands where that cut ended.
@@ -1312,16 +1315,18 @@ bool TNCGenerator::LeavesAlongTheCut(const TWayPoint& at, const TWayPoint* step)
     const double su = double(step->U - at.U), sh = double(step->H - at.H), length = std::hypot(su, sh);
     return length > 0 && (su * du + sh * dh) / (length * cut) < -0.9;
   }
-  // The climb the way home starts with, as far as a step off would go.
-  const machining::Part& part = material.FinishedPart();
-  if (part.Empty()) return false;
+  // The climb the way home starts with, as far as a step off would go,
+  // beside the cut (a chamfer it ends down): nearer to it than the
+  // clearance.
   const double clearance = static_cast<double>(FPlanner.Clearance());
-  const double h = double(at.H) + StepOffLength();
-  return part.Distance(double(at.U), h, 2 * clearance, true) < clearance - material.Digit();
+  const double qu = double(at.U) - FAirStepFrom.U, qh = double(at.H) + StepOffLength() - FAirStepFrom.H;
+  const double t = std::clamp((qu * du + qh * dh) / (cut * cut), 0.0, 1.0);
+  return std::hypot(qu - t * du, qh - t * dh) < clearance - material.Digit();
 }
 
 bool TNCGenerator::FindStepOff(const std::function<bool(const TWayPoint&)>& clearFrom, TWayPoint& at, String& feed) {
   if (!FAirStep) return false;
+  ChordAlongTheArc();
   const machining::UH d0 = FAirStepFrom, d1 = FAirStepTo;
   const double length = std::hypot(d1.U - d0.U, d1.H - d0.H);
   if (!(length > 0)) return false;

@@ -372,7 +372,10 @@ private:
   // that surface badly: by `step` (the planner's step off) back along the
   // cut, or, without one, by a climb that comes within the clearance of
   // the finished part.
-  bool LeavesAlongTheCut(const TWayPoint& at, const TWayPoint* step) const;
+  bool LeavesAlongTheCut(const TWayPoint& at, const TWayPoint* step);
+  // Where the last cut is an arc, its chord along the tangent where it
+  // ends, into FAirStepFrom and FAirStepTo (once).
+  void ChordAlongTheArc();
   // How far a run steps off where its material ends: the clearance and a
   // margin, in whole steps of the entry's place.
   double StepOffLength() const;
@@ -606,11 +609,15 @@ private:
   const String* FAirStep = nullptr;
   machining::UH FAirStepFrom, FAirStepTo;
   // Whether that feed stands for an arc: its ends a short chord along the
-  // arc's tangent where it ends, written with the run's straight template.
-  bool FAirStepArc = false;
-  // The arc a contour element writes next: its end and its tangent there,
-  // in the run's direction (profile terms); none for a straight element.
-  std::optional<std::pair<machining::UH, machining::UH>> FArcEnd;
+  // arc's tangent where it ends, written with the run's straight template;
+  // the chord is worked out from the arc (FAirStepArcOf, walked forward or
+  // back) only where a step off asks for it.
+  bool FAirStepArc = false, FAirStepArcForward = true;
+  const oLCObjectR* FAirStepArcOf = nullptr;
+  // The arc element a contour writes next and the way it walks it; none
+  // for a straight one.
+  const oLCObjectR* FArcElement = nullptr;
+  bool FArcForward = true;
   // The variables every move publishes or reads.
   struct TMoveVariables {
     TVariableRef EndZ{u"EndZ"}, EndX{u"EndX"}, EndA{u"EndA"}, EndC{u"EndC"};
