@@ -29,12 +29,14 @@ judged.
 A job is a listing `job.ngc` and its setup `job.json`:
   {"face": false, "unit": 1, "stock_length": 100, "stock_top": 25,
    "clearance": 1, "home": [120, 40], "chuck": [[z, r], ...],
-   "diameters": false, "tds": [[first_line, distance], ...]}
+   "diameters": false, "centre": false, "tds": [[first_line, distance], ...]}
 unit: millimetres per listing unit; stock_length along the profile and
 stock_top (a radius, or a disc's thickness), home (Z, X as a radius) and
 clearance in the listing's unit; chuck corners in millimetres, z along the
 axis from the stock's back face, r from the axis (either half); tds: from
-which listing line on a second tool stands how far along the profile.
+which listing line on a second tool stands how far along the profile;
+centre: a tailstock's centre holds the bar's end, so that a cut through to
+the axis leaves what stands beyond it in place (without one it falls away).
 
 Usage: machinist_check.py [--limit MM] [--quiet] job.ngc|folder ...
 Exit status 1 where any listing has a fault, 2 where none could be read.
@@ -82,8 +84,9 @@ class Bar:
     at each Z the radii [lo, hi] (a bore's wall, the surface); face turning,
     at each radius the Zs [lo, hi] (the disc's back, its face)."""
 
-    def __init__(self, face, length, top):
+    def __init__(self, face, length, top, centre=False):
         self.face = face
+        self.centre = centre
         self.first = 0.0 if face else -SPINDLE_BAR
         n = int(round((length - self.first) / STEP)) + 1
         self.lo = [0.0] * n
@@ -91,6 +94,7 @@ class Bar:
         self.skin = top
         self.length = length
         self.drilled = [False] * n
+        self.fallen = n  # the first column that has fallen away
 
     def uh(self, z, r):
         return (r, z) if self.face else (z, r)
@@ -157,13 +161,18 @@ class Bar:
                 return True
         return False
 
-    def cut(self, z, r, from_bore):
+    def cut(self, z, r, from_bore, parts=True):
+        """The nose at (z, r) takes the material about it; `parts`: a move
+        across the profile, which parts off what stands beyond a column it
+        leaves empty (a drill along the axis makes a hole)."""
         u, h = self.uh(z, r)
         if not self.face and not from_bore and abs(h) <= NOSE:
             # On the axis the nose takes all there is about it.
             for k in self.span(u):
                 if not self.drilled[k] and self.lo[k] <= 0:
                     self.hi[k] = min(self.hi[k], 0.0)
+            if parts:
+                self.fall_beyond(u)
             return
         for k in self.span(u):
             if not (self.lo[k] < h < self.hi[k]):
@@ -172,6 +181,22 @@ class Bar:
                 self.lo[k] = h
             else:
                 self.hi[k] = h
+        if parts:
+            self.fall_beyond(u)
+
+    def fall_beyond(self, u):
+        """Longitudinal, no centre holding the bar's end: where the nose has
+        left a column under it with no material, what stands beyond it,
+        away from the spindle, is cut off and falls away."""
+        if self.face or self.centre:
+            return
+        for k in self.span(u):
+            if (k + 1 < self.fallen and not self.drilled[k] and self.hi[k] <= self.lo[k] + 1e-9
+                    and self.first + k * STEP >= 0):
+                for j in range(k + 1, self.fallen):
+                    self.hi[j] = self.lo[j]
+                self.fallen = k + 1
+                return
 
     def drill(self, z0, z1, radius):
         """A drill along the axis: longitudinal, the columns it passes get a
@@ -364,7 +389,7 @@ def check(ngc_lines, setup, limit=5.0):
         findings.append(Finding("refused", None, "; ".join(errors[:3]) or "no program end", 0))
         return findings, {}
 
-    bar = Bar(face, length, top)
+    bar = Bar(face, length, top, bool(setup.get("centre", False)))
     cur = (home[0] * unit, home[1] * unit)
     a_cur = None
     stretch = {"x": 0.0, "a": 0.0}
@@ -466,7 +491,7 @@ def check(ngc_lines, setup, limit=5.0):
                     findings.append(Finding("near", told(number), "rapid through material: " + text, 0))
                 pending_rapids.append((number, pts))
             for p in pts[1:]:
-                bar.cut(p[0], p[1], bar.in_bore(cur[0], cur[1]))
+                bar.cut(p[0], p[1], bar.in_bore(cur[0], cur[1]), not along_axis)
             stretch = {"x": 0.0, "a": 0.0}
             stretch_from["x"] = None
             cur = end
@@ -516,7 +541,7 @@ def check(ngc_lines, setup, limit=5.0):
                 if stretch["x"] > stats["longest"]:
                     stats["longest"] = stretch["x"]
                     stats["longest_at"] = told(number)
-            bar.cut(pts[i][0], pts[i][1], from_bore)
+            bar.cut(pts[i][0], pts[i][1], from_bore, not drill)
             if a_pts:
                 bar.cut(a_pts[i][0], a_pts[i][1], a_from_bore)
         if single > limit:
@@ -593,7 +618,7 @@ def load_setup(name):
         raise SetupError("%s: home is not a pair" % name)
     for i, v in enumerate(data["home"]):
         number(v, "home[%d]" % i)
-    for key in ("face", "diameters"):
+    for key in ("face", "diameters", "centre"):
         if key in data and not isinstance(data[key], bool):
             raise SetupError("%s: %s is not true or false" % (name, key))
     points("chuck", False)

@@ -1148,6 +1148,18 @@ TEST(WayFamily, TheOracleCatchesARubbingRapid) {
        {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z118", u"G00 X32", u"G01 X2 F0.2", u"G01 Z119", u"G00 X80",
         u"G00 Z150", u"M30"},
        "the material left"},
+      // A pass down a face 1.5 mm short of the bar's end and along to
+      // 0.5 mm short of it leaves the stock beyond standing: the slot it
+      // cut is narrower than twice the clearance, and a climb out of it at
+      // rapid passes the face or the stock closer, wherever it climbs.
+      {"up a slot 0.1 mm off the face it cut", 0, -1,
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z118.5", u"G00 X32", u"G01 X26 F0.2", u"G01 Z119.5",
+        u"G00 X27", u"G00 Z118.6", u"G00 X80", u"G00 Z150", u"M30"},
+       "the material left"},
+      {"up the middle of that slot", 0, -1,
+       {u"G18 G90 G95 G21 G07", u"S500 M03", u"G00 X40 Z118.5", u"G00 X32", u"G01 X26 F0.2", u"G01 Z119.5",
+        u"G00 X27", u"G00 Z119", u"G00 X80", u"G00 Z150", u"M30"},
+       "the material left"},
   };
   for (const HandCase& hc : cases) {
     SCOPED_TRACE(hc.what);

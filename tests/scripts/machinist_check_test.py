@@ -52,6 +52,19 @@ class MachinistCheck(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(findings(HEAD + middle + TAIL), expected)
 
+    def test_a_cut_through_to_the_axis(self):
+        # A cut down to the axis at Z95, along it to Z97, then straight up
+        # at rapid: with nothing holding the bar's end, what stood beyond
+        # the cut has fallen away, and the climb passes nothing. A centre
+        # holds it in place: the climb runs up through it.
+        through = HEAD + ["N80 G01 X48 Z71", "N90 G00 X50", "N100 G00 Z95", "N110 G01 X0 F0.1", "N120 G01 Z97",
+                          "N130 G00 X60"] + TAIL
+        self.assertEqual(findings(through), [])
+        self.assertEqual([f[:2] for f in findings(through, dict(BAR, centre=True))], [("near", 130)])
+        # A cut that stops short of the axis parts nothing off.
+        short = [l.replace("G01 X0 F0.1", "G01 X1 F0.1").replace("G01 Z97", "G01 Z95.5") for l in through]
+        self.assertEqual([f[:2] for f in findings(short)], [("near", 130)])
+
     def test_a_finish_over_a_surface_already_cut_is_no_air(self):
         # A second finish (a spring pass) along the Ø46 the pass cut, and a
         # third one 2 mm off it.
