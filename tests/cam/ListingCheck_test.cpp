@@ -2097,7 +2097,7 @@ TEST(ListingCheck, TheRefusalsTextsComeFromTheMessagesFile) {
        [&] { return refusal("MaxDepth 5\n" + kPost, {{u"Follow RUN", 0, 0, u"Turn"}}, false, 14.9); },
        u"Turn: ein Schnitt 5.1000 Millimeter tief, h\u00f6chstens 5.0000 Millimeter (von Z0.0000 X29.8000 nach "
        u"Z100.0000 X29.8000) in der Zeile \"G01 X14.9 Z100 F0.1\": add a roughing pass to Ø39.8 first, or raise "
-       u"MaxDepth."},
+       u"MaxDepth in the post-processor's definition file t.pos."},
       {"an incomplete listing", [] { return ListingRefusal({false, u"Error: feed missing"}); },
        u"Das NC-Programm ist unvollst\u00e4ndig.\rError: feed missing"},
       {"a path holding a double quote",
