@@ -27,6 +27,8 @@ void TListing::Begin() {
   FNumberLetterN = FSetup.NumberLetter == u"N" || FSetup.NumberLetter == u"n";
   FLinesRead = machining::Program();
   FHeld = THeldFeeds();
+  FKept.Has = false;
+  FKept.Moves.clear();
   FCounted = 0;
   FPartRun = false;
   FPartFirst = 0;
@@ -160,6 +162,8 @@ void TListing::Write(std::u16string_view text) {
   if (!comment && body.size() >= 4 && body[0] == u'G' && body[1] == u'0' && (body[2] == u' ' || body[2] == u'0') &&
       MovesNothing(body))
     return;
+  // A line kept back is the check's to read before this one.
+  if (FKept.Has) HandOnKept();
   FAfterComment = comment;
   // The line is built once, number and body, into a buffer that keeps its
   // room from line to line, and copied into the list.
@@ -175,7 +179,7 @@ void TListing::Write(std::u16string_view text) {
   FOutput.Add(FNumbered);
   // A long run's moves are judged as they come, a batch at a time, not
   // held to its end: the model takes them in the same order either way.
-  if (FCheck && FLinesRead.moves.size() >= kMostHeldMoves) CheckLines(true);
+  if (FCheck && FLinesRead.moves.size() >= kMostHeldMoves) CheckRead(true);
 }
 
 bool TListing::MovesNothing(std::u16string_view body) {
@@ -276,6 +280,11 @@ bool TListing::TakeBackStandingFeed(size_t index, double feedBefore) {
   // counter of the sequence numbers and the last line written.
   FReader.TakeBackLine();
   FLinesRead.moves.pop_back();
+  RestoreLastLine();
+  return true;
+}
+
+void TListing::RestoreLastLine() {
   if (FLastNumberLength != 0) {
     if (const Integer i = FActLineNo.Index(); i >= 0) CamData.Variables[static_cast<size_t>(i)].Value = FSequence.Before;
     FSequence.CountsOn = false;
@@ -291,6 +300,43 @@ bool TListing::TakeBackStandingFeed(size_t index, double feedBefore) {
   }
   FLastNumberLength = number;
   FAfterComment = FNumbered.size() > number && FNumbered[number] == u'(';
+}
+
+void TListing::KeepLastBack() {
+  if (FKept.Has || FControl || FOutput.Count() < 2) return;
+  const size_t index = static_cast<size_t>(FOutput.Count() - 1);
+  // The line's moves are the last the reading read, and the check has not
+  // taken them yet; a line it could not read, or one that changes the
+  // tool, the check reads as it comes.
+  std::vector<machining::Move>& moves = FLinesRead.moves;
+  size_t first = moves.size();
+  while (first > 0 && moves[first - 1].index == index) --first;
+  if (first == moves.size() || (first > 0 && moves[first - 1].index > index)) return;
+  if (!FLinesRead.refused.empty() && FLinesRead.refused.back().index >= index) return;
+  if (!FLinesRead.toolWords.empty() && FLinesRead.toolWords.back().index >= index) return;
+  FKept.Moves.assign(moves.begin() + static_cast<std::ptrdiff_t>(first), moves.end());
+  moves.erase(moves.begin() + static_cast<std::ptrdiff_t>(first), moves.end());
+  FKept.Index = index;
+  FKept.Has = true;
+}
+
+void TListing::HandOnKept() {
+  FLinesRead.moves.insert(FLinesRead.moves.end(), FKept.Moves.begin(), FKept.Moves.end());
+  FKept.Moves.clear();
+  FKept.Has = false;
+}
+
+bool TListing::TakeBackKept() {
+  if (!FKept.Has) return false;
+  FKept.Moves.clear();
+  FKept.Has = false;
+  // Nothing was read after it: the reading goes back to where the line
+  // found it, and the line leaves the listing with its number.
+  FReader.TakeBackLine();
+  FOutput.Delete(FOutput.Count() - 1);
+  RestoreLastLine();
+  FTool.Z = FReader.Position().z;
+  FTool.X = FReader.Position().x;
   return true;
 }
 
@@ -300,12 +346,20 @@ void TListing::CountLine() {
 }
 
 void TListing::DropFrom(Integer first) {
+  if (FKept.Has && FKept.Index < static_cast<size_t>(std::max<Integer>(first, 0))) HandOnKept();
+  FKept.Has = false;
+  FKept.Moves.clear();
   while (FOutput.Count() > first) FOutput.Delete(FOutput.Count() - 1);
 }
 
-void TListing::AddUnread(const String& line) { FOutput.Add(line); }
+void TListing::AddUnread(const String& line) {
+  if (FKept.Has) HandOnKept();
+  FOutput.Add(line);
+}
 
 void TListing::ReplaceUnread(const std::vector<String>& lines) {
+  FKept.Has = false;
+  FKept.Moves.clear();
   FOutput.Clear();
   FActedOn.clear();
   FAfterComment = false;
@@ -385,10 +439,16 @@ void TListing::ReadWaitingLines() {
   if (!FCheck) return;
   const machining::Program& read = FLinesRead;
   if (read.moves.empty() && read.refused.empty() && read.toolWords.empty() && !FCheck->Refusing()) return;
-  CheckLines();
+  // A line kept back stays out of it: it may yet be taken back.
+  CheckRead(false);
 }
 
 void TListing::CheckLines(bool more) {
+  if (FKept.Has) HandOnKept();
+  CheckRead(more);
+}
+
+void TListing::CheckRead(bool more) {
   const String fault = FCheck->Read(FOutput, FLinesRead, FPartRun, FTwoTools, more);
   if (fault.empty()) return;
   DropFrom(FPartFirst);

@@ -97,6 +97,20 @@ public:
   // The last line's sequence number taken off it (the post keeps none on
   // its last line).
   void DropLastNumber();
+  // The last line written kept back: it stands in the listing and the
+  // tool stands where it leaves it, but the check does not read it yet,
+  // so that it can still be taken back as if it had never been written (a
+  // way's last leg that the next leg carries on along the same line). The
+  // next line written, or the check told to read the part's lines whole,
+  // hands it on. Nothing is kept where the line is not the last one read
+  // or its number is read apart.
+  void KeepLastBack();
+  // Whether a line is kept back, nothing written after it.
+  bool KeepsBack() const { return FKept.Has; }
+  // The kept line taken out: its number, the reading, where the tool
+  // stands and the last line as the listing had them before it. False
+  // where no line is kept.
+  bool TakeBackKept();
 
   // ---- where the tool stands ----------------------------------------------
   // Where the lines written so far leave the tool (machine terms, X a
@@ -177,6 +191,16 @@ private:
   // Reads the line just numbered (FNumbered); false where it takes the
   // line back (a straight feed that moves nothing).
   bool ReadLine();
+  // The check reads the lines written since it last took them, bar a line
+  // kept back (CheckLines).
+  void CheckRead(bool more);
+  // The kept line's moves handed on to the check's reading, in their
+  // place: after every line before it, before any line after it.
+  void HandOnKept();
+  // The last line as the listing holds it, with the length of its number,
+  // after the line after it was taken back; and the counter of the
+  // sequence numbers set back by the step the taken line had.
+  void RestoreLastLine();
   // Takes back the line just read, number `index`, where it is a straight
   // feed and nothing else, at the feed the one before held (`feedBefore`,
   // the motion the straight feed already): true where it did.
@@ -226,6 +250,13 @@ private:
   // judged in batches while it is written.
   static constexpr size_t kMostHeldMoves = 1024;
   THeldFeeds FHeld;
+  // The line kept back (KeepLastBack): its index and the moves the check
+  // has not read.
+  struct {
+    bool Has = false;
+    size_t Index = 0;
+    std::vector<machining::Move> Moves;
+  } FKept;
   // The compilation's model, and the listing read back against it from
   // the start code on (the check refers to the model: it goes first).
   TGeneratorModel FModel;

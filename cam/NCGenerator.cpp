@@ -450,9 +450,24 @@ void TNCGenerator::EmitRapidLeg(const TWayPoint& to, bool alongProfile, bool wit
   // the tables itself may have left one out.
   if (m < 0 || CamData.Macros[static_cast<size_t>(m)].body.empty())
     Fail(u" - " + machining::Word(machining::job::NoWayMacro{.Macro = name, .Item = FCurrentMacro}));
+  // A leg kept back that this one carries on along the same straight
+  // line, the same axis moving alone, is taken back: the two are one rapid
+  // from where the kept one began, over no point the two did not pass.
+  const bool alongX = LegAlongX(alongProfile);
+  if (FListing.KeepsBack() && !withA && !FKeptLeg.WithA && FKeptLeg.AlongX == alongX) {
+    const TWayPoint at = ToolInProfile();
+    const Extended hair = FSetup.Digit / 2;
+    auto same = [hair](Extended a, Extended b, Extended c) {
+      return std::fabs(a - b) <= hair && std::fabs(b - c) <= hair;
+    };
+    if (same(FKeptLeg.From.U, at.U, to.U) || same(FKeptLeg.From.H, at.H, to.H)) FListing.TakeBackKept();
+  }
+  const TWayPoint from = ToolInProfile();
+  const Integer before = FListing.Count();
   PublishVariable(u"WayZ", 4, 3, FPlanner.Door().MachineZ(to));
   PublishVariable(u"WayX", 4, 3, FPlanner.Door().MachineX(to));
   ExpandAndEmit(CamData.Macros[static_cast<size_t>(m)].body.front());
+  FLastLeg = {FListing.Count() > before, alongX, withA, from};
 }
 
 void TNCGenerator::EmitWayLegs(const TWayPlan& way) {
@@ -604,7 +619,16 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   }
   if (toApproachPoint)
     if (const String fault = LeadInFault(); !fault.empty()) RefuseWay(fault);
+  FLastLeg.Written = false;
   EmitWayLegs(plan);
+  // A selection comes down over its start to where its first feed is
+  // entered, which the way in finds only from the feeds after it: the
+  // way's last leg is kept back until then, so that a leg to the entry
+  // that goes on along it makes one rapid with it, not two.
+  if (way == TWayLine::Approach && !FPlanner.TwoTools() && FRunMacro->SelectionRun() && FLastLeg.Written) {
+    FListing.KeepLastBack();
+    FKeptLeg = FLastLeg;
+  }
   // The run's feeds begin where they come near the material.
   FEntering = way == TWayLine::Approach;
   // A single tool's feeds are watched from its way in, in either turning

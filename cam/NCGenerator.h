@@ -591,6 +591,14 @@ private:
   // them would have left each tool (the profile's terms).
   bool FEntering = false;
   bool FEnterSkipped = false;
+  // The last way leg EmitRapidLeg wrote (Written: a line was written):
+  // which axis its word moves, whether tool A rode with it, where it
+  // began; and the leg the listing keeps back at a selection's way in.
+  struct TLegWritten {
+    bool Written = false;
+    bool AlongX = false, WithA = false;
+    TWayPoint From;
+  } FLastLeg, FKeptLeg;
   machining::UH FEnterFrom, FEnterFromA;
   // A single tool's run holds feeds back in the listing (Hold): on its way
   // in, those along the material that take none of it (EnterAlong;

@@ -144,15 +144,15 @@ public:
         return FormatMessageOr(643, u"the tool is changed at Z%s X%s, inside %s, in the line \"%s\": take the tool out of it, at least the post-processor's tool-change clearance of %s (ToolChangeClearance in its header) away, before the change; where it stands at the reference point, move that point (the Points window) clear of it",
                                {z, x, what, f.Line, bound});
       case Says::ToolChangeAtHome:
-        return FormatMessageOr(722, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window farther from it, or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's header",
-                               {z, x, away, what, bound, f.Line, clearance});
+        return FormatMessageOr(722, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window farther from it, or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's definition file %s",
+                               {z, x, away, what, bound, f.Line, clearance, W.PostFile});
       case Says::ToolChangeAtHomeFront:
-        return FormatMessageOr(721, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window to Z%s or further in front, or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's header",
-                               {z, x, away, what, bound, f.Line, Value(RoundedUp(n.WouldDo.z)), clearance});
+        return FormatMessageOr(721, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window to Z%s or further in front, or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's definition file %s",
+                               {z, x, away, what, bound, f.Line, Value(RoundedUp(n.WouldDo.z)), clearance, W.PostFile});
       case Says::ToolChangeAtHomeAbove:
-        return FormatMessageOr(720, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window to X %s or above, a radius (diameter %s), or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's header",
+        return FormatMessageOr(720, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window to X %s or above, a radius (diameter %s), or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's definition file %s",
                                {z, x, away, what, bound, f.Line, Value(RoundedUp(std::fabs(n.WouldDo.x))),
-                                Value(RoundedUp(2 * std::fabs(n.WouldDo.x))), clearance});
+                                Value(RoundedUp(2 * std::fabs(n.WouldDo.x))), clearance, W.PostFile});
       case Says::ToolChangeTooClose:
         return FormatMessageOr(416, u"the tool is changed at Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": take the tool to the reference point or further away first",
                                {z, x, away, what, bound, f.Line});
@@ -195,8 +195,8 @@ public:
       }
       case Says::TooDeep: {
         const auto& n = std::get<Fault::DepthOfCut>(f.N);
-        String deeper = FormatMessageOr(304, u"a feed move cuts %s deep in one pass, deeper than the post-processor's maximum depth of cut of %s (MaxDepth in its header)",
-                                        {Length(n.Depth), Length(n.Bound)});
+        String deeper = FormatMessageOr(304, u"a feed move cuts %s deep in one pass, deeper than the post-processor's maximum depth of cut of %s (MaxDepth in its definition file %s)",
+                                        {Length(n.Depth), Length(n.Bound), W.PostFile});
         return f.Who == Mover::ToolA ? FormatMessageOr(308, u"tool A: %s", {deeper}) : deeper;
       }
       case Says::AboveCrest:
@@ -310,11 +310,11 @@ public:
         const auto& e = std::get<Fault::PartEnd>(a);
         const String end = across ? MessageOr(383, u"diameter") + u" " + Value(2 * e.End) : u"Z" + Value(e.End);
         if (says == Says::RoughEndCorner)
-          return FormatMessageOr(645, u"the move cuts the corner the part's profile leaves at its end at %s, %s high there, which nothing has roughed: rough the part down to its profile first (roughing or facing passes, each no deeper than MaxDepth), or raise MaxDepth",
-                                 {end, Length(e.Height)});
+          return FormatMessageOr(645, u"the move cuts the corner the part's profile leaves at its end at %s, %s high there, which nothing has roughed: rough the part down to its profile first (roughing or facing passes, each no deeper than MaxDepth), or raise MaxDepth in the post-processor's definition file %s",
+                                 {end, Length(e.Height), W.PostFile});
         if (says == Says::FaceStubFirst)
-          return FormatMessageOr(1055, u"the move runs into the stock left beyond the part's end at %s, %s high there: face the stock off to the part's end first, each pass no deeper than MaxDepth, or raise MaxDepth",
-                                 {end, Length(e.Height)});
+          return FormatMessageOr(1055, u"the move runs into the stock left beyond the part's end at %s, %s high there: face the stock off to the part's end first, each pass no deeper than MaxDepth, or raise MaxDepth in the post-processor's definition file %s",
+                                 {end, Length(e.Height), W.PostFile});
         return FormatMessageOr(384, u"the move runs into the stock left beyond the part's end at %s, %s high there; run the item from the other end (left to right), which leaves the part down that face, or face the stock off to the part's end first",
                                {end, Length(e.Height)});
       }
@@ -323,24 +323,24 @@ public:
         // A hole drilled already, not as deep as the bore, is named: the
         // user sees it in the drawing and is told why it does not do.
         if (d.HoleRadius > 0)
-          return FormatMessageOr(1072, u"the part has a bore there, Ø%s at Z%s, and the stock's hole, Ø%s, ends at Z%s: drill it deeper (the Drill item, to Z%s or deeper, its Drill diameter at least Ø%s and below Ø%s), or raise MaxDepth",
+          return FormatMessageOr(1072, u"the part has a bore there, Ø%s at Z%s, and the stock's hole, Ø%s, ends at Z%s: drill it deeper (the Drill item, to Z%s or deeper, its Drill diameter at least Ø%s and below Ø%s), or raise MaxDepth in the post-processor's definition file %s",
                                  {Value(2 * d.BoreRadius), Value(d.BoreZ), Value(2 * d.HoleRadius), Value(d.HoleEnd),
-                                  Value(RoundedDown(d.DrillTo)), Value(RoundedUp(2 * d.LeastRadius)), Value(2 * d.GreatestRadius)});
-        return FormatMessageOr(644, u"the part has a bore there, Ø%s at Z%s, and the stock none yet: drill it first (the Drill item, to Z%s or deeper, its Drill diameter at least Ø%s and below Ø%s), or raise MaxDepth",
+                                  Value(RoundedDown(d.DrillTo)), Value(RoundedUp(2 * d.LeastRadius)), Value(2 * d.GreatestRadius), W.PostFile});
+        return FormatMessageOr(644, u"the part has a bore there, Ø%s at Z%s, and the stock none yet: drill it first (the Drill item, to Z%s or deeper, its Drill diameter at least Ø%s and below Ø%s), or raise MaxDepth in the post-processor's definition file %s",
                                {Value(2 * d.BoreRadius), Value(d.BoreZ), Value(RoundedDown(d.DrillTo)), Value(RoundedUp(2 * d.LeastRadius)),
-                                Value(2 * d.GreatestRadius)});
+                                Value(2 * d.GreatestRadius), W.PostFile});
       }
       // The values are written with four decimals, rounded towards the
       // material (a hair more taken first), so that the cut after it keeps
       // within the bound in inches too, where a rounded diameter is a
       // larger step.
       case Says::BoreOutFirst:
-        return FormatMessageOr(382, u"bore the material out to Ø%s first (a wider drill or a boring pass), or raise MaxDepth",
-                               {Value(RoundedUp(2 * std::get<Fault::Level>(a).Level))});
+        return FormatMessageOr(382, u"bore the material out to Ø%s first (a wider drill or a boring pass), or raise MaxDepth in the post-processor's definition file %s",
+                               {Value(RoundedUp(2 * std::get<Fault::Level>(a).Level)), W.PostFile});
       case Says::FacingPassFirst:
-        return FormatMessageOr(381, u"add a facing pass to Z%s first, or raise MaxDepth", {Value(RoundedDown(std::get<Fault::Level>(a).Level))});
+        return FormatMessageOr(381, u"add a facing pass to Z%s first, or raise MaxDepth in the post-processor's definition file %s", {Value(RoundedDown(std::get<Fault::Level>(a).Level)), W.PostFile});
       case Says::RoughingPassFirst:
-        return FormatMessageOr(380, u"add a roughing pass to Ø%s first, or raise MaxDepth", {Value(RoundedDown(2 * std::get<Fault::Level>(a).Level))});
+        return FormatMessageOr(380, u"add a roughing pass to Ø%s first, or raise MaxDepth in the post-processor's definition file %s", {Value(RoundedDown(2 * std::get<Fault::Level>(a).Level)), W.PostFile});
       case Says::ThinnerFaceAllowance:
       case Says::FeedDownFaceFirst:
       case Says::ThinnerFaceAllowanceAndFeedDown: {
@@ -355,24 +355,24 @@ public:
                                                       {Value(2 * f.Limit), Value(f.Limit)})
                                     : u"Z" + Value(f.Limit);
         if (says == Says::ThinnerFaceAllowance)
-          return FormatMessageOr(1045, u"the feed takes at once the allowance left in front of the part's face at %s, which %s leave standing: draw the roughing outline's face no further from it than MaxDepth, at %s or nearer, or raise MaxDepth",
-                                 {face, passes, limit});
+          return FormatMessageOr(1045, u"the feed takes at once the allowance left in front of the part's face at %s, which %s leave standing: draw the roughing outline's face no further from it than MaxDepth, at %s or nearer, or raise MaxDepth in the post-processor's definition file %s",
+                                 {face, passes, limit, W.PostFile});
         // The selection's layer as the program window numbers it.
         const String layer = f.Layer > 0 ? FormatMessageOr(1073, u"layer %s", {IntToStr(f.Layer)})
                                          : MessageOr(1069, u"the layer this item follows");
         if (says == Says::ThinnerFaceAllowanceAndFeedDown)
-          return FormatMessageOr(1068, u"the feed runs into the allowance left in front of the part's face at %s, which %s leave standing, thicker than MaxDepth there, and no move of this item comes down that face: draw the roughing outline's face no further from it than MaxDepth, at %s or nearer, and add a Contour between Z limits on %s, Start %s and End %s, before this item, whose lead-in comes down that face and takes it, or raise MaxDepth",
-                                 {face, passes, limit, layer, Value(f.Face), Value(f.End)});
-        return FormatMessageOr(1046, u"the move runs into the allowance left in front of the part's face at %s, which %s leave standing: add a Contour between Z limits on %s, Start %s and End %s, before this item, whose lead-in comes down that face and takes it, or raise MaxDepth",
-                               {face, passes, layer, Value(f.Face), Value(f.Limit)});
+          return FormatMessageOr(1068, u"the feed runs into the allowance left in front of the part's face at %s, which %s leave standing, thicker than MaxDepth there, and no move of this item comes down that face: draw the roughing outline's face no further from it than MaxDepth, at %s or nearer, and add a Contour between Z limits on %s, Start %s and End %s, before this item, whose lead-in comes down that face and takes it, or raise MaxDepth in the post-processor's definition file %s",
+                                 {face, passes, limit, layer, Value(f.Face), Value(f.End), W.PostFile});
+        return FormatMessageOr(1046, u"the move runs into the allowance left in front of the part's face at %s, which %s leave standing: add a Contour between Z limits on %s, Start %s and End %s, before this item, whose lead-in comes down that face and takes it, or raise MaxDepth in the post-processor's definition file %s",
+                               {face, passes, layer, Value(f.Face), Value(f.Limit), W.PostFile});
       }
       case Says::OutlineIntoGroove: {
         const auto& g = std::get<Fault::Groove>(a);
         if (across)
-          return FormatMessageOr(1051, u"the feed goes down into the groove between diameter %s and %s, which the roughing outline passes over and facing passes along it leave standing: draw the roughing outline down into it, at Z%s or lower, and face down to it (each pass no deeper than MaxDepth), or raise MaxDepth",
-                                 {Value(2 * g.From), Value(2 * g.To), Value(g.Level)});
-        return FormatMessageOr(1050, u"the feed goes down into the groove between Z%s and Z%s, which the roughing outline passes over and roughing passes along it leave standing: draw the roughing outline down into it, at Ø%s or lower (a radius of %s in the layer's drawing), and rough down to it (each pass no deeper than MaxDepth), or raise MaxDepth",
-                               {Value(g.From), Value(g.To), Value(2 * g.Level), Value(g.Level)});
+          return FormatMessageOr(1051, u"the feed goes down into the groove between diameter %s and %s, which the roughing outline passes over and facing passes along it leave standing: draw the roughing outline down into it, at Z%s or lower, and face down to it (each pass no deeper than MaxDepth), or raise MaxDepth in the post-processor's definition file %s",
+                                 {Value(2 * g.From), Value(2 * g.To), Value(g.Level), W.PostFile});
+        return FormatMessageOr(1050, u"the feed goes down into the groove between Z%s and Z%s, which the roughing outline passes over and roughing passes along it leave standing: draw the roughing outline down into it, at Ø%s or lower (a radius of %s in the layer's drawing), and rough down to it (each pass no deeper than MaxDepth), or raise MaxDepth in the post-processor's definition file %s",
+                               {Value(g.From), Value(g.To), Value(2 * g.Level), Value(g.Level), W.PostFile});
       }
       case Says::LaterItemFinishes:
         return MessageOr(432, u"that item would find nothing to finish there: check the layer this item follows (a copy shifted the wrong way, say), or let the later item come first");

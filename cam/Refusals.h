@@ -16,12 +16,14 @@ namespace machining {
 
 // What a fault's words need besides its own numbers: the unit its lengths
 // are written in (millimetres per listing unit, and whether that is an
-// inch), and the names the drawing gives its chuck and its tailstock
-// (empty: none given).
+// inch), the names the drawing gives its chuck and its tailstock
+// (empty: none given), and the loaded post-processor's definition file by
+// its name, where the header's values the advice names are changed.
 struct Wording {
   bool Inch = false;
   double Unit = 1;
   String SpindleName, TailstockName;
+  String PostFile;
 };
 
 // What moved: a rapid or a feed move of the first tool, or tool A.

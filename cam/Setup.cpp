@@ -91,6 +91,7 @@ Setup BuildSetup(const TDrawingMode& drawing, const oMyPoint& referencePoint) {
   s.ThreadInfeed = header.ThreadInfeed;
   s.OCIStep = header.OCIStep / s.Unit;
   s.Drawing = drawing;
+  s.PostFile = CamData.PosFileName;
   // The stock is given as the drawing shows it: its length along the
   // profile, and its diameter (a disc's thickness in face turning).
   s.StockLength = double(drawing.Stock.width);

@@ -55,13 +55,17 @@ struct Setup {
   double StockLength = 0, StockTop = 0, StockDiameter = 0;
   // The reference point, in machine terms (Z, X a radius).
   Extended HomeZ = 0, HomeX = 0;
+  // The post-processor's definition file, by the name the program shows
+  // it under: where a refusal tells the user to change its header.
+  String PostFile;
 
   bool FaceTurning() const { return Turning.FaceTurning(); }
   // A length in millimetres in the listing's unit, to the precision of a
   // way's arithmetic.
   Extended InUnit(Extended mm) const { return Inch ? mm / MillimetresPerInch : mm; }
-  // What a refusal's words need of the setup: the unit, the fixtures' names.
-  Wording Words() const { return {Inch, Unit, Drawing.SpindleName, Drawing.TailstockName}; }
+  // What a refusal's words need of the setup: the unit, the fixtures'
+  // names, the post's file.
+  Wording Words() const { return {Inch, Unit, Drawing.SpindleName, Drawing.TailstockName, PostFile}; }
 };
 
 // Whether a line of the post's macros changes the tool: an M word of 6,

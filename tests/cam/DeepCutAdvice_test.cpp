@@ -9,7 +9,10 @@
 // the drill changed as it says) and the job compiled again: it compiles,
 // and the interpreter reads the listing to its end.
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -210,6 +213,38 @@ bool DrillAsTold(const std::string& why, Program& program) {
   return true;
 }
 
+
+// "or raise MaxDepth in the post-processor's definition file ISOLathe.pos":
+// the file named must be the one the post was loaded from (`loadedFrom`);
+// a copy of it, its MaxDepth line raised to the depth the refusal says the
+// feed cuts (in millimetres, as the file states it, in an inch drawing
+// too), is loaded in its place under the same name.
+bool RaiseMaxDepthAsTold(const std::string& why, const std::string& loadedFrom, bool inch,
+                         const TCamTempFolder& folder) {
+  const std::string words = "or raise MaxDepth in the post-processor's definition file ";
+  const size_t at = why.rfind(words);
+  if (at == std::string::npos) return false;
+  std::string named = why.substr(at + words.size());
+  // The refusal ends its sentence after the name.
+  if (!named.empty() && named.back() == '.') named.pop_back();
+  EXPECT_EQ(named, std::filesystem::path(loadedFrom).filename().string()) << why;
+  const double depth = After(why, " cuts ");
+  EXPECT_FALSE(std::isnan(depth)) << why;
+  const double mm = std::ceil((inch ? depth * 25.4 : depth) * 100 + 1) / 100;
+  std::ifstream in(loadedFrom, std::ios::binary);
+  std::string pos((std::istreambuf_iterator<char>(in)), {});
+  const size_t line = pos.find("\nMaxDepth ");
+  EXPECT_NE(line, std::string::npos) << named << " states no MaxDepth";
+  if (line == std::string::npos) return true;
+  const size_t end = pos.find_first_of("\r\n", line + 1);
+  std::ostringstream raised;
+  raised << "MaxDepth " << mm;
+  pos.replace(line + 1, end - line - 1, raised.str());
+  LoadPostProcessorFile(folder.Write(named, pos));
+  ParsePostProcessor();
+  EXPECT_TRUE(CamData.PosErrors.empty());
+  return true;
+}
 }  // namespace
 
 // A selection from Z84 to Z50 (Ø36) after roughing to an outline with half
@@ -454,6 +489,16 @@ TEST(DeepCutAdvice, EachAdviceFollowedWordForWordCompiles) {
     }
     ASSERT_TRUE(followed) << why;
     ExpectCompilesAndReads(job.Compile(), job.Home());
+    // Or, as the refusal offers, the same job under the post-processor's
+    // definition file it names, with MaxDepth raised there.
+    {
+      const TCamTempFolder folder;
+      Job raised{row.face, inch, row.length, row.top, row.reference, row.layers, row.program(job.K())};
+      ASSERT_TRUE(RaiseMaxDepthAsTold(why, KESTRANE_SOURCE_DIR "/program/Debug/ISOLathe/ISOLathe.pos", inch, folder))
+          << why;
+      ExpectCompilesAndReads(raised.Compile(), raised.Home());
+      LoadDefaultPost();
+    }
     // Where it is told two things, each alone does not do.
     if (row.advice == OutlineFaceAndSelection) {
       Job faceOnly{row.face, inch, row.length, row.top, row.reference, row.layers, row.program(job.K())};
@@ -469,4 +514,54 @@ TEST(DeepCutAdvice, EachAdviceFollowedWordForWordCompiles) {
       SCOPED_TRACE(std::string(row.what) + (inch ? ", inches" : ""));
       check(row, inch);
     }
+}
+
+// A contour 7 deep under the bar (Ø26 on Ø40; in face turning Z13 on a
+// disc 20 thick) is told to rough (or face) first, or to raise MaxDepth in
+// the post-processor's definition file it names: that file, with MaxDepth
+// raised there to the depth told, compiles the job. In both units, with
+// the built-in texts, the shipped English ones, and a messages file
+// written before the advice named the file (its text of these messages
+// takes one part fewer): that text gives way to the built-in one, which
+// names the file, rather than leave the user guessing where MaxDepth is.
+TEST(DeepCutAdvice, RaisingMaxDepthInThePostFileNamedCompiles) {
+  const TMessagesFileKept kept;
+  const oLCObject deep = Polyline({{0, 25}, {0, 13}, {100, 13}, {105, 25}});
+  struct Row {
+    const char* what;
+    bool face;
+    oMyPoint reference;
+    std::string told;   // in millimetres
+  };
+  const Row rows[] = {
+      {"a shaft", false, {120, 35}, "add a roughing pass to Ø36 first, or raise MaxDepth in the post-processor's "
+                                    "definition file ISOLathe.pos."},
+      {"a disc, face turning", true, {120, 40}, "add a facing pass to Z18 first, or raise MaxDepth in the "
+                                                "post-processor's definition file ISOLathe.pos."},
+  };
+  for (const Row& row : rows)
+    for (const bool inch : {false, true})
+      for (const int texts : {0, 1, 2}) {
+        SCOPED_TRACE(std::string(row.what) + (inch ? ", inches" : "") +
+                     (texts == 1 ? ", shipped texts" : texts == 2 ? ", an older messages file" : ""));
+        const TCamTempFolder folder;
+        SetMessagesFile(texts == 1 ? FromUtf8(KESTRANE_SOURCE_DIR "/program/System/Localization/English/messages.msg")
+                        : texts == 2
+                            ? folder.Write("messages.msg", "[Messages]\nMessage380=zuerst auf %s schruppen, oder "
+                                                           "MaxDepth erh\xC3\xB6hen\nMessage381=zuerst auf Z%s plandrehen, "
+                                                           "oder MaxDepth erh\xC3\xB6hen\n")
+                            : String());
+        LoadDefaultPost();
+        Job job{row.face, inch, 100, 20, row.reference, Layers(deep), {FromCatalogue(u"Contour left to right")}};
+        const Generated refused = job.Compile();
+        ASSERT_FALSE(refused.Result.Complete) << Listing(refused.Lines);
+        const std::string why = ToUtf8(refused.Result.ErrorText);
+        if (!inch) {
+          EXPECT_NE(why.find(row.told), std::string::npos) << why;
+        }
+        ASSERT_TRUE(RaiseMaxDepthAsTold(why, KESTRANE_SOURCE_DIR "/program/Debug/ISOLathe/ISOLathe.pos", inch, folder))
+            << why;
+        ExpectCompilesAndReads(job.Compile(), job.Home());
+        LoadDefaultPost();
+      }
 }

@@ -239,4 +239,59 @@ TEST_F(ListingTest, AFaultyLineTakesItsPartOutOfTheListing) {
   EXPECT_NO_THROW(listing.ReadWaitingLines());
 }
 
+// A line kept back stands in the listing until it is taken back: then the
+// listing is as if it had never been written (its number taken by the next
+// line, the counter, where the tool stands and the motion the control
+// holds as before it). Asking the model leaves it kept; a line written
+// after it, or the part's lines read whole, hand it on to the check, and
+// it can no longer be taken back.
+TEST_F(ListingTest, TakesBackALineKeptBackAsIfItWereNeverWritten) {
+  oLCObject layer;
+  oLCObjectR e;
+  e.StartPoint = {0, 10};
+  e.EndPoint = {20, 10};
+  layer.push_back(e);
+  layer.push_back(e);
+  enum Then { TakenBack, WrittenAfter, ReadWhole };
+  for (const Then then : {TakenBack, WrittenAfter, ReadWhole}) {
+    SCOPED_TRACE(then == TakenBack ? "taken back" : then == WrittenAfter ? "a line written after" : "read whole");
+    CamData = TCamData();
+    FOutput.Clear();
+    TListing& listing = Begin(Numbering(10, 5), false);
+    Write({"G21 G18 G90", "G00 X50 Z5"});
+    listing.StartCheck({&layer}, {1}, {&layer});
+    listing.CheckLines();
+    listing.BeginPart(true);
+    Write({"G01 X40 Z5 F0.2", "G00 X30"});
+    listing.KeepLastBack();
+    EXPECT_TRUE(listing.KeepsBack());
+    EXPECT_EQ(listing.ToolX(), 30);
+    listing.ReadWaitingLines();
+    EXPECT_TRUE(listing.KeepsBack());
+    if (then == WrittenAfter) Write({"G00 Z2"});
+    if (then == ReadWhole) listing.CheckLines();
+    if (then != TakenBack) {
+      EXPECT_FALSE(listing.KeepsBack());
+      EXPECT_FALSE(listing.TakeBackKept());
+      EXPECT_EQ(FOutput.Count(), then == WrittenAfter ? 5 : 4);
+      continue;
+    }
+    ASSERT_TRUE(listing.TakeBackKept());
+    EXPECT_FALSE(listing.KeepsBack());
+    EXPECT_EQ(listing.ToolZ(), 5);
+    EXPECT_EQ(listing.ToolX(), 40);
+    EXPECT_EQ(GetVariable(u"ActLineNo"), 20);
+    // The straight feed is the motion again: a line of coordinates alone
+    // feeds from where the feed left the tool.
+    TListing::TFeed feed;
+    ASSERT_TRUE(listing.ReadsAsFeed(u"X38 Z0", feed));
+    EXPECT_EQ(feed.From.x, 40.0);
+    EXPECT_EQ(feed.From.z, 5.0);
+    Write({"G00 X31", "G01 X30 Z2"});
+    EXPECT_EQ(LinesOf(FOutput), (std::vector<std::string>{"G21 G18 G90", "N10 G00 X50 Z5", "N15 G01 X40 Z5 F0.2",
+                                                          "N20 G00 X31", "N25 G01 X30 Z2"}));
+    EXPECT_NO_THROW(listing.CheckLines());
+  }
+}
+
 }  // namespace

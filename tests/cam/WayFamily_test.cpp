@@ -1847,6 +1847,39 @@ void ExpectAirWithin(const std::string& name, const Air& a, const std::vector<St
     EXPECT_LE(a.longest, kAirAllowedMm) << name << ": the longest stretch ends at " << at;
 }
 
+// The way in of the listing's last run, from its tool change to its first
+// feed, as the listing words it: two rapids in a row that each move the
+// same one axis alone are one straight rapid split in two, which keeps no
+// other clearance than the one would. Each such pair, its two lines; none:
+// empty.
+std::string RapidSplitOnTheWayIn(const std::vector<String>& lines) {
+  size_t from = 0;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (ToUtf8(lines[i]).find("M06") != std::string::npos) from = i + 1;
+  // The letter of the one axis a rapid moves alone, or none.
+  auto alone = [](const std::string& line) -> char {
+    std::istringstream words(line);
+    std::string w;
+    std::vector<std::string> kept;
+    while (words >> w)
+      if (w[0] != 'N') kept.push_back(w);
+    if (kept.size() != 2 || (kept[0] != "G00" && kept[0] != "G0")) return 0;
+    return kept[1][0] == 'X' || kept[1][0] == 'Z' ? kept[1][0] : 0;
+  };
+  std::string split;
+  char before = 0;
+  for (size_t i = from; i < lines.size(); ++i) {
+    const std::string line = ToUtf8(lines[i]);
+    if (line.find("G01") != std::string::npos || line.find("G02") != std::string::npos ||
+        line.find("G03") != std::string::npos)
+      break;
+    const char axis = alone(line);
+    if (axis != 0 && axis == before) split += ToUtf8(lines[i - 1]) + " / " + line + "\n";
+    before = axis;
+  }
+  return split;
+}
+
 }  // namespace
 
 // The air measure itself, on hand-written listings over the stepped shaft
@@ -2207,6 +2240,12 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
                     a.total, a.line >= 0 ? ToUtf8(j.g.Lines[size_t(a.line)]).c_str() : "-");
       table += text;
       ExpectAirWithin(j.c.name, a, j.g.Lines);
+      // A selection comes down over its start to where its first feed is
+      // entered in one rapid, not to its approach point and on a hair
+      // along the same axis.
+      if (row.job == &selection || row.job == &selectionAcross || row.job == &selectionFromZ10 ||
+          row.job == &selectionFromZ90 || row.job == &selectionFromR45)
+        EXPECT_EQ(RapidSplitOnTheWayIn(j.g.Lines), "") << Listing(j.g.Lines);
       // A pass that writes no feed, as it finds nothing to take, still
       // tells the user so.
       if (row.job == &onePass)
