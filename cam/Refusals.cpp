@@ -144,15 +144,15 @@ public:
         return FormatMessageOr(643, u"the tool is changed at Z%s X%s, inside %s, in the line \"%s\": take the tool out of it, at least the post-processor's tool-change clearance of %s (ToolChangeClearance in its header) away, before the change; where it stands at the reference point, move that point (the Points window) clear of it",
                                {z, x, what, f.Line, bound});
       case Says::ToolChangeAtHome:
-        return FormatMessageOr(722, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window farther from it, or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's header",
-                               {z, x, away, what, bound, f.Line, clearance});
+        return FormatMessageOr(722, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window farther from it, or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's definition file %s",
+                               {z, x, away, what, bound, f.Line, clearance, W.PostFile});
       case Says::ToolChangeAtHomeFront:
-        return FormatMessageOr(721, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window to Z%s or further in front, or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's header",
-                               {z, x, away, what, bound, f.Line, Value(RoundedUp(n.WouldDo.z)), clearance});
+        return FormatMessageOr(721, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window to Z%s or further in front, or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's definition file %s",
+                               {z, x, away, what, bound, f.Line, Value(RoundedUp(n.WouldDo.z)), clearance, W.PostFile});
       case Says::ToolChangeAtHomeAbove:
-        return FormatMessageOr(720, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window to X %s or above, a radius (diameter %s), or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's header",
+        return FormatMessageOr(720, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window to X %s or above, a radius (diameter %s), or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's definition file %s",
                                {z, x, away, what, bound, f.Line, Value(RoundedUp(std::fabs(n.WouldDo.x))),
-                                Value(RoundedUp(2 * std::fabs(n.WouldDo.x))), clearance});
+                                Value(RoundedUp(2 * std::fabs(n.WouldDo.x))), clearance, W.PostFile});
       case Says::ToolChangeTooClose:
         return FormatMessageOr(416, u"the tool is changed at Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": take the tool to the reference point or further away first",
                                {z, x, away, what, bound, f.Line});
@@ -195,8 +195,8 @@ public:
       }
       case Says::TooDeep: {
         const auto& n = std::get<Fault::DepthOfCut>(f.N);
-        String deeper = FormatMessageOr(304, u"a feed move cuts %s deep in one pass, deeper than the post-processor's maximum depth of cut of %s (MaxDepth in its header)",
-                                        {Length(n.Depth), Length(n.Bound)});
+        String deeper = FormatMessageOr(304, u"a feed move cuts %s deep in one pass, deeper than the post-processor's maximum depth of cut of %s (MaxDepth in its definition file %s)",
+                                        {Length(n.Depth), Length(n.Bound), W.PostFile});
         return f.Who == Mover::ToolA ? FormatMessageOr(308, u"tool A: %s", {deeper}) : deeper;
       }
       case Says::AboveCrest:

@@ -1804,11 +1804,12 @@ TEST(ListingCheck, ToolsAreChangedClearOfThePart) {
 // A tool changed at the reference point too close to the material is not
 // told to go to the reference point, where it stands: it names that point
 // (the Points window) and the post's ToolChangeClearance, each with a
-// value that works. A tiny bar (Ø10 x 20) with the reference point 1 mm
+// value that works, the clearance with the definition file it is stated in. A tiny bar (Ø10 x 20) with the reference point 1 mm
 // above it and 4 beyond its end: to X 8 (a radius, Ø16), or a clearance of 4.1231 mm;
 // a tiny disc (radius 10, 4 thick) with it 1 in front of the face and 2
 // beyond the rim: to Z8.5826, or 2.236 mm. Done either way, the job
-// compiles. In both units (the clearance in millimetres in either).
+// compiles (the clearance lowered in a copy of the file named, by that
+// name). In both units (the clearance in millimetres in either).
 TEST(ListingCheck, AToolChangedAtTheReferencePointNamesThatPointAndTheClearance) {
   struct Case {
     bool face;
@@ -1853,6 +1854,14 @@ TEST(ListingCheck, AToolChangedAtTheReferencePointNamesThatPointAndTheClearance)
       const size_t from = clearanceAt + clearanceMark.size();
       const std::string clearance = why.substr(from, why.find(" or less", from) - from);
       EXPECT_NEAR(std::atof(clearance.c_str()), c.clearance, inch ? 0.02 : 1e-4) << why;
+      // Where to state it: the definition file the post was loaded from, by
+      // its name, at the refusal's end.
+      const std::string fileMark = " or less (in millimetres) in the post-processor's definition file ";
+      const size_t fileAt = why.find(fileMark, from);
+      ASSERT_NE(fileAt, std::string::npos) << why;
+      std::string named = why.substr(fileAt + fileMark.size());
+      if (!named.empty() && named.back() == '.') named.pop_back();
+      EXPECT_EQ(named, "ISOLathe.pos") << why;
       // The point moved as told, the value typed as written: X as a radius,
       // as the Points window takes it; in face turning the drawing's y is Z.
       oMyPoint moved = home;
@@ -1861,12 +1870,12 @@ TEST(ListingCheck, AToolChangedAtTheReferencePointNamesThatPointAndTheClearance)
       LoadDefaultPost();
       const Generated there = compile(moved);
       EXPECT_TRUE(there.Result.Complete) << ToUtf8(there.Result.ErrorText);
-      // Or the clearance lowered as told.
+      // Or the clearance lowered as told, in the file named.
       TCamTempFolder dir;
       std::string lowered = pos;
       lowered.replace(stated, 22, "\nToolChangeClearance " + clearance);
       LoadDefaultPost();
-      LoadPostProcessorFile(dir.Write("t.pos", lowered));
+      LoadPostProcessorFile(dir.Write(named, lowered));
       ParsePostProcessor();
       ASSERT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
       const Generated closer = compile(home);
@@ -2066,7 +2075,7 @@ TEST(ListingCheck, TheRefusalsTextsComeFromTheMessagesFile) {
                             "Message297=(von Z%s X%s nach Z%s X%s) in der Zeile \"%s\"\n"
                             "Message299=die Zeile \"%s\" ist unlesbar\n"
                             "Message302=ein Eilgang f\xc3\xa4hrt %s tief durchs Material\n"
-                            "Message304=ein Schnitt %s tief, h\xc3\xb6" "chstens %s\n"));
+                            "Message304=ein Schnitt %s tief, h\xc3\xb6" "chstens %s (MaxDepth in %s)\n"));
 
   auto refusal = [](const std::string& post, const std::vector<Step>& steps, bool inch, double layer = 15) {
     LoadPos(post);
@@ -2095,7 +2104,7 @@ TEST(ListingCheck, TheRefusalsTextsComeFromTheMessagesFile) {
        u"Doubled: die Zeile \"G00 X30*2 Z50\" ist unlesbar."},
       {"deeper than the post allows",
        [&] { return refusal("MaxDepth 5\n" + kPost, {{u"Follow RUN", 0, 0, u"Turn"}}, false, 14.9); },
-       u"Turn: ein Schnitt 5.1000 Millimeter tief, h\u00f6chstens 5.0000 Millimeter (von Z0.0000 X29.8000 nach "
+       u"Turn: ein Schnitt 5.1000 Millimeter tief, h\u00f6chstens 5.0000 Millimeter (MaxDepth in t.pos) (von Z0.0000 X29.8000 nach "
        u"Z100.0000 X29.8000) in der Zeile \"G01 X14.9 Z100 F0.1\": add a roughing pass to Ø39.8 first, or raise "
        u"MaxDepth in the post-processor's definition file t.pos."},
       {"an incomplete listing", [] { return ListingRefusal({false, u"Error: feed missing"}); },

@@ -44,7 +44,7 @@ TEST(Refusals, TheCheckSFaultsAreWorded) {
        }),
        kInches,
        "tool A: a feed move cuts 0.1250 in deep in one pass, deeper than the post-processor's maximum depth of cut "
-       "of 0.1000 in (MaxDepth in its header)"},
+       "of 0.1000 in (MaxDepth in its definition file Lathe 7.pos)"},
       // The advice's diameter rounded towards the material: down outside,
       // up in a bore.
       {"roughing first, rounded down",
@@ -122,7 +122,7 @@ TEST(Refusals, TheCheckSFaultsAreWorded) {
        }),
        kMillimetres,
        "a feed move cuts 6.0000 mm deep in one pass, deeper than the post-processor's maximum depth of cut of "
-       "5.0000 mm (MaxDepth in its header): the move runs into the allowance left in front of the part's face at "
+       "5.0000 mm (MaxDepth in its definition file Lathe 7.pos): the move runs into the allowance left in front of the part's face at "
        "Z50, which roughing passes along the diameters leave standing: add a Contour between Z limits on the layer "
        "this item follows, Start 50 and End 99, before this item, whose lead-in comes down that face and takes it, "
        "or raise MaxDepth in the post-processor's definition file Lathe 7.pos"},
@@ -138,7 +138,8 @@ TEST(Refusals, TheCheckSFaultsAreWorded) {
        "the tool is changed at the reference point Z1.0000 X4.0000, 0.5000 in from the tailstock, closer than the "
        "post-processor's tool-change clearance of 1.0000 in (ToolChangeClearance in its header), in the line "
        "\"T0202 M06\": move the reference point in the Points window to X 2.0001 or above, a radius (diameter "
-       "4.0001), or state a ToolChangeClearance of 12.7 or less (in millimetres) in the post-processor's header"},
+       "4.0001), or state a ToolChangeClearance of 12.7 or less (in millimetres) in the post-processor's "
+       "definition file Lathe 7.pos"},
   };
   for (const Case& c : cases) EXPECT_EQ(ToUtf8(machining::Word(c.fault, c.wording)), c.text) << c.name;
 }
