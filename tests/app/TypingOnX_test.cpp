@@ -316,10 +316,15 @@ TEST(TypingOnX, NeighbourFieldsTypedOneAfterTheOtherAreAppliedTogether) {
                               static_cast<double>(layer.back().EndPoint.y));
     return std::make_pair(0.0, 0.0);
   };
+  // The program has dealt with the keys typed before the next click: on a
+  // busy machine a click on another window straight after the keys once
+  // left the last value typed out of the pair applied (the Z typed was
+  // kept, the X after it was not).
   const auto typeInto = [&](int x, int y, const std::string& text) {
     drv.Click(x, y);
     drv.Run("key ctrl+a");
     drv.Run("type --delay 20 '" + text + "'");
+    EXPECT_TRUE(drv.Settled()) << "the program did not take \"" << text << "\" as typed";
   };
   const auto clickMainWindow = [&] {
     drv.Click(kDrawingX, kDrawingY);

@@ -2075,7 +2075,7 @@ TEST(ListingCheck, TheRefusalsTextsComeFromTheMessagesFile) {
                             "Message297=(von Z%s X%s nach Z%s X%s) in der Zeile \"%s\"\n"
                             "Message299=die Zeile \"%s\" ist unlesbar\n"
                             "Message302=ein Eilgang f\xc3\xa4hrt %s tief durchs Material\n"
-                            "Message304=ein Schnitt %s tief, h\xc3\xb6" "chstens %s\n"));
+                            "Message304=ein Schnitt %s tief, h\xc3\xb6" "chstens %s (MaxDepth in %s)\n"));
 
   auto refusal = [](const std::string& post, const std::vector<Step>& steps, bool inch, double layer = 15) {
     LoadPos(post);
@@ -2104,7 +2104,7 @@ TEST(ListingCheck, TheRefusalsTextsComeFromTheMessagesFile) {
        u"Doubled: die Zeile \"G00 X30*2 Z50\" ist unlesbar."},
       {"deeper than the post allows",
        [&] { return refusal("MaxDepth 5\n" + kPost, {{u"Follow RUN", 0, 0, u"Turn"}}, false, 14.9); },
-       u"Turn: ein Schnitt 5.1000 Millimeter tief, h\u00f6chstens 5.0000 Millimeter (von Z0.0000 X29.8000 nach "
+       u"Turn: ein Schnitt 5.1000 Millimeter tief, h\u00f6chstens 5.0000 Millimeter (MaxDepth in t.pos) (von Z0.0000 X29.8000 nach "
        u"Z100.0000 X29.8000) in der Zeile \"G01 X14.9 Z100 F0.1\": add a roughing pass to Ø39.8 first, or raise "
        u"MaxDepth in the post-processor's definition file t.pos."},
       {"an incomplete listing", [] { return ListingRefusal({false, u"Error: feed missing"}); },
