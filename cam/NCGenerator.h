@@ -509,21 +509,30 @@ private:
   // where what comes after runs farther than AirWorthLeaving. With it,
   // where neither tool takes material nor finishes the part before its
   // first material, farther than AirWorthLeaving from where a tool first
-  // comes within the clearance: run.Head. Found once, before the run's
+  // comes within the clearance: run.Head; and between two stretches of
+  // it, farther than AirWorthLeaving: run.Gaps, in the order walked, each
+  // a stop of the run before its tail's. Found once, before the run's
   // first step.
   void FindOciTail(TOciRun& run, const std::vector<const oLCObjectR*>& order);
   // The look FindOciTail makes along the run (OCIRun.cpp).
   struct TOciScan;
-  // Where the run stopped: both tools step off the surfaces they stand on
-  // by the clearance, in one line of the run, to where `clearFrom` finds
-  // a way on (tool X there, tool A at the height given) (true); false
-  // where none does, nothing written.
-  bool StepOciToolsOff(TOciRun& run, const std::function<bool(const TWayPoint&, Extended)>& clearFrom);
+  // Where the run stops (its material ends): both tools step off the
+  // surfaces they stand on by the clearance, in one line of the run, to
+  // where a way on keeps clear (tool X there, tool A at the height the
+  // step leaves it): the way home (`home`, kept in FKeptHome), else the
+  // way in beside the path after the run's next gap (run.Entry) (true);
+  // false where none does, nothing written.
+  bool StepOciToolsOff(TOciRun& run, bool home);
+  // That way on from x, tool A at aHeight, planned; whether it keeps clear.
+  bool WayOnFrom(TOciRun& run, bool home, const TWayPoint& x, Extended aHeight);
+  // The run's next stop: the start of its next gap, else its tail's.
+  void NextOciStop(TOciRun& run);
   // Both tools at rapid from where they stand (tool X at `x`, tool A at
-  // the height `aHeight`) beside the path where the run's head ends, and
-  // one feed of the run from there to its point: planned into run.Entry
-  // (true), or false where no clear way leads there.
-  bool PlanOciEntry(TOciRun& run, const TWayPoint& x, Extended aHeight);
+  // the height `aHeight`) beside the path where the run's head ends
+  // (`head`), else where its next gap ends, and one feed of the run from
+  // there to its point: planned into run.Entry (true), or false where no
+  // clear way leads there.
+  bool PlanOciEntry(TOciRun& run, bool head, const TWayPoint& x, Extended aHeight);
   // That way and feed, written; the run's steps up to the feed's point
   // are then left out.
   void EmitOciEntry(TOciRun& run);

@@ -236,19 +236,40 @@ struct TNCGenerator::TOciRun {
   size_t Index = 0, StopIndex = 0;
   oMyPoint StopPoint;
   machining::UH WalkedWay;
-  // The air before the run's first material, where it runs farther than
-  // is worth leaving (Has): it ends at To, on the element ToIndex of the
-  // order walked, where the run starts beside the path.
+  // Where the tail's stop stands while the run stops at its gaps first.
+  bool TailStops = false;
+  size_t TailIndex = 0;
+  oMyPoint TailPoint;
+  machining::UH TailWay;
+  // Where the run comes in beside its path after air it leaves out (Has):
+  // at To, on the element ToIndex of the order walked.
   struct THead {
     bool Has = false;
     size_t ToIndex = 0;
     oMyPoint To;
-  } Head;
+  };
+  // The air before the run's first material, where it runs farther than
+  // is worth leaving.
+  THead Head;
+  // Stretches between two of its materials where neither tool takes any,
+  // farther than is worth leaving, in the order walked: from where the
+  // material ends (From, on the element FromIndex; the walked tool's way
+  // there, WalkedWay) to where it begins again (In). NextGap: the one
+  // whose start is the run's next stop.
+  struct TGap {
+    size_t FromIndex = 0;
+    oMyPoint From;
+    machining::UH WalkedWay;
+    THead In;
+  };
+  std::vector<TGap> Gaps;
+  size_t NextGap = 0;
   // The way in beside the path planned (PlanOciEntry): its legs, then
   // tool A alone to its height there where the legs leave it elsewhere
   // (AToo), then tool X alone to its own (XAlone), then the feed to the
   // head's end, both tools at once.
   struct TEntry {
+    THead In;
     TWayPlan Plan;
     bool AToo = false, XAlone = false;
     TWayPoint Level, Beside;
@@ -538,8 +559,10 @@ void KeepBends(const std::vector<oMyPoint>& chain, Extended tolerance, std::vect
 void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
   // The elements before the way in's point the run passes by whole (see
   // RunOci); only on the watched one does a step need a look of its own.
+  // The rest of an element left for air that ends on a later one is
+  // watched, and passed by.
   if (run.Index == run.Watch) {
-    if (run.Stopped) return;
+    if (run.Stopped || (run.Skipping && run.Index < run.SkipIndex)) return;
     auto past = [&run](const oMyPoint& p, const oMyPoint& q) {
       return run.Backward ? p.x < q.x - run.Margin : p.x > q.x + run.Margin;
     };
@@ -563,6 +586,17 @@ void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
       if (there || beyond) {
         run.Stops = false;
         EmitOciStep(run, there ? p : stop);
+        if (run.NextGap < run.Gaps.size()) {
+          // A gap's start: the run leaves the air out where a clear way
+          // leads on, and goes on from the next material; else it writes
+          // the air as it comes.
+          if (StepOciToolsOff(run, false)) EmitOciEntry(run);
+          ++run.NextGap;
+          NextOciStop(run);
+          if (run.Skipping && run.Index < run.SkipIndex) run.Watch = run.Index;
+          if (beyond) EmitOciStep(run, p);
+          return;
+        }
         run.Stops = run.Stopped = true;
         return;
       }
@@ -888,7 +922,8 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
     // first feed near the material, as it comes.
     const TWayPoint x = ToolInProfile();
     const Extended aHeight = FPlanner.ToolAHeight();
-    if (run.Head.Has && PlanOciEntry(run, x, aHeight)) EmitOciEntry(run);
+    if (run.Head.Has && PlanOciEntry(run, true, x, aHeight)) EmitOciEntry(run);
+    NextOciStop(run);
   }
   size_t k = 0;
   for (; k < order.size() && !run.Stopped; ++k) {
@@ -902,20 +937,7 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
     StepOciSegment(run, *order[k], backward);
   }
   if (run.Stopped) {
-    // The way home from where the step leaves the tools, tool A where it
-    // leaves it: planned once, kept for the way that follows.
-    auto homeClear = [&](const TWayPoint& e, Extended aHeight) {
-      const TWayPlanner& ways = ReadBeforeAsking();
-      const double kept = FListing.ToolAHeight();
-      FListing.SetToolAHeight(aHeight);
-      std::vector<Extended> levels = HomeLevels(e.H);
-      TWayPlan plan = ways.Clearest(e, FPlanner.Home(), levels);
-      FListing.SetToolAHeight(kept);
-      if (!ways.Clear(plan)) return false;
-      FKeptHome = {true, e, aHeight, std::move(levels), std::move(plan)};
-      return true;
-    };
-    if (StepOciToolsOff(run, homeClear)) return;
+    if (StepOciToolsOff(run, true)) return;
     // No clear way off: the rest is written as it comes, from where the
     // run stopped on.
     run.Stopped = run.Stops = false;
@@ -1120,10 +1142,14 @@ struct TNCGenerator::TOciScan {
   // false where neither tool takes any.
   bool FindEnd();
   // Before the run's first material, the stretch of air farther than is
-  // worth leaving (run.Head). Between two stretches of its material the
-  // run writes the air as it comes: asking of every stretch of a long run
-  // costs more than writing its lines.
+  // worth leaving (run.Head); where that material begins (First).
   void FindHead();
+  // Between the run's first material and where it stops, the stretches
+  // where neither tool takes any, farther than is worth leaving
+  // (run.Gaps). Asked exactly only where a bound on both tools' paths
+  // says they may run clear of the material: elsewhere, where they run
+  // through it all along, it costs next to nothing.
+  void FindGaps();
 
   // Where the tools stand with the walked one at p: the other on its own
   // layer, or beyond its ends, where it stands clear and takes nothing.
@@ -1150,8 +1176,10 @@ struct TNCGenerator::TOciScan {
       return a.U == b.U ? Gen.LowerTopBeside(Material, a.U) > std::min(a.H, b.H) + Least
                         : Material.DepthAlong(a, b, Least) > Least;
     };
+    // Whether it runs near the material at all is asked first: how far it
+    // lies from the part costs more to find.
     auto finishes = [&] {
-      return Gen.FinishesThePart(Material, a, b) && Material.PassesWithin(a, b, 2 * Gen.Model()->Grid());
+      return Material.PassesWithin(a, b, 2 * Gen.Model()->Grid()) && Gen.FinishesThePart(Material, a, b);
     };
     if (Gen.BesideThePartsEnds(Material, a, b)) return true;
     if (finishing ? finishes() : takes()) return true;
@@ -1211,6 +1239,27 @@ struct TNCGenerator::TOciScan {
   // that begins `begin` along the path, `length` long), the run's head
   // where it is worth leaving.
   void AddHead(const TPiece& taking, double begin, double length, double nearAt);
+  // How many pieces element k is asked in by FindGaps, each no longer than
+  // a millimetre as far as the element may run; the piece after p, up to
+  // element `last`'s, and the piece before it (false: none).
+  int PiecesIn(size_t k) const;
+  // How far element k may run, no shorter than it does.
+  double MostAlong(size_t k) const;
+  // NextPiece sets Each to how far each piece of a new element may run.
+  bool NextPiece(TPiece& p, size_t last);
+  bool PreviousPiece(TPiece& p) const;
+  // Whether the piece takes material, either tool.
+  bool Takes(const TPiece& p) {
+    const oLCObjectR& e = *Order[p.K];
+    return Takes(Tools(PointOf(e, double(p.J) / p.N)), Tools(PointOf(e, double(p.J + 1) / p.N)));
+  }
+  // The air from the piece `first` to the piece `taking` where the
+  // material begins again: a gap where it is worth leaving.
+  void AddGap(const TPiece& first, const TPiece& taking);
+  // Whether both tools at the start of the piece may stand in air (see
+  // there): where either does not, no stretch of air worth leaving holds
+  // the piece.
+  bool MayRunClear(const TPiece& p);
 
   TNCGenerator& Gen;
   TOciRun& Run;
@@ -1221,6 +1270,13 @@ struct TNCGenerator::TOciScan {
   // Which tool took material at the piece asked last, and for each tool
   // (walked, other) whether it finished the part there.
   bool SampledFirst = false, Finishing[2] = {false, false};
+  // The piece where the run's first material begins (HasFirst).
+  bool HasFirst = false;
+  TPiece First;
+  // FindGaps': how far into the material a tool in air may stand, the
+  // least height of the bar's skin, and how far each piece of the element
+  // asked may run.
+  double Slack = 0, Skin = 0, Each = 0;
 };
 
 bool TNCGenerator::TOciScan::FindEnd() {
@@ -1263,14 +1319,18 @@ bool TNCGenerator::TOciScan::EndIn(size_t k, double t0, double t1, double length
       Run.StopIndex = m;
     }
   } else {
+    // Within a step or two of the model's positions of an end of the
+    // element, that end: the same point whichever way it was drawn. Where
+    // the material runs that near to the element's end, nothing nearer
+    // need be found.
+    const double grid = 2 * Gen.Model()->Grid();
     double lo = t0, hi = t1;
-    for (int i = 0; i < 20; ++i) {
+    const double near = 1 - grid / length;
+    if (t1 == 1 && near > t0 && Takes(Tools(PointOf(e, near)), after)) lo = hi = 1;
+    for (int i = 0; i < 20 && lo < hi; ++i) {
       const double mid = (lo + hi) / 2;
       (Takes(Tools(PointOf(e, mid)), after) ? lo : hi) = mid;
     }
-    // Within a step or two of the model's positions of an end of the
-    // element, that end: the same point whichever way it was drawn.
-    const double grid = 2 * Gen.Model()->Grid();
     if ((1 - hi) * length <= grid) hi = 1;
     if (hi * length <= grid) hi = 0;
     Run.StopPoint = PointOf(e, hi);
@@ -1340,6 +1400,8 @@ void TNCGenerator::TOciScan::FindHead() {
     for (int j = 0; j < n; ++j) {
       const TTools after = Tools(PointOf(e, double(j + 1) / n));
       if (Takes(before, after)) {
+        HasFirst = true;
+        First = {k, j, n};
         if (k > 0 || j > 0) AddHead({k, j, n}, begin, length, nearAt);
         return;
       }
@@ -1361,13 +1423,196 @@ void TNCGenerator::TOciScan::AddHead(const TPiece& taking, double begin, double 
   if (nearAt >= 0 && toAt - nearAt > Gen.AirWorthLeaving()) Run.Head = {true, k, to};
 }
 
+bool TNCGenerator::TOciScan::MayRunClear(const TPiece& p) {
+  // A tool in air stands above the material, on the bar's own skin (which
+  // no run finishes), or in a bore below it. One that runs along the
+  // surface an earlier run left below the skin may finish the part there:
+  // asked no further, it is written as it comes. The material's top at
+  // the stock's position nearest the tool: a step of the model off at
+  // most, where the tops beside a wall differ. The walked tool first: the
+  // other is looked up on its layer only where that one may stand in air.
+  const oMyPoint at = PointOf(*Order[p.K], double(p.J) / p.N);
+  auto clear = [&](double u, double h) {
+    double top = 0, inner = 0;
+    if (!Material.NearestMaterial(u, top, inner) || !(inner < top)) return true;
+    return h > top + Slack || h >= Skin || h <= inner;
+  };
+  if (!clear(double(at.x), double(at.y))) return false;
+  const TTools t = Tools(at);
+  return !t.Has || clear(t.Sampled.U, t.Sampled.H);
+}
+
+double TNCGenerator::TOciScan::MostAlong(size_t k) const {
+  // An arc no farther than half a circle on its chord (the run walks none
+  // longer).
+  const oLCObjectR& e = *Order[k];
+  const double dz = double(e.EndPoint.x - e.StartPoint.x), dh = double(e.EndPoint.y - e.StartPoint.y);
+  const double chord = std::sqrt(dz * dz + dh * dh);
+  return e.ObjType == 0 ? chord : chord * std::numbers::pi / 2;
+}
+
+int TNCGenerator::TOciScan::PiecesIn(size_t k) const {
+  const double most = MostAlong(k);
+  return most <= Piece ? 1 : int(std::ceil(most / Piece));
+}
+
+bool TNCGenerator::TOciScan::NextPiece(TPiece& p, size_t last) {
+  if (p.J + 1 < p.N) {
+    ++p.J;
+    return true;
+  }
+  if (p.K >= last) return false;
+  const double most = MostAlong(p.K + 1);
+  const int n = most <= Piece ? 1 : int(std::ceil(most / Piece));
+  p = {p.K + 1, 0, n};
+  Each = most / n;
+  return true;
+}
+
+bool TNCGenerator::TOciScan::PreviousPiece(TPiece& p) const {
+  if (p.J > 0) {
+    --p.J;
+    return true;
+  }
+  if (p.K == 0) return false;
+  const int n = PiecesIn(p.K - 1);
+  p = {p.K - 1, n - 1, n};
+  return true;
+}
+
+void TNCGenerator::TOciScan::FindGaps() {
+  if (!HasFirst) return;
+  const size_t lastK = std::min(Run.StopIndex, Order.size() - 1);
+  Slack = Least + Material.Digit();
+  Skin = double(Gen.FPlanner.StockAway()) - Slack;
+  // A stretch of air worth leaving runs farther than `worth`, and both
+  // tools stand clear of the material all along it: it holds one of the
+  // places asked, no farther apart than that along the pieces (each as
+  // long as it may run). Only where both may stand in air there are the
+  // pieces asked one by one, back and on from it, to where the material
+  // ends and begins again.
+  const double apart = Gen.AirWorthLeaving() * (1 - 1e-6);
+  // The piece where the first material begins, in these pieces; the last
+  // piece known to take material.
+  TPiece p{First.K, 0, PiecesIn(First.K)};
+  p.J = std::min(p.N - 1, int(double(First.J) / First.N * p.N));
+  TPiece from = p;
+  auto after = [](const TPiece& a, const TPiece& b) { return a.K > b.K || (a.K == b.K && a.J > b.J); };
+  Each = MostAlong(p.K) / p.N;
+  double since = 0;
+  while (NextPiece(p, lastK)) {
+    if (since + Each < apart) {
+      since += Each;
+      continue;
+    }
+    since = 0;
+    if (!MayRunClear(p) || Takes(p)) continue;
+    // In air: back to where the material ends, on to where it begins
+    // again (none: the run's air goes on to where it stops).
+    TPiece first = p;
+    for (TPiece q = p; PreviousPiece(q) && after(q, from) && !Takes(q);) first = q;
+    TPiece taking = p;
+    bool found = false;
+    while (!found && NextPiece(taking, lastK)) found = Takes(taking);
+    if (!found) return;
+    AddGap(first, taking);
+    from = p = taking;
+    Each = MostAlong(p.K) / p.N;
+  }
+}
+
+void TNCGenerator::TOciScan::AddGap(const TPiece& first, const TPiece& taking) {
+  const size_t k = taking.K;
+  const oLCObjectR& e = *Order[k];
+  const double t0 = double(taking.J) / taking.N;
+  TOciRun::TGap g;
+  // Where the stretch ends: the start of the piece that takes; before an
+  // arc or a line across the profile, at its start.
+  g.In = {true, k, Stepped(k) && e.ObjType == 0 ? PlacedOn(k, t0, false) : PointOf(e, 0)};
+  const double toT = g.In.To == PointOf(e, 0) ? 0 : t0;
+  // Where it begins: the start of its first piece, on the line; at the end
+  // of an arc, or at the start of the first element stepped after a line
+  // across the profile.
+  size_t m = first.K;
+  double t = double(first.J) / first.N;
+  if (Order[m]->ObjType != 0 && t > 0) t = 1;
+  if (!Stepped(m)) {
+    while (m < k && !Stepped(m)) ++m;
+    t = 0;
+    if (!Stepped(m)) return;
+  }
+  g.FromIndex = m;
+  g.From = Order[m]->ObjType == 0 ? PlacedOn(m, t, true) : PointOf(*Order[m], t);
+  const double fromT = g.From == PointOf(*Order[m], 0) ? 0 : t;
+  if (m > k || (m == k && !(fromT < toT))) return;
+  // How far the walked tool runs from one to the other.
+  auto length = [&](size_t j) {
+    const oLCObjectR& f = *Order[j];
+    return f.ObjType == 0 ? double(PointDistance(f.StartPoint, f.EndPoint)) : ArcLength(f);
+  };
+  double air = (toT - fromT) * length(m);
+  if (m < k) {
+    air = (1 - fromT) * length(m) + toT * length(k);
+    for (size_t j = m + 1; j < k; ++j) air += length(j);
+  }
+  // The way the walked tool came there, as to the run's end.
+  const double back = 4 * Gen.Model()->Grid(), along = length(m);
+  oMyPoint earlier = PointOf(*Order[m], 0);
+  if (t * along > back)
+    earlier = PointOf(*Order[m], t - back / along);
+  else if (m > 0)
+    earlier = PointOf(*Order[m - 1], std::max(0.0, 1 - back / std::max(back, length(m - 1))));
+  g.WalkedWay = Way(earlier, g.From);
+  if (air > Gen.AirWorthLeaving()) Run.Gaps.push_back(g);
+}
+
 void TNCGenerator::FindOciTail(TOciRun& run, const std::vector<const oLCObjectR*>& order) {
   TOciScan scan(*this, run, order);
   run.Head = {};
-  if (scan.FindEnd()) scan.FindHead();
+  run.Gaps.clear();
+  run.NextGap = 0;
+  if (scan.FindEnd()) {
+    scan.FindHead();
+    scan.FindGaps();
+  }
+  run.TailStops = run.Stops;
+  run.TailIndex = run.StopIndex;
+  run.TailPoint = run.StopPoint;
+  run.TailWay = run.WalkedWay;
 }
 
-bool TNCGenerator::StepOciToolsOff(TOciRun& run, const std::function<bool(const TWayPoint&, Extended)>& clearFrom) {
+bool TNCGenerator::WayOnFrom(TOciRun& run, bool home, const TWayPoint& x, Extended aHeight) {
+  if (!home) return PlanOciEntry(run, false, x, aHeight);
+  // The way home, tool A where the step leaves it: planned once, kept for
+  // the way that follows.
+  const TWayPlanner& ways = ReadBeforeAsking();
+  const double kept = FListing.ToolAHeight();
+  FListing.SetToolAHeight(aHeight);
+  std::vector<Extended> levels = HomeLevels(x.H);
+  TWayPlan plan = ways.Clearest(x, FPlanner.Home(), levels);
+  FListing.SetToolAHeight(kept);
+  if (!ways.Clear(plan)) return false;
+  FKeptHome = {true, x, aHeight, std::move(levels), std::move(plan)};
+  return true;
+}
+
+void TNCGenerator::NextOciStop(TOciRun& run) {
+  if (run.NextGap < run.Gaps.size()) {
+    const TOciRun::TGap& g = run.Gaps[run.NextGap];
+    run.Stops = true;
+    run.StopIndex = g.FromIndex;
+    run.StopPoint = g.From;
+    run.WalkedWay = g.WalkedWay;
+  } else {
+    run.Stops = run.TailStops;
+    run.StopIndex = run.TailIndex;
+    run.StopPoint = run.TailPoint;
+    run.WalkedWay = run.TailWay;
+  }
+  run.WatchNext();
+}
+
+bool TNCGenerator::StepOciToolsOff(TOciRun& run, bool home) {
   const TWayPlanner& ways = ReadBeforeAsking();
   const machining::Model& material = ways.Material();
   const Extended aHeight = FPlanner.ToolAHeight();
@@ -1404,15 +1649,34 @@ bool TNCGenerator::StepOciToolsOff(TOciRun& run, const std::function<bool(const 
     // The other tool as far the same way, else straight off its own
     // surface either side, else along the profile alone: one word moves
     // both along it.
-    for (const double so : {sw, off, -off, 0.0}) {
+    for (double so : {sw, off, -off, 0.0}) {
       if (!clearStep(ps, su, so)) continue;
-      const double sx = back ? so : sw, sa = back ? sw : so;
-      const TWayPoint e{x.U + su, x.H + sx};
-      if (!clearFrom(e, Extended(pa.H + sa))) continue;
+      double sx = back ? so : sw, sa = back ? sw : so;
+      TWayPoint e{x.U + su, x.H + sx};
+      double along = su, walkedBy = sw;
+      if (!home) {
+        // The way in beside the path after the air stands in whole steps of
+        // the entry's place: so does the step that leads to it, and the way
+        // meets it with no leg of a rounding's length.
+        const machining::Door& door = FPlanner.Door();
+        const Extended place = EntryPlace();
+        auto placed = [&](const TWayPoint& p) {
+          return door.InProfile<TWayPoint>(std::nearbyint(door.MachineZ(p) / place) * place,
+                                           std::nearbyint(2 * door.MachineX(p) / place) * place / 2);
+        };
+        e = placed(e);
+        along = double(e.U - x.U);
+        sx = double(e.H - x.H);
+        sa = double(placed({e.U, Extended(pa.H + sa)}).H) - pa.H;
+        walkedBy = back ? sa : sx;
+        so = back ? sx : sa;
+        if (!clearStep(pw, along, walkedBy) || !clearStep(ps, along, so)) continue;
+      }
+      if (!WayOnFrom(run, home, e, Extended(pa.H + sa))) continue;
       TOciSample sample;
       sample.Has = true;
       sample.Height = ps.H + so;
-      const oMyPoint walked{pw.U + su, pw.H + sw};
+      const oMyPoint walked{pw.U + along, pw.H + walkedBy};
       EmitOciLine(run, walked, back ? walked.x - run.TD : walked.x + run.TD, sample);
       return true;
     }
@@ -1420,9 +1684,9 @@ bool TNCGenerator::StepOciToolsOff(TOciRun& run, const std::function<bool(const 
   return false;
 }
 
-bool TNCGenerator::PlanOciEntry(TOciRun& run, const TWayPoint& x, Extended aHeight) {
+bool TNCGenerator::PlanOciEntry(TOciRun& run, bool head, const TWayPoint& x, Extended aHeight) {
   if (!std::isfinite(static_cast<double>(aHeight))) return false;
-  const TOciRun::THead& g = run.Head;
+  const TOciRun::THead& g = head ? run.Head : run.Gaps[run.NextGap].In;
   const TWayPlanner& ways = ReadBeforeAsking();
   const machining::Model& material = ways.Material();
   const machining::Door& door = FPlanner.Door();
@@ -1498,6 +1762,10 @@ bool TNCGenerator::PlanOciEntry(TOciRun& run, const TWayPoint& x, Extended aHeig
       // A tool beyond its layer's end keeps clear at the height it stands
       // at, where that is no lower than the other's.
       if (!aHas) aeH = std::max(aHeight, xe.H);
+      // Both tools standing where that height rounds to stay there: the
+      // rounding is no leg of a way.
+      if (std::fabs(double(aeH - x.H)) <= double(step) / 2 && std::fabs(double(aHeight - x.H)) <= double(step) / 2)
+        aeH = x.H;
       if (!xHas) xe.H = std::max(x.H, aeH);
       const machining::UH xb = uh(xe.U, xe.H), ab = uh(xe.U + td, aeH);
       // Neither tool beside the path past the axis, on the far side of the
@@ -1535,6 +1803,7 @@ bool TNCGenerator::PlanOciEntry(TOciRun& run, const TWayPoint& x, Extended aHeig
       if (aToo) aClear = aClear && !material.PassesWithin(uh(level.U + td, a), ab, clearance);
       if (!aClear) continue;
       TOciRun::TEntry& entry = run.Entry;
+      entry.In = g;
       entry.Plan = std::move(plan);
       entry.AToo = aToo;
       entry.XAlone = level.H != xe.H;
@@ -1558,7 +1827,7 @@ void TNCGenerator::EmitOciEntry(TOciRun& run) {
   EmitWayLegs(entry.Plan);
   if (entry.AToo) EmitRapidLeg(entry.Level, false, true);
   if (entry.XAlone) EmitRapidLeg(entry.Beside, false, false);
-  const TOciRun::THead& g = run.Head;
+  const TOciRun::THead& g = entry.In;
   // The feed in: both tools from beside the path to it, in one line of the
   // run (over the top of a corner, and down its face in another); the
   // run's steps before there are left out.
@@ -1572,5 +1841,6 @@ void TNCGenerator::EmitOciEntry(TOciRun& run) {
   run.Skipping = true;
   run.SkipIndex = g.ToIndex;
   run.SkipTo = g.To;
+  run.WatchNext();
   if (FListing.Checking()) FListing.Check().FeedLeftOut();
 }

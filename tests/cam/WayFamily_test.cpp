@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -1732,6 +1733,23 @@ std::pair<long, long> TwoToolRun(const Readout& l) {
   return {l.moves[size_t(first)].line, l.moves[size_t(last)].line + 1};
 }
 
+// The rapids of a listing that move the tools less than a hundredth of a
+// millimetre, each told with its line: two roundings of one height written
+// one after the other, no leg of a way.
+std::vector<std::string> RoundingLegs(const Readout& l) {
+  std::vector<std::string> legs;
+  for (size_t i = 1; i < l.moves.size(); ++i) {
+    const Printed& m = l.moves[i];
+    const Printed& before = l.moves[i - 1];
+    if (m.motion != 0 || m.line < 0) continue;
+    const double moved = std::max({std::fabs(m.to.z - before.to.z), std::fabs(m.to.r - before.to.r),
+                                   std::fabs(m.a - before.a) * l.unit});
+    if (moved > 0 && moved < 0.01)
+      legs.push_back("a rapid of " + std::to_string(moved) + " mm: " + ToUtf8(l.lines[size_t(m.line)]));
+  }
+  return legs;
+}
+
 Air MeasureJob(AirJob& j, const Shipped& s, double drill, std::vector<std::string>* ways = nullptr) {
   Readout l;
   l.lines = j.g.Lines;
@@ -1745,6 +1763,7 @@ Air MeasureJob(AirJob& j, const Shipped& s, double drill, std::vector<std::strin
   for (const std::string& f : Judge(l, MakeScene(j.c, s), s.clearance, drill, j.c.run->td, false, -1, own).faults)
     if (ways) ways->push_back(f);
     else ADD_FAILURE() << f;
+  for (const std::string& f : RoundingLegs(l)) ADD_FAILURE() << f;
   const std::pair<long, long> lines = j.twoToolRun ? TwoToolRun(l) : std::pair{0L, std::numeric_limits<long>::max()};
   return MeasureAir(l, MakeScene(j.c, s), j.part, j.skin, drill, j.c.run->td, lines);
 }
@@ -1759,16 +1778,13 @@ constexpr double kAirAllowedMm = 5;
 // own approach point (no rapid leaves that point clear), feeds down 18 mm
 // to its outline; two tools ten apart led by tool A, whose tool X climbs
 // the part's face at its left end at feed after the last material of
-// both; and two tools over a part whose middle is the bar as it came,
-// which feed along that skin between their turned ends (a two-tool run
-// leaves only the air before its first material and after its last).
+// both: its last step, where its layer begins with the line drawn down
+// that face, takes it from the journal half a millimetre short of the
+// face straight to the face's top, across the corner of the material
+// left there, so that no stretch after the last material is found.
 // Each must still do so: once one keeps within the bound, the test says
 // so, and it is taken off this list and held to it.
 const std::set<std::string> kStillFeedsThroughAir = {
-    "journals either side of the bar's skin | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | mm",
-    "journals either side of the bar's skin | passes, then Two tools, X leading | no chuck | no tailstock | longitudinal | in",
-    "a disc with its own face between two faced rings | passes, then Two tools, X leading | no chuck | no tailstock | face turning | mm",
-    "a disc with its own face between two faced rings | passes, then Two tools, X leading | no chuck | no tailstock | face turning | in",
     "journals either side of the bar's skin | passes, then Two tools, A leading, ten apart | no chuck | no tailstock | longitudinal | mm",
     "journals either side of the bar's skin | passes, then Two tools, A leading, ten apart | no chuck | no tailstock | longitudinal | in",
     "a disc with its own face between two faced rings | passes, then Two tools, A leading, ten apart | no chuck | no tailstock | face turning | mm",
@@ -1886,7 +1902,8 @@ TEST(WayFamily, TheAirMeasureCountsWhatAPlungeTakes) {
 // the first pass finished, parts whose middle is the bar as it came, and
 // the new user's first part), no stretch of
 // feed through air is longer than a few millimetres, and every way keeps
-// the post's clearance as the oracle's own material has it. The jobs that still feed
+// the post's clearance as the oracle's own material has it (none is a
+// rapid of a rounding's length). The jobs that still feed
 // farther are listed, and held to do so until they no longer do. A second
 // finish over the surfaces the first has cut is written whole. The
 // table of what each job feeds through air is printed.
@@ -2126,6 +2143,18 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
       {&family[family.size() - 2], &leftToRight, {}},
   };
   std::string table;
+  // The rapids within a two-tool run (where it leaves air between two
+  // stretches of its material) in its millimetre listing, as tool X's
+  // point and tool A's word in millimetres: its inch listing goes the same
+  // ways, to the same points.
+  std::vector<std::array<double, 3>> mmWays;
+  auto waysWithin = [](const Readout& l) {
+    std::vector<std::array<double, 3>> ways;
+    const std::pair<long, long> run = TwoToolRun(l);
+    for (const Printed& m : l.moves)
+      if (m.motion == 0 && m.line >= run.first && m.line < run.second) ways.push_back({m.to.z, m.to.r, m.a * l.unit});
+    return ways;
+  };
   for (const Row& row : rows)
     for (bool inch : {false, true}) {
       AirJob j;
@@ -2155,6 +2184,23 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
       // Of a two-tool run with its tools apart, the run itself.
       j.twoToolRun = row.job->td != 0;
       const Air a = MeasureJob(j, s, row.job->drill);
+      if (row.job == &twoTools || row.job == &twoToolsApart) {
+        Readout l;
+        l.lines = j.g.Lines;
+        l.unit = inch ? 25.4 : 1;
+        l.start = {row.d->refZ, row.d->refR};
+        Interpret({&l});
+        const std::vector<std::array<double, 3>> ways = waysWithin(l);
+        if (!inch) {
+          mmWays = ways;
+        } else if (ways.size() != mmWays.size()) {
+          ADD_FAILURE() << ways.size() << " rapids within the run in inches, " << mmWays.size() << " in millimetres";
+        } else {
+          for (size_t i = 0; i < ways.size(); ++i)
+            for (size_t k = 0; k < 3; ++k)
+              EXPECT_NEAR(ways[i][k], mmWays[i][k], 2e-3) << "rapid " << i << " within the run";
+        }
+      }
       char text[400];
       std::snprintf(text, sizeof text, "%-70s longest %8.3f mm, in all %9.3f mm, to %s\n", j.c.name.c_str(), a.longest,
                     a.total, a.line >= 0 ? ToUtf8(j.g.Lines[size_t(a.line)]).c_str() : "-");
