@@ -64,8 +64,29 @@ const String& TNCGenerator::MoveTemplate(const PosMacro& macro, const oLCObjectR
 
 void TNCGenerator::EmitElementMove(const PosMacro& macro, const oLCObjectR& e, bool forward) {
   const String& t = MoveTemplate(macro, e, forward);
+  // An arc tells the way off its surface where the run leaves it.
+  FArcElement = e.ObjType != 0 ? &e : nullptr;
+  FArcForward = forward;
   ExpandAndEmitMove(macro, t, e.ObjType == 0 ? u"<line>" : &t == &macro.CwStr ? u"<Cw>" : u"<Ccw>",
                     forward ? &e.StartPoint : &e.EndPoint);
+  FArcElement = nullptr;
+}
+
+void TNCGenerator::ChordAlongTheArc() {
+  if (!FAirStepArc || !FAirStepArcOf) return;
+  const oLCObjectR& e = *FAirStepArcOf;
+  FAirStepArcOf = nullptr;
+  // Where the run leaves the arc, its way along it: square to the radius
+  // there, turned as the run walks it (drawing points are in the profile's
+  // terms).
+  const oMyPoint& from = FAirStepArcForward ? e.StartPoint : e.EndPoint;
+  const oMyPoint& to = FAirStepArcForward ? e.EndPoint : e.StartPoint;
+  const double ru = double(to.x - e.Center.x), rh = double(to.y - e.Center.y), r = std::hypot(ru, rh);
+  FAirStepTo = {double(to.x), double(to.y)};
+  FAirStepFrom = FAirStepTo;
+  if (!(r > 0)) return;
+  const double sense = ArcWalksCounterClockwise(e, from, to) ? 1 : -1;
+  FAirStepFrom = {FAirStepTo.U + sense * rh / r, FAirStepTo.H - sense * ru / r};
 }
 
 void TNCGenerator::PublishMove(const oLCObjectR& e, bool forward, Extended cAngle, Extended feed, Extended speed) {
@@ -128,7 +149,23 @@ bool TNCGenerator::EndsOnAFace(oMyPoint& end, oMyPoint& off) {
   SettleHeld();
   const TWayPoint at = ToolInProfile();
   TWayPoint to;
-  if (!ReadBeforeAsking().StepOffSurface(at, to)) return false;
+  bool steps = ReadBeforeAsking().StepOffSurface(at, to);
+  // The way off the surface the run has just cut leaves it: straight off
+  // or at 45 degrees, as after feeds left out, where that step finds a
+  // clear way home; else as the planner leaves it.
+  if (LeavesAlongTheCut(at, steps ? &to : nullptr)) {
+    TWayPoint e;
+    String feed;
+    auto homeClear = [&](const TWayPoint& p) {
+      const TWayPlanner& ways = ReadBeforeAsking();
+      return ways.Clear(ways.Clearest(p, FPlanner.Home(), HomeLevels()));
+    };
+    if (FindStepOff(homeClear, e, feed)) {
+      to = e;
+      steps = true;
+    }
+  }
+  if (!steps) return false;
   end = {at.U, at.H};
   off = {to.U, to.H};
   return true;

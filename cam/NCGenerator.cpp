@@ -615,6 +615,8 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   FAirArmed = false;
   FAirBefore = true;
   FAirStep = nullptr;
+  FAirStepArc = false;
+  FAirStepArcOf = nullptr;
   FEnterSkipped = false;
 }
 
@@ -770,8 +772,12 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
       return true;
     }
     // Once held, a feed that leaves the material through air is held too:
-    // the run has taken nothing yet, and may take nothing at all.
-    if ((nearEnd || held) && !takes && heldFeeds.Lines.size() < 4096) {
+    // the run has taken nothing yet, and may take nothing at all. The
+    // first feed to come near that finishes the part (over what an earlier
+    // run cut) is the run's own surface: it is entered where it comes
+    // near, as one that takes material is, not held to be left out.
+    const bool finishesFirst = !held && nearEnd && !takes && !sampled && FinishesThePart(material, x0, x1);
+    if ((nearEnd || held) && !takes && !finishesFirst && heldFeeds.Lines.size() < 4096) {
       // From where it comes within the clearance.
       Hold(text, x1, (held ? 1 : 1 - firstNear()) * std::hypot(x1.U - x0.U, x1.H - x0.H), true);
       FEntering = true;
@@ -1068,9 +1074,16 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
   // be another arc): known by its template without reading it.
   if (FRunMacro && (&moveTemplate == &FRunMacro->CwStr || &moveTemplate == &FRunMacro->CcwStr)) {
     if (!FListing.Held().Empty()) ReleaseAir();
-    // Where the run's material ends after an arc, no straight feed tells
-    // the way off its surface.
+    // Where the run's material ends after an arc, its tangent where it
+    // ends tells the way off its surface: the step is a straight feed of
+    // the run's own words.
     FAirStep = nullptr;
+    if (FArcElement && FRunMacro) {
+      FAirStep = &FRunMacro->LineStr;
+      FAirStepArc = true;
+      FAirStepArcOf = FArcElement;
+      FAirStepArcForward = FArcForward;
+    }
     return false;
   }
   String text;
@@ -1096,7 +1109,8 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
   // runs up the wall that feed met: the feed has taken the side it came
   // along down to the climb's foot (the model may not have it yet: its
   // depth waits for the path after it).
-  const bool climbFromCut = x0.U == x1.U && x1.H > x0.H && !held && FAirStep && FAirStepFrom.H == FAirStepTo.H &&
+  const bool climbFromCut = x0.U == x1.U && x1.H > x0.H && !held && FAirStep && !FAirStepArc &&
+                            FAirStepFrom.H == FAirStepTo.H &&
                             std::hypot(FAirStepTo.U - x0.U, FAirStepTo.H - x0.H) <= material.Digit();
   const bool takes = climbFromCut ? false
                      : x0.U == x1.U ? LowerTopBeside(material, x0.U) > std::min(x0.H, x1.H) + least
@@ -1120,6 +1134,8 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
     if (held && !((takes || finishes) && EnterAgain(material, x0, x1, moveTemplate, finishes))) ReleaseAir();
     FAirArmed = true;
     FAirStep = &moveTemplate;
+    FAirStepArc = false;
+    FAirStepArcOf = nullptr;
     FAirStepFrom = x0;
     FAirStepTo = x1;
     return takes && SplitAtMaterialsEnd(material, x0, x1, moveTemplate, text, sampled);
@@ -1286,8 +1302,31 @@ bool TNCGenerator::StepOffMaterial() {
   return true;
 }
 
+bool TNCGenerator::LeavesAlongTheCut(const TWayPoint& at, const TWayPoint* step) {
+  if (!FAirStep || !Model()) return false;
+  ChordAlongTheArc();
+  const machining::Model& material = FPlanner.AskedAsLastRead().Material();
+  const double du = FAirStepTo.U - FAirStepFrom.U, dh = FAirStepTo.H - FAirStepFrom.H, cut = std::hypot(du, dh);
+  // Only where the tool stands where that cut ended.
+  if (!(cut > 0) || std::hypot(double(at.U) - FAirStepTo.U, double(at.H) - FAirStepTo.H) > material.Digit())
+    return false;
+  if (step) {
+    // Back along the cut: within about 25 degrees of straight back.
+    const double su = double(step->U - at.U), sh = double(step->H - at.H), length = std::hypot(su, sh);
+    return length > 0 && (su * du + sh * dh) / (length * cut) < -0.9;
+  }
+  // The climb the way home starts with, as far as a step off would go,
+  // beside the cut (a chamfer it ends down): nearer to it than the
+  // clearance.
+  const double clearance = static_cast<double>(FPlanner.Clearance());
+  const double qu = double(at.U) - FAirStepFrom.U, qh = double(at.H) + StepOffLength() - FAirStepFrom.H;
+  const double t = std::clamp((qu * du + qh * dh) / (cut * cut), 0.0, 1.0);
+  return std::hypot(qu - t * du, qh - t * dh) < clearance - material.Digit();
+}
+
 bool TNCGenerator::FindStepOff(const std::function<bool(const TWayPoint&)>& clearFrom, TWayPoint& at, String& feed) {
   if (!FAirStep) return false;
+  ChordAlongTheArc();
   const machining::UH d0 = FAirStepFrom, d1 = FAirStepTo;
   const double length = std::hypot(d1.U - d0.U, d1.H - d0.H);
   if (!(length > 0)) return false;

@@ -368,6 +368,14 @@ private:
   // `clearFrom` finds a clear way, into `at`, and the feed to it into
   // `feed`; false where none.
   bool FindStepOff(const std::function<bool(const TWayPoint&)>& clearFrom, TWayPoint& at, String& feed);
+  // Whether a run that ends at `at`, where its last cut ends, would leave
+  // that surface badly: by `step` (the planner's step off) back along the
+  // cut, or, without one, by a climb that comes within the clearance of
+  // the finished part.
+  bool LeavesAlongTheCut(const TWayPoint& at, const TWayPoint* step);
+  // Where the last cut is an arc, its chord along the tangent where it
+  // ends, into FAirStepFrom and FAirStepTo (once).
+  void ChordAlongTheArc();
   // How far a run steps off where its material ends: the clearance and a
   // margin, in whole steps of the entry's place.
   double StepOffLength() const;
@@ -609,6 +617,16 @@ private:
   // way off the surface where the material ends.
   const String* FAirStep = nullptr;
   machining::UH FAirStepFrom, FAirStepTo;
+  // Whether that feed stands for an arc: its ends a short chord along the
+  // arc's tangent where it ends, written with the run's straight template;
+  // the chord is worked out from the arc (FAirStepArcOf, walked forward or
+  // back) only where a step off asks for it.
+  bool FAirStepArc = false, FAirStepArcForward = true;
+  const oLCObjectR* FAirStepArcOf = nullptr;
+  // The arc element a contour writes next and the way it walks it; none
+  // for a straight one.
+  const oLCObjectR* FArcElement = nullptr;
+  bool FArcForward = true;
   // The variables every move publishes or reads.
   struct TMoveVariables {
     TVariableRef EndZ{u"EndZ"}, EndX{u"EndX"}, EndA{u"EndA"}, EndC{u"EndC"};

@@ -523,12 +523,18 @@ TEST_F(CamCentreTest, CtrlF9EscapeAndEveryEntryAreRefusedWhileCompiling) {
   EXPECT_TRUE(closeRefused);
   EXPECT_GT(listingDuring, 0) << "a nested compilation would have emptied the listing";
   EXPECT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
-  // The pass that cuts nothing is told above the listing.
+  // The pass that cuts nothing is told above the listing, after the
+  // contour's step off the chamfer it ends down, which leaves its drawn
+  // lead-out out.
+  const String stepped = u"Item " + IntToStr(kContourItem + 1) +
+                         u", Contour left to right: the run leaves the end of layer 1 by a step off the surface it "
+                         u"ends on, to Z131.1049 X46.2098 (X as a diameter), instead of along the lead-out drawn in "
+                         u"the layer to Z135 X60: its way leaves from there";
   const String told = u"Item " + IntToStr(kContourItem + 3) +
                       u", Roughing pass: its feed moves meet no material: it cuts nothing where it stands; check its "
                       u"positions and diameters against the stock";
-  ASSERT_EQ(f->LastResult.Warnings, std::vector<String>{told});
-  EXPECT_EQ(f->NoticeMemo->Text(), told);
+  ASSERT_EQ(f->LastResult.Warnings, (std::vector<String>{stepped, told}));
+  EXPECT_EQ(f->NoticeMemo->Text(), stepped + u"\r\n" + told);
   EXPECT_EQ(f->m->Count(), f->cncprogram->Count());
   EXPECT_FALSE(f->Busy());
   EXPECT_TRUE(f->CompileButton->Enabled());
@@ -1345,9 +1351,12 @@ TEST_F(CamCentreTest, ANoticeStandsWholeAboveTheListingAndIsNoLineOfIt) {
     f->SetBounds(0, 0, width, 600);
     f->CompileButtonClick();
     ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
-    ASSERT_EQ(f->LastResult.Warnings.size(), 1u);
-    const String told = f->LastResult.Warnings[0];
-    ASSERT_NE(told.find(u"meet no material"), String::npos) << ToUtf8(told);
+    // The contour's step off its last chamfer is told first, then the
+    // pass that cuts nothing.
+    ASSERT_EQ(f->LastResult.Warnings.size(), 2u);
+    ASSERT_NE(f->LastResult.Warnings[0].find(u"step off the surface"), String::npos);
+    ASSERT_NE(f->LastResult.Warnings[1].find(u"meet no material"), String::npos);
+    const String told = f->LastResult.Warnings[0] + u"\r\n" + f->LastResult.Warnings[1];
     EXPECT_FALSE(f->RefusalMemo->Visible());
     ASSERT_TRUE(f->NoticeMemo->Visible());
     EXPECT_EQ(f->NoticeMemo->Text(), told);

@@ -456,6 +456,10 @@ oLCObject InUnit(oLCObject layer, double k) {
   for (oLCObjectR& e : layer) {
     e.StartPoint = {e.StartPoint.x * k, e.StartPoint.y * k};
     e.EndPoint = {e.EndPoint.x * k, e.EndPoint.y * k};
+    // An arc's centre and radius too: else the inch drawing's arc is
+    // another one between the same ends.
+    e.Center = {e.Center.x * k, e.Center.y * k};
+    e.Radius *= k;
   }
   return layer;
 }
@@ -1790,12 +1794,6 @@ const std::set<std::string> kStillFeedsThroughAir = {
     "a disc with its own face between two faced rings | passes, then Two tools, A leading, ten apart | no chuck | no tailstock | face turning | mm",
     "a disc with its own face between two faced rings | passes, then Two tools, A leading, ten apart | no chuck | no tailstock | face turning | in",
     "two-tools-x-leading.dw1",
-    // A contour alone that leaves the last surface it cuts for the bar's
-    // skin short of the stock's end feeds on along the skin to the end of
-    // its layer (15 mm, `G01 X30 Z40`), where the first part's contour from
-    // the right steps off at the foot of its face.
-    "a shoulder up to the bar's skin | Contour left to right | no chuck | no tailstock | longitudinal | mm",
-    "a shoulder up to the bar's skin | Contour left to right | no chuck | no tailstock | longitudinal | in",
     // The shipped samples roughed 2 mm a pass from either end: a later pass
     // feeds again along what an earlier one cut before, between and after
     // its own material. The shaft's pass 3 from the right feeds 38 mm along
@@ -1823,11 +1821,6 @@ const std::set<std::string> kStillFeedsThroughAir = {
 // the pass before it left runs on under it).
 const std::set<std::string> kStillRapidsNearTheMaterial = {
     "semifinish-face-allowance.dw1",
-    // The shaft sample's contour from the left ends down the chamfer at the
-    // bar's right end (`G01 X44 Z130`) and climbs straight off its foot at
-    // rapid, 0.71 mm beside the chamfer it has just cut.
-    "the sample shaft.dw1 | from the left | mm",
-    "the sample shaft.dw1 | from the left | in",
 };
 
 void ExpectAirWithin(const std::string& name, const Air& a, const std::vector<String>& lines) {
@@ -2139,6 +2132,7 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
       // A contour alone that ends along the bar's skin after the last
       // surface it cuts: to the bar's left end, and short of its right end.
       {&firstPart, &rightToLeft, {}}, {&shoulderOnTheSkin, &leftToRight, {}},
+      {&shoulderOnTheSkin, &springLeft, {}, &fromLeft},
       // A contour along an outline that is the bar as drawn.
       {&family[family.size() - 2], &leftToRight, {}},
   };
@@ -2411,46 +2405,66 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
   std::printf("%s", table.c_str());
 }
 
-// A layer drawn without approach lines, its one element along the Ø20 from
-// 5 mm off the Ø21 bar's right end to the face at Z20, turned twice: the
-// second run's feed finishes the part from where it comes near the
-// material, and is written whole, not held back as air and left out.
-TEST(WayFamily, ASecondFinishAlongALayerWithoutApproachLinesIsWritten) {
+// A finish along the Ø20 of a Ø21 bar from Z100 to the face at Z20, after
+// another run that finished part of it: its feeds over what that run cut,
+// which take nothing, are written, not held back as air and left out. A
+// layer drawn without approach lines, its one element from 5 mm off the
+// bar's right end, turned twice (the second run's feed finishes the part
+// from where it comes near the material); the same layer in elements split
+// at Z60 and at the bar's end, after a selection that finished it from
+// Z100 to Z60 (the run's first feed finishes, its next one takes the bar);
+// the part drawn on past the bar's end to Z105 with a lead-in from 5 mm
+// beyond, turned twice (the second run's first feed to come near finishes
+// the part, and none takes any).
+TEST(WayFamily, ASecondFinishOverWhatAnotherRunCutIsWritten) {
   const Shipped s;
   LoadDefaultPost();
+  using V = std::vector<ItemSpec>;
   const oLCObject bare = {Line(20, 10.5, 20, 10), Line(20, 10, 105, 10)};
+  const oLCObject split = {Line(20, 10.5, 20, 10), Line(20, 10, 60, 10), Line(60, 10, 100, 10), Line(100, 10, 105, 10)};
   const Drawing d{"a journal drawn without approach lines", false, 100, 10.5, bare, bare, 120, 40};
+  const Drawing halves{"a journal split at Z60 drawn without approach lines", false, 100, 10.5, split, split, 120, 40};
   const Job twice{"Contour right to left twice", [](const Drawing&) {
-                    return std::vector<ItemSpec>{{u"Contour right to left", {}}, {u"Contour right to left", {}}};
+                    return V{{u"Contour right to left", {}}, {u"Contour right to left", {}}};
                   }};
-  for (bool inch : {false, true}) {
-    Case c{"", &d, &twice, -1, -1, inch};
-    c.name = Describe(c, s);
-    SCOPED_TRACE(c.name);
-    const Generated g = Compile(c, s);
-    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
-    Readout l;
-    l.lines = g.Lines;
-    l.unit = inch ? 25.4 : 1;
-    l.start = {d.refZ, d.refR};
-    Interpret({&l});
-    if (interpreter::Program().empty()) continue;
-    ASSERT_TRUE(l.read);
-    // Where the second run begins: its caption.
-    long second = -1;
-    int captions = 0;
-    for (size_t i = 0; i < g.Lines.size() && second < 0; ++i)
-      if (ToUtf8(g.Lines[i]).find("(CONTOUR") != std::string::npos && ++captions == 2) second = long(i);
-    ASSERT_GE(second, 0);
-    // How far it feeds along the Ø20 over the bar: all of it, from Z100 to
-    // the face at Z20 (and its step off back along it).
-    double along = 0;
-    P from = l.start;
-    for (const Printed& m : l.moves) {
-      if (m.line > second && m.motion == 1 && std::fabs(from.r - 10) < 1e-3 && std::fabs(m.to.r - 10) < 1e-3)
-        along += std::max(0.0, std::min(std::max(from.z, m.to.z), 100.0) - std::max(std::min(from.z, m.to.z), 20.0));
-      from = m.to;
+  const Job afterSelection{"Contour between Z limits from Z100 to Z60, then Contour right to left", [](const Drawing&) {
+                             return V{{u"Contour between Z limits", {{u"Start", 100.0}, {u"End", 60.0}}},
+                                      {u"Contour right to left", {}}};
+                           }};
+  const oLCObject beyond = {Line(20, 10.5, 20, 10), Line(20, 10, 105, 10), Line(105, 10, 110, 15)};
+  const Drawing past{"a journal drawn past the bar's end", false, 100, 10.5, beyond, beyond, 120, 40};
+  const struct {
+    const Drawing* d;
+    const Job* job;
+  } rows[] = {{&d, &twice}, {&halves, &afterSelection}, {&past, &twice}};
+  for (const auto& row : rows)
+    for (bool inch : {false, true}) {
+      Case c{"", row.d, row.job, -1, -1, inch};
+      c.name = Describe(c, s);
+      SCOPED_TRACE(c.name);
+      const Generated g = Compile(c, s);
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      Readout l;
+      l.lines = g.Lines;
+      l.unit = inch ? 25.4 : 1;
+      l.start = {row.d->refZ, row.d->refR};
+      Interpret({&l});
+      if (interpreter::Program().empty()) continue;
+      ASSERT_TRUE(l.read);
+      // Where the last run, the contour, begins: its caption.
+      long second = -1;
+      for (size_t i = 0; i < g.Lines.size(); ++i)
+        if (ToUtf8(g.Lines[i]).find("(CONTOUR OF") != std::string::npos) second = long(i);
+      ASSERT_GT(second, 0);
+      // How far it feeds along the Ø20 over the bar: all of it, from Z100
+      // to the face at Z20.
+      double along = 0;
+      P from = l.start;
+      for (const Printed& m : l.moves) {
+        if (m.line > second && m.motion == 1 && std::fabs(from.r - 10) < 1e-3 && std::fabs(m.to.r - 10) < 1e-3)
+          along += std::max(0.0, std::min(std::max(from.z, m.to.z), 100.0) - std::max(std::min(from.z, m.to.z), 20.0));
+        from = m.to;
+      }
+      EXPECT_GE(along, 80 - 1e-3) << Listing(g.Lines);
     }
-    EXPECT_GE(along, 80 - 1e-3) << Listing(g.Lines);
-  }
 }

@@ -3406,12 +3406,15 @@ TEST(Ways, AWayOutOfACornerKeepsThePostsClearanceOnceOffIt) {
           for (size_t i = 0; i < r.moves.size(); ++i)
             if (r.moves[i].motion != 0) last = i;
           ASSERT_LT(last + 1, r.moves.size()) << Listing(g.Lines);
-          // The last feed steps off the face along the finished diameter,
-          // by the clearance.
+          // The last feed steps out of the corner at 45 degrees, off the
+          // finished diameter and away from the face by the clearance at
+          // least: not back along the diameter it has just finished.
           const Move& step = r.moves[last];
           EXPECT_NEAR(step.from.z * d.unit, row.foot, 2e-3) << step.line << "\n" << Listing(g.Lines);
-          EXPECT_NEAR((step.to.z - step.from.z) * d.unit, clearance, 2e-3) << step.line;
-          EXPECT_NEAR(std::fabs(step.to.x), std::fabs(step.from.x), 1e-9) << step.line;
+          const double along = (step.to.z - step.from.z) * d.unit,
+                       up = (std::fabs(step.to.x) - std::fabs(step.from.x)) * d.unit;
+          EXPECT_GE(along, clearance - 2e-3) << step.line;
+          EXPECT_NEAR(up, along, 2e-3) << step.line;
           // The climb after it keeps the clearance from the face and what
           // stands behind it (it leaves the diameter it stands on), every
           // rapid after it from the diameter too.
@@ -3422,6 +3425,111 @@ TEST(Ways, AWayOutOfACornerKeepsThePostsClearanceOnceOffIt) {
             if (near >= clearance - 2e-3) return true;
             ADD_FAILURE() << "a rapid comes within " << near << " mm of the part or the face: " << m.line << "\n"
                           << Listing(g.Lines);
+            return false;
+          });
+        }
+}
+
+// A run that ends where it cut last leaves that surface by a step away
+// from it, straight off or at 45 degrees, never back along it nor on along
+// it, and every rapid after the step keeps the post's clearance from the
+// part: a diameter into the face of the uncut stock, a face climbed to the
+// bar's skin, a chamfer down to the stock's end, an arc rising to the
+// bar's skin (the skin after it is no surface the run finishes). The
+// surface's way and the side the part lies on are the drawing's own; the
+// run's moves are read through the interpreter. Both turning modes, both
+// units, the shipped post's clearance and one of 2.5 mm.
+TEST(Ways, ARunLeavesTheSurfaceItCutLastByAStepAwayFromIt) {
+  struct Row {
+    const char* what;
+    const char16_t* run;
+    // The part in drawing terms (u along the profile, h its height), mm,
+    // for a profile `length` long on stock `top` high (20).
+    std::function<oLCObject(double length)> layer;
+    // Where the last cut ends, its way there and the side away from the
+    // part, and the part's surfaces near it.
+    std::function<std::array<double, 6>(double length)> end;
+    std::function<Faces(double length)> faces;
+  };
+  const double s2 = std::sqrt(0.5);
+  const std::vector<Row> rows = {
+      {"a diameter into the face of the uncut stock", u"Contour right to left",
+       [](double l) { const double f = l / 5; return oLCObject{Line(f - 5, 25, f, 15), Line(f, 15, l, 15), Line(l, 15, l + 5, 25)}; },
+       [](double l) { return std::array<double, 6>{l / 5, 15, -1, 0, 0, 1}; },
+       [](double l) { const double f = l / 5; return Faces{{f - 150, 20, f, 20}, {f, 20, f, 15}, {f, 15, l, 15}}; }},
+      {"a face climbed to the bar's skin", u"Contour right to left",
+       [](double l) { const double f = l / 2; return oLCObject{Line(-5, 25, 0, 20), Line(0, 20, f, 20), Line(f, 20, f, 15), Line(f, 15, l, 15), Line(l, 15, l + 5, 25)}; },
+       [](double l) { return std::array<double, 6>{l / 2, 20, 0, 1, 1, 0}; },
+       [](double l) { const double f = l / 2; return Faces{{0, 20, f, 20}, {f, 20, f, 15}, {f, 15, l, 15}}; }},
+      {"a chamfer down to the stock's end", u"Contour left to right",
+       [](double l) { return oLCObject{Line(0, 25, 0, 17), Line(0, 17, l - 2, 17), Line(l - 2, 17, l, 15), Line(l, 15, l + 5, 15)}; },
+       [s2](double l) { return std::array<double, 6>{l, 15, s2, -s2, s2, s2}; },
+       [](double l) { return Faces{{0, 17, l - 2, 17}, {l - 2, 17, l, 15}, {l, 15, l, 0}}; }},
+      {"an arc rising to the bar's skin", u"Contour left to right",
+       [](double l) { const double a = l / 5; return oLCObject{Line(0, 25, 0, 15), Line(0, 15, a, 15), Arc(a, 15, a + 5, 20, a, 20, -5), Line(a + 5, 20, l, 20), Line(l, 20, l + 5, 25)}; },
+       [](double l) { return std::array<double, 6>{l / 5 + 5, 20, 0, 1, -1, 0}; },
+       [](double l) {
+         const double a = l / 5;
+         Faces f{{0, 15, a, 15}, {a + 5, 20, l, 20}};
+         // The arc, in degree-long chords.
+         for (int k = 0; k < 90; ++k) {
+           const double t0 = (k - 90) * M_PI / 180, t1 = (k - 89) * M_PI / 180;
+           f.push_back({a + 5 * std::cos(t0), 20 + 5 * std::sin(t0), a + 5 * std::cos(t1), 20 + 5 * std::sin(t1)});
+         }
+         return f;
+       }},
+  };
+  for (const Row& row : rows)
+    for (const bool face : {false, true})
+      for (const double clearance : {1.0, 2.5})
+        for (const bool inch : {false, true}) {
+          SCOPED_TRACE(std::string(row.what) + (face ? ", face turning" : ", longitudinal") + ", clearance " +
+                       Shown(clearance) + (inch ? ", inches" : ", millimetres"));
+          Drawing d = face ? Bar(true, inch, 40, 70) : Bar(false, inch, 150, 40);
+          const double length = face ? 50 : 101;
+          d.layers = Layers(Scaled(row.layer(length), 1 / d.unit));
+          LoadDefaultPost();
+          CamData.Setup.FixtureClearance = clearance;
+          const Generated g = Compile(d, {FromCatalogue(row.run, {{u"Layer", 1}})});
+          ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+          ExpectClearOfTheMaterial(d, g);
+          if (interpreter::Program().empty()) continue;
+          const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
+          ASSERT_TRUE(r.ok) << r.error;
+          auto drawn = [&](const ZX& p) {
+            return face ? std::array<double, 2>{std::fabs(p.x) * d.unit, p.z * d.unit}
+                        : std::array<double, 2>{p.z * d.unit, std::fabs(p.x) * d.unit};
+          };
+          const auto [eu, eh, du, dh, nu, nh] = row.end(length);
+          // The last cut: the last feed that ends where the surface does.
+          size_t cut = r.moves.size();
+          for (size_t i = 0; i < r.moves.size(); ++i) {
+            const auto [u, h] = drawn(r.moves[i].to);
+            if (r.moves[i].motion != 0 && std::hypot(u - eu, h - eh) < 2e-3) cut = i;
+          }
+          ASSERT_LT(cut + 1, r.moves.size()) << Listing(g.Lines);
+          // The cut runs that way where it ends (an arc's chord leans
+          // half its turn off its tangent: a quarter circle 45 degrees).
+          const auto [fu, fh] = drawn(r.moves[cut].from);
+          const double cu = eu - fu, ch = eh - fh;
+          EXPECT_GT((cu * du + ch * dh) / std::hypot(cu, ch), 0.7) << r.moves[cut].line;
+          // The step: the move after it, away from the surface by 45
+          // degrees or more.
+          const Move& step = r.moves[cut + 1];
+          const auto [su, sh] = drawn(step.to);
+          const double along = std::hypot(su - eu, sh - eh);
+          ASSERT_GT(along, 0) << step.line;
+          EXPECT_GE(((su - eu) * nu + (sh - eh) * nh) / along, s2 - 1e-3)
+              << "does not step away from the surface it has just cut: " << step.line << "\n" << Listing(g.Lines);
+          // From where the step leaves the tool every rapid keeps the
+          // clearance from the part.
+          const Faces faces = row.faces(length);
+          const std::vector<Move> after(r.moves.begin() + long(cut) + 1, r.moves.end());
+          WalkTheWays(after, d.unit, 0, [&](const Move& m, const ZX& at, bool) {
+            const auto [u, h] = drawn(at);
+            const double near = DistanceFromFaces(faces, u, h);
+            if (near >= clearance - 2e-3) return true;
+            ADD_FAILURE() << "a rapid comes within " << near << " mm of the part: " << m.line << "\n" << Listing(g.Lines);
             return false;
           });
         }
