@@ -64,12 +64,11 @@ const String& TNCGenerator::MoveTemplate(const PosMacro& macro, const oLCObjectR
 
 void TNCGenerator::EmitElementMove(const PosMacro& macro, const oLCObjectR& e, bool forward) {
   const String& t = MoveTemplate(macro, e, forward);
-  // An arc tells the way off its surface where the run leaves it.
-  FArcElement = e.ObjType != 0 ? &e : nullptr;
-  FArcForward = forward;
+  // An arc tells the way off its surface where the run leaves it: the
+  // move from one of its ends is known as its own by that end's address.
+  FArcElement = &e;
   ExpandAndEmitMove(macro, t, e.ObjType == 0 ? u"<line>" : &t == &macro.CwStr ? u"<Cw>" : u"<Ccw>",
                     forward ? &e.StartPoint : &e.EndPoint);
-  FArcElement = nullptr;
 }
 
 void TNCGenerator::ChordAlongTheArc() {

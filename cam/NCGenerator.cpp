@@ -617,6 +617,7 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   FAirStep = nullptr;
   FAirStepArc = false;
   FAirStepArcOf = nullptr;
+  FArcElement = nullptr;
   FEnterSkipped = false;
 }
 
@@ -1068,7 +1069,7 @@ bool TNCGenerator::FinishesThePart(const machining::Model& material, const machi
   return mid.H < FPlanner.StockAway() - tolerance;
 }
 
-bool TNCGenerator::HoldAir(const String& moveTemplate) {
+bool TNCGenerator::HoldAir(const String& moveTemplate, const oMyPoint* from) {
   if (!Model() || !Model()->Active() || FPlanner.TwoTools()) return false;
   // An arc is written as it comes (one begun part of the way along would
   // be another arc): known by its template without reading it.
@@ -1078,11 +1079,11 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
     // ends tells the way off its surface: the step is a straight feed of
     // the run's own words.
     FAirStep = nullptr;
-    if (FArcElement && FRunMacro) {
+    if (FArcElement && (from == &FArcElement->StartPoint || from == &FArcElement->EndPoint)) {
       FAirStep = &FRunMacro->LineStr;
       FAirStepArc = true;
       FAirStepArcOf = FArcElement;
-      FAirStepArcForward = FArcForward;
+      FAirStepArcForward = from == &FArcElement->StartPoint;
     }
     return false;
   }
@@ -1589,7 +1590,7 @@ void TNCGenerator::EmitMove(const String& moveTemplate, const oMyPoint* from) {
   // move starts where the tool stands, within that digit of its own start.
   if (still) return;
   if (FEntering && !EnterAtClearance(moveTemplate)) return;
-  if (!FEntering && FAirWatch && HoldAir(moveTemplate)) return;
+  if (!FEntering && FAirWatch && HoldAir(moveTemplate, from)) return;
   EmitExpanded(moveTemplate);
   FWrittenAt = 1 - FWrittenAt;
   FWrittenAtKnown = true;

@@ -319,8 +319,9 @@ private:
   // where it takes none and finishes no surface of the part (true). A
   // feed that takes material after feeds so held, or finishes the part,
   // farther than the clearance, is come to beside the path as a way in is
-  // (EnterOffPath); else the held feeds are written as they came.
-  bool HoldAir(const String& moveTemplate);
+  // (EnterOffPath); else the held feeds are written as they came. `from`:
+  // where the move starts, as EmitMove has it.
+  bool HoldAir(const String& moveTemplate, const oMyPoint* from);
   // A feed from x0 to x1 that takes material after held feeds, or that
   // finishes the part (`fromStart`) after feeds along the bar's own skin:
   // where they come before the run's first material, the way in beside
@@ -623,10 +624,9 @@ private:
   // back) only where a step off asks for it.
   bool FAirStepArc = false, FAirStepArcForward = true;
   const oLCObjectR* FAirStepArcOf = nullptr;
-  // The arc element a contour writes next and the way it walks it; none
-  // for a straight one.
+  // The element a contour writes last (an arc's move starts at one of its
+  // ends, as the contour walks it).
   const oLCObjectR* FArcElement = nullptr;
-  bool FArcForward = true;
   // The variables every move publishes or reads.
   struct TMoveVariables {
     TVariableRef EndZ{u"EndZ"}, EndX{u"EndX"}, EndA{u"EndA"}, EndC{u"EndC"};
