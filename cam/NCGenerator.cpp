@@ -1078,15 +1078,24 @@ bool TNCGenerator::HoldAir(const String& moveTemplate, const oMyPoint* from) {
     // Where the run's material ends after an arc, its tangent where it
     // ends tells the way off its surface: the step is a straight feed of
     // the run's own words.
+    // The run's arc templates are written only for a contour's element,
+    // which recorded itself before its move; the move starts at one of its
+    // ends, which tells the way it is walked where the chord asks.
     FAirStep = nullptr;
-    if (FArcElement && (from == &FArcElement->StartPoint || from == &FArcElement->EndPoint)) {
+    if (FArcElement) {
       FAirStep = &FRunMacro->LineStr;
       FAirStepArc = true;
       FAirStepArcOf = FArcElement;
-      FAirStepArcForward = from == &FArcElement->StartPoint;
+      FAirStepArcFrom = from;
     }
     return false;
   }
+  return HoldFeed(moveTemplate);
+}
+
+// Kept out of HoldAir: an arc's move, of every one a contour writes, asks
+// no more of it than the lines above and costs no more than they do.
+bool TNCGenerator::HoldFeed(const String& moveTemplate) {
   String text;
   Expand(moveTemplate, text);
   const TWayPlanner& ways = FPlanner.AskedAsLastRead();

@@ -322,6 +322,8 @@ private:
   // (EnterOffPath); else the held feeds are written as they came. `from`:
   // where the move starts, as EmitMove has it.
   bool HoldAir(const String& moveTemplate, const oMyPoint* from);
+  // HoldAir's straight feed.
+  bool HoldFeed(const String& moveTemplate);
   // A feed from x0 to x1 that takes material after held feeds, or that
   // finishes the part (`fromStart`) after feeds along the bar's own skin:
   // where they come before the run's first material, the way in beside
@@ -621,9 +623,11 @@ private:
   // Whether that feed stands for an arc: its ends a short chord along the
   // arc's tangent where it ends, written with the run's straight template;
   // the chord is worked out from the arc (FAirStepArcOf, walked forward or
-  // back) only where a step off asks for it.
-  bool FAirStepArc = false, FAirStepArcForward = true;
+  // back: FAirStepArcFrom, the end its move starts at) only where a step
+  // off asks for it.
+  bool FAirStepArc = false;
   const oLCObjectR* FAirStepArcOf = nullptr;
+  const oMyPoint* FAirStepArcFrom = nullptr;
   // The element a contour writes last (an arc's move starts at one of its
   // ends, as the contour walks it).
   const oLCObjectR* FArcElement = nullptr;
