@@ -64,12 +64,11 @@ const String& TNCGenerator::MoveTemplate(const PosMacro& macro, const oLCObjectR
 
 void TNCGenerator::EmitElementMove(const PosMacro& macro, const oLCObjectR& e, bool forward) {
   const String& t = MoveTemplate(macro, e, forward);
-  // An arc tells the way off its surface where the run leaves it.
-  FArcElement = e.ObjType != 0 ? &e : nullptr;
-  FArcForward = forward;
+  // An arc tells the way off its surface where the run leaves it (HoldAir
+  // takes it from here, for the arc templates alone).
+  FArcElement = &e;
   ExpandAndEmitMove(macro, t, e.ObjType == 0 ? u"<line>" : &t == &macro.CwStr ? u"<Cw>" : u"<Ccw>",
                     forward ? &e.StartPoint : &e.EndPoint);
-  FArcElement = nullptr;
 }
 
 void TNCGenerator::ChordAlongTheArc() {
@@ -79,8 +78,9 @@ void TNCGenerator::ChordAlongTheArc() {
   // Where the run leaves the arc, its way along it: square to the radius
   // there, turned as the run walks it (drawing points are in the profile's
   // terms).
-  const oMyPoint& from = FAirStepArcForward ? e.StartPoint : e.EndPoint;
-  const oMyPoint& to = FAirStepArcForward ? e.EndPoint : e.StartPoint;
+  const bool forward = FAirStepArcFrom != &e.EndPoint;
+  const oMyPoint& from = forward ? e.StartPoint : e.EndPoint;
+  const oMyPoint& to = forward ? e.EndPoint : e.StartPoint;
   const double ru = double(to.x - e.Center.x), rh = double(to.y - e.Center.y), r = std::hypot(ru, rh);
   FAirStepTo = {double(to.x), double(to.y)};
   FAirStepFrom = FAirStepTo;

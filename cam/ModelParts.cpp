@@ -325,8 +325,12 @@ double Part::StandsOver(const Part& q, const Part& p) {
   // allowance's arcs beside arcs, keep their order there.
   const double touch = 1e-9 * (1 + std::fabs(hi) + std::fabs(lo));
   double widest = 0;
+  // The asks come mostly in order of u, each near the one before: each
+  // profile's height is found from where its last was, not searched for.
+  size_t atP = 0, atQ = 0;
+  const bool profiles = p.FProfiles.empty() && q.FProfiles.empty();
   auto gap = [&](double u) {
-    const double hp = p.Height(u), hq = q.Height(u);
+    const double hp = profiles ? p.HeightFrom(u, atP) : p.Height(u), hq = profiles ? q.HeightFrom(u, atQ) : q.Height(u);
     if (hp == kNone || hq == kNone || hq < hp - touch) return false;
     widest = std::max(widest, hq - hp);
     return true;
@@ -340,11 +344,12 @@ double Part::StandsOver(const Part& q, const Part& p) {
     for (const Element& e : r->FElements) {
       if (e.Hi <= lo) continue;
       if (e.Lo >= hi) break;
-      for (const double u : {e.Lo, e.Arc ? (e.Lo + e.Hi) / 2 : e.Lo, e.Hi}) {
-        if (u == asked || !(u > lo && u < hi)) continue;
+      auto ask = [&](double u) {
+        if (u == asked || !(u > lo && u < hi)) return true;
         asked = u;
-        if (!gap(u)) return -1;
-      }
+        return gap(u);
+      };
+      if (!ask(e.Lo) || (e.Arc && !ask((e.Lo + e.Hi) / 2)) || !ask(e.Hi)) return -1;
     }
   }
   return widest;

@@ -257,6 +257,24 @@ private:
   // How far q stands above p at most where it stands at or above it all
   // along the span they share; -1 where it does not.
   static double StandsOver(const Part& q, const Part& p);
+  // Height(u) of one profile (not of several), its search begun at `at`
+  // (the answer before, kept there, no farther than the last element):
+  // for asks that come in order of u. Asked for every element end of two
+  // profiles: kept where the caller can inline it.
+  double HeightFrom(double u, size_t& at) const {
+    const size_t n = FHiSoFar.size();
+    // The first element whose range, or an earlier one's, reaches u.
+    while (at > 0 && FHiSoFar[at - 1] >= u) --at;
+    while (at < n && FHiSoFar[at] < u) ++at;
+    double best = kNone;
+    for (size_t k = at; k < n && FElements[k].Lo <= u; ++k) {
+      const Element& e = FElements[k];
+      if (u < e.Lo || u > e.Hi) continue;
+      const double h = e.HeightAt(u);
+      if (best == kNone || (FInside ? h < best : h > best)) best = h;
+    }
+    return best;
+  }
   std::vector<Element> FElements;       // sorted by Lo
   std::vector<double> FHiSoFar;         // the largest Hi of the elements up to each
   // The first element whose FHiSoFar reaches u, for u at even steps over

@@ -641,6 +641,7 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   FAirStep = nullptr;
   FAirStepArc = false;
   FAirStepArcOf = nullptr;
+  FArcElement = nullptr;
   FEnterSkipped = false;
 }
 
@@ -1133,7 +1134,7 @@ bool TNCGenerator::FinishesThePart(const machining::Model& material, const machi
   return mid.H < FPlanner.StockAway() - tolerance;
 }
 
-bool TNCGenerator::HoldAir(const String& moveTemplate) {
+bool TNCGenerator::HoldAir(const String& moveTemplate, const oMyPoint* from) {
   if (!Model() || !Model()->Active() || FPlanner.TwoTools()) return false;
   // An arc is written as it comes (one begun part of the way along would
   // be another arc): known by its template without reading it.
@@ -1142,15 +1143,24 @@ bool TNCGenerator::HoldAir(const String& moveTemplate) {
     // Where the run's material ends after an arc, its tangent where it
     // ends tells the way off its surface: the step is a straight feed of
     // the run's own words.
+    // The run's arc templates are written only for a contour's element,
+    // which recorded itself before its move; the move starts at one of its
+    // ends, which tells the way it is walked where the chord asks.
     FAirStep = nullptr;
-    if (FArcElement && FRunMacro) {
+    if (FArcElement) {
       FAirStep = &FRunMacro->LineStr;
       FAirStepArc = true;
       FAirStepArcOf = FArcElement;
-      FAirStepArcForward = FArcForward;
+      FAirStepArcFrom = from;
     }
     return false;
   }
+  return HoldFeed(moveTemplate);
+}
+
+// Kept out of HoldAir: an arc's move, of every one a contour writes, asks
+// no more of it than the lines above and costs no more than they do.
+bool TNCGenerator::HoldFeed(const String& moveTemplate) {
   String text;
   Expand(moveTemplate, text);
   const TWayPlanner& ways = FPlanner.AskedAsLastRead();
@@ -1654,7 +1664,7 @@ void TNCGenerator::EmitMove(const String& moveTemplate, const oMyPoint* from) {
   // move starts where the tool stands, within that digit of its own start.
   if (still) return;
   if (FEntering && !EnterAtClearance(moveTemplate)) return;
-  if (!FEntering && FAirWatch && HoldAir(moveTemplate)) return;
+  if (!FEntering && FAirWatch && HoldAir(moveTemplate, from)) return;
   EmitExpanded(moveTemplate);
   FWrittenAt = 1 - FWrittenAt;
   FWrittenAtKnown = true;

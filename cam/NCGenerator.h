@@ -319,8 +319,11 @@ private:
   // where it takes none and finishes no surface of the part (true). A
   // feed that takes material after feeds so held, or finishes the part,
   // farther than the clearance, is come to beside the path as a way in is
-  // (EnterOffPath); else the held feeds are written as they came.
-  bool HoldAir(const String& moveTemplate);
+  // (EnterOffPath); else the held feeds are written as they came. `from`:
+  // where the move starts, as EmitMove has it.
+  bool HoldAir(const String& moveTemplate, const oMyPoint* from);
+  // HoldAir's straight feed.
+  bool HoldFeed(const String& moveTemplate);
   // A feed from x0 to x1 that takes material after held feeds, or that
   // finishes the part (`fromStart`) after feeds along the bar's own skin:
   // where they come before the run's first material, the way in beside
@@ -628,13 +631,14 @@ private:
   // Whether that feed stands for an arc: its ends a short chord along the
   // arc's tangent where it ends, written with the run's straight template;
   // the chord is worked out from the arc (FAirStepArcOf, walked forward or
-  // back) only where a step off asks for it.
-  bool FAirStepArc = false, FAirStepArcForward = true;
+  // back: FAirStepArcFrom, the end its move starts at) only where a step
+  // off asks for it.
+  bool FAirStepArc = false;
   const oLCObjectR* FAirStepArcOf = nullptr;
-  // The arc element a contour writes next and the way it walks it; none
-  // for a straight one.
+  const oMyPoint* FAirStepArcFrom = nullptr;
+  // The element a contour writes last (an arc's move starts at one of its
+  // ends, as the contour walks it).
   const oLCObjectR* FArcElement = nullptr;
-  bool FArcForward = true;
   // The variables every move publishes or reads.
   struct TMoveVariables {
     TVariableRef EndZ{u"EndZ"}, EndX{u"EndX"}, EndA{u"EndA"}, EndC{u"EndC"};

@@ -1442,7 +1442,7 @@ bool TNCGenerator::TOciScan::MayRunClear(const TPiece& p) {
   return !t.Has || clear(t.Sampled.U, t.Sampled.H);
 }
 
-double TNCGenerator::TOciScan::MostAlong(size_t k) const {
+inline double TNCGenerator::TOciScan::MostAlong(size_t k) const {
   // An arc no farther than half a circle on its chord (the run walks none
   // longer).
   const oLCObjectR& e = *Order[k];
@@ -1456,7 +1456,7 @@ int TNCGenerator::TOciScan::PiecesIn(size_t k) const {
   return most <= Piece ? 1 : int(std::ceil(most / Piece));
 }
 
-bool TNCGenerator::TOciScan::NextPiece(TPiece& p, size_t last) {
+inline bool TNCGenerator::TOciScan::NextPiece(TPiece& p, size_t last) {
   if (p.J + 1 < p.N) {
     ++p.J;
     return true;
