@@ -342,6 +342,11 @@ private:
   // Whether the feed from x0 to x1 finishes the part: it runs along the
   // finished part's surface where that is not the bar's own skin.
   bool FinishesThePart(const machining::Model& material, const machining::UH& x0, const machining::UH& x1) const;
+  // Whether the feed from x0 to x1 runs along an end element of the run's
+  // layer (an approach line) that goes straight on from the finished
+  // part's surface beside it, over the stock's length.
+  bool AlongALayersEndElement(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
+                              double tolerance) const;
   void ReleaseAir();
   // At a run's end: feeds held since its last material that run farther
   // than AirWorthLeaving are left out where a way from that material
