@@ -547,6 +547,10 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   LeaveAir();
   SettleHeld();
   FEntering = false;
+  if (way == TWayLine::Approach && FSelectionIdle) {
+    FAirWatch = false;
+    return;
+  }
   const TWayPoint from = ToolInProfile();
   TWayPoint to = FPlanner.Home();
   std::vector<Extended> levels;
@@ -2282,9 +2286,14 @@ void TNCGenerator::RunMacro(const PosMacro& macro) {
   ReadDefaultFeedAndSpeed();
   // The selection is checked, and its first point published, before the
   // start section that moves the tool there.
+  FSelectionIdle = false;
   if (macro.SelectionRun()) {
     CheckSelection(GetVariable(u"Start"), GetVariable(u"End"));
     PublishSelectionStart(GetVariable(u"Start"), GetVariable(u"End"));
+    // A single tool's selection that finds nothing to cut anywhere along
+    // its stretch is no run: the tool is changed as the item asks, and
+    // stays where the change left it.
+    FSelectionIdle = !macro.TwoTools && macro.Select && SelectionCutsNothing(GetVariable(u"Start"), GetVariable(u"End"));
   }
   // The C axis of a 3-D or screw run turns with the screw travel of the
   // layer's elements; without any it stands at 0 and the moves would feed

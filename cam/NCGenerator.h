@@ -562,6 +562,14 @@ private:
   // Publishes StartZ and StartX, the contour point at the selection's start.
   void PublishSelectionStart(Extended s, Extended e);
   void PublishSelectionMove(const oLCObjectR& working, bool toEnd);
+  // Whether a single tool's selection from s to e, along straight
+  // elements outside any bore, would take no material and finish no
+  // surface of the part anywhere (the model knows the material and the
+  // part): such a run has nothing to cut, and comes and goes nowhere.
+  bool SelectionCutsNothing(Extended s, Extended e);
+  // The selection being compiled cuts nothing: its way in and its moves
+  // are left out.
+  bool FSelectionIdle = false;
   // Feeds off the selection's end where the material beside it would
   // hem in the way home.
   void LeadOutOfSelection(const PosMacro& macro, const oLCObjectR& last, bool forward, bool inside);
