@@ -567,9 +567,6 @@ private:
   // surface of the part anywhere (the model knows the material and the
   // part): such a run has nothing to cut, and comes and goes nowhere.
   bool SelectionCutsNothing(Extended s, Extended e);
-  // The selection being compiled cuts nothing: its way in and its moves
-  // are left out.
-  bool FSelectionIdle = false;
   // Feeds off the selection's end where the material beside it would
   // hem in the way home.
   void LeadOutOfSelection(const PosMacro& macro, const oLCObjectR& last, bool forward, bool inside);
@@ -710,6 +707,9 @@ private:
   // The first element feed and speed of a selection run.
   Extended FFirstFeed = -1;
   Extended FFirstSpeed = -1;
+  // The selection being compiled cuts nothing: its way in and its moves
+  // are left out.
+  bool FSelectionIdle = false;
 };
 
 // A layer number read from a variable, rounded; values far outside any
