@@ -547,6 +547,10 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   LeaveAir();
   SettleHeld();
   FEntering = false;
+  if (way == TWayLine::Approach && FSelectionIdle) {
+    FAirWatch = false;
+    return;
+  }
   const TWayPoint from = ToolInProfile();
   TWayPoint to = FPlanner.Home();
   std::vector<Extended> levels;
@@ -1127,11 +1131,57 @@ bool TNCGenerator::FinishesThePart(const machining::Model& material, const machi
   if (part.Empty()) return false;
   const double tolerance = 2 * Model()->Grid();
   const machining::UH mid{(x0.U + x1.U) / 2, (x0.H + x1.H) / 2};
-  for (const machining::UH& p : {x0, mid, x1})
-    if (part.Distance(p.U, p.H, 2 * tolerance, true) > tolerance) return false;
   // The bar's own skin along its top is no surface a run finishes: the
   // part is the bar as it came there. Its end, sawn, a finish faces.
-  return mid.H < FPlanner.StockAway() - tolerance;
+  if (!(mid.H < FPlanner.StockAway() - tolerance)) return false;
+  auto onPart = [&](const machining::UH& p) { return part.Distance(p.U, p.H, 2 * tolerance, true) <= tolerance; };
+  if (onPart(x0) && onPart(mid) && onPart(x1)) return true;
+  return AlongALayersEndElement(material, x0, x1, tolerance);
+}
+
+bool TNCGenerator::AlongALayersEndElement(const machining::Model& material, const machining::UH& x0,
+                                          const machining::UH& x1, double tolerance) const {
+  if (FMacroLayer < 1 || FMacroLayer > Integer(FLayerOf.size()) || !FLayerOf[size_t(FMacroLayer - 1)]) return false;
+  const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
+  if (layer.size() < 3) return false;
+  const machining::Part& part = material.FinishedPart();
+  // The layer's end elements are its approach lines, none of the part.
+  // One drawn straight on from the part's surface beside it, in line with
+  // it, is that surface drawn in two pieces, though: where the run feeds
+  // along it over the stock, it finishes the part as it does on the other
+  // piece.
+  auto inLine = [&](const oLCObjectR& end, const oLCObjectR& next) {
+    if (end.ObjType != 0 || next.ObjType != 0) return false;
+    const double au = double(next.StartPoint.x), ah = double(next.StartPoint.y);
+    const double bu = double(next.EndPoint.x), bh = double(next.EndPoint.y);
+    const double length = std::hypot(bu - au, bh - ah);
+    if (!(length > tolerance)) return false;
+    auto offLine = [&](const oMyPoint& p) {
+      return std::fabs((double(p.x) - au) * (bh - ah) - (double(p.y) - ah) * (bu - au)) / length;
+    };
+    if (offLine(end.StartPoint) > tolerance || offLine(end.EndPoint) > tolerance) return false;
+    // The neighbour is the finished part's own surface.
+    for (const double t : {0.0, 0.5, 1.0})
+      if (part.Distance(au + t * (bu - au), ah + t * (bh - ah), 2 * tolerance, true) > tolerance) return false;
+    return true;
+  };
+  // Over the stock alone: beyond its ends the piece runs through air.
+  const double along = FPlanner.StockAlong();
+  auto onEnd = [&](const oLCObjectR& end) {
+    const double su = double(end.StartPoint.x), sh = double(end.StartPoint.y);
+    const double eu = double(end.EndPoint.x), eh = double(end.EndPoint.y);
+    const double length = std::hypot(eu - su, eh - sh);
+    if (!(length > tolerance)) return false;
+    auto on = [&](const machining::UH& p) {
+      const double t = ((p.U - su) * (eu - su) + (p.H - sh) * (eh - sh)) / (length * length);
+      const double u = su + std::clamp(t, 0.0, 1.0) * (eu - su), h = sh + std::clamp(t, 0.0, 1.0) * (eh - sh);
+      return std::hypot(p.U - u, p.H - h) <= tolerance;
+    };
+    const double lo = std::max(std::min(x0.U, x1.U), 0.0), hi = std::min(std::max(x0.U, x1.U), along);
+    return on(x0) && on(x1) && hi - lo > tolerance;
+  };
+  return (inLine(layer.front(), layer[1]) && onEnd(layer.front())) ||
+         (inLine(layer.back(), layer[layer.size() - 2]) && onEnd(layer.back()));
 }
 
 bool TNCGenerator::HoldAir(const String& moveTemplate, const oMyPoint* from) {
@@ -2236,9 +2286,14 @@ void TNCGenerator::RunMacro(const PosMacro& macro) {
   ReadDefaultFeedAndSpeed();
   // The selection is checked, and its first point published, before the
   // start section that moves the tool there.
+  FSelectionIdle = false;
   if (macro.SelectionRun()) {
     CheckSelection(GetVariable(u"Start"), GetVariable(u"End"));
     PublishSelectionStart(GetVariable(u"Start"), GetVariable(u"End"));
+    // A single tool's selection that finds nothing to cut anywhere along
+    // its stretch is no run: the tool is changed as the item asks, and
+    // stays where the change left it.
+    FSelectionIdle = !macro.TwoTools && macro.Select && SelectionCutsNothing(GetVariable(u"Start"), GetVariable(u"End"));
   }
   // The C axis of a 3-D or screw run turns with the screw travel of the
   // layer's elements; without any it stands at 0 and the moves would feed

@@ -342,6 +342,11 @@ private:
   // Whether the feed from x0 to x1 finishes the part: it runs along the
   // finished part's surface where that is not the bar's own skin.
   bool FinishesThePart(const machining::Model& material, const machining::UH& x0, const machining::UH& x1) const;
+  // Whether the feed from x0 to x1 runs along an end element of the run's
+  // layer (an approach line) that goes straight on from the finished
+  // part's surface beside it, over the stock's length.
+  bool AlongALayersEndElement(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
+                              double tolerance) const;
   void ReleaseAir();
   // At a run's end: feeds held since its last material that run farther
   // than AirWorthLeaving are left out where a way from that material
@@ -557,6 +562,11 @@ private:
   // Publishes StartZ and StartX, the contour point at the selection's start.
   void PublishSelectionStart(Extended s, Extended e);
   void PublishSelectionMove(const oLCObjectR& working, bool toEnd);
+  // Whether a single tool's selection from s to e, along straight
+  // elements outside any bore, would take no material and finish no
+  // surface of the part anywhere (the model knows the material and the
+  // part): such a run has nothing to cut, and comes and goes nowhere.
+  bool SelectionCutsNothing(Extended s, Extended e);
   // Feeds off the selection's end where the material beside it would
   // hem in the way home.
   void LeadOutOfSelection(const PosMacro& macro, const oLCObjectR& last, bool forward, bool inside);
@@ -697,6 +707,9 @@ private:
   // The first element feed and speed of a selection run.
   Extended FFirstFeed = -1;
   Extended FFirstSpeed = -1;
+  // The selection being compiled cuts nothing: its way in and its moves
+  // are left out.
+  bool FSelectionIdle = false;
 };
 
 // A layer number read from a variable, rounded; values far outside any

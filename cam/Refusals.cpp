@@ -144,13 +144,13 @@ public:
         return FormatMessageOr(643, u"the tool is changed at Z%s X%s, inside %s, in the line \"%s\": take the tool out of it, at least the post-processor's tool-change clearance of %s (ToolChangeClearance in its header) away, before the change; where it stands at the reference point, move that point (the Points window) clear of it",
                                {z, x, what, f.Line, bound});
       case Says::ToolChangeAtHome:
-        return FormatMessageOr(722, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window farther from it, or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's definition file %s",
+        return FormatMessageOr(722, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s, in the line \"%s\": move the reference point in the Points window farther from it, or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's definition file %s",
                                {z, x, away, what, bound, f.Line, clearance, W.PostFile});
       case Says::ToolChangeAtHomeFront:
-        return FormatMessageOr(721, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window to Z%s or further in front, or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's definition file %s",
+        return FormatMessageOr(721, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s, in the line \"%s\": move the reference point in the Points window to Z%s or further in front, or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's definition file %s",
                                {z, x, away, what, bound, f.Line, Value(RoundedUp(n.WouldDo.z)), clearance, W.PostFile});
       case Says::ToolChangeAtHomeAbove:
-        return FormatMessageOr(720, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": move the reference point in the Points window to X %s or above, a radius (diameter %s), or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's definition file %s",
+        return FormatMessageOr(720, u"the tool is changed at the reference point Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s, in the line \"%s\": move the reference point in the Points window to X %s or above, a radius (diameter %s), or state a ToolChangeClearance of %s or less (in millimetres) in the post-processor's definition file %s",
                                {z, x, away, what, bound, f.Line, Value(RoundedUp(std::fabs(n.WouldDo.x))),
                                 Value(RoundedUp(2 * std::fabs(n.WouldDo.x))), clearance, W.PostFile});
       case Says::ToolChangeTooClose:

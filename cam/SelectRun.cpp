@@ -106,7 +106,45 @@ void TNCGenerator::PublishSelectionStart(Extended s, Extended e) {
   PublishPoint(u"StartZ", u"StartX", e > s ? start.StartPoint : start.EndPoint);
 }
 
+bool TNCGenerator::SelectionCutsNothing(Extended s, Extended e) {
+  if (!Model() || !Model()->Active()) return false;
+  const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
+  // Into a bore the way and the feed out to its wall are the run's own.
+  if (FPlanner.InsideLayer(layer)) return false;
+  const bool forward = e > s;
+  const Integer si = FindSelectionElement(s, true, forward);
+  const Integer ei = FindSelectionElement(e, false, forward);
+  if (si < 0 || ei < 0 || (forward ? ei < si : ei > si)) return false;
+  const TWayPlanner& ways = ReadBeforeAsking();
+  const machining::Model& material = ways.Material();
+  // Where the model knows no finished part, the feeds are written as drawn.
+  if (material.FinishedPart().Empty()) return false;
+  const double least = AirLeast(material);
+  for (Integer k = si;; k += forward ? 1 : -1) {
+    oLCObjectR piece = layer[static_cast<size_t>(k)];
+    // An arc is followed as it comes.
+    if (piece.ObjType != 0) return false;
+    if (k == si) piece = ClipAtZ(piece, forward ? cpStartPoint : cpEndPoint, s);
+    if (k == ei) piece = ClipAtZ(piece, forward ? cpEndPoint : cpStartPoint, e);
+    const oMyPoint& a = forward ? piece.StartPoint : piece.EndPoint;
+    const oMyPoint& b = forward ? piece.EndPoint : piece.StartPoint;
+    const machining::UH x0{double(a.x), double(a.y)}, x1{double(b.x), double(b.y)};
+    // As a feed after the run's material is judged: across the profile by
+    // the material beside it, else by what it runs through.
+    const bool takes = x0.U == x1.U ? LowerTopBeside(material, x0.U) > std::min(x0.H, x1.H) + least
+                                    : material.DepthAlong(x0, x1) > least;
+    if (takes || BesideThePartsEnds(material, x0, x1) || FinishesThePart(material, x0, x1)) return false;
+    if (k == ei) return true;
+  }
+}
+
 void TNCGenerator::RunSelection(const PosMacro& macro, Extended s, Extended e) {
+  if (FSelectionIdle) {
+    // Its feeds meet no material: the item says so.
+    FSelectionIdle = false;
+    if (FListing.Checking()) FListing.Check().FeedLeftOut();
+    return;
+  }
   const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
   const bool forward = e > s;
   ReadDefaultFeedAndSpeed();

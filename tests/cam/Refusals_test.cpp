@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CamTestFiles.h"
 #include "cam/Refusals.h"
 
 namespace {
@@ -136,12 +137,52 @@ TEST(Refusals, TheCheckSFaultsAreWorded) {
        }),
        kInches,
        "the tool is changed at the reference point Z1.0000 X4.0000, 0.5000 in from the tailstock, closer than the "
-       "post-processor's tool-change clearance of 1.0000 in (ToolChangeClearance in its header), in the line "
+       "post-processor's tool-change clearance of 1.0000 in, in the line "
        "\"T0202 M06\": move the reference point in the Points window to X 2.0001 or above, a radius (diameter "
        "4.0001), or state a ToolChangeClearance of 12.7 or less (in millimetres) in the post-processor's "
        "definition file Lathe 7.pos"},
   };
   for (const Case& c : cases) EXPECT_EQ(ToUtf8(machining::Word(c.fault, c.wording)), c.text) << c.name;
+}
+
+// A tool change at the reference point too near a fixture names the
+// post's ToolChangeClearance once, in its advice, whichever texts are in
+// use: the program's own, the shipped English file's, or a translation
+// whose text takes another count of values than the fault gives, which
+// the program's own stands in for.
+TEST(Refusals, ATooNearToolChangeNamesTheClearanceOnce) {
+  const TMessagesFileKept kept;
+  const TCamTempFolder folder;
+  auto fault = [](Says what) {
+    Fault f;
+    f.What = what;
+    f.N = Fault::ToolChange{.At = {100, 40}, .Away = 3, .Clearance = 5, .WouldDo = {110, 45}};
+    f.On = Surface::Tailstock;
+    f.Line = u"T0202 M06";
+    return f;
+  };
+  // A translation of each with a value too few.
+  const String translation = folder.Write("messages.msg",
+                                          "[Messages]\nMessage720=Werkzeugwechsel bei Z%s X%s zu nah (%s)\n"
+                                          "Message721=Werkzeugwechsel bei Z%s X%s zu nah (%s)\n"
+                                          "Message722=Werkzeugwechsel bei Z%s X%s zu nah (%s)\n");
+  const String shipped = FromUtf8(KESTRANE_SOURCE_DIR "/program/System/Localization/English/messages.msg");
+  for (const Says what : {Says::ToolChangeAtHome, Says::ToolChangeAtHomeFront, Says::ToolChangeAtHomeAbove}) {
+    std::string own;
+    for (const String& file : {String(), shipped, translation}) {
+      SCOPED_TRACE(ToUtf8(file.empty() ? String(u"the program's own texts") : file));
+      SetMessagesFile(file);
+      const std::string text = ToUtf8(machining::Word(fault(what), kMillimetres));
+      size_t named = 0;
+      for (size_t at = text.find("ToolChangeClearance"); at != std::string::npos;
+           at = text.find("ToolChangeClearance", at + 1))
+        ++named;
+      EXPECT_EQ(named, 1u) << text;
+      EXPECT_NE(text.find("in the post-processor's definition file Lathe 7.pos"), std::string::npos) << text;
+      if (file.empty()) own = text;
+      else EXPECT_EQ(text, own);
+    }
+  }
 }
 
 TEST(Refusals, AWaySFaultsAreRoundedTheWayThatKeepsClear) {

@@ -2461,7 +2461,12 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
 // Z100 to Z60 (the run's first feed finishes, its next one takes the bar);
 // the part drawn on past the bar's end to Z105 with a lead-in from 5 mm
 // beyond, turned twice (the second run's first feed to come near finishes
-// the part, and none takes any).
+// the part, and none takes any); the Ø20 drawn from the left end in two
+// elements split at Z60, the run's first one its lead-in by place, from
+// the bar's end or from 5 mm beyond it, turned twice (the second run's
+// first feed runs along the surface the first run cut, over the bar), and
+// the same on a disc, its face at Z10 split at r30, the first element from
+// 5 mm beyond the rim.
 TEST(WayFamily, ASecondFinishOverWhatAnotherRunCutIsWritten) {
   const Shipped s;
   LoadDefaultPost();
@@ -2479,10 +2484,27 @@ TEST(WayFamily, ASecondFinishOverWhatAnotherRunCutIsWritten) {
                            }};
   const oLCObject beyond = {Line(20, 10.5, 20, 10), Line(20, 10, 105, 10), Line(105, 10, 110, 15)};
   const Drawing past{"a journal drawn past the bar's end", false, 100, 10.5, beyond, beyond, 120, 40};
+  const oLCObject fromItsEnd = {Line(0, 15, 0, 10), Line(0, 10, 60, 10), Line(60, 10, 100, 10)};
+  const Drawing fromTheEnd{"a journal split at Z60 from the bar's end", false, 100, 10.5, fromItsEnd, fromItsEnd, 120,
+                           40};
+  const oLCObject fromBeyond = {Line(0, 15, 0, 10), Line(0, 10, 60, 10), Line(60, 10, 105, 10)};
+  const Drawing pastTheEnd{"a journal split at Z60 from beyond the bar's end", false, 100, 10.5, fromBeyond, fromBeyond,
+                           120, 40};
+  const oLCObject faceFromBeyond = {Line(12, 15, 12, 10), Line(12, 10, 30, 10), Line(30, 10, 55, 10)};
+  const Drawing disc{"a face split at r30 from beyond the disc's rim", true, 50, 10.5, faceFromBeyond, faceFromBeyond,
+                     40, 60};
+  // The surface each row's last run finishes, as the interpreter prints
+  // its points (Z, radius): its ends.
   const struct {
     const Drawing* d;
     const Job* job;
-  } rows[] = {{&d, &twice}, {&halves, &afterSelection}, {&past, &twice}};
+    P a, b;
+  } rows[] = {{&d, &twice, {20, 10}, {100, 10}},
+              {&halves, &afterSelection, {20, 10}, {100, 10}},
+              {&past, &twice, {20, 10}, {100, 10}},
+              {&fromTheEnd, &twice, {0, 10}, {100, 10}},
+              {&pastTheEnd, &twice, {0, 10}, {100, 10}},
+              {&disc, &twice, {10, 12}, {10, 50}}};
   for (const auto& row : rows)
     for (bool inch : {false, true}) {
       Case c{"", row.d, row.job, -1, -1, inch};
@@ -2502,15 +2524,22 @@ TEST(WayFamily, ASecondFinishOverWhatAnotherRunCutIsWritten) {
       for (size_t i = 0; i < g.Lines.size(); ++i)
         if (ToUtf8(g.Lines[i]).find("(CONTOUR OF") != std::string::npos) second = long(i);
       ASSERT_GT(second, 0);
-      // How far it feeds along the Ø20 over the bar: all of it, from Z100
-      // to the face at Z20.
+      // How far it feeds along that surface: all of it.
+      const P a = row.a, b = row.b;
+      const double length = std::hypot(b.z - a.z, b.r - a.r);
+      // On its line, beyond its ends too (a feed may start past them).
+      auto onIt = [&](P p) { return std::fabs((p.z - a.z) * (b.r - a.r) - (p.r - a.r) * (b.z - a.z)) / length < 1e-3; };
+      // A feed's share of the surface: its ends projected on it.
+      auto share = [&](P p, P q) {
+        auto t = [&](P x) { return ((x.z - a.z) * (b.z - a.z) + (x.r - a.r) * (b.r - a.r)) / length; };
+        return std::fabs(std::clamp(t(q), 0.0, length) - std::clamp(t(p), 0.0, length));
+      };
       double along = 0;
       P from = l.start;
       for (const Printed& m : l.moves) {
-        if (m.line > second && m.motion == 1 && std::fabs(from.r - 10) < 1e-3 && std::fabs(m.to.r - 10) < 1e-3)
-          along += std::max(0.0, std::min(std::max(from.z, m.to.z), 100.0) - std::max(std::min(from.z, m.to.z), 20.0));
+        if (m.line > second && m.motion == 1 && onIt(from) && onIt(m.to)) along += share(from, m.to);
         from = m.to;
       }
-      EXPECT_GE(along, 80 - 1e-3) << Listing(g.Lines);
+      EXPECT_GE(along, length - 1e-3) << Listing(g.Lines);
     }
 }

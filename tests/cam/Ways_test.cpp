@@ -1997,7 +1997,13 @@ void ExpectAClearFrame(const Sample& s, const Generated& g, bool interpret) {
   const ZX home = Machine(s, dc.ReferencniBod);
   const machining::Program p = machining::ReadListing(g.Lines, home, machining::Door(s.face));
   ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
-  ASSERT_FALSE(p.moves.empty());
+  // Only a run that has nothing to cut moves nothing, and says so.
+  if (p.moves.empty()) {
+    bool told = false;
+    for (const String& w : g.Result.Warnings) told = told || ToUtf8(w).find("meet no material") != std::string::npos;
+    EXPECT_TRUE(told) << "the listing moves nothing: " << Listing(g.Lines);
+    return;
+  }
   EXPECT_NEAR(p.moves.back().to.z, home.z, 1e-4);
   EXPECT_NEAR(p.moves.back().to.x, home.x, 1e-4);
   const double u0 = s.face ? double(dc.CelniMezera) : 0;
@@ -2256,6 +2262,69 @@ TEST(Machining, ToolsAreChangedAtTheReferencePointWithTheSpindleStopped) {
       }
     }
   }
+}
+
+// A selection over a new drawing's outline, which lies on the bar as it
+// came, cuts nothing: after the tool change it asks for, the listing moves
+// the tool no more (no way in to its start, no way back), and the item
+// says that its feeds meet no material. The same selection 1 mm below the
+// bar's surface cuts, and comes and goes as any run does. A shaft and a
+// disc, in millimetres and inches.
+TEST(Machining, ASelectionThatCutsNothingGoesNowhere) {
+  for (bool face : {false, true})
+    for (bool inch : {false, true})
+      for (bool below : {false, true}) {
+        SCOPED_TRACE(std::string(face ? "disc" : "shaft") + (inch ? ", inches" : "") + (below ? ", 1 mm below" : ""));
+        LoadDefaultPost();
+        Sample s = nc_samples::NewDrawing(face, inch);
+        TDrawCurve& dc = *s.dc;
+        const double mm = 1 / s.unit;
+        const double top = face ? double(dc.WHCad.height) : double(dc.WHCad.height) / 2;
+        oLCObject& layer = dc.LCObjects[0];
+        if (below)
+          for (oLCObjectR& e : layer)
+            for (oMyPoint* p : {&e.StartPoint, &e.EndPoint})
+              if (std::fabs(double(p->y) - top) < 1e-9) p->y = top - 1 * mm;
+        const double u1 = double(layer[1].StartPoint.x), u2 = double(layer[layer.size() - 2].EndPoint.x);
+        std::vector<oITMItem> program =
+            face ? RapidTo(top + 1 * mm, double(dc.WHCad.width)) : RapidTo(60 * mm, 2 * top + 2 * mm);
+        program.push_back(FromCatalogue(
+            u"Contour between Z limits", {{u"Tool", 2}, {u"Start", u1 + (u2 - u1) / 4}, {u"End", u1 + 3 * (u2 - u1) / 4}}));
+        const Generated g = Generate(program, dc.LCObjects, u"/parts/new.dw1", u"1", {}, dc.ReferencniBod,
+                                     {inch, face, dc.WHCad});
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+        // The lines after the tool change that move the tool: X or Z words
+        // outside comments.
+        int moves = 0, feeds = 0;
+        bool changed = false;
+        for (const String& l16 : g.Lines) {
+          std::string words;
+          int depth = 0;
+          for (char c : ToUtf8(l16)) {
+            if (c == '(') ++depth;
+            else if (c == ')') depth = std::max(0, depth - 1);
+            else if (depth == 0) words += c;
+          }
+          if (words.find("M06") != std::string::npos) changed = true;
+          else if (changed && (words.find(" X") != std::string::npos || words.find(" Z") != std::string::npos)) {
+            ++moves;
+            if (words.find("G01") != std::string::npos) ++feeds;
+          }
+        }
+        EXPECT_TRUE(changed) << Listing(g.Lines);
+        bool told = false;
+        for (const String& w : g.Result.Warnings) told = told || ToUtf8(w).find("meet no material") != std::string::npos;
+        if (below) {
+          EXPECT_GT(feeds, 0) << Listing(g.Lines);
+          EXPECT_FALSE(told);
+        } else {
+          EXPECT_EQ(moves, 0) << Listing(g.Lines);
+          EXPECT_TRUE(told);
+        }
+        if (interpreter::Program().empty()) continue;
+        const interpreter::Result r = interpreter::Run(g.Lines, {0, 0});
+        EXPECT_TRUE(r.ok) << r.error;
+      }
 }
 
 // A run that ends in a corner of the material, at the foot of the bar's
