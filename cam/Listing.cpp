@@ -326,6 +326,35 @@ void TListing::HandOnKept() {
   FKept.Has = false;
 }
 
+Char TListing::RapidAxisAlone(std::u16string_view line) {
+  // The words, blank apart: G00 or G0 first, then one X or Z word whose
+  // number is all the rest.
+  auto word = [&line](size_t& at) {
+    while (at < line.size() && line[at] == u' ') ++at;
+    const size_t start = at;
+    while (at < line.size() && line[at] != u' ') ++at;
+    return line.substr(start, at - start);
+  };
+  size_t at = 0;
+  const std::u16string_view motion = word(at), move = word(at);
+  if (!word(at).empty() || (motion != u"G00" && motion != u"G0") || move.size() < 2) return 0;
+  if (move[0] != u'X' && move[0] != u'Z') return 0;
+  // A plain number: a sign, digits and one point at most.
+  bool digit = false, point = false;
+  for (size_t k = 1; k < move.size(); ++k) {
+    const Char c = move[k];
+    if (c >= u'0' && c <= u'9') digit = true;
+    else if (c == u'.' && !point) point = true;
+    else if (!(c == u'-' && k == 1)) return 0;
+  }
+  return digit ? move[0] : 0;
+}
+
+Char TListing::KeptRapidAxis() const {
+  if (!FKept.Has || FOutput.Count() == 0) return 0;
+  return RapidAxisAlone(std::u16string_view(FNumbered).substr(FLastNumberLength));
+}
+
 bool TListing::TakeBackKept() {
   if (!FKept.Has) return false;
   FKept.Moves.clear();

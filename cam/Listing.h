@@ -107,6 +107,11 @@ public:
   void KeepLastBack();
   // Whether a line is kept back, nothing written after it.
   bool KeepsBack() const { return FKept.Has; }
+  // The axis letter (X or Z) of a line that says a rapid (G00 or G0) and
+  // one word moving that axis alone, nothing else; else 0.
+  static Char RapidAxisAlone(std::u16string_view line);
+  // The same for the kept line, without its number; 0 where none is kept.
+  Char KeptRapidAxis() const;
   // The kept line taken out: its number, the reading, where the tool
   // stands and the last line as the listing had them before it. False
   // where no line is kept.

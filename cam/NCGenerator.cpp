@@ -450,24 +450,47 @@ void TNCGenerator::EmitRapidLeg(const TWayPoint& to, bool alongProfile, bool wit
   // the tables itself may have left one out.
   if (m < 0 || CamData.Macros[static_cast<size_t>(m)].body.empty())
     Fail(u" - " + machining::Word(machining::job::NoWayMacro{.Macro = name, .Item = FCurrentMacro}));
-  // A leg kept back that this one carries on along the same straight
-  // line, the same axis moving alone, is taken back: the two are one rapid
-  // from where the kept one began, over no point the two did not pass.
+  // A single tool's leg kept back that this one carries on along the same
+  // straight line, the same way, the same axis moving alone and nothing
+  // written between, is taken back: the two are one rapid from where the
+  // kept one began, over the very points the two passed. A leg that turns
+  // back stays: the point it reached is where the way meant the tool to
+  // be (down over a drill's hole, say), whatever comes after it.
   const bool alongX = LegAlongX(alongProfile);
-  if (FListing.KeepsBack() && !withA && !FKeptLeg.WithA && FKeptLeg.AlongX == alongX) {
-    const TWayPoint at = ToolInProfile();
-    const Extended hair = FSetup.Digit / 2;
-    auto same = [hair](Extended a, Extended b, Extended c) {
-      return std::fabs(a - b) <= hair && std::fabs(b - c) <= hair;
-    };
-    if (same(FKeptLeg.From.U, at.U, to.U) || same(FKeptLeg.From.H, at.H, to.H)) FListing.TakeBackKept();
+  const bool single = !FPlanner.TwoTools();
+  PublishVariable(u"WayZ", 4, 3, FPlanner.Door().MachineZ(to));
+  PublishVariable(u"WayX", 4, 3, FPlanner.Door().MachineX(to));
+  if (single && !withA && FListing.KeepsBack() && !FKeptLeg.WithA && FKeptLeg.AlongX == alongX &&
+      CarriesOn(FKeptLeg.From, ToolInProfile(), to, FKeptLeg.MayTurnBack)) {
+    // Only where both lines say nothing but a rapid along that axis: a
+    // post's rapid macro may write more than the move.
+    const Char axis = alongX ? u'X' : u'Z';
+    String text;
+    Expand(CamData.Macros[static_cast<size_t>(m)].body.front(), text);
+    if (FListing.KeptRapidAxis() == axis && TListing::RapidAxisAlone(text) == axis) FListing.TakeBackKept();
   }
   const TWayPoint from = ToolInProfile();
   const Integer before = FListing.Count();
-  PublishVariable(u"WayZ", 4, 3, FPlanner.Door().MachineZ(to));
-  PublishVariable(u"WayX", 4, 3, FPlanner.Door().MachineX(to));
   ExpandAndEmit(CamData.Macros[static_cast<size_t>(m)].body.front());
   FLastLeg = {FListing.Count() > before, alongX, withA, from};
+  // Kept back until the next line: a leg after it may carry it on.
+  if (single && FLastLeg.Written) {
+    FListing.KeepLastBack();
+    FKeptLeg = FLastLeg;
+  }
+}
+
+bool TNCGenerator::CarriesOn(const TWayPoint& from, const TWayPoint& at, const TWayPoint& to, bool back) const {
+  // Within half the listing's last digit the same coordinate.
+  const Extended hair = FSetup.Digit / 2;
+  auto same = [hair](Extended a, Extended b, Extended c) {
+    return std::fabs(a - b) <= hair && std::fabs(b - c) <= hair;
+  };
+  auto onward = [hair, back](Extended a, Extended b, Extended c) {
+    return back || (b - a > hair && c - b > hair) || (a - b > hair && b - c > hair);
+  };
+  return (same(from.U, at.U, to.U) && onward(from.H, at.H, to.H)) ||
+         (same(from.H, at.H, to.H) && onward(from.U, at.U, to.U));
 }
 
 void TNCGenerator::EmitWayLegs(const TWayPlan& way) {
@@ -626,13 +649,11 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   FLastLeg.Written = false;
   EmitWayLegs(plan);
   // A selection comes down over its start to where its first feed is
-  // entered, which the way in finds only from the feeds after it: the
-  // way's last leg is kept back until then, so that a leg to the entry
-  // that goes on along it makes one rapid with it, not two.
-  if (way == TWayLine::Approach && !FPlanner.TwoTools() && FRunMacro->SelectionRun() && FLastLeg.Written) {
-    FListing.KeepLastBack();
-    FKeptLeg = FLastLeg;
-  }
+  // entered, which the way in finds only from the feeds after it: a leg
+  // to the entry along the same axis, on or a hair back, makes one rapid
+  // with the way's last, not two.
+  if (way == TWayLine::Approach && !FPlanner.TwoTools() && FRunMacro->SelectionRun() && FListing.KeepsBack())
+    FKeptLeg.MayTurnBack = true;
   // The run's feeds begin where they come near the material.
   FEntering = way == TWayLine::Approach;
   // A single tool's feeds are watched from its way in, in either turning

@@ -425,6 +425,10 @@ private:
   // word and the rapid macro it is written with: the profile runs along Z,
   // or along X in face turning.
   bool LegAlongX(bool alongProfile) const { return FDoor.AlongX(alongProfile); }
+  // Whether a rapid from `from` to `at` and on to `to` is one straight
+  // rapid split at `at`: along one axis, the same way on.
+  // `back`: or the way back along it, the point turned at left out.
+  bool CarriesOn(const TWayPoint& from, const TWayPoint& at, const TWayPoint& to, bool back) const;
 
   // ---- contour, 3-D and screw runs -------------------------------------
   void ReadDefaultFeedAndSpeed();
@@ -606,11 +610,12 @@ private:
   bool FEnterSkipped = false;
   // The last way leg EmitRapidLeg wrote (Written: a line was written):
   // which axis its word moves, whether tool A rode with it, where it
-  // began; and the leg the listing keeps back at a selection's way in.
+  // began; and the leg the listing keeps back, a single tool's last.
   struct TLegWritten {
     bool Written = false;
     bool AlongX = false, WithA = false;
     TWayPoint From;
+    bool MayTurnBack = false;   // a leg back along it may be merged too
   } FLastLeg, FKeptLeg;
   machining::UH FEnterFrom, FEnterFromA;
   // A single tool's run holds feeds back in the listing (Hold): on its way

@@ -2974,7 +2974,7 @@ TEST(ListingCheck, AGrooveOrAPlainMacroBelowThePartIsTold) {
       {"a groove to Ø10", false,
        [](double k) { return FromCatalogue(u"Groove", {{u"GrZ", 50 * k}, {u"GrD", 10 * k}}); },
        "Item 2, Groove: a feed move cuts 10.0000 mm into the part as layer 1 draws it, the layer the program's runs "
-       "finish (from Z50.0000 X60.0000 to Z50.0000 X10.0000, X as a diameter), in the line \"N210 G01 X10 F0.05\": "
+       "finish (from Z50.0000 X60.0000 to Z50.0000 X10.0000, X as a diameter), in the line \"N200 G01 X10 F0.05\": "
        "the item leaves the part smaller than that layer there; check its positions and diameters against it"},
       {"a groove to Ø30 on the bar", false,
        [](double k) { return FromCatalogue(u"Groove", {{u"GrZ", 50 * k}, {u"GrD", 30 * k}}); }, "", false},

@@ -294,4 +294,31 @@ TEST_F(ListingTest, TakesBackALineKeptBackAsIfItWereNeverWritten) {
   }
 }
 
+// Only a rapid that says nothing but one X or Z word, a plain number, is a
+// leg another rapid along the same axis may carry on: a line with any other
+// word (a second axis, a coolant's M, a comment) keeps its place. The kept
+// line is judged as written, without its number.
+TEST_F(ListingTest, TellsTheAxisARapidMovesAlone) {
+  const struct {
+    const char* line;
+    char axis;   // 0: none
+  } cases[] = {
+      {"G00 X52.0319", 'X'}, {"G0 Z-5", 'Z'},       {"G00 Z.5", 'Z'},        {"G00  X40 ", 'X'},
+      {"G00 X52 Z10", 0},    {"G00 X52 M08", 0},    {"G00 X52 (LEG)", 0},    {"G01 X52", 0},
+      {"G00 A52", 0},        {"G00 X", 0},          {"G00 X-", 0},           {"G00 X1.2.3", 0},
+      {"G00 X5-2", 0},       {"G00 x52", 0},        {"G000 X52", 0},         {"G00", 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TListing::RapidAxisAlone(FromUtf8(c.line)), Char(c.axis)) << c.line;
+  TListing& listing = Begin(Numbering(10, 10), false);
+  Write({"G21 G18 G90", "G00 X50 Z5", "G00 X30"});
+  EXPECT_EQ(listing.KeptRapidAxis(), Char(0)) << "nothing kept";
+  listing.KeepLastBack();
+  EXPECT_EQ(listing.KeptRapidAxis(), u'X');
+  Write({"G00 Z2 M08"});
+  listing.KeepLastBack();
+  EXPECT_TRUE(listing.KeepsBack());
+  EXPECT_EQ(listing.KeptRapidAxis(), Char(0));
+}
+
 }  // namespace

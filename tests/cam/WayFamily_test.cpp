@@ -1766,6 +1766,73 @@ std::vector<std::string> RoundingLegs(const Readout& l) {
   return legs;
 }
 
+// Two rapids on lines one after the other that each move the same one
+// axis alone, the second on the same way as the first, are one straight
+// rapid split in two: the tool passes the same points either way. A rapid
+// that turns back is not (the point it turns at may be where a way meant
+// the tool to stand). Each such pair in the listing, its two lines, where
+// the tool of a single-tool run moves them: an item whose feeds move tool A
+// too (from one tool change to the next) is left out, and so is a cycle's
+// own retreat (the rapid after a plunge, a feed that names one axis alone,
+// and its dwell). None: empty.
+std::string RapidsSplitInTwo(const Readout& l) {
+  // The axis a line's rapid moves alone: its words G00 (or G0) and one X or
+  // Z word with a number; else none.
+  auto alone = [](const std::string& words) -> char {
+    for (const std::string motion : {"G00", "G0"}) {
+      if (words.rfind(motion, 0) != 0 || words.size() < motion.size() + 2) continue;
+      const char axis = words[motion.size()];
+      const std::string number = words.substr(motion.size() + 1);
+      if ((axis == 'X' || axis == 'Z') && number.find_first_not_of("-.0123456789") == std::string::npos) return axis;
+    }
+    return 0;
+  };
+  // The items whose feeds move tool A, by their first and last line.
+  std::vector<std::pair<long, long>> twoTools;
+  long itemStart = 0;
+  bool withA = false;
+  for (size_t i = 0; i <= l.lines.size(); ++i) {
+    const std::string w = i < l.lines.size() ? Words(l.lines[i]) : std::string("M06");
+    if (w.find("M06") != std::string::npos) {
+      if (withA) twoTools.push_back({itemStart, long(i)});
+      itemStart = long(i);
+      withA = false;
+    } else if ((w.rfind("G01", 0) == 0 || w.rfind("G1", 0) == 0) && HasAWord(w)) {
+      withA = true;
+    }
+  }
+  auto ofTwoTools = [&](long line) {
+    for (const auto& [first, last] : twoTools)
+      if (line >= first && line < last) return true;
+    return false;
+  };
+  auto afterAPlunge = [&](long line) {
+    for (long k = line - 1; k >= 0; --k) {
+      const std::string w = Words(l.lines[size_t(k)]);
+      if (w.empty() || w.rfind("G04", 0) == 0 || w.rfind("G4P", 0) == 0) continue;
+      if (w.rfind("G01", 0) != 0 && w.rfind("G1", 0) != 0) return false;
+      return (w.find('X') == std::string::npos) != (w.find('Z') == std::string::npos);
+    }
+    return false;
+  };
+  std::string split;
+  for (size_t i = 1; i < l.moves.size(); ++i) {
+    const Printed& first = l.moves[i - 1];
+    const Printed& second = l.moves[i];
+    if (first.motion != 0 || second.motion != 0 || first.line < 0 || second.line != first.line + 1) continue;
+    const char axis = alone(Words(l.lines[size_t(first.line)]));
+    if (axis == 0 || axis != alone(Words(l.lines[size_t(second.line)])) || ofTwoTools(first.line) ||
+        afterAPlunge(first.line))
+      continue;
+    const P from = i >= 2 ? l.moves[i - 2].to : l.start;
+    auto along = [axis](const P& p) { return axis == 'X' ? p.r : p.z; };
+    const double on = along(first.to) - along(from), then = along(second.to) - along(first.to);
+    if (on * then > 0)
+      split += ToUtf8(l.lines[size_t(first.line)]) + " / " + ToUtf8(l.lines[size_t(second.line)]) + "\n";
+  }
+  return split;
+}
+
 Air MeasureJob(AirJob& j, const Shipped& s, double drill, std::vector<std::string>* ways = nullptr) {
   Readout l;
   l.lines = j.g.Lines;
@@ -1780,6 +1847,7 @@ Air MeasureJob(AirJob& j, const Shipped& s, double drill, std::vector<std::strin
     if (ways) ways->push_back(f);
     else ADD_FAILURE() << f;
   for (const std::string& f : RoundingLegs(l)) ADD_FAILURE() << f;
+  EXPECT_EQ(RapidsSplitInTwo(l), "") << "rapids split in two";
   const std::pair<long, long> lines = j.twoToolRun ? TwoToolRun(l) : std::pair{0L, std::numeric_limits<long>::max()};
   return MeasureAir(l, MakeScene(j.c, s), j.part, j.skin, drill, j.c.run->td, lines);
 }
