@@ -1060,7 +1060,10 @@ bool TNCGenerator::FindOffPath(const machining::Model& material, const machining
       // material as the listing has left it, in whole steps: the feed from
       // it comes near the material at once.
       // Step by step along both axes at once, so that it stays placed; the
-      // last step before it would come nearer than that.
+      // last step before it would come nearer than that. The point and the
+      // surfaces earlier entries and steps off left stand on the same
+      // steps, so that it may stand that far off exactly, which each unit
+      // rounds to its own side: judged half a step inside, both stop alike.
       if (!material.PassesWithin(eu, eu, double(off + step))) {
         bool reached = false;
         for (int k = 1; !reached && k * step < off; ++k) {
@@ -1191,9 +1194,6 @@ bool TNCGenerator::HoldFeed(const String& moveTemplate) {
   const bool climbFromCut = x0.U == x1.U && x1.H > x0.H && !held && FAirStep && !FAirStepArc &&
                             FAirStepFrom.H == FAirStepTo.H &&
                             std::hypot(FAirStepTo.U - x0.U, FAirStepTo.H - x0.H) <= material.Digit();
-  // The feed the way in came in beside its path for takes material as the
-  // way in judged it: held as air here, the run would leave from the
-  // material it stands on as if it had never come in.
   // A feed that ends at a wall (or leaves one) meets the stock's position
   // on it only by its end's last digit, which either unit rounds its own
   // way: within that digit of its ends it touches the wall, and takes
@@ -1203,10 +1203,13 @@ bool TNCGenerator::HoldFeed(const String& moveTemplate) {
     if (!(length > 2 * trim)) return false;
     return material.DepthAlong(PointAlong(x0, x1, trim / length), PointAlong(x0, x1, 1 - trim / length)) > least;
   };
-  const bool takes = enteredFor && !held ? true
-                     : climbFromCut ? false
-                     : x0.U == x1.U ? LowerTopBeside(material, x0.U) > std::min(x0.H, x1.H) + least
-                                    : takesAlong();
+  // The feed the way in came in beside its path for takes material as the
+  // way in judged it (a sliver thinner than a scallop, may be): held as air
+  // here, the run would leave from the material it stands on as if it had
+  // never come in.
+  const bool takes = (enteredFor && !held) ||
+                     (!climbFromCut && (x0.U == x1.U ? LowerTopBeside(material, x0.U) > std::min(x0.H, x1.H) + least
+                                                     : takesAlong()));
   // A roughing or facing pass finishes no surface: a later run does. A
   // contour or a selection finishes the part where it runs along it.
   const bool sampled = FRunMacro && FRunMacro->oci && !FRunMacro->TwoTools;
