@@ -70,13 +70,30 @@ std::shared_ptr<const Part> Model::Profile(const oLCObject& layer) {
 
 void Model::SetLayers(const std::vector<const oLCObject*>& layers) {
   FLayers.clear();
-  for (const oLCObject* layer : layers)
-    if (layer) FLayers.push_back(Profile(*layer));
+  for (const oLCObject* layer : layers) {
+    if (!layer) continue;
+    std::shared_ptr<const Part> profile = Profile(*layer);
+    const bool skin = AlongTheBarsSkin(*profile);
+    FLayers.emplace_back(std::move(profile), skin);
+  }
 }
 
-Extended Model::LayersHighest(Extended lo, Extended hi, Extended none) const {
+bool Model::AlongTheBarsSkin(const Part& profile) const {
+  // A layer drawn straight along the bar's top over its length (a new
+  // drawing's layers start as the bar) is the bar as it came.
+  if (!FStock || profile.Empty()) return false;
+  const double top = FSetup.StockTop, length = FSetup.StockLength, digit = FSetup.Digit;
+  bool along = true;
+  profile.ForEach([&](double lo, double hi, const Part::Element& e) {
+    along = along && !e.Arc && lo >= -digit && hi <= length + digit && e.Sh >= top - digit && e.Eh >= top - digit;
+  });
+  return along;
+}
+
+Extended Model::LayersHighest(Extended lo, Extended hi, Extended none, bool skin) const {
   Extended top = none;
-  for (const auto& layer : FLayers) top = std::max(top, layer->Highest(lo, hi, top));
+  for (const auto& [layer, alongTheSkin] : FLayers)
+    if (skin || !alongTheSkin) top = std::max(top, layer->Highest(lo, hi, top));
   return top;
 }
 

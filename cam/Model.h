@@ -78,10 +78,14 @@ public:
   // The drawing's layers, all of them whether a run follows them or not
   // (each profile built once, shared with the part's and the runs'), and
   // the highest they reach over [lo, hi] along the profile, at least
-  // `none`: what a way keeps clear of besides the stock. The layers must
-  // stay as they are while the model is asked.
+  // `none`: what a way keeps clear of besides the stock; `skin`: with the
+  // layers that run along the bar's skin alone (see AlongTheBarsSkin). The
+  // layers must stay as they are while the model is asked.
   void SetLayers(const std::vector<const oLCObject*>& layers);
-  Extended LayersHighest(Extended lo, Extended hi, Extended none) const;
+  Extended LayersHighest(Extended lo, Extended hi, Extended none, bool skin = true) const;
+  // Whether a layer's profile runs straight along the stock's top within
+  // its ends, and nowhere else: the bar as it came.
+  bool AlongTheBarsSkin(const Part& profile) const;
 
   // The program's runs, a layer each call (its number; the span of it the
   // run walks: all of it unless a selection says less), with the item's
@@ -226,7 +230,8 @@ private:
   // The profiles the runs and the finished part follow, by the layer they
   // are read from, and the one of a layer, built when first asked.
   std::vector<std::pair<const oLCObject*, std::shared_ptr<const Part>>> FLayerProfiles;
-  std::vector<std::shared_ptr<const Part>> FLayers;   // SetLayers'
+  // SetLayers', each with whether it runs along the bar's skin alone.
+  std::vector<std::pair<std::shared_ptr<const Part>, bool>> FLayers;
 };
 
 }  // namespace machining

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "cam/CamData.h"
 #include "cam/NCGenerator.h"
@@ -663,6 +664,7 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   FAirWatch = FEntering && !FPlanner.TwoTools();
   FAirArmed = false;
   FAirBefore = true;
+  FAirEnteredFor = false;
   FAirStep = nullptr;
   FAirStepArc = false;
   FAirStepArcOf = nullptr;
@@ -834,7 +836,7 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
       return false;
     }
     if (held) {
-      if (takes && EnterOffPath(material, x0, x1, *moveTemplate, heldFeeds.Length)) return true;
+      if (takes && EnterOffPath(material, x0, x1, *moveTemplate, heldFeeds.Length)) return FAirEnteredFor = true;
       ReleaseHeld();
       return true;
     }
@@ -853,7 +855,7 @@ bool TNCGenerator::EnterAlong(const String& text, const String* moveTemplate) {
   // same as feeds held back along it.
   if (moveTemplate && !twoTools && takesAny() &&
       EnterOffPath(material, x0, x1, *moveTemplate, -t * std::hypot(x1.U - x0.U, x1.H - x0.H)))
-    return true;
+    return FAirEnteredFor = true;
   return EnterAtEntry(ways, tool, x0, x1, a0, a1, t);
 }
 
@@ -1083,13 +1085,16 @@ bool TNCGenerator::FindOffPath(const machining::Model& material, const machining
       // material as the listing has left it, in whole steps: the feed from
       // it comes near the material at once.
       // Step by step along both axes at once, so that it stays placed; the
-      // last step before it would come nearer than that.
+      // last step before it would come nearer than that. The point and the
+      // surfaces earlier entries and steps off left stand on the same
+      // steps, so that it may stand that far off exactly, which each unit
+      // rounds to its own side: judged half a step inside, both stop alike.
       if (!material.PassesWithin(eu, eu, double(off + step))) {
         bool reached = false;
         for (int k = 1; !reached && k * step < off; ++k) {
           const TWayPoint nearer{e.U - side * step, e.H - step};
           const machining::UH nu{double(nearer.U), double(nearer.H)};
-          reached = material.PassesWithin(nu, nu, double(off));
+          reached = material.PassesWithin(nu, nu, double(off - step / 2));
           if (!reached) {
             e = nearer;
             eu = nu;
@@ -1210,6 +1215,7 @@ bool TNCGenerator::HoldAir(const String& moveTemplate, const oMyPoint* from) {
   // An arc is written as it comes (one begun part of the way along would
   // be another arc): known by its template without reading it.
   if (FRunMacro && (&moveTemplate == &FRunMacro->CwStr || &moveTemplate == &FRunMacro->CcwStr)) {
+    FAirEnteredFor = false;
     if (!FListing.Held().Empty()) ReleaseAir();
     // Where the run's material ends after an arc, its tangent where it
     // ends tells the way off its surface: the step is a straight feed of
@@ -1232,6 +1238,7 @@ bool TNCGenerator::HoldAir(const String& moveTemplate, const oMyPoint* from) {
 // Kept out of HoldAir: an arc's move, of every one a contour writes, asks
 // no more of it than the lines above and costs no more than they do.
 bool TNCGenerator::HoldFeed(const String& moveTemplate) {
+  const bool enteredFor = std::exchange(FAirEnteredFor, false);
   String text;
   Expand(moveTemplate, text);
   const TWayPlanner& ways = FPlanner.AskedAsLastRead();
@@ -1258,9 +1265,22 @@ bool TNCGenerator::HoldFeed(const String& moveTemplate) {
   const bool climbFromCut = x0.U == x1.U && x1.H > x0.H && !held && FAirStep && !FAirStepArc &&
                             FAirStepFrom.H == FAirStepTo.H &&
                             std::hypot(FAirStepTo.U - x0.U, FAirStepTo.H - x0.H) <= material.Digit();
-  const bool takes = climbFromCut ? false
-                     : x0.U == x1.U ? LowerTopBeside(material, x0.U) > std::min(x0.H, x1.H) + least
-                                    : material.DepthAlong(x0, x1) > least;
+  // A feed that ends at a wall (or leaves one) meets the stock's position
+  // on it only by its end's last digit, which either unit rounds its own
+  // way: within that digit of its ends it touches the wall, and takes
+  // nothing there.
+  auto takesAlong = [&] {
+    const double length = std::hypot(x1.U - x0.U, x1.H - x0.H), trim = material.Digit();
+    if (!(length > 2 * trim)) return false;
+    return material.DepthAlong(PointAlong(x0, x1, trim / length), PointAlong(x0, x1, 1 - trim / length)) > least;
+  };
+  // The feed the way in came in beside its path for takes material as the
+  // way in judged it (a sliver thinner than a scallop, may be): held as air
+  // here, the run would leave from the material it stands on as if it had
+  // never come in.
+  const bool takes = (enteredFor && !held) ||
+                     (!climbFromCut && (x0.U == x1.U ? LowerTopBeside(material, x0.U) > std::min(x0.H, x1.H) + least
+                                                     : takesAlong()));
   // A roughing or facing pass finishes no surface: a later run does. A
   // contour or a selection finishes the part where it runs along it.
   const bool sampled = FRunMacro && FRunMacro->oci && !FRunMacro->TwoTools;

@@ -638,6 +638,11 @@ private:
   // its first material are held (not where its drawn way in starts at the
   // stock and is kept).
   bool FAirWatch = false, FAirArmed = false, FAirBefore = true;
+  // Whether the way in has just come in beside the path for the feed that
+  // is next written because that feed takes material: the feed is then the
+  // run's first material, however thin, whatever a later feed must take to
+  // count as material.
+  bool FAirEnteredFor = false;
   // The last feed that took material or finished the part: its template
   // (a straight feed's; none after an arc) and its ends, which tell the
   // way off the surface where the material ends.

@@ -70,7 +70,13 @@ Extended TWayPlanner::MaterialHeight(Extended lo, Extended hi) const {
       top = FStockAway;
     }
   }
-  if (FModel) top = FModel->LayersHighest(lo, hi, top);
+  // A layer drawn along the bar's own skin is the bar as it came, which the
+  // stock as cut stands for already: kept as a height of its own it would
+  // hold a single tool's way between two stretches of its material over
+  // the whole bar, where the runs have long cut it away. Two tools come
+  // down together where the first of them comes near its contour, found
+  // from the layers' heights with it: for them it stays.
+  if (FModel) top = FModel->LayersHighest(lo, hi, top, FTwoTools);
   return top;
 }
 

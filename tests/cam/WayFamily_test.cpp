@@ -1875,19 +1875,18 @@ const std::set<std::string> kStillFeedsThroughAir = {
     "a disc with its own face between two faced rings | passes, then Two tools, A leading, ten apart | no chuck | no tailstock | face turning | in",
     "two-tools-x-leading.dw1",
     // The shipped samples roughed 2 mm a pass from either end: a later pass
-    // feeds again along what an earlier one cut before, between and after
-    // its own material. The shaft's pass 3 from the right feeds 38 mm along
-    // the Ø49 pass 1 finished, between its material at the right end and at
-    // the foot of the Ø49 at Z58; its pass 7 from the left feeds 39 mm along
-    // the Ø31 earlier passes cut before it reaches its own at Z35; the
-    // disc's third facing pass feeds 36 mm (from the axis) and 37 mm (from
-    // the rim) across faces cut before.
+    // feeds again along what an earlier one cut between its own material.
+    // The shaft's pass 5 from the right comes in on the groove's corner
+    // fillet at Z95 and feeds 38 mm along the Ø49 to the face at Z58, where
+    // its material begins again on the arc at the face's foot with no point
+    // beside it clear of the face and of the stock the pass before left;
+    // from the left it feeds 38 mm the other way, from the face at Z58 to
+    // the groove. The disc's third facing pass from the rim feeds 37 mm
+    // across faces cut before.
     "the sample shaft.dw1 | from the left | mm",
     "the sample shaft.dw1 | from the left | in",
     "the sample shaft.dw1 | from the right | mm",
     "the sample shaft.dw1 | from the right | in",
-    "the sample face_disc.dw1 | from the left | mm",
-    "the sample face_disc.dw1 | from the left | in",
     "the sample face_disc.dw1 | from the right | mm",
     "the sample face_disc.dw1 | from the right | in",
 };
