@@ -209,6 +209,22 @@ struct TNCGenerator::TOciRun {
     Extended Until = 0;
   } Climb;
   bool ClimbLeft = false, AtStop = false;
+  // Whether the element stepped holds the walked point where the other
+  // tool comes to the climb: only its steps need to ask.
+  bool ClimbHere = false;
+  void WatchClimbOn(const oLCObjectR& e) {
+    if (!Climb.Has) return;
+    const Extended z = Backward ? Climb.Z + TD : Climb.Z - TD;
+    const Extended reach = Slack + Margin;
+    Extended lo = std::min(e.StartPoint.x, e.EndPoint.x), hi = std::max(e.StartPoint.x, e.EndPoint.x);
+    if (e.ObjType != 0) {
+      // An arc may bulge past its ends along Z, no farther than its circle.
+      const Extended r = PointDistance(e.StartPoint, e.Center);
+      lo = e.Center.x - r;
+      hi = e.Center.x + r;
+    }
+    ClimbHere = z >= lo - reach && z <= hi + reach;
+  }
   bool AtClimb(Extended z) const { return Climb.Has && std::fabs(z - Climb.Z) <= Slack; }
   void SetClimb(const oLCObject& sampled) {
     Climb = {};
@@ -698,11 +714,11 @@ void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
   // At the end of a layer that climbs away across the profile, the tool
   // comes to the climb's foot, and climbs from there apart, unless the run
   // stops at the foot: its material ends there, and the tools step off.
-  auto arrive = [&](const oMyPoint& to, Extended toZ, TOciSample at) {
-    const bool climbs = at.Fresh && run.AtClimb(toZ);
-    if (climbs) at.Height = run.Climb.Foot;
+  auto arrive = [&](const oMyPoint& to, Extended toZ, const TOciSample& here) {
+    if (!run.ClimbHere || !here.Fresh || !run.AtClimb(toZ)) return moveTo(to, toZ, here);
+    TOciSample at = here;
+    at.Height = run.Climb.Foot;
     moveTo(to, toZ, at);
-    if (!climbs) return;
     if (run.AtStop) {
       if (run.Climb.Until > run.Climb.Foot + margin) {
         at.Height = run.Climb.Until;
@@ -825,6 +841,7 @@ void TNCGenerator::EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ
 void TNCGenerator::StepOciSegment(TOciRun& run, const oLCObjectR& e, bool backward) {
   const oMyPoint& s = e.StartPoint;
   const oMyPoint& f = e.EndPoint;
+  run.WatchClimbOn(e);
   if (e.ObjType == 0) {
     if (!HasZExtent(e, run.Slack)) return;
     const Extended n = LineStepCount(PointDistance(s, f), run.Step);
