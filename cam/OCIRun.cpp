@@ -719,16 +719,7 @@ void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
     TOciSample at = here;
     at.Height = run.Climb.Foot;
     moveTo(to, toZ, at);
-    if (run.AtStop) {
-      if (run.Climb.Until > run.Climb.Foot + margin) {
-        at.Height = run.Climb.Until;
-        EmitOciLine(run, to, toZ, at);
-      }
-      run.ClimbLeft = true;
-      return;
-    }
-    at.Height = run.Climb.Top;
-    EmitOciLine(run, to, toZ, at);
+    EmitOciClimb(run, to, toZ, at);
   };
   // Where the sampled Z passes an end of its layer, the sampled tool passes
   // that end: beyond it the tool's word drops out and the tool stays where
@@ -752,6 +743,19 @@ void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
     }
   }
   arrive(p, sampleZ, here);
+}
+
+void TNCGenerator::EmitOciClimb(TOciRun& run, const oMyPoint& to, Extended toZ, TOciSample at) {
+  if (run.AtStop) {
+    if (run.Climb.Until > run.Climb.Foot + run.Margin) {
+      at.Height = run.Climb.Until;
+      EmitOciLine(run, to, toZ, at);
+    }
+    run.ClimbLeft = true;
+    return;
+  }
+  at.Height = run.Climb.Top;
+  EmitOciLine(run, to, toZ, at);
 }
 
 namespace {
