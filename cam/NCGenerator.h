@@ -513,6 +513,9 @@ private:
   // through the stock for the other tool to finish its layer.
   void CheckOciLead(const oLCObjectR& lead, bool after, bool backward, Integer walkedLayer, Integer sampledLayer);
   void EmitOciStep(TOciRun& run, const oMyPoint& p);
+  // From the foot of the other tool's climb (`at`), the climb, or as much
+  // of it as the run's stop there writes.
+  void EmitOciClimb(TOciRun& run, const oMyPoint& to, Extended toZ, TOciSample at);
   // The walked tool up the last line of its layer where that runs across
   // the profile (no lead-out of the run follows it).
   void FollowOciLeadOut(TOciRun& run, const oLCObject& walked, bool backward);

@@ -195,6 +195,46 @@ struct TNCGenerator::TOciRun {
     SampledUpTo = std::max(from, to);
   }
   bool Outside(Extended z) const { return !(z >= InsideFrom && z <= InsideTo); }
+  // Where the sampled layer, in the order the run meets it, ends with a
+  // line across the profile that climbs away from the part (a drawn
+  // approach line up the bar's face): the sampled tool's last step comes
+  // to the line's foot at Z, and the climb to its top is a step apart. A
+  // step straight to the top would cut across the corner the foot stands
+  // in, leaving the end of the surface beside it unfinished. ClimbLeft:
+  // the run stopped at the foot, the climb not written.
+  struct TClimb {
+    bool Has = false;
+    Extended Z = 0, Foot = 0, Top = 0;
+    // How far up it the material ends.
+    Extended Until = 0;
+  } Climb;
+  bool ClimbLeft = false, AtStop = false;
+  // Whether the element stepped holds the walked point where the other
+  // tool comes to the climb: only its steps need to ask.
+  bool ClimbHere = false;
+  void WatchClimbOn(const oLCObjectR& e) {
+    if (!Climb.Has) return;
+    const Extended z = Backward ? Climb.Z + TD : Climb.Z - TD;
+    const Extended reach = Slack + Margin;
+    Extended lo = std::min(e.StartPoint.x, e.EndPoint.x), hi = std::max(e.StartPoint.x, e.EndPoint.x);
+    if (e.ObjType != 0) {
+      // An arc may bulge past its ends along Z, no farther than its circle.
+      const Extended r = PointDistance(e.StartPoint, e.Center);
+      lo = e.Center.x - r;
+      hi = e.Center.x + r;
+    }
+    ClimbHere = z >= lo - reach && z <= hi + reach;
+  }
+  bool AtClimb(Extended z) const { return Climb.Has && std::fabs(z - Climb.Z) <= Slack; }
+  void SetClimb(const oLCObject& sampled) {
+    Climb = {};
+    if (sampled.empty()) return;
+    const oLCObjectR& e = Backward ? sampled.front() : sampled.back();
+    const oMyPoint& foot = Backward ? e.EndPoint : e.StartPoint;
+    const oMyPoint& top = Backward ? e.StartPoint : e.EndPoint;
+    if (e.ObjType != 0 || HasZExtent(e, Slack) || !(top.y > foot.y + Margin)) return;
+    Climb = {true, foot.x, foot.y, top.y, foot.y};
+  }
   // The Zs where the sampled layer's contour bends: the ends of its
   // elements and, along its arcs, points close enough together that a
   // straight move between two of them keeps to the tolerance. Ascending.
@@ -585,7 +625,9 @@ void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
       const bool there = at(p, stop), beyond = past(p, stop);
       if (there || beyond) {
         run.Stops = false;
+        run.AtStop = true;
         EmitOciStep(run, there ? p : stop);
+        run.AtStop = false;
         if (run.NextGap < run.Gaps.size()) {
           // A gap's start: the run leaves the air out where a clear way
           // leads on, and goes on from the next material; else it writes
@@ -669,6 +711,16 @@ void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
     }
     EmitOciLine(run, to, toZ, at);
   };
+  // At the end of a layer that climbs away across the profile, the tool
+  // comes to the climb's foot, and climbs from there apart, unless the run
+  // stops at the foot: its material ends there, and the tools step off.
+  auto arrive = [&](const oMyPoint& to, Extended toZ, const TOciSample& here) {
+    if (!run.ClimbHere || !here.Fresh || !run.AtClimb(toZ)) return moveTo(to, toZ, here);
+    TOciSample at = here;
+    at.Height = run.Climb.Foot;
+    moveTo(to, toZ, at);
+    EmitOciClimb(run, to, toZ, at);
+  };
   // Where the sampled Z passes an end of its layer, the sampled tool passes
   // that end: beyond it the tool's word drops out and the tool stays where
   // the layer ends, at its approach point, clear of the stock; it does not
@@ -686,11 +738,24 @@ void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
         SampleOci(run, endZ, atEnd);
         const oMyPoint from = run.LastPoint;
         const Extended t = (endZ - run.LastSampleZ) / (sampleZ - run.LastSampleZ);
-        moveTo({from.x + t * (p.x - from.x), from.y + t * (p.y - from.y)}, endZ, atEnd);
+        arrive({from.x + t * (p.x - from.x), from.y + t * (p.y - from.y)}, endZ, atEnd);
       }
     }
   }
-  moveTo(p, sampleZ, here);
+  arrive(p, sampleZ, here);
+}
+
+void TNCGenerator::EmitOciClimb(TOciRun& run, const oMyPoint& to, Extended toZ, TOciSample at) {
+  if (run.AtStop) {
+    if (run.Climb.Until > run.Climb.Foot + run.Margin) {
+      at.Height = run.Climb.Until;
+      EmitOciLine(run, to, toZ, at);
+    }
+    run.ClimbLeft = true;
+    return;
+  }
+  at.Height = run.Climb.Top;
+  EmitOciLine(run, to, toZ, at);
 }
 
 namespace {
@@ -780,6 +845,7 @@ void TNCGenerator::EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ
 void TNCGenerator::StepOciSegment(TOciRun& run, const oLCObjectR& e, bool backward) {
   const oMyPoint& s = e.StartPoint;
   const oMyPoint& f = e.EndPoint;
+  run.WatchClimbOn(e);
   if (e.ObjType == 0) {
     if (!HasZExtent(e, run.Slack)) return;
     const Extended n = LineStepCount(PointDistance(s, f), run.Step);
@@ -846,6 +912,8 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   const oLCObject& walked = stopsShort ? kept : backward ? layerA : layerX;
   run.SetSampledRange(run.Sampled->front().StartPoint.x, run.Sampled->back().EndPoint.x, run.Step * cPlaceSlack);
   run.Cursor = std::make_unique<TLayerCursor>(*run.Sampled, run.Slack);
+  // A single tool's pass samples no other tool's layer: it has no climb.
+  if (FPlanner.TwoTools()) run.SetClimb(*run.Sampled);
   if (!LayerBends(*run.Sampled, run.Tolerance, run.Slack, run.Bends, run.Turns))
     Fail(u" - " + machining::Word(machining::job::ArcsTooLarge{.Layer = backward ? lx : la}));
   // The feed and speed the user gave layer A's first element, as drawn:
@@ -942,6 +1010,13 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
     // run stopped on.
     run.Stopped = run.Stops = false;
     run.WatchNext();
+    if (run.ClimbLeft) {
+      // The climb the stop left out, written from the foot it stands at.
+      run.ClimbLeft = false;
+      TOciSample top = run.LastSample;
+      top.Height = run.Climb.Top;
+      EmitOciLine(run, run.LastPoint, run.LastSampleZ, top);
+    }
     const oLCObjectR& e = *order[--k];
     if (e.ObjType == 0 && HasZExtent(e, run.Slack))
       StepOciSegment(run, backward ? StraightSegment(e, e.StartPoint, run.StopPoint)
@@ -1159,6 +1234,8 @@ struct TNCGenerator::TOciScan {
     const Extended z = Run.Backward ? p.x - Run.TD : p.x + Run.TD;
     oMyPoint q{std::clamp(z, Run.SampledFrom, Run.SampledUpTo), 0};
     t.Has = !Run.Outside(z) && Cursor.HeightAt(q);
+    // At a climb's foot, as the run's steps come there.
+    if (t.Has && Run.AtClimb(z)) q.y = Run.Climb.Foot;
     t.Sampled = {double(z), double(q.y)};
     return t;
   }
@@ -1284,6 +1361,43 @@ bool TNCGenerator::TOciScan::FindEnd() {
   // element walking forward, at its first walking back.
   Cursor.StartAt(!Run.Backward);
   double tail = 0;
+  if (Run.Climb.Has) {
+    // How far up the climb it takes material, or finishes the part: the
+    // highest point from which the rest of it takes nothing.
+    const double u = double(Run.Climb.Z), top = double(Run.Climb.Top);
+    double lo = double(Run.Climb.Foot), hi = top;
+    bool finishing = false;
+    if (Cuts({u, lo}, {u, top}, finishing)) {
+      for (int i = 0; i < 20; ++i) {
+        const double mid = (lo + hi) / 2;
+        finishing = false;
+        (Cuts({u, mid}, {u, top}, finishing) ? lo : hi) = mid;
+      }
+      if (top - hi <= 2 * Gen.Model()->Grid()) hi = top;
+      Run.Climb.Until = Extended(hi);
+    } else {
+      Run.Climb.Until = Run.Climb.Foot;
+    }
+  }
+  // Where the other tool's last step comes to the foot of its layer's
+  // climb, the climb is the run's last stretch: air, as it mostly is, it
+  // is part of the tail; up a face the run finishes, the run stops where
+  // that face's material ends, and the air above is the tail.
+  if (!Order.empty()) {
+    const size_t k = Order.size() - 1;
+    const TTools foot = Tools(PointOf(*Order[k], 1));
+    if (foot.Has && Run.AtClimb(Extended(foot.Sampled.U))) {
+      const machining::UH top{foot.Sampled.U, double(Run.Climb.Top)};
+      if (Run.Climb.Until > Run.Climb.Foot) {
+        // Up a face of the part it finishes: the run stops where the
+        // climb's material ends, the air above it left out.
+        const oLCObjectR& e = *Order[k];
+        return EndIn(k, 1, 1, e.ObjType == 0 ? double(PointDistance(e.StartPoint, e.EndPoint)) : ArcLength(e), foot,
+                     double(Run.Climb.Top - Run.Climb.Until));
+      }
+      tail += top.H - foot.Sampled.H;
+    }
+  }
   for (size_t k = Order.size(); k-- > 0;) {
     const oLCObjectR& e = *Order[k];
     const oMyPoint from = PointOf(e, 0), to = PointOf(e, 1);
@@ -1344,6 +1458,14 @@ bool TNCGenerator::TOciScan::EndIn(size_t k, double t0, double t1, double length
       const bool on = to.x > PointOf(e, 0).x;
       const Extended z = (on ? std::ceil(q - 1e-9L) : std::floor(q + 1e-9L)) * place / twice;
       Run.StopPoint = (on ? z < to.x : z > to.x) ? PointOnLineAtZ(e.StartPoint, e.EndPoint, z) : to;
+    }
+    // Where the other tool stands at its climb's foot there, it stops at
+    // the foot itself: the climb is left out with the rest.
+    if (Run.Climb.Has) {
+      const Extended z = Run.Backward ? Run.Climb.Z + Run.TD : Run.Climb.Z - Run.TD;
+      const Extended lo = std::min(e.StartPoint.x, e.EndPoint.x), hi = std::max(e.StartPoint.x, e.EndPoint.x);
+      if (std::fabs(Run.StopPoint.x - z) <= Run.Slack && z >= lo && z <= hi)
+        Run.StopPoint = PointOnLineAtZ(e.StartPoint, e.EndPoint, z);
     }
     Run.StopIndex = k;
     tail += (t1 - hi) * length;

@@ -557,11 +557,12 @@ TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
                 hi = std::max(hi, u);
               }
             }
-            EXPECT_LE(lo, first + 1 / s.unit) << (toolA ? "tool A" : "tool X") << " does not reach its contour's start";
-            // Short of its end, only where what it leaves of its contour
-            // the listing has taken already: a feed along the rest of it
-            // cuts nothing.
-            if (hi < last - tol) {
+            // Short of either end, only where what it leaves of its
+            // contour the listing has taken already: a feed along the rest
+            // of it cuts nothing (short of its start, by more than the
+            // clearance: the end a run walked back reaches last).
+            const bool shortOfStart = lo > first + 1 / s.unit;
+            if (hi < last - tol || shortOfStart) {
               machining::Stock rest = stock;
               double left = 0;
               // Each element in short chords (an arc's bulge is part).
@@ -582,7 +583,8 @@ TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
                 for (int j = 0; j < pieces; ++j) {
                   const auto [u0p, h0p] = at(j);
                   const auto [u1p, h1p] = at(j + 1);
-                  if (!(std::max(u0p, u1p) > hi + tol) || u0p == u1p) continue;
+                  const bool beyond = std::max(u0p, u1p) > hi + tol || (shortOfStart && std::min(u0p, u1p) < lo - tol);
+                  if (!beyond || u0p == u1p) continue;
                   Move m;
                   m.motion = 1;
                   m.from = s.face ? ZX{h0p, u0p} : ZX{u0p, h0p};
@@ -590,7 +592,8 @@ TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
                   left = std::max(left, rest.Apply(m));
                 }
               }
-              EXPECT_LE(left, tol) << (toolA ? "tool A" : "tool X") << " leaves its contour's end from " << hi;
+              EXPECT_LE(left, tol) << (toolA ? "tool A" : "tool X") << " leaves its contour's ends before " << lo
+                                   << " or from " << hi;
             }
           }
           // Both leave clear of the stock.

@@ -60,6 +60,62 @@ TEST(TwoToolRuns, EveryFeedSaysWhereToolAGoes) {
       }
 }
 
+// Where the other tool's layer ends, in the order the run meets it, with a
+// line climbing away across the profile (up the bar's face), that tool
+// finishes the diameter beside the line to its foot, and climbs from
+// there or steps off: a step from its last point on the diameter straight
+// to the line's top would cut across the corner and leave the diameter's
+// end unfinished. Tool X's layer a Ø26 journal from the face at Z0, tool
+// A's a Ø30 one up to the face at Z100; the tools 10 apart either way,
+// either tool walking, so that the run ends with the walked tool on past
+// its layer's end or with the other tool passing out of its layer, in both
+// units. The interpreter tells where each tool goes.
+TEST(TwoToolRuns, TheOtherToolFinishesItsLayerToTheFootOfItsLastFace) {
+  const struct Case {
+    const char16_t* caption;
+    double td;
+    bool toolA;       // the other tool, whose layer ends in the climb
+    double z, r;      // the climb's foot
+  } cases[] = {
+      {u"Two tools, A leading", -10, false, 0, 13},
+      {u"Two tools, A leading", 10, false, 0, 13},
+      {u"Two tools, X leading", -10, true, 100, 15},
+      {u"Two tools, X leading", 10, true, 100, 15},
+  };
+  for (const Case& c : cases)
+    for (const bool inch : {false, true}) {
+      SCOPED_TRACE(ToUtf8(c.caption) + ", tool distance " + std::to_string(c.td) + (inch ? ", inches" : ""));
+      LoadDefaultPost();
+      const double k = inch ? 1 / 25.4 : 1;
+      const oLCObject layerX = Polyline({{0, 25}, {0, 13}, {100, 13}, {105, 25}});
+      const oLCObject layerA = Polyline({{0, 25}, {0, 15}, {100, 15}, {100, 25}});
+      const Generated g =
+          Generate({FromCatalogue(c.caption, {{u"LayerX", 1}, {u"LayerA", 2}, {u"ToolDiferenc", c.td * k}})},
+                   Layers(Scaled(layerX, k), Scaled(layerA, k)), u"/parts/p.dw1", u"1", {}, {130 * k, 30 * k},
+                   {inch, false, oWHCad{100 * k, 36 * k}});
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      if (interpreter::Program().empty()) continue;
+      const interpreter::Result r = interpreter::Run(g.Lines, {130 * k, 30 * k});
+      ASSERT_TRUE(r.ok) << r.error;
+      // The feed that brings the tool to the foot along the diameter, from
+      // farther along it.
+      bool reached = false;
+      for (size_t i = 1; i < r.moves.size(); ++i) {
+        const Move& m = r.moves[i];
+        if (m.motion == 0) continue;
+        auto at = [&](size_t j) {
+          const Move& n = r.moves[j];
+          return c.toolA ? ZX{n.to.z + c.td * k, r.a[j] / 2} : n.to;
+        };
+        const ZX from = at(i - 1), to = at(i);
+        if (std::fabs(to.z - c.z * k) < 1e-3 * k && std::fabs(to.x - c.r * k) < 1e-3 * k &&
+            std::fabs(from.x - c.r * k) < 1e-3 * k && std::fabs(from.z - c.z * k) > 1e-2 * k)
+          reached = true;
+      }
+      EXPECT_TRUE(reached) << Listing(g.Lines);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -1860,19 +1860,10 @@ constexpr double kAirAllowedMm = 5;
 // tool A of the saved job led by tool X, which the way in leaves at the
 // height it came from while tool X starts on the stock from the user's
 // own approach point (no rapid leaves that point clear), feeds down 18 mm
-// to its outline; two tools ten apart led by tool A, whose tool X climbs
-// the part's face at its left end at feed after the last material of
-// both: its last step, where its layer begins with the line drawn down
-// that face, takes it from the journal half a millimetre short of the
-// face straight to the face's top, across the corner of the material
-// left there, so that no stretch after the last material is found.
+// to its outline.
 // Each must still do so: once one keeps within the bound, the test says
 // so, and it is taken off this list and held to it.
 const std::set<std::string> kStillFeedsThroughAir = {
-    "journals either side of the bar's skin | passes, then Two tools, A leading, ten apart | no chuck | no tailstock | longitudinal | mm",
-    "journals either side of the bar's skin | passes, then Two tools, A leading, ten apart | no chuck | no tailstock | longitudinal | in",
-    "a disc with its own face between two faced rings | passes, then Two tools, A leading, ten apart | no chuck | no tailstock | face turning | mm",
-    "a disc with its own face between two faced rings | passes, then Two tools, A leading, ten apart | no chuck | no tailstock | face turning | in",
     "two-tools-x-leading.dw1",
     // The shipped samples roughed 2 mm a pass from either end: a later pass
     // feeds again along what an earlier one cut between its own material.
