@@ -466,7 +466,14 @@ void TNCGenerator::EmitRapidLeg(const TWayPoint& to, bool alongProfile, bool wit
   const Integer before = FListing.Count();
   PublishVariable(u"WayZ", 4, 3, FPlanner.Door().MachineZ(to));
   PublishVariable(u"WayX", 4, 3, FPlanner.Door().MachineX(to));
-  ExpandAndEmit(CamData.Macros[static_cast<size_t>(m)].body.front());
+  FListing.WritingWay(true);
+  try {
+    ExpandAndEmit(CamData.Macros[static_cast<size_t>(m)].body.front());
+  } catch (...) {
+    FListing.WritingWay(false);
+    throw;
+  }
+  FListing.WritingWay(false);
   FLastLeg = {FListing.Count() > before, alongX, withA, from};
 }
 
