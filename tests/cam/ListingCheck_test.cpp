@@ -3600,7 +3600,8 @@ TEST(ListingCheck, ARapidRunsAlongNoSurface) {
 // straight off a floor) keeps it at once. The bar Ø40 × 100 turned to
 // Ø30 from Z50 on (a shoulder from radius 15 to 20 at Z50), the chuck's
 // jaws at Z0 from radius 25 out; the disc Ø200 × 20 faced to Z15 outside
-// radius 50. Radii; machine Z and X.
+// radius 50, and drilled on the axis where a row says. Radii; machine Z
+// and X.
 TEST(ListingCheck, APlannedWaysRapidKeepsThePostsClearance) {
   struct Case {
     const char* what;
@@ -3608,6 +3609,7 @@ TEST(ListingCheck, APlannedWaysRapidKeepsThePostsClearance) {
     std::vector<const char*> rapids;   // from where the cut leaves the tool
     bool planned;                      // the last rapid is a planned way's
     std::string refused;               // what the refusal says, empty where none
+    double drill = 0;                  // the diameter of a hole drilled on the axis to Z5 first
   };
   const std::vector<Case> cases = {
       {"up the shoulder 0.5 off it", false, {"G00 X30 Z50.5", "G00 X15.5"}, true, "along the material, closer than 1.0000 mm"},
@@ -3625,6 +3627,11 @@ TEST(ListingCheck, APlannedWaysRapidKeepsThePostsClearance) {
        "along the material, closer than 1.0000 mm"},
       {"up the disc's step 0.5 off it, the post's own", true, {"G00 Z30 X50.5", "G00 Z15.5"}, false, ""},
       {"up the disc's step 1.1 off it", true, {"G00 Z30 X51.1", "G00 Z15.5"}, true, ""},
+      // Down the axis into a hole the check knows from its drill alone.
+      {"down a Ø1.6 hole drilled in the disc", true, {"G00 Z30 X0", "G00 Z8"}, true,
+       "along the material, closer than 1.0000 mm", 1.6},
+      {"down a Ø1.6 hole, the post's own", true, {"G00 Z30 X0", "G00 Z8"}, false, "", 1.6},
+      {"down a Ø6 hole drilled in the disc", true, {"G00 Z30 X0", "G00 Z8"}, true, "", 6},
   };
   LoadPos(kPost);
   for (const Case& c : cases) {
@@ -3641,6 +3648,10 @@ TEST(ListingCheck, APlannedWaysRapidKeepsThePostsClearance) {
                                                                       "G01 X50 F0.2", "G01 Z30"}
                                            : std::vector<const char*>{"G18 G90 G95 G21 G08", "S500 M03", "G00 X15 Z105",
                                                                       "G01 Z50 F0.2", "G01 X25"};
+    if (c.drill > 0) {
+      check.SetDrillDiameter(c.drill);
+      text.insert(text.end(), {"G00 X0 Z25", "G17", "G98 G83 X0 Z5 R22 Q3 F0.1", "G80", "G18"});
+    }
     text.insert(text.end(), c.rapids.begin(), c.rapids.end());
     for (const char* line : text) {
       listing.Add(FromUtf8(line));
