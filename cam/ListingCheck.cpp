@@ -1047,63 +1047,73 @@ bool TListingCheck::KeepsTheClearance(const machining::Move& m, Mover who, doubl
           !(zHi < f.ZLo - keep || zLo > f.ZHi + keep || xHi < -f.XHi - keep || xLo > f.XHi + keep))
         near[fixtures++] = &f;
   }
-  // Most ways pass higher over their span than the material reaches by
-  // more than the clearance, and far from every fixture.
-  const machining::Door::Span span = FDoor.SpanOf(m.from, m.to);
-  const double top = FModel.Highest(span.Lo - keep, span.Hi + keep);
-  const bool material = top != machining::kNone && span.Low <= top + keep;
-  if (!material && fixtures == 0) return false;
   // A way the clearance off a surface keeps it, whichever digit its
   // coordinates were rounded to.
-  const double within = keep - FDigit, step = keep / 8, reach = 4 * keep;
-  const machining::Part& part = FModel.FinishedPart();
-  // How near a point of the path stands, and to what: 0 the part, 1 the
-  // material, 2 on the fixtures.
+  const double within = keep - FDigit, step = keep / 8, reach = 2 * keep;
+  // Most ways pass higher over their span than the material reaches by
+  // the clearance (a way in ends that high over it), and far from every
+  // fixture.
+  const machining::Door::Span span = FDoor.SpanOf(m.from, m.to);
+  const double top = FModel.Highest(span.Lo - keep, span.Hi + keep);
+  const bool material = top != machining::kNone && span.Low - top < within;
+  if (!material && fixtures == 0) return false;
+  // How near a point of the path stands, and to what: 0 the material (the
+  // part where it is finished), 1 on the fixtures.
   auto nearest = [&](double s, size_t& what) {
     const machining::ZX p{m.from.z + dz * s / length, m.from.x + dx * s / length};
     double d = reach;
-    what = 1;
+    what = 0;
     if (material) d = FModel.ClearanceOf(p, reach);
     for (size_t k = 0; k < fixtures; ++k)
       if (const double c = near[k]->Solid.Clearance(p); c < d) {
         d = c;
-        what = 2 + k;
+        what = 1 + k;
       }
-    if (what == 1 && d < within && !part.Empty()) {
-      const machining::UH q = FDoor.OnHalf(p);
-      if (part.Distance(q.U, q.H, keep, true) < within) what = 0;
-    }
     return d;
   };
-  std::array<double, 6> run{};
-  std::array<machining::ZX, 6> first{};
+  std::array<double, 5> run{};
+  std::array<machining::ZX, 5> first{};
+  // Where a point is near, the next one along is measured too, to tell a
+  // leg along the surface from one leaving it: the walk goes on from it.
+  double ahead = 0;
+  size_t aheadWhat = 0;
+  bool measured = false;
   for (double s = exempt + step / 2; s < length;) {
-    size_t what = 1, next = 1;
-    const double d = nearest(s, what);
+    size_t what = 0;
+    const double d = measured ? ahead : nearest(s, what);
+    if (measured) what = aheadWhat;
+    measured = false;
     if (d >= within) {
       s += std::max(step, d - within);
       continue;
     }
     // Along the surface, not away from it: a climb off a face or a corner
     // leaves it at once.
-    if (nearest(std::min(s + step, length), next) - d < step / 2) {
+    const double next = s + step;
+    ahead = nearest(std::min(next, length), aheadWhat);
+    if (ahead - d < step / 2) {
       if (run[what] == 0) first[what] = {m.from.z + dz * s / length, m.from.x + dx * s / length};
       run[what] += step;
     }
-    s += step;
+    s = next;
+    measured = true;
   }
   const size_t worst = static_cast<size_t>(std::max_element(run.begin(), run.end()) - run.begin());
   // Past what a step off a surface takes (the clearance) and the length
   // any rapid may run along a surface.
   if (!(run[worst] > keep + FRubLength + step / 2)) return false;
-  const Surface surface = worst == 0   ? Surface::Part
-                          : worst == 1 ? Surface::Material
-                                       : SurfaceOf(near[worst - 2]->Kind);
+  // The material it ran along first is the finished part where it lies
+  // within the clearance of it there.
+  const machining::Part& part = FModel.FinishedPart();
+  const machining::UH q = FDoor.OnHalf(first[worst]);
+  const Surface surface = worst > 0 ? SurfaceOf(near[worst - 1]->Kind)
+                          : !part.Empty() && part.Distance(q.U, q.H, keep, true) < within ? Surface::Part
+                                                                                          : Surface::Material;
   fault.What = Says::RunsAlong;
   fault.Who = who;
   fault.On = surface;
   fault.N = Fault::Along{.Length = run[worst], .Clearance = keep, .From = first[worst]};
-  fault.Advice = worst < 2 ? Says::StepOffSurface : Says::RapidsAwayFrom;
+  fault.Advice = worst == 0 ? Says::StepOffSurface : Says::RapidsAwayFrom;
   fault.AdviceOn = surface;
   fault.A = Fault::Keep{.Clearance = keep};
   return true;
