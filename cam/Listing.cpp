@@ -33,6 +33,7 @@ void TListing::Begin() {
   FPartRun = false;
   FPartFirst = 0;
   FTwoTools = false;
+  FWritingWay = false;
 }
 
 const String& TListing::NextSequenceNumber() {
@@ -176,6 +177,10 @@ void TListing::Write(std::u16string_view text) {
   FNumbered.clear();
   FNumbered.append(number).append(body);
   if (!ReadLine()) return;
+  if (FWritingWay) {
+    const size_t index = static_cast<size_t>(FOutput.Count());
+    for (auto m = FLinesRead.moves.rbegin(); m != FLinesRead.moves.rend() && m->index == index; ++m) m->way = true;
+  }
   FOutput.Add(FNumbered);
   // A long run's moves are judged as they come, a batch at a time, not
   // held to its end: the model takes them in the same order either way.

@@ -83,6 +83,9 @@ public:
   // nothing but where the tool stands and takes it nowhere (nearer than
   // half the listing's last digit).
   void Write(std::u16string_view line);
+  // Whether the lines written from now on are the legs of a way the
+  // generator planned (marked so for the check), not the post's own.
+  void WritingWay(bool way) { FWritingWay = way; }
   // Counts a line expanded for the listing: more than cMaxGeneratedLines
   // refuse it.
   void CountLine();
@@ -269,4 +272,5 @@ private:
   bool FPartRun = false;
   Integer FPartFirst = 0;
   bool FTwoTools = false;
+  bool FWritingWay = false;
 };

@@ -468,6 +468,7 @@ Fault TListingCheck::Check(const machining::Move* first, const machining::Move* 
       a.motion = m.motion > 1 ? 1 : m.motion;   // it moves straight beside the first tool's arc
       // A canned cycle's rapids move the slide, tool A with the first tool.
       a.cycle = m.cycle;
+      a.way = m.way;
       a.from = m.aFrom;
       a.to = m.aTo;
       a.index = m.index;
@@ -1026,6 +1027,94 @@ bool TListingCheck::SkimsThePart(const machining::Move& m, double exempt, Fault&
   fault.N = Fault::Along{.Length = run, .Clearance = keep, .From = first};
   fault.Advice = Says::StepOffSurface;
   fault.AdviceOn = Surface::Part;
+  fault.A = Fault::Keep{.Clearance = keep};
+  return true;
+}
+
+bool TListingCheck::KeepsTheClearance(const machining::Move& m, Mover who, double exempt, Fault& fault) const {
+  const double keep = FSetup.FixtureClearance;
+  if (!(keep > FRubClearance)) return false;
+  const double dz = m.to.z - m.from.z, dx = m.to.x - m.from.x, length = std::hypot(dz, dx);
+  if (!(length - exempt > FRubLength)) return false;
+  // The fixtures whose box comes within the clearance of the move's.
+  std::array<const Fixture*, 4> near{};
+  size_t fixtures = 0;
+  if (!BetweenFixtures(m, keep)) {
+    const double zLo = std::min(m.from.z, m.to.z), zHi = std::max(m.from.z, m.to.z);
+    const double xLo = std::min(m.from.x, m.to.x), xHi = std::max(m.from.x, m.to.x);
+    for (const Fixture& f : FFixtures)
+      if (fixtures < near.size() &&
+          !(zHi < f.ZLo - keep || zLo > f.ZHi + keep || xHi < -f.XHi - keep || xLo > f.XHi + keep))
+        near[fixtures++] = &f;
+  }
+  // A way the clearance off a surface keeps it, whichever digit its
+  // coordinates were rounded to.
+  const double within = keep - FDigit, step = keep / 8, reach = 2 * keep;
+  // Most ways pass higher over their span than the material reaches by
+  // the clearance (a way in ends that high over it), and far from every
+  // fixture.
+  const machining::Door::Span span = FDoor.SpanOf(m.from, m.to);
+  const double top = FModel.Highest(span.Lo - keep, span.Hi + keep);
+  const bool material = top != machining::kNone && span.Low - top < within;
+  if (!material && fixtures == 0) return false;
+  // How near a point of the path stands, and to what: 0 the material (the
+  // part where it is finished), 1 on the fixtures.
+  auto nearest = [&](double s, size_t& what) {
+    const machining::ZX p{m.from.z + dz * s / length, m.from.x + dx * s / length};
+    double d = reach;
+    what = 0;
+    if (material) d = FModel.ClearanceOf(p, reach);
+    for (size_t k = 0; k < fixtures; ++k)
+      if (const double c = near[k]->Solid.Clearance(p); c < d) {
+        d = c;
+        what = 1 + k;
+      }
+    return d;
+  };
+  std::array<double, 5> run{};
+  std::array<machining::ZX, 5> first{};
+  // Where a point is near, the next one along is measured too, to tell a
+  // leg along the surface from one leaving it: the walk goes on from it.
+  double ahead = 0;
+  size_t aheadWhat = 0;
+  bool measured = false;
+  for (double s = exempt + step / 2; s < length;) {
+    size_t what = 0;
+    const double d = measured ? ahead : nearest(s, what);
+    if (measured) what = aheadWhat;
+    measured = false;
+    if (d >= within) {
+      s += std::max(step, d - within);
+      continue;
+    }
+    // Along the surface, not away from it: a climb off a face or a corner
+    // leaves it at once.
+    const double next = s + step;
+    ahead = nearest(std::min(next, length), aheadWhat);
+    if (ahead - d < step / 2) {
+      if (run[what] == 0) first[what] = {m.from.z + dz * s / length, m.from.x + dx * s / length};
+      run[what] += step;
+    }
+    s = next;
+    measured = true;
+  }
+  const size_t worst = static_cast<size_t>(std::max_element(run.begin(), run.end()) - run.begin());
+  // Past what a step off a surface takes (the clearance) and the length
+  // any rapid may run along a surface.
+  if (!(run[worst] > keep + FRubLength + step / 2)) return false;
+  // The material it ran along first is the finished part where it lies
+  // within the clearance of it there.
+  const machining::Part& part = FModel.FinishedPart();
+  const machining::UH q = FDoor.OnHalf(first[worst]);
+  const Surface surface = worst > 0 ? SurfaceOf(near[worst - 1]->Kind)
+                          : !part.Empty() && part.Distance(q.U, q.H, keep, true) < within ? Surface::Part
+                                                                                          : Surface::Material;
+  fault.What = Says::RunsAlong;
+  fault.Who = who;
+  fault.On = surface;
+  fault.N = Fault::Along{.Length = run[worst], .Clearance = keep, .From = first[worst]};
+  fault.Advice = worst == 0 ? Says::StepOffSurface : Says::RapidsAwayFrom;
+  fault.AdviceOn = surface;
   fault.A = Fault::Keep{.Clearance = keep};
   return true;
 }

@@ -222,7 +222,11 @@ private:
     }
     const double exempt = Retraced(last, m);
     Moved(last, m);
-    if (!RunsAlong(m, who, exempt, fault) && who == Mover::Rapid) SkimsThePart(m, exempt, fault);
+    if (RunsAlong(m, who, exempt, fault)) return;
+    if (m.way)
+      KeepsTheClearance(m, who, exempt, fault);
+    else if (who == Mover::Rapid)
+      SkimsThePart(m, exempt, fault);
   }
   // Whether a rapid move of tool X runs along the finished part, where no
   // stock covers it, closer than the post's clearance for longer than a
@@ -232,6 +236,11 @@ private:
   // passed at a fraction of it. True where it does, the refusal in
   // `fault`.
   bool SkimsThePart(const machining::Move& m, double exempt, machining::Fault& fault) const;
+  // The same of a rapid of a way the generator planned, of either tool,
+  // held farther: the post's clearance from the part, the material as the
+  // lines before it left it, and the fixtures. False where it keeps it,
+  // else the refusal in `fault`.
+  bool KeepsTheClearance(const machining::Move& m, Mover who, double exempt, machining::Fault& fault) const;
   // One tool's move as the rules of the material judge it: what a refusal
   // says moved (a rapid or a feed of tool X, or tool A), whether it may not
   // enter the finished part (`part`), may cut no deeper than the post

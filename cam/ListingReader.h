@@ -45,6 +45,9 @@ struct Move {
   // thread's crest, on the side the cycle cuts from.
   bool thread = false;
   double crest = 0;
+  // A rapid of a way the generator planned between the post's own lines:
+  // held to the post's clearance, where those lines are held to less.
+  bool way = false;
 };
 
 // Why the reader refused a line. Most lines it refuses because it cannot

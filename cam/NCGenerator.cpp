@@ -472,7 +472,14 @@ void TNCGenerator::EmitRapidLeg(const TWayPoint& to, bool alongProfile, bool wit
   }
   const TWayPoint from = ToolInProfile();
   const Integer before = FListing.Count();
-  ExpandAndEmit(CamData.Macros[static_cast<size_t>(m)].body.front());
+  FListing.WritingWay(true);
+  try {
+    ExpandAndEmit(CamData.Macros[static_cast<size_t>(m)].body.front());
+  } catch (...) {
+    FListing.WritingWay(false);
+    throw;
+  }
+  FListing.WritingWay(false);
   FLastLeg = {FListing.Count() > before, alongX, withA, from};
   // Kept back until the next line: a leg after it may carry it on.
   if (single && FLastLeg.Written) {

@@ -316,6 +316,51 @@ bool TWayPlanner::Rubs(const TWayPoint& a, const TWayPoint& b) const {
   return FModel->PassesWithin(At(past), At(b), double(near));
 }
 
+bool TWayPlanner::Skims(const TWayPoint& a, const TWayPoint& b, Extended skipA, Extended skipB, bool strict) const {
+  if (!Active()) return false;
+  const Extended du = b.U - a.U, dh = b.H - a.H, length = std::hypot(du, dh);
+  if (!(length > skipA + skipB)) return false;
+  const TWayPoint from{a.U + du * skipA / length, a.H + dh * skipA / length};
+  const TWayPoint to{b.U - du * skipB / length, b.H - dh * skipB / length};
+  // Found too close only where it comes nearer than the clearance, as the
+  // check finds it; a way found for it keeps a hair more, for the digits
+  // the listing writes its points with.
+  const Extended near = strict ? FClearance + FSetup.InUnit(0.002L) : FClearance - 2 * kRoom;
+  return FModel->PassesWithin(At(from), At(to), double(near));
+}
+
+Extended TWayPlanner::NearEnd() const { return FClearance + FModel->RubLength() / 2; }
+
+bool TWayPlanner::StepOffWall(const TWayPoint& p, Extended level, TWayPoint& step) const {
+  if (FTwoTools || !Active() || p == FHome || !(level > p.H)) return false;
+  const Extended near = NearEnd();
+  if (!Skims(p, {p.U, level}, near, 0)) return false;
+  // The shortest step, a tenth of the clearance longer at a time, no
+  // longer than a rapid may run near what it leaves.
+  const double standing = FModel->DepthAlong(At(p), At(p));
+  for (int k = 1; k * FClearance / 10 <= near; ++k)
+    for (const Extended side : {1, -1}) {
+      step = {p.U + side * k * FClearance / 10, p.H};
+      if (FModel->DepthAlong(At(p), At(step)) > standing + kRoom || CutsPastItsStart(p, step)) continue;
+      if (Rubs(p, step) || LegRoom(p, step, true, false) <= 0) continue;
+      if (!Skims(step, {step.U, level}, near, 0, true)) return true;
+    }
+  return false;
+}
+
+bool TWayPlanner::StepInBesideWall(const TWayPoint& p, Extended level, TWayPoint& beside) const {
+  if (FTwoTools || !Active() || p == FHome || !(level > p.H)) return false;
+  const Extended near = NearEnd();
+  if (!Skims({p.U, level}, p, 0, near)) return false;
+  for (int k = 1; k * FClearance / 10 <= near; ++k)
+    for (const Extended side : {1, -1}) {
+      beside = {p.U + side * k * FClearance / 10, p.H};
+      if (FModel->DepthAlong(At(beside), At(p)) > kRoom || LegRoom(beside, p, false, true) <= 0) continue;
+      if (!Skims({beside.U, level}, beside, 0, near, true)) return true;
+    }
+  return false;
+}
+
 bool TWayPlanner::InCorner(const TWayPoint& p, Extended level) const {
   if (!Active() || !Rubs(p, {p.U, level})) return false;
   for (const Extended side : {1, -1}) {
@@ -555,6 +600,9 @@ TWayPlan TWayPlanner::Plan(const TWayPoint& from, const TWayPoint& to, Extended 
     way.Legs.push_back({TWayLeg::Kind::Aside, from, lift, true, false});
     way.Legs.push_back({TWayLeg::Kind::Off, lift, mouth, false, false});
     way.Start = mouth;
+  } else if (StepOffWall(from, level, mouth)) {
+    way.Legs.push_back({TWayLeg::Kind::Off, from, mouth, true, false});
+    way.Start = mouth;
   }
   // Into a bore along the axis last.
   const bool intoBore = BoreMouth(to, mouth);
@@ -565,6 +613,10 @@ TWayPlan TWayPlanner::Plan(const TWayPoint& from, const TWayPoint& to, Extended 
   TWayPoint endLift;
   const bool intoCorner = !intoBore && !(from == to) && StepOffCorner(to, level, endLift, mouth);
   if (intoCorner) way.End = mouth;
+  // Where it would come down beside a wall closer than the clearance to a
+  // point placed near it, it comes down beside the point and steps in.
+  const bool besideWall = !intoBore && !intoCorner && !(from == to) && StepInBesideWall(to, level, mouth);
+  if (besideWall) way.End = mouth;
   // Away from the material to the level, along the profile, back to the
   // end's own height. Where the listing left the tool it may stand
   // closer to a fixture; the reference point the user gives keeps the
@@ -573,7 +625,7 @@ TWayPlan TWayPlanner::Plan(const TWayPoint& from, const TWayPoint& to, Extended 
   way.Legs.push_back({TWayLeg::Kind::Up, way.Start, up, way.Start == from && !(from == FHome), false});
   way.Legs.push_back({TWayLeg::Kind::Over, up, over, false, false, FTwoTools});
   way.Legs.push_back({TWayLeg::Kind::Down, over, way.End, false, way.End == to && !(to == FHome)});
-  if (intoBore) way.Legs.push_back({TWayLeg::Kind::In, way.End, to, false, true});
+  if (intoBore || besideWall) way.Legs.push_back({TWayLeg::Kind::In, way.End, to, false, true});
   if (intoCorner) {
     way.Legs.push_back({TWayLeg::Kind::In, way.End, endLift, false, false});
     way.Legs.push_back({TWayLeg::Kind::Aside, endLift, to, false, true});

@@ -231,6 +231,25 @@ private:
   // Where a way leaving p to `level` would run along a face of the
   // finished part: the point a step along the profile away from it.
   bool StepOffFace(const TWayPoint& p, Extended level, TWayPoint& step) const;
+  // Whether a leg from a to b comes closer to the material or a fixture
+  // than the post's clearance anywhere between its first `skipA` and its
+  // last `skipB` (`strict`: or than a hair more, for the digits the
+  // listing writes a way with).
+  bool Skims(const TWayPoint& a, const TWayPoint& b, Extended skipA, Extended skipB, bool strict = false) const;
+  // How far a rapid may leave from, or come to, a surface within the
+  // post's clearance of it: a step off takes the clearance, and the check
+  // lets any rapid run along a surface half as far again as RubLength.
+  Extended NearEnd() const;
+  // Where the climb from p to `level` would run beside a wall (the
+  // allowance a pass left standing beside where it ended) closer than the
+  // post's clearance, past what a step off takes: a step along the
+  // profile away from it, cutting nothing and rubbing nothing, from where
+  // the climb keeps the clearance.
+  bool StepOffWall(const TWayPoint& p, Extended level, TWayPoint& step) const;
+  // The same of the way down from `level` to p (a point the user placed
+  // near a face): the point a step beside p along the profile the way
+  // comes down to, keeping the clearance, before it steps in to p.
+  bool StepInBesideWall(const TWayPoint& p, Extended level, TWayPoint& beside) const;
   // Whether a leg from a to b runs along the material or a fixture past
   // its first half millimetre: a rapid that close rubs what it passes.
   bool Rubs(const TWayPoint& a, const TWayPoint& b) const;

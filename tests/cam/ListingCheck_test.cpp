@@ -3592,6 +3592,85 @@ TEST(ListingCheck, ARapidRunsAlongNoSurface) {
     }
 }
 
+// A rapid of a way the generator planned keeps the post's clearance (a
+// millimetre) from the material as the lines before it left it, from the
+// finished part and from the fixtures, for either tool: past what a step
+// off takes, it runs along none of them closer. The post's own rapids are
+// held to the rub rule alone. A planned leg that leaves a surface (a climb
+// straight off a floor) keeps it at once. The bar Ø40 × 100 turned to
+// Ø30 from Z50 on (a shoulder from radius 15 to 20 at Z50), the chuck's
+// jaws at Z0 from radius 25 out; the disc Ø200 × 20 faced to Z15 outside
+// radius 50, and drilled on the axis where a row says. Radii; machine Z
+// and X.
+TEST(ListingCheck, APlannedWaysRapidKeepsThePostsClearance) {
+  struct Case {
+    const char* what;
+    bool face;
+    std::vector<const char*> rapids;   // from where the cut leaves the tool
+    bool planned;                      // the last rapid is a planned way's
+    std::string refused;               // what the refusal says, empty where none
+    double drill = 0;                  // the diameter of a hole drilled on the axis to Z5 first
+  };
+  const std::vector<Case> cases = {
+      {"up the shoulder 0.5 off it", false, {"G00 X30 Z50.5", "G00 X15.5"}, true, "along the material, closer than 1.0000 mm"},
+      {"up the shoulder 0.5 off it, the post's own", false, {"G00 X30 Z50.5", "G00 X15.5"}, false, ""},
+      {"up the shoulder 1.1 off it", false, {"G00 X30 Z51.1", "G00 X15.5"}, true, ""},
+      {"straight up off the turned diameter", false, {"G00 X15.05 Z70", "G00 X30"}, true, ""},
+      {"back along the turned diameter 0.5 over it", false, {"G00 X15.5 Z95", "G00 Z60"}, true,
+       "along the material, closer than 1.0000 mm"},
+      {"back along the turned diameter 1.1 over it", false, {"G00 X16.1 Z95", "G00 Z60"}, true, ""},
+      {"down the jaws 0.5 off them", false, {"G00 X34 Z0.5", "G00 X22"}, true, "along the chuck, closer than 1.0000 mm"},
+      {"down the jaws 0.5 off them, the post's own", false, {"G00 X34 Z0.5", "G00 X22"}, false, ""},
+      {"tool A down the shoulder 0.5 off it", false, {"G00 X30 Z50.5", "G00 A30", "G00 A15.5"}, true,
+       "a rapid move of tool A runs"},
+      {"up the disc's step 0.5 off it", true, {"G00 Z30 X50.5", "G00 Z15.5"}, true,
+       "along the material, closer than 1.0000 mm"},
+      {"up the disc's step 0.5 off it, the post's own", true, {"G00 Z30 X50.5", "G00 Z15.5"}, false, ""},
+      {"up the disc's step 1.1 off it", true, {"G00 Z30 X51.1", "G00 Z15.5"}, true, ""},
+      // Down the axis into a hole the check knows from its drill alone.
+      {"down a Ø1.6 hole drilled in the disc", true, {"G00 Z30 X0", "G00 Z8"}, true,
+       "along the material, closer than 1.0000 mm", 1.6},
+      {"down a Ø1.6 hole, the post's own", true, {"G00 Z30 X0", "G00 Z8"}, false, "", 1.6},
+      {"down a Ø6 hole drilled in the disc", true, {"G00 Z30 X0", "G00 Z8"}, true, "", 6},
+  };
+  LoadPos(kPost);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TDrawingMode mode(false, c.face, c.face ? oWHCad{100, 20} : oWHCad{100, 40});
+    if (!c.face) mode.Spindle = kChuck.spindle;
+    const machining::Setup setup = machining::BuildSetup(mode, {});
+    ASSERT_EQ(setup.FixtureClearance, 1);
+    machining::Model model(setup, {});
+    TListingCheck check(model);
+    TStringList listing;
+    std::vector<String> lines;
+    std::vector<const char*> text = c.face ? std::vector<const char*>{"G18 G90 G95 G21 G08", "S500 M03", "G00 X110 Z15",
+                                                                      "G01 X50 F0.2", "G01 Z30"}
+                                           : std::vector<const char*>{"G18 G90 G95 G21 G08", "S500 M03", "G00 X15 Z105",
+                                                                      "G01 Z50 F0.2", "G01 X25"};
+    if (c.drill > 0) {
+      check.SetDrillDiameter(c.drill);
+      text.insert(text.end(), {"G00 X0 Z25", "G17", "G98 G83 X0 Z5 R22 Q3 F0.1", "G80", "G18"});
+    }
+    text.insert(text.end(), c.rapids.begin(), c.rapids.end());
+    for (const char* line : text) {
+      listing.Add(FromUtf8(line));
+      lines.push_back(FromUtf8(line));
+    }
+    machining::Program read = machining::ReadListing(lines, c.face ? ZX{30, 110} : ZX{110, 30}, machining::Door(c.face));
+    ASSERT_TRUE(read.refused.empty());
+    for (Move& m : read.moves)
+      if (m.index + 1 == lines.size()) m.way = c.planned;
+    const std::string said = ToUtf8(check.Read(listing, read, false));
+    if (c.refused.empty()) {
+      EXPECT_EQ(said, "");
+      continue;
+    }
+    EXPECT_NE(said.find(c.refused), std::string::npos) << said;
+    EXPECT_NE(said.find(c.rapids.back()), std::string::npos) << said;
+  }
+}
+
 // machining::Model::PassesWithin: a straight path comes closer than a given
 // distance to the stock as the listing leaves it where any point of it
 // does, and not where all of it keeps farther: a climb beside the face of

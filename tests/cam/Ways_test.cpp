@@ -4639,7 +4639,9 @@ TEST(Ways, AGroovedShaftRoughedAndPartedOffIsPlannedTheSameInEitherUnit) {
 // the rim just finished, beside it). The shipped post's clearance and one
 // of 2.5 mm, in both units; read through the interpreter, the last feed
 // ends the clearance off the rim and every rapid after it keeps it from
-// the finished faces.
+// the finished faces. The facing passes end past the stock's edge
+// beside the allowance they leave over the rim: past a step off, their
+// ways keep the clearance from it as well.
 TEST(Ways, ARunStepsOffTheRimItFinishedByThePostsClearance) {
   const ShippedOutlines shipped;
   const oLCObject hub = {Line(0, 45, 0, 30), Line(0, 30, 10, 30), Line(10, 30, 10, 40), Line(10, 40, 60, 40),
@@ -4701,6 +4703,28 @@ TEST(Ways, ARunStepsOffTheRimItFinishedByThePostsClearance) {
           const double near = DistanceFromFaces(faces, au, ah);
           if (near >= clearance - 2e-3) return true;
           ADD_FAILURE() << "a rapid comes within " << near << " mm of the finished part: " << m.line << "\n"
+                        << Listing(g.Lines);
+          return false;
+        });
+        if (!row.roughed) continue;
+        // The facing passes run out along their level past the stock's
+        // edge (to r62.84, where the outline ends), beside the allowance
+        // they leave standing over the rim: past a step off (the
+        // clearance), their ways keep the clearance from it too.
+        std::vector<String> passes;
+        for (const String& line : g.Lines) {
+          if (ToUtf8(line).find("(CONTOUR") != std::string::npos) break;
+          passes.push_back(line);
+        }
+        passes.push_back(u"M30");
+        const interpreter::Result roughed = interpreter::Run(passes, d.Home());
+        ASSERT_TRUE(roughed.ok) << roughed.error;
+        const Faces allowance = {{9.5, 40.5, 60.5, 40.5}, {60.5, 40.5, 60.5, 8.5}};
+        WalkTheWays(roughed.moves, d.unit, clearance, [&](const Move& m, const ZX& at, bool fed) {
+          const auto [au, ah] = drawn(at);
+          const double near = DistanceFromFaces(allowance, au, ah);
+          if (!fed || near >= clearance - 2e-3) return true;
+          ADD_FAILURE() << "a rapid comes within " << near << " mm of the allowance: " << m.line << "\n"
                         << Listing(g.Lines);
           return false;
         });
