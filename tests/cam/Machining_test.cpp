@@ -1667,8 +1667,9 @@ TEST(Machining, ATwoToolRunFinishesBothContoursOrIsRefused) {
         // it walks to.
         for (int tool : {0, 1}) {
           const int layer = tool == 0 ? lx : la;
-          if (!c.turnedFirst)
+          if (!c.turnedFirst) {
             EXPECT_LE(lo[tool], from + 1e-6) << (tool ? "tool A" : "tool X") << "\n" << Listing(g.Lines);
+          }
           EXPECT_GE(hi[tool], (layer == 1 ? 50 : 100) - 1e-6) << (tool ? "tool A" : "tool X") << "\n" << Listing(g.Lines);
         }
       }

@@ -80,7 +80,7 @@ TEST(Refusals, TheCheckSFaultsAreWorded) {
          f.Advice = Says::ClearOfBar;
          f.A = Fault::Bar{.Diameter = 30};
        }),
-       Wording{false, 1, u"Jaw 3", String()},
+       Wording{false, 1, u"Jaw 3", String(), String()},
        "a feed move meets the chuck \"Jaw 3\" at Z-5.0000 X20.0000 (from Z1.0000 X4.0000 to Z-5.0000 X20.0000, X as "
        "a diameter), in the line \"G1 Z-5 X20\": behind the stock's face at Z0 the bar runs on into the spindle at "
        "the stock's diameter of 30.0000 mm; keep the item's moves in front of that face or outside that diameter"},

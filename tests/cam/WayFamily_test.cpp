@@ -2302,15 +2302,17 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
       // entered in one rapid, not to its approach point and on a hair
       // along the same axis.
       if (row.job == &selection || row.job == &selectionAcross || row.job == &selectionFromZ10 ||
-          row.job == &selectionFromZ90 || row.job == &selectionFromR45)
+          row.job == &selectionFromZ90 || row.job == &selectionFromR45) {
         EXPECT_EQ(RapidSplitOnTheWayIn(j.g.Lines), "") << Listing(j.g.Lines);
+      }
       // A pass that writes no feed, as it finds nothing to take, still
       // tells the user so.
-      if (row.job == &onePass)
+      if (row.job == &onePass) {
         EXPECT_EQ(j.g.Result.Warnings,
                   std::vector<String>{std::u16string(u"Item 1, ") + (row.d->face ? u"Facing pass" : u"Roughing pass from the right") +
                                       u": its feed moves meet no material: it cuts nothing where it stands; check "
                                       u"its positions and diameters against the stock"});
+      }
       if (row.without) {
         AirJob first;
         first.c = {"", row.d, row.without, -1, -1, inch};
