@@ -329,6 +329,8 @@ bool Retrieve(MSG m, LRESULT hit = HTCLIENT, const std::u16string& typed = {}) {
   m.time = Now();
   m.pt = gCursorPos;
   if (m.message != WM_PAINT && platform::internal::Enqueue(m, hit, typed)) return true;
+  platform::internal::DeliverWaiting();
+  if (!Live(m.hwnd) && m.hwnd) return true;
   if (!RunRetrievalHooks(m, hit)) return false;
   if (gFilter && gFilter(m)) return true;
   DeliverRetrieved(m);
@@ -900,6 +902,8 @@ protected:
   void focusInEvent(QFocusEvent*) override {
     if (gFocusGuard || !rec() || gFocus == handle) return;
     DepthGuard g;
+    if (Live(gFocus)) platform::internal::DeliverInputBefore(gFocus);
+    if (gFocusGuard || !rec() || gFocus == handle) return;
     HWND old = gFocus;
     gFocus = handle;
     if (Live(old)) Send(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(handle), 0);
@@ -909,6 +913,9 @@ protected:
     if (gFocusGuard || !rec() || gFocus != handle) return;
     if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason) return;
     DepthGuard g;
+    // What was typed before the focus left reaches the window first.
+    platform::internal::DeliverInputBefore(handle);
+    if (!rec() || gFocus != handle) return;
     gFocus = nullptr;
     Send(handle, WM_KILLFOCUS, 0, 0);
   }
@@ -972,6 +979,11 @@ protected:
           SetActiveWindow(waited);
           return;
         }
+      }
+      if (!active) {
+        // Input that came before the deactivation is delivered before it.
+        platform::internal::DeliverInputBefore(handle);
+        if (!rec()) return;
       }
       Send(handle, WM_NCACTIVATE, active ? 1 : 0, 0);
       Send(handle, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
