@@ -144,10 +144,7 @@ void DeliverWaiting() {
 }
 
 void DeliverInputBefore(HWND hwnd) {
-  if (!QueueActive()) {
-    DeliverWaiting();
-    return;
-  }
+  if (!QueueActive()) return;
   auto& q = Queue();
   auto concerns = [hwnd](const Queued& e) {
     return e.input && e.msg.hwnd && (e.msg.hwnd == hwnd || IsChild(hwnd, e.msg.hwnd));

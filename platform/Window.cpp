@@ -329,8 +329,6 @@ bool Retrieve(MSG m, LRESULT hit = HTCLIENT, const std::u16string& typed = {}) {
   m.time = Now();
   m.pt = gCursorPos;
   if (m.message != WM_PAINT && platform::internal::Enqueue(m, hit, typed)) return true;
-  platform::internal::DeliverWaiting();
-  if (!Live(m.hwnd) && m.hwnd) return true;
   if (!RunRetrievalHooks(m, hit)) return false;
   if (gFilter && gFilter(m)) return true;
   DeliverRetrieved(m);
@@ -533,6 +531,9 @@ LPARAM ExtraInfoOf(const QMouseEvent* e) {
 }
 
 void RouteMouse(HWND receiver, MouseKind kind, Qt::MouseButton button, const QPoint& global, LPARAM extra = 0) {
+  // A press taking the direct road goes behind what a loop that ended left
+  // waiting (the drain after it may come later than the press).
+  if (kind == mkDown || kind == mkDouble) platform::internal::DeliverWaiting();
   WindowRecord* r = Live(receiver);
   if (!r) return;
   gMessageExtraInfo = extra;
