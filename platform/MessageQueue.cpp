@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
+#include <vector>
 
 #include "platform/internal/MessageQueue.h"
 #include "platform/internal/WindowQt.h"
@@ -69,6 +71,19 @@ void ScheduleDrain() {
   });
 }
 
+// A message leaving the queue without a loop that reads it: the direct road,
+// with the characters a key press types right behind it.
+void DeliverTaken(const Queued& e) {
+  if (e.msg.hwnd && !IsWindow(e.msg.hwnd)) return;
+  Taken(e);
+  platform::internal::DeliverDirect(e.msg, e.hit);
+  if (!e.typed.empty() && IsWindow(e.msg.hwnd))
+    for (char16_t c : e.typed)
+      platform::internal::DeliverDirect(MSG{e.msg.hwnd, e.msg.message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR, c,
+                                            e.msg.lParam, e.msg.time, e.msg.pt},
+                                        HTCLIENT);
+}
+
 void HandleEvents(bool wait) {
   platform::internal::EnsureApplication();
   platform::internal::QueueScope scope;
@@ -117,16 +132,34 @@ void DrainQueue() {
   while (!q.empty() && !QueueActive()) {
     Queued e = q.front();
     q.pop_front();
-    if (e.msg.hwnd && !IsWindow(e.msg.hwnd)) continue;
-    Taken(e);
-    DeliverDirect(e.msg, e.hit);
-    // Characters typed by a key press follow it on this road too.
-    if (!e.typed.empty() && IsWindow(e.msg.hwnd))
-      for (char16_t c : e.typed)
-        DeliverDirect(MSG{e.msg.hwnd, e.msg.message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR, c, e.msg.lParam,
-                          e.msg.time, e.msg.pt},
-                      HTCLIENT);
+    DeliverTaken(e);
   }
+}
+
+void DeliverWaiting() {
+  if (QueueActive() || Queue().empty()) return;
+  const unsigned now = ModifierState();
+  DrainQueue();
+  SetModifierState(now);
+}
+
+void DeliverInputBefore(HWND hwnd) {
+  if (!QueueActive()) return;
+  auto& q = Queue();
+  auto concerns = [hwnd](const Queued& e) {
+    return e.input && e.msg.hwnd && (e.msg.hwnd == hwnd || IsChild(hwnd, e.msg.hwnd));
+  };
+  auto last = std::find_if(q.rbegin(), q.rend(), concerns);
+  if (last == q.rend()) return;
+  // Everything up to that input leaves the queue before any of it is
+  // delivered: a loop a handler runs meanwhile takes only what came later.
+  const auto end = last.base();
+  std::vector<Queued> earlier(std::make_move_iterator(q.begin()), std::make_move_iterator(end));
+  q.erase(q.begin(), end);
+  // The keys stay as the newest event left them for what still waits.
+  const unsigned now = ModifierState();
+  for (const Queued& e : earlier) DeliverTaken(e);
+  SetModifierState(now);
 }
 
 }  // namespace platform::internal

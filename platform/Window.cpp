@@ -531,6 +531,9 @@ LPARAM ExtraInfoOf(const QMouseEvent* e) {
 }
 
 void RouteMouse(HWND receiver, MouseKind kind, Qt::MouseButton button, const QPoint& global, LPARAM extra = 0) {
+  // A press taking the direct road goes behind what a loop that ended left
+  // waiting (the drain after it may come later than the press).
+  if (kind == mkDown || kind == mkDouble) platform::internal::DeliverWaiting();
   WindowRecord* r = Live(receiver);
   if (!r) return;
   gMessageExtraInfo = extra;
@@ -900,6 +903,8 @@ protected:
   void focusInEvent(QFocusEvent*) override {
     if (gFocusGuard || !rec() || gFocus == handle) return;
     DepthGuard g;
+    if (Live(gFocus)) platform::internal::DeliverInputBefore(gFocus);
+    if (gFocusGuard || !rec() || gFocus == handle) return;
     HWND old = gFocus;
     gFocus = handle;
     if (Live(old)) Send(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(handle), 0);
@@ -909,6 +914,9 @@ protected:
     if (gFocusGuard || !rec() || gFocus != handle) return;
     if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason) return;
     DepthGuard g;
+    // What was typed before the focus left reaches the window first.
+    platform::internal::DeliverInputBefore(handle);
+    if (!rec() || gFocus != handle) return;
     gFocus = nullptr;
     Send(handle, WM_KILLFOCUS, 0, 0);
   }
@@ -972,6 +980,11 @@ protected:
           SetActiveWindow(waited);
           return;
         }
+      }
+      if (!active) {
+        // Input that came before the deactivation is delivered before it.
+        platform::internal::DeliverInputBefore(handle);
+        if (!rec()) return;
       }
       Send(handle, WM_NCACTIVATE, active ? 1 : 0, 0);
       Send(handle, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);

@@ -27,6 +27,16 @@ struct QueueScope {
 // Messages left in the queue when no loop reads it any more take the direct
 // road (ProcessMessages and the end of every queue loop call it).
 void DrainQueue();
+// Messages left waiting when no loop reads the queue go before a mouse
+// press that takes the direct road (the drain after a loop may come later
+// than the next click); the keys stay as the newest event left them.
+void DeliverWaiting();
+// Before `hwnd` hears that it loses the focus or the activation: the input
+// for it, or for a window within it, that came in before still waits in the
+// queue, and is delivered first, with everything queued ahead of it (a
+// field applies what was typed into it when it loses the focus). Only while
+// a loop reads the queue: otherwise the change comes from the program itself.
+void DeliverInputBefore(HWND hwnd);
 
 // Forgets the ticks of a timer still waiting in the queue: a killed timer
 // sends nothing more.

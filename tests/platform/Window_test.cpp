@@ -493,6 +493,87 @@ TEST_F(WindowTest, AQueuedKeyOrClickFindsTheModifiersAsAtItsOwnEvent) {
   QApplication::sendEvent(W(h), &release);
 }
 
+// A busy program: "35" is typed into a field while a loop reads the queue,
+// and in the same batch of events the focus or the activation moves on, or
+// (the loop over) a click lands before the messages left waiting are
+// drained. The field hears the keys before it loses the focus (where it
+// applies what was typed), and each message comes exactly once.
+TEST_F(WindowTest, InputQueuedBeforeAFocusOrActivationChangeIsDeliveredFirst) {
+  struct Case {
+    const char* name;
+    // What happens after the keys; `inScope` tells whether the loop still
+    // reads the queue meanwhile.
+    std::function<void(HWND top, HWND field, HWND other, HWND otherTop)> then;
+    bool inScope;
+    std::string expected;
+  };
+  const std::vector<Case> cases{
+      {"the activation moves to another window",
+       [](HWND, HWND, HWND, HWND otherTop) { QApplication::setActiveWindow(W(otherTop)); }, true,
+       "3 5 inactive(top) kill(field)"},
+      {"the focus moves to another field of the window",
+       [](HWND, HWND, HWND other, HWND) {
+         QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+         QApplication::sendEvent(W(other), &in);
+       },
+       true, "3 5 kill(field)"},
+      {"the field's window loses the focus",
+       [](HWND, HWND field, HWND, HWND) {
+         QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+         QApplication::sendEvent(W(field), &out);
+       },
+       true, "3 5 kill(field)"},
+      {"a click comes before the drain after the loop",
+       [](HWND, HWND, HWND other, HWND) { MouseDown(other, 5, 5); }, false, "3 5 click(other)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND top = Top();
+    HWND field = Child(top, 0, 0, 80, 30);
+    HWND other = Child(top, 0, 40, 80, 30);
+    HWND otherTop = Top(120, 80);
+    Pump();
+    QApplication::setActiveWindow(W(top));
+    SetFocus(field);
+    Pump();
+    ASSERT_EQ(GetActiveWindow(), top);
+    ASSERT_EQ(GetFocus(), field);
+    std::string seen;
+    auto name = [&](HWND h) { return h == field ? "field" : h == other ? "other" : h == top ? "top" : "?"; };
+    auto note = [&](HWND h, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+      std::string what;
+      if (m == WM_CHAR) what = std::string(1, static_cast<char>(w));
+      else if (m == WM_KILLFOCUS) what = std::string("kill(") + name(h) + ")";
+      else if (m == WM_ACTIVATE && LOWORD(w) == WA_INACTIVE) what = std::string("inactive(") + name(h) + ")";
+      else if (m == WM_LBUTTONDOWN) what = std::string("click(") + name(h) + ")";
+      if (!what.empty()) seen += (seen.empty() ? "" : " ") + what;
+      return std::nullopt;
+    };
+    gHandlers[top] = note;
+    gHandlers[field] = note;
+    gHandlers[other] = note;
+    {
+      platform::internal::QueueScope loop;
+      KeyPress(field, Qt::Key_3, "3");
+      KeyPress(field, Qt::Key_5, "5");
+      if (c.inScope) c.then(top, field, other, otherTop);
+    }
+    if (!c.inScope) c.then(top, field, other, otherTop);
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD)) {
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+    Pump();
+    EXPECT_EQ(seen, c.expected);
+    gHandlers.clear();
+    MouseUp(other, 5, 5);
+    for (HWND h : {otherTop, top})
+      if (IsWindow(h)) DestroyWindow(h);
+    Pump();
+  }
+}
+
 TEST_F(WindowTest, KeysGiveDownCharUpAndKeyState) {
   HWND h = Top();
   SetFocus(h);
