@@ -1158,6 +1158,7 @@ void TNCGenerator::CheckOciLead(const oLCObjectR& lead, bool after, bool backwar
 }
 
 void TNCGenerator::PublishOciStart(bool backward) {
+  FOciFirstA = std::numeric_limits<Extended>::quiet_NaN();
   const Integer lx = LayerNumberOf(GetVariable(u"LayerX"));
   const Integer la = LayerNumberOf(GetVariable(u"LayerA"));
   // What the run cannot work with, it refuses itself.
@@ -1181,6 +1182,18 @@ void TNCGenerator::PublishOciStart(bool backward) {
   // layer at the Z of tool A minus the distance (at the layer's end beyond
   // it, where the tool stays clear of the stock).
   oMyPoint toolX = first;
+  if (!backward) {
+    // Tool A on its own layer the distance on, where it stands within it.
+    const Extended z = first.x + td;
+    const Extended from = std::min(layerA.front().StartPoint.x, layerA.back().EndPoint.x),
+                   upTo = std::max(layerA.front().StartPoint.x, layerA.back().EndPoint.x);
+    const Extended slack = step * cPlaceSlack;
+    TLayerCursor cursor(layerA, slack);
+    oMyPoint q{std::clamp(z, from, upTo), 0};
+    if (z >= from - slack && z <= upTo + slack && cursor.HeightAt(q)) FOciFirstA = q.y;
+  } else {
+    FOciFirstA = first.y;
+  }
   if (backward) {
     toolX.x = first.x - td;
     TLayerCursor cursor(layerX, step * cPlaceSlack);
