@@ -580,6 +580,12 @@ Extended TNCGenerator::ToolAApproachHeight(const TWayPlanner& ways, const TWayPo
   return a;
 }
 
+void TNCGenerator::EmitHeldApproach() {
+  if (!FHeldApproach.Has) return;
+  FHeldApproach.Has = false;
+  EmitWayLegs(FHeldApproach.Plan);
+}
+
 void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   FListing.CountLine();
   LeaveAir();
@@ -681,6 +687,21 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   if (toApproachPoint)
     if (const String fault = LeadInFault(); !fault.empty()) RefuseWay(fault);
   FLastLeg.Written = false;
+  FHeldApproach.Has = false;
+  // A two-tool run's approach that is the last line before its steps: the
+  // legs from its level on wait for the run's way in (see RunOci).
+  if (way == TWayLine::Approach && FPlanner.TwoTools() && FRunMacro->oci && Model() && Model()->Active() &&
+      FRunMacro->StartSection && !FRunMacro->StartSection->empty() && &FRunMacro->StartSection->back() == &line) {
+    const auto level = std::find_if(plan.Legs.begin(), plan.Legs.end(), [](const TWayLeg& leg) {
+      return leg.Kind == TWayLeg::Kind::Over || leg.Kind == TWayLeg::Kind::Down || leg.Kind == TWayLeg::Kind::In;
+    });
+    if (level != plan.Legs.end()) {
+      FHeldApproach.Has = true;
+      FHeldApproach.Plan = plan;
+      FHeldApproach.Plan.Legs.assign(level, plan.Legs.end());
+      plan.Legs.erase(level, plan.Legs.end());
+    }
+  }
   EmitWayLegs(plan);
   // A selection comes down over its start to where its first feed is
   // entered, which the way in finds only from the feeds after it: the

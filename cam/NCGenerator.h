@@ -494,6 +494,15 @@ private:
   // clearance, no nearer the material than the clearance, in whole steps
   // of the entry's place; NaN where it has none or nothing keeps clear.
   Extended ToolAApproachHeight(const TWayPlanner& ways, const TWayPoint& over, Extended level) const;
+  // A two-tool run's approach from its level on, kept back until the run
+  // knows where its way in goes (Has): where that is beside its path, the
+  // way goes there from the level, not by the approach point. Written
+  // where the run finds no such way.
+  struct THeldApproach {
+    bool Has = false;
+    TWayPlan Plan;
+  } FHeldApproach;
+  void EmitHeldApproach();
   struct TOciRun;
   // Where the walked tool's steps end: a single tool's climb out of a
   // corner, the walked tool up its layer's last line across the profile,

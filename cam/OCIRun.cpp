@@ -988,11 +988,18 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
     // Before the first material, both tools come beside the path where it
     // begins, where a clear way leads there; else the way in finds the
     // first feed near the material, as it comes.
-    const TWayPoint x = ToolInProfile();
-    const Extended aHeight = FPlanner.ToolAHeight();
-    if (run.Head.Has && PlanOciEntry(run, true, x, aHeight)) EmitOciEntry(run);
+    // From the approach's level where its legs on are held, else (or where
+    // no way leads there from the level) from the approach point.
+    bool entered = run.Head.Has && PlanOciEntry(run, true, ToolInProfile(), FPlanner.ToolAHeight());
+    if (!entered && FHeldApproach.Has) {
+      EmitHeldApproach();
+      entered = run.Head.Has && PlanOciEntry(run, true, ToolInProfile(), FPlanner.ToolAHeight());
+    }
+    FHeldApproach.Has = false;
+    if (entered) EmitOciEntry(run);
     NextOciStop(run);
   }
+  EmitHeldApproach();
   size_t k = 0;
   for (; k < order.size() && !run.Stopped; ++k) {
     if (!isLead(order[k])) ShowProgress();
