@@ -504,6 +504,10 @@ private:
   } FHeldApproach;
   void EmitHeldApproach();
   struct TOciRun;
+  // Before a two-tool run's first material, both tools come beside the
+  // path where it begins, where a clear way leads there; the approach's
+  // legs held back are written where none does.
+  void EnterOciHead(TOciRun& run);
   // Where the walked tool's steps end: a single tool's climb out of a
   // corner, the walked tool up its layer's last line across the profile,
   // the feed off a face the run ends on. `leadOut`: the run has its own.

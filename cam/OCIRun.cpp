@@ -988,15 +988,7 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
     // Before the first material, both tools come beside the path where it
     // begins, where a clear way leads there; else the way in finds the
     // first feed near the material, as it comes.
-    // From the approach's level where its legs on are held, else (or where
-    // no way leads there from the level) from the approach point.
-    bool entered = run.Head.Has && PlanOciEntry(run, true, ToolInProfile(), FPlanner.ToolAHeight());
-    if (!entered && FHeldApproach.Has) {
-      EmitHeldApproach();
-      entered = run.Head.Has && PlanOciEntry(run, true, ToolInProfile(), FPlanner.ToolAHeight());
-    }
-    FHeldApproach.Has = false;
-    if (entered) EmitOciEntry(run);
+    EnterOciHead(run);
     NextOciStop(run);
   }
   EmitHeldApproach();
@@ -1032,6 +1024,18 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
     for (++k; k < order.size(); ++k) StepOciSegment(run, *order[k], backward);
   }
   EndOciRun(run, walked, leads.Out, backward);
+}
+
+void TNCGenerator::EnterOciHead(TOciRun& run) {
+  // From the approach's level where its legs on are held, else (or where
+  // no way leads there from the level) from the approach point.
+  bool entered = run.Head.Has && PlanOciEntry(run, true, ToolInProfile(), FPlanner.ToolAHeight());
+  if (!entered && FHeldApproach.Has) {
+    EmitHeldApproach();
+    entered = run.Head.Has && PlanOciEntry(run, true, ToolInProfile(), FPlanner.ToolAHeight());
+  }
+  FHeldApproach.Has = false;
+  if (entered) EmitOciEntry(run);
 }
 
 void TNCGenerator::EndOciRun(TOciRun& run, const oLCObject& walked, bool leadOut, bool backward) {
