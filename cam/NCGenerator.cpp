@@ -573,6 +573,50 @@ TWayPoint TNCGenerator::WayToPoint(const String& line) {
   return FPlanner.Door().InProfile<TWayPoint>(z, x / 2);
 }
 
+Extended TNCGenerator::ToolAApproachHeight(const TWayPlanner& ways, const TWayPoint& over, Extended level) const {
+  const Extended none = std::numeric_limits<Extended>::quiet_NaN();
+  if (!std::isfinite(static_cast<double>(FOciFirstA)) || !Model() || !Model()->Active()) return none;
+  const machining::Model& material = ways.Material();
+  const machining::Door& door = FPlanner.Door();
+  const double clearance = static_cast<double>(FPlanner.Clearance());
+  // What the check reads back from the rounded words keeps the clearance.
+  const double within = clearance + 2 * Model()->Grid() + EntryPlace();
+  const double u = double(over.U) + FListing.ToolADistance();
+  auto clear = [&](Extended h) { return !material.PassesWithin({u, double(level)}, {u, double(h)}, within); };
+  // In whole steps of the entry's place, no nearer the material: the same
+  // height in either unit.
+  const Extended step = EntryPlace();
+  auto placed = [&](Extended h) {
+    for (int up = 0; up < 2; ++up) {
+      const TWayPoint p{over.U, h + up * step};
+      const TWayPoint q = door.InProfile<TWayPoint>(std::nearbyint(door.MachineZ(p) / step) * step,
+                                                    std::nearbyint(2 * door.MachineX(p) / step) * step / 2);
+      if (q.H >= h) return q.H;
+    }
+    return h + step;
+  };
+  Extended a = placed(FOciFirstA + FPlanner.Clearance());
+  if (!(a < level) || !clear(level)) return none;
+  if (!clear(a)) {
+    // The lowest clear height over the column between the two, to a
+    // millionth of the way.
+    Extended lo = a, hi = level;
+    for (int i = 0; i < 20; ++i) {
+      const Extended mid = (lo + hi) / 2;
+      (clear(mid) ? hi : lo) = mid;
+    }
+    a = placed(hi);
+    if (!(a < level) || !clear(a)) return none;
+  }
+  return a;
+}
+
+void TNCGenerator::EmitHeldApproach() {
+  if (!FHeldApproach.Has) return;
+  FHeldApproach.Has = false;
+  EmitWayLegs(FHeldApproach.Plan);
+}
+
 void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   FListing.CountLine();
   LeaveAir();
@@ -624,9 +668,32 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
     const double u = double(to.U) + FListing.ToolADistance();
     return !ways.Material().PassesWithin({u, double(plan.Level)}, {u, double(to.H)}, double(clearance));
   };
-  if (way == TWayLine::Approach && FPlanner.TwoTools() && (FRunMacro->ApproachesFirstStep() || aComesDown()))
-    for (TWayLeg& leg : plan.Legs)
-      if (leg.Kind == TWayLeg::Kind::Down) leg.CarriesA = true;
+  if (way == TWayLine::Approach && FPlanner.TwoTools()) {
+    if (FRunMacro->ApproachesFirstStep() || aComesDown()) {
+      for (TWayLeg& leg : plan.Legs)
+        if (leg.Kind == TWayLeg::Kind::Down) leg.CarriesA = true;
+    } else if (!plan.Legs.empty() && plan.Legs.back().Kind == TWayLeg::Kind::Down && FRunMacro->oci) {
+      // The approach point stands too near the material for tool A to come
+      // down to it with tool X: the first feed would bring it down through
+      // air. It comes with tool X, on its way down, to the clearance over
+      // where its own path begins, and tool X goes on down alone.
+      const TWayLeg down = plan.Legs.back();
+      const Extended a = ToolAApproachHeight(ways, down.To, down.From.H);
+      if (std::isfinite(static_cast<double>(a)) && a < down.From.H && a > down.To.H) {
+        TWayPlan split = plan;
+        TWayLeg& both = split.Legs.back();
+        both.To.H = a;
+        both.ToMayBeClose = false;
+        both.CarriesA = true;
+        TWayLeg alone = down;
+        alone.From.H = a;
+        alone.FromMayBeClose = false;
+        alone.CarriesA = false;
+        split.Legs.push_back(alone);
+        if (ways.Clear(split)) plan = std::move(split);
+      }
+    }
+  }
   if (!ways.Clear(plan)) {
     // Clear of the material at some level: the chuck, the tailstock or the
     // bar is in the way, or the approach point stands too close to them.
@@ -655,6 +722,21 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   if (toApproachPoint)
     if (const String fault = LeadInFault(); !fault.empty()) RefuseWay(fault);
   FLastLeg.Written = false;
+  FHeldApproach.Has = false;
+  // A two-tool run's approach that is the last line before its steps: the
+  // legs from its level on wait for the run's way in (see RunOci).
+  if (way == TWayLine::Approach && FPlanner.TwoTools() && FRunMacro->oci && Model() && Model()->Active() &&
+      FRunMacro->StartSection && !FRunMacro->StartSection->empty() && &FRunMacro->StartSection->back() == &line) {
+    const auto level = std::find_if(plan.Legs.begin(), plan.Legs.end(), [](const TWayLeg& leg) {
+      return leg.Kind == TWayLeg::Kind::Over || leg.Kind == TWayLeg::Kind::Down || leg.Kind == TWayLeg::Kind::In;
+    });
+    if (level != plan.Legs.end()) {
+      FHeldApproach.Has = true;
+      FHeldApproach.Plan = plan;
+      FHeldApproach.Plan.Legs.assign(level, plan.Legs.end());
+      plan.Legs.erase(level, plan.Legs.end());
+    }
+  }
   EmitWayLegs(plan);
   // A selection comes down over its start to where its first feed is
   // entered, which the way in finds only from the feeds after it: a leg

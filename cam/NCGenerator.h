@@ -495,7 +495,28 @@ private:
   // Publishes StartZ and StartX, where tool X stands at the run's first
   // step, before the start section that brings the tools there.
   void PublishOciStart(bool backward);
+  // Where tool A's path begins at a two-tool run's first step (its height,
+  // the profile's terms), found with StartZ and StartX; NaN where tool A
+  // then stands beyond its layer's ends, or the run has no such start.
+  Extended FOciFirstA = std::numeric_limits<Extended>::quiet_NaN();
+  // Tool A's height on the approach's way down: its first height and the
+  // clearance, no nearer the material than the clearance, in whole steps
+  // of the entry's place; NaN where it has none or nothing keeps clear.
+  Extended ToolAApproachHeight(const TWayPlanner& ways, const TWayPoint& over, Extended level) const;
+  // A two-tool run's approach from its level on, kept back until the run
+  // knows where its way in goes (Has): where that is beside its path, the
+  // way goes there from the level, not by the approach point. Written
+  // where the run finds no such way.
+  struct THeldApproach {
+    bool Has = false;
+    TWayPlan Plan;
+  } FHeldApproach;
+  void EmitHeldApproach();
   struct TOciRun;
+  // Before a two-tool run's first material, both tools come beside the
+  // path where it begins, where a clear way leads there; the approach's
+  // legs held back are written where none does.
+  void EnterOciHead(TOciRun& run);
   // Where the walked tool's steps end: a single tool's climb out of a
   // corner, the walked tool up its layer's last line across the profile,
   // the feed off a face the run ends on. `leadOut`: the run has its own.

@@ -988,11 +988,10 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
     // Before the first material, both tools come beside the path where it
     // begins, where a clear way leads there; else the way in finds the
     // first feed near the material, as it comes.
-    const TWayPoint x = ToolInProfile();
-    const Extended aHeight = FPlanner.ToolAHeight();
-    if (run.Head.Has && PlanOciEntry(run, true, x, aHeight)) EmitOciEntry(run);
+    EnterOciHead(run);
     NextOciStop(run);
   }
+  EmitHeldApproach();
   size_t k = 0;
   for (; k < order.size() && !run.Stopped; ++k) {
     if (!isLead(order[k])) ShowProgress();
@@ -1025,6 +1024,18 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
     for (++k; k < order.size(); ++k) StepOciSegment(run, *order[k], backward);
   }
   EndOciRun(run, walked, leads.Out, backward);
+}
+
+void TNCGenerator::EnterOciHead(TOciRun& run) {
+  // From the approach's level where its legs on are held, else (or where
+  // no way leads there from the level) from the approach point.
+  bool entered = run.Head.Has && PlanOciEntry(run, true, ToolInProfile(), FPlanner.ToolAHeight());
+  if (!entered && FHeldApproach.Has) {
+    EmitHeldApproach();
+    entered = run.Head.Has && PlanOciEntry(run, true, ToolInProfile(), FPlanner.ToolAHeight());
+  }
+  FHeldApproach.Has = false;
+  if (entered) EmitOciEntry(run);
 }
 
 void TNCGenerator::EndOciRun(TOciRun& run, const oLCObject& walked, bool leadOut, bool backward) {
@@ -1158,6 +1169,7 @@ void TNCGenerator::CheckOciLead(const oLCObjectR& lead, bool after, bool backwar
 }
 
 void TNCGenerator::PublishOciStart(bool backward) {
+  FOciFirstA = std::numeric_limits<Extended>::quiet_NaN();
   const Integer lx = LayerNumberOf(GetVariable(u"LayerX"));
   const Integer la = LayerNumberOf(GetVariable(u"LayerA"));
   // What the run cannot work with, it refuses itself.
@@ -1181,6 +1193,18 @@ void TNCGenerator::PublishOciStart(bool backward) {
   // layer at the Z of tool A minus the distance (at the layer's end beyond
   // it, where the tool stays clear of the stock).
   oMyPoint toolX = first;
+  if (!backward) {
+    // Tool A on its own layer the distance on, where it stands within it.
+    const Extended z = first.x + td;
+    const Extended from = std::min(layerA.front().StartPoint.x, layerA.back().EndPoint.x),
+                   upTo = std::max(layerA.front().StartPoint.x, layerA.back().EndPoint.x);
+    const Extended slack = step * cPlaceSlack;
+    TLayerCursor cursor(layerA, slack);
+    oMyPoint q{std::clamp(z, from, upTo), 0};
+    if (z >= from - slack && z <= upTo + slack && cursor.HeightAt(q)) FOciFirstA = q.y;
+  } else {
+    FOciFirstA = first.y;
+  }
   if (backward) {
     toolX.x = first.x - td;
     TLayerCursor cursor(layerX, step * cPlaceSlack);

@@ -99,6 +99,7 @@ TEST(SavedJobs, AJobIsPlannedTheSameInEitherUnit) {
   };
   const Row rows[] = {
       {"two-tools-a-leading.dw1", "Three-jaw chuck 250", nullptr},
+      {"two-tools-x-leading.dw1", "Three-jaw chuck 160", nullptr},
       {"selection-face-allowance.dw1", "Three-jaw chuck 160", "6"},
   };
   for (const Row& row : rows) {
@@ -140,6 +141,41 @@ TEST(SavedJobs, AJobIsPlannedTheSameInEitherUnit) {
       if (std::fabs(words[0][i] - words[1][i]) > 4e-3 && ++apart <= 10)
         ADD_FAILURE() << "A word " << i << ": " << words[0][i] << " mm, " << words[1][i] << " mm in inches";
     EXPECT_EQ(apart, 0);
+  }
+}
+
+// Two tools led by tool X, whose approach point (X51 at Z5) stands within
+// the post's clearance (1 mm) of the Ø50 bar: tool A cannot come down to
+// it with tool X. It comes down on tool X's way there instead, to the
+// clearance over where its path begins, so that the run's first feed
+// takes it down by no more than that; in either unit. The moves as the
+// interpreter reads them, tool A's height from its A words.
+TEST(SavedJobs, ToolAComesDownOnTheWayToAnApproachPointNearTheBar) {
+  if (interpreter::Program().empty()) return;
+  const double clearance = 1;
+  for (const bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    TCamTempFolder dir;
+    LoadShippedPost(dir);
+    const CaseDrawing job = OpenCase("two-tools-x-leading.dw1", "Three-jaw chuck 160", u"Job", inch);
+    const Generated g = CompileCase(job);
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    const interpreter::Result r = interpreter::Run(g.Lines, job.Home());
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.a.size(), r.moves.size());
+    const double k = inch ? 25.4 : 1;
+    // The run's first feed: the first that moves tool A.
+    size_t first = 0;
+    while (first < r.moves.size() && !(r.moves[first].motion == 1 && first > 0 && r.a[first] != r.a[first - 1]))
+      ++first;
+    ASSERT_LT(first, r.moves.size());
+    const double from = r.a[first - 1] / 2 * k, to = r.a[first] / 2 * k;
+    EXPECT_LE(from - to, clearance + 0.05) << "tool A feeds down from radius " << from << " to " << to << " mm";
+    EXPECT_GE(from - to, clearance - 0.05) << "tool A feeds down from radius " << from << " to " << to << " mm";
+    // It came there on a rapid of tool X's way in.
+    const machining::Move& before = r.moves[first - 1];
+    EXPECT_EQ(before.motion, 0);
+    EXPECT_NEAR(before.to.z * k, 5, 2e-3);
   }
 }
 

@@ -116,6 +116,49 @@ TEST(TwoToolRuns, TheOtherToolFinishesItsLayerToTheFootOfItsLastFace) {
     }
 }
 
+// The README's first part finished by two tools, X leading, after two
+// roughing passes from the right: a Ø50 bar 100 long, the part a Ø40 step
+// from Z70 to its right end, drawn from its approach point at Z-5 (X100).
+// Over the bar's skin up to Z70 neither tool takes anything, so the run
+// comes in beside the step: its way from the tool change goes there along
+// Z from the reference point (Z120), not first to the approach point and
+// back 75 mm. Its rapids before the first feed travel along Z no farther
+// than from where the tools stood to where they feed from; in both units,
+// as the interpreter reads them.
+TEST(TwoToolRuns, TheWayInGoesWhereTheRunBeginsNotByTheApproachPoint) {
+  if (interpreter::Program().empty()) return;
+  for (const bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    LoadDefaultPost();
+    const double k = inch ? 1 / 25.4 : 1;
+    const oLCObject part = Polyline({{-5, 50}, {0, 25}, {70, 25}, {70, 20}, {100, 20}, {105, 50}});
+    const oLCObject outline = Polyline({{-5, 50}, {0, 25}, {70.5, 25}, {70.5, 20.5}, {100, 20.5}, {105, 50}});
+    std::vector<oITMItem> program = RoughingPasses(Scaled(outline, k), 25 * k, 2 * k, false, true);
+    program.push_back(FromCatalogue(u"Two tools, X leading", {{u"LayerX", 1}, {u"LayerA", 1}}));
+    const ZX home{120 * k, std::sqrt(2 * 25.0 * 25.0) * k};
+    const Generated g = Generate(program, Layers(Scaled(part, k), Scaled(outline, k)), u"/parts/p.dw1", u"1", {},
+                                 {home.z, home.x}, {inch, false, oWHCad{100 * k, 50 * k}});
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    const interpreter::Result r = interpreter::Run(g.Lines, home);
+    ASSERT_TRUE(r.ok) << r.error;
+    // The two-tool run's first feed (the first that moves tool A), and the
+    // rapids to it from the reference point's Z, where the tools are
+    // changed.
+    size_t first = 1;
+    while (first < r.moves.size() && !(r.moves[first].motion != 0 && r.a[first] != r.a[first - 1])) ++first;
+    ASSERT_LT(first, r.moves.size()) << Listing(g.Lines);
+    size_t way = first;
+    while (way > 0 && r.moves[way - 1].motion == 0 && std::fabs(r.moves[way - 1].to.z - home.z) > 1e-3 * k) --way;
+    ASSERT_TRUE(way > 0 && way < first);
+    double along = 0;
+    for (size_t i = way; i < first; ++i) along += std::fabs(r.moves[i].to.z - r.moves[i].from.z);
+    const double from = r.moves[way].from.z, to = r.moves[first].from.z;
+    EXPECT_NEAR(to / k, 70, 0.1) << Listing(g.Lines);
+    EXPECT_LE(along, std::fabs(to - from) + 1e-3 * k)
+        << "from Z" << from / k << " to Z" << to / k << " along " << along / k << " mm\n" << Listing(g.Lines);
+  }
+}
+
 }  // namespace
 
 namespace {

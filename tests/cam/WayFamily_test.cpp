@@ -1857,10 +1857,10 @@ Air MeasureJob(AirJob& j, const Shipped& s, double drill, std::vector<std::strin
 constexpr double kAirAllowedMm = 5;
 
 // Jobs whose runs still feed farther through air, each with what is left:
-// tool A of the saved job led by tool X, which the way in leaves at the
-// height it came from while tool X starts on the stock from the user's
-// own approach point (no rapid leaves that point clear), feeds down 18 mm
-// to its outline.
+// the saved job led by tool X starts on the stock from the user's own
+// approach point (X51 at Z5, no rapid leaves that point clear), and both
+// tools feed 8 mm along tool X's drawn lead-in over the bar's skin before
+// tool A comes down its outline's end face into the bar, 9.8 mm in all.
 // Each must still do so: once one keeps within the bound, the test says
 // so, and it is taken off this list and held to it.
 const std::set<std::string> kStillFeedsThroughAir = {
