@@ -430,6 +430,7 @@ bool TListing::ReadsAsFeed(const String& text, TFeed& feed) {
 void TListing::Hold(const String& text, const machining::UH& to, double length, bool entry) {
   if (FHeld.Empty()) FHeld.Length = 0;
   FHeld.Lines.push_back(text);
+  FHeld.Ends.push_back(to);
   FHeld.To = to;
   FHeld.Length += length;
   FHeld.Entry = entry;
@@ -437,12 +438,14 @@ void TListing::Hold(const String& text, const machining::UH& to, double length, 
 
 void TListing::DropHeld() {
   FHeld.Lines.clear();
+  FHeld.Ends.clear();
   FHeld.Length = 0;
 }
 
 std::vector<String> TListing::TakeHeld() {
   std::vector<String> held;
   held.swap(FHeld.Lines);
+  FHeld.Ends.clear();
   FHeld.Length = 0;
   return held;
 }

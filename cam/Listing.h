@@ -152,6 +152,8 @@ public:
   // they were held on the run's way in.
   struct THeldFeeds {
     std::vector<String> Lines;
+    // Where each of them ends, in their order.
+    std::vector<machining::UH> Ends;
     machining::UH To;
     double Length = 0;
     bool Entry = false;

@@ -1141,17 +1141,9 @@ bool TNCGenerator::FindOffPath(const machining::Model& material, const machining
   // off does: the same length in either unit, so that the point is the
   // same to the listing's last digit.
   const Extended off = std::ceil(Extended(within) / step - 1e-9) * step + step;
-  for (const machining::UH& qu : points) {
-    // The feeds to it and on to the path, in the run's own words, as the
-    // control reads them: they take the tool where the path takes
-    // material, wherever it comes from.
-    feeds.clear();
-    for (const machining::UH& to : {qu, pu}) {
-      if (!feeds.empty() && to.H == qu.H) break;
-      String feed;
-      if (!FeedTo(moveTemplate, TWayPoint{to.U, to.H}, feed) || !(MissedBy(feed, to) <= Model()->Grid())) return false;
-      feeds.push_back(feed);
-    }
+  // Whether a point beside `qu`, on either side, is come to by a clear
+  // way: `plan` leads there, and `feeds` on from it.
+  auto besideClear = [&](const machining::UH& qu) {
     // Beside the path, on either side, the clearance above the material
     // there: a point that keeps it, a clear way to it, a feed from it that
     // takes nothing (but the step the points are written in).
@@ -1198,6 +1190,45 @@ bool TNCGenerator::FindOffPath(const machining::Model& material, const machining
       plan = ways.Clearest(tool, e, {tool.H, e.H, placed(ways.MaterialUnderWay(tool, e) + off)});
       if (ways.Clear(plan)) return true;
     }
+    return false;
+  };
+  for (const machining::UH& qu : points) {
+    // The feeds to it and on to the path, in the run's own words, as the
+    // control reads them: they take the tool where the path takes
+    // material, wherever it comes from.
+    feeds.clear();
+    for (const machining::UH& to : {qu, pu}) {
+      if (!feeds.empty() && to.H == qu.H) break;
+      String feed;
+      if (!FeedTo(moveTemplate, TWayPoint{to.U, to.H}, feed) || !(MissedBy(feed, to) <= Model()->Grid())) return false;
+      feeds.push_back(feed);
+    }
+    if (besideClear(qu)) return true;
+  }
+  // Where the material begins again in a corner (the foot of a wall, with
+  // the stock an earlier pass left on the other side), no point beside it
+  // keeps clear: the path comes into it only along itself. The tool comes
+  // back up the held feeds to the last of their ends beside which a point
+  // keeps clear, comes in there and feeds the held ones from it on. So
+  // long as it leaves out more than it feeds again; a finish from its
+  // start is written whole from there as it is.
+  // The held ones lead to the move's start, from which the move itself
+  // goes on as drawn: no point placed on it, which may lie off a curve.
+  const TListing::THeldFeeds& held = FListing.Held();
+  if (fromStart || held.Ends.size() != held.Lines.size()) return false;
+  double back = lo * length;
+  machining::UH after = x0;
+  for (size_t i = held.Ends.size(); i-- > 0;) {
+    const machining::UH& qu = held.Ends[i];
+    back += std::hypot(after.U - qu.U, after.H - qu.H);
+    after = qu;
+    if (before + lo * length - back <= within + clearance) break;
+    feeds.clear();
+    String feed;
+    if (!FeedTo(moveTemplate, TWayPoint{qu.U, qu.H}, feed) || !(MissedBy(feed, qu) <= Model()->Grid())) continue;
+    feeds.push_back(feed);
+    feeds.insert(feeds.end(), held.Lines.begin() + std::ptrdiff_t(i + 1), held.Lines.end());
+    if (besideClear(qu)) return true;
   }
   return false;
 }

@@ -1865,15 +1865,12 @@ constexpr double kAirAllowedMm = 5;
 // so, and it is taken off this list and held to it.
 const std::set<std::string> kStillFeedsThroughAir = {
     "two-tools-x-leading.dw1",
-    // The shipped samples roughed 2 mm a pass from either end: a later pass
-    // feeds again along what an earlier one cut between its own material.
-    // The shaft's pass 5 from the right comes in on the groove's corner
-    // fillet at Z95 and feeds 38 mm along the Ø49 to the face at Z58, where
-    // its material begins again on the arc at the face's foot with no point
-    // beside it clear of the face and of the stock the pass before left;
-    // from the left it feeds 38 mm the other way, from the face at Z58 to
-    // the groove. The disc's third facing pass from the rim feeds 37 mm
-    // across faces cut before.
+    // The shipped samples roughed 2 mm a pass from either end. The shaft's
+    // sixth pass from the left takes the chamfer at Z10 to Z12 and feeds
+    // 23 mm along the Ø31 earlier passes cut to the groove at Z35; from
+    // the right, the contour's drawn lead-out climbs 17 mm up the face at
+    // Z10, past the bar's end. The disc's third facing pass from the rim
+    // feeds 37 mm, to its end, across faces cut before.
     "the sample shaft.dw1 | from the left | mm",
     "the sample shaft.dw1 | from the left | in",
     "the sample shaft.dw1 | from the right | mm",
@@ -2067,6 +2064,25 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
   const oLCObject shoulder = {Line(0, 35, 0, 10), Line(0, 10, 20, 10), Arc(20, 10, 25, 15, 20, 15, -5),
                               Line(25, 15, 40, 15), Line(40, 15, 45, 30)};
   const Drawing shoulderOnTheSkin{"a shoulder up to the bar's skin", false, 44, 15, shoulder, shoulder, 100, 40};
+  // A Ø43 collar from Z33.5 to Z66.5 between Ø35 journals on a Ø50 bar,
+  // each face ending in an R3.5 fillet at its foot; the outline 0.5 over
+  // it, its fillets' tops at r21, the level of the second pass. The third
+  // pass, from either end, feeds along the collar an earlier one cut, down
+  // its far face to the fillet, and takes material again only on the
+  // fillet, in the corner between the face and the stock the second pass
+  // left; the fourth, in the corner the third left.
+  const oLCObject filleted = {Line(0, 35, 0, 17.5),           Line(0, 17.5, 30, 17.5),
+                              Arc(30, 17.5, 33.5, 21, 30, 21, -3.5), Line(33.5, 21, 33.5, 21.5),
+                              Line(33.5, 21.5, 66.5, 21.5),   Line(66.5, 21.5, 66.5, 21),
+                              Arc(66.5, 21, 70, 17.5, 70, 21, -3.5), Line(70, 17.5, 100, 17.5),
+                              Line(100, 17.5, 105, 35)};
+  const oLCObject filletedOver = {Line(0, 35, 0, 18),           Line(0, 18, 30, 18),
+                                  Arc(30, 18, 33, 21, 30, 21, -3), Line(33, 21, 33, 22),
+                                  Line(33, 22, 67, 22),         Line(67, 22, 67, 21),
+                                  Arc(67, 21, 70, 18, 70, 21, -3), Line(70, 18, 100, 18),
+                                  Line(100, 18, 105, 35)};
+  const Drawing filletedCollar{"a collar whose faces end in fillets", false, 100, 25, filleted, filletedOver, 120,
+                               std::sqrt(2 * 25.0 * 25.0)};
   using V = std::vector<ItemSpec>;
   const Job readme{"program setup, tool change, two passes from the right, contour right to left",
                    [](const Drawing&) {
@@ -2231,6 +2247,7 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
       // surface it cuts: to the bar's left end, and short of its right end.
       {&firstPart, &rightToLeft, {}}, {&shoulderOnTheSkin, &leftToRight, {}},
       {&shoulderOnTheSkin, &springLeft, {}, &fromLeft},
+      {&filletedCollar, &fromRight, {}}, {&filletedCollar, &fromLeft, {}},
       // A contour along an outline that is the bar as drawn.
       {&family[family.size() - 2], &leftToRight, {}},
   };
