@@ -273,4 +273,7 @@ private:
   Integer FPartFirst = 0;
   bool FTwoTools = false;
   bool FWritingWay = false;
+  // The moves of the line just read marked as a planned way's: apart from
+  // Write, which mostly writes none.
+  [[gnu::noinline]] void MarkWayLine();
 };
