@@ -275,5 +275,5 @@ private:
   bool FWritingWay = false;
   // The moves of the line just read marked as a planned way's: apart from
   // Write, which mostly writes none.
-  [[gnu::noinline]] void MarkWayLine();
+  void MarkWayLine();
 };

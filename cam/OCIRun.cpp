@@ -714,7 +714,6 @@ void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
   // At the end of a layer that climbs away across the profile, the tool
   // comes to the climb's foot, and climbs from there apart, unless the run
   // stops at the foot: its material ends there, and the tools step off.
-  // Only the steps on the element that holds the climb's point ask.
   auto arrive = [&](const oMyPoint& to, Extended toZ, const TOciSample& here) {
     if (!here.Fresh || !run.AtClimb(toZ)) return moveTo(to, toZ, here);
     TOciSample at = here;
@@ -740,17 +739,11 @@ void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
         const oMyPoint from = run.LastPoint;
         const Extended t = (endZ - run.LastSampleZ) / (sampleZ - run.LastSampleZ);
         const oMyPoint to{from.x + t * (p.x - from.x), from.y + t * (p.y - from.y)};
-        if (run.ClimbHere)
-          arrive(to, endZ, atEnd);
-        else
-          moveTo(to, endZ, atEnd);
+        if (run.ClimbHere) arrive(to, endZ, atEnd); else moveTo(to, endZ, atEnd);
       }
     }
   }
-  if (run.ClimbHere)
-    arrive(p, sampleZ, here);
-  else
-    moveTo(p, sampleZ, here);
+  if (run.ClimbHere) arrive(p, sampleZ, here); else moveTo(p, sampleZ, here);
 }
 
 void TNCGenerator::EmitOciClimb(TOciRun& run, const oMyPoint& to, Extended toZ, TOciSample at) {
