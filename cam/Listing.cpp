@@ -177,14 +177,17 @@ void TListing::Write(std::u16string_view text) {
   FNumbered.clear();
   FNumbered.append(number).append(body);
   if (!ReadLine()) return;
-  if (FWritingWay) {
-    const size_t index = static_cast<size_t>(FOutput.Count());
-    for (auto m = FLinesRead.moves.rbegin(); m != FLinesRead.moves.rend() && m->index == index; ++m) m->way = true;
-  }
+  if (FWritingWay) [[unlikely]]
+    MarkWayLine();
   FOutput.Add(FNumbered);
   // A long run's moves are judged as they come, a batch at a time, not
   // held to its end: the model takes them in the same order either way.
   if (FCheck && FLinesRead.moves.size() >= kMostHeldMoves) CheckRead(true);
+}
+
+void TListing::MarkWayLine() {
+  const size_t index = static_cast<size_t>(FOutput.Count());
+  for (auto m = FLinesRead.moves.rbegin(); m != FLinesRead.moves.rend() && m->index == index; ++m) m->way = true;
 }
 
 bool TListing::MovesNothing(std::u16string_view body) {

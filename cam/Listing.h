@@ -275,4 +275,7 @@ private:
   Integer FPartFirst = 0;
   bool FTwoTools = false;
   bool FWritingWay = false;
+  // The moves of the line just read marked as a planned way's: apart from
+  // Write, which mostly writes none.
+  void MarkWayLine();
 };

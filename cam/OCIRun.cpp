@@ -255,14 +255,14 @@ struct TNCGenerator::TOciRun {
   } Scratch;
   // Where the last step's bends began: the next step's lie near them.
   size_t BendHint = 0;
-  // The walked layer, and of each of its arcs the angle of one step:
-  // counting the steps and taking them turn by the same angle, worked out
-  // once.
+  // The walked layer, and of each of its arcs the central angle and the
+  // angle of one step: counting the steps and taking them turn by the same
+  // angles, worked out once.
   const oLCObject* Walked = nullptr;
-  std::vector<Extended> ArcSteps;
   struct TArcSteps {
     Extended Angle = 0, Step = 0;
   };
+  std::vector<TArcSteps> ArcSteps;
   TArcSteps ArcStepsOf(const oLCObjectR& e);
   // The angles the run turns its arcs' points by.
   TTurnTable Turns;
@@ -340,9 +340,9 @@ struct TNCGenerator::TOciRun {
 };
 
 TNCGenerator::TOciRun::TArcSteps TNCGenerator::TOciRun::ArcStepsOf(const oLCObjectR& e) {
-  const Extended angle = ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center);
   if (Walked && !Walked->empty() && &e >= Walked->data() && &e < Walked->data() + Walked->size())
-    return {angle, ArcSteps[static_cast<size_t>(&e - Walked->data())]};
+    return ArcSteps[static_cast<size_t>(&e - Walked->data())];
+  const Extended angle = ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center);
   return {angle, FineArcStepAngle(e, angle, Step, Tolerance * cWalkedShare, &Turns)};
 }
 
@@ -715,7 +715,7 @@ void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
   // comes to the climb's foot, and climbs from there apart, unless the run
   // stops at the foot: its material ends there, and the tools step off.
   auto arrive = [&](const oMyPoint& to, Extended toZ, const TOciSample& here) {
-    if (!run.ClimbHere || !here.Fresh || !run.AtClimb(toZ)) return moveTo(to, toZ, here);
+    if (!here.Fresh || !run.AtClimb(toZ)) return moveTo(to, toZ, here);
     TOciSample at = here;
     at.Height = run.Climb.Foot;
     moveTo(to, toZ, at);
@@ -738,11 +738,12 @@ void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
         SampleOci(run, endZ, atEnd);
         const oMyPoint from = run.LastPoint;
         const Extended t = (endZ - run.LastSampleZ) / (sampleZ - run.LastSampleZ);
-        arrive({from.x + t * (p.x - from.x), from.y + t * (p.y - from.y)}, endZ, atEnd);
+        const oMyPoint to{from.x + t * (p.x - from.x), from.y + t * (p.y - from.y)};
+        if (run.ClimbHere) arrive(to, endZ, atEnd); else moveTo(to, endZ, atEnd);
       }
     }
   }
-  arrive(p, sampleZ, here);
+  if (run.ClimbHere) arrive(p, sampleZ, here); else moveTo(p, sampleZ, here);
 }
 
 void TNCGenerator::EmitOciClimb(TOciRun& run, const oMyPoint& to, Extended toZ, TOciSample at) {
@@ -954,8 +955,8 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   for (size_t k = 0; k < walked.size(); ++k) {
     const oLCObjectR& e = walked[k];
     if (e.ObjType == 0) continue;
-    run.ArcSteps[k] = FineArcStepAngle(e, ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center), run.Step,
-                                       run.Tolerance * cWalkedShare, &run.Turns);
+    const Extended angle = ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center);
+    run.ArcSteps[k] = {angle, FineArcStepAngle(e, angle, run.Step, run.Tolerance * cWalkedShare, &run.Turns)};
   }
   auto stepsOf = [&run](const oLCObjectR& e) {
     const TOciRun::TArcSteps arc = e.ObjType != 0 ? run.ArcStepsOf(e) : TOciRun::TArcSteps();
