@@ -1141,57 +1141,6 @@ bool TNCGenerator::FindOffPath(const machining::Model& material, const machining
   // off does: the same length in either unit, so that the point is the
   // same to the listing's last digit.
   const Extended off = std::ceil(Extended(within) / step - 1e-9) * step + step;
-  // Whether a point beside `qu`, on either side, is come to by a clear
-  // way: `plan` leads there, and `feeds` on from it.
-  auto besideClear = [&](const machining::UH& qu) {
-    // Beside the path, on either side, the clearance above the material
-    // there: a point that keeps it, a clear way to it, a feed from it that
-    // takes nothing (but the step the points are written in).
-    // Placed from the path's point in whole steps, and off it by whole
-    // steps.
-    const machining::ZX qm = Model()->Machine(qu);
-    const TWayPoint q = door.InProfile<TWayPoint>(placed(qm.z), placed(2 * qm.x) / 2);
-    for (const int side : {1, -1}) {
-      TWayPoint e{q.U + side * off, q.H + off};
-      machining::UH eu{double(e.U), double(e.H)};
-      if (material.PassesWithin(eu, eu, clearance) || material.DepthAlong(eu, qu) > double(step)) continue;
-      // A finish from its start comes from no point beside a corner with
-      // no material under it (off a face a first finish has cut): the feed
-      // from it would run through air before it came within the clearance.
-      if (fromStart && !material.PassesWithin(eu, eu, double(off + step))) continue;
-      // Where the material lies farther from the point than it stands off
-      // the path (beside a slope it stands off along both axes; beside a
-      // corner the floor the run before left may run on lower under it),
-      // the point comes in along its feed until it stands that far off the
-      // material as the listing has left it, in whole steps: the feed from
-      // it comes near the material at once.
-      // Step by step along both axes at once, so that it stays placed; the
-      // last step before it would come nearer than that. The point and the
-      // surfaces earlier entries and steps off left stand on the same
-      // steps, so that it may stand that far off exactly, which each unit
-      // rounds to its own side: judged half a step inside, both stop alike.
-      if (!material.PassesWithin(eu, eu, double(off + step))) {
-        bool reached = false;
-        for (int k = 1; !reached && k * step < off; ++k) {
-          const TWayPoint nearer{e.U - side * step, e.H - step};
-          const machining::UH nu{double(nearer.U), double(nearer.H)};
-          reached = material.PassesWithin(nu, nu, double(off - step / 2));
-          if (!reached) {
-            e = nearer;
-            eu = nu;
-          }
-        }
-        if (!reached) continue;
-      }
-      // At the tool's height or the point's, else over the material
-      // between them by as much as the point stands over the path.
-      plan = ways.Clearest(tool, e, {tool.H, e.H});
-      if (ways.Clear(plan)) return true;
-      plan = ways.Clearest(tool, e, {tool.H, e.H, placed(ways.MaterialUnderWay(tool, e) + off)});
-      if (ways.Clear(plan)) return true;
-    }
-    return false;
-  };
   for (const machining::UH& qu : points) {
     // The feeds to it and on to the path, in the run's own words, as the
     // control reads them: they take the tool where the path takes
@@ -1203,7 +1152,7 @@ bool TNCGenerator::FindOffPath(const machining::Model& material, const machining
       if (!FeedTo(moveTemplate, TWayPoint{to.U, to.H}, feed) || !(MissedBy(feed, to) <= Model()->Grid())) return false;
       feeds.push_back(feed);
     }
-    if (besideClear(qu)) return true;
+    if (ClearBeside(material, ways, qu, off, fromStart, tool, plan)) return true;
   }
   // Where the material begins again in a corner (the foot of a wall, with
   // the stock an earlier pass left on the other side), no point beside it
@@ -1228,7 +1177,62 @@ bool TNCGenerator::FindOffPath(const machining::Model& material, const machining
     if (!FeedTo(moveTemplate, TWayPoint{qu.U, qu.H}, feed) || !(MissedBy(feed, qu) <= Model()->Grid())) continue;
     feeds.push_back(feed);
     feeds.insert(feeds.end(), held.Lines.begin() + std::ptrdiff_t(i + 1), held.Lines.end());
-    if (besideClear(qu)) return true;
+    if (ClearBeside(material, ways, qu, off, fromStart, tool, plan)) return true;
+  }
+  return false;
+}
+
+bool TNCGenerator::ClearBeside(const machining::Model& material, const TWayPlanner& ways, const machining::UH& qu,
+                               Extended off, bool fromStart, const TWayPoint& tool, TWayPlan& plan) {
+  const double clearance = static_cast<double>(FPlanner.Clearance());
+  const machining::Door& door = FPlanner.Door();
+  const Extended step = kEntryPlaceMm / Model()->Unit();
+  auto placed = [step](Extended v) { return std::nearbyint(v / step) * step; };
+  // Beside the path, on either side, the clearance above the material
+  // there: a point that keeps it, a clear way to it, a feed from it that
+  // takes nothing (but the step the points are written in).
+  // Placed from the path's point in whole steps, and off it by whole
+  // steps.
+  const machining::ZX qm = Model()->Machine(qu);
+  const TWayPoint q = door.InProfile<TWayPoint>(placed(qm.z), placed(2 * qm.x) / 2);
+  for (const int side : {1, -1}) {
+    TWayPoint e{q.U + side * off, q.H + off};
+    machining::UH eu{double(e.U), double(e.H)};
+    if (material.PassesWithin(eu, eu, clearance) || material.DepthAlong(eu, qu) > double(step)) continue;
+    // A finish from its start comes from no point beside a corner with
+    // no material under it (off a face a first finish has cut): the feed
+    // from it would run through air before it came within the clearance.
+    if (fromStart && !material.PassesWithin(eu, eu, double(off + step))) continue;
+    // Where the material lies farther from the point than it stands off
+    // the path (beside a slope it stands off along both axes; beside a
+    // corner the floor the run before left may run on lower under it),
+    // the point comes in along its feed until it stands that far off the
+    // material as the listing has left it, in whole steps: the feed from
+    // it comes near the material at once.
+    // Step by step along both axes at once, so that it stays placed; the
+    // last step before it would come nearer than that. The point and the
+    // surfaces earlier entries and steps off left stand on the same
+    // steps, so that it may stand that far off exactly, which each unit
+    // rounds to its own side: judged half a step inside, both stop alike.
+    if (!material.PassesWithin(eu, eu, double(off + step))) {
+      bool reached = false;
+      for (int k = 1; !reached && k * step < off; ++k) {
+        const TWayPoint nearer{e.U - side * step, e.H - step};
+        const machining::UH nu{double(nearer.U), double(nearer.H)};
+        reached = material.PassesWithin(nu, nu, double(off - step / 2));
+        if (!reached) {
+          e = nearer;
+          eu = nu;
+        }
+      }
+      if (!reached) continue;
+    }
+    // At the tool's height or the point's, else over the material
+    // between them by as much as the point stands over the path.
+    plan = ways.Clearest(tool, e, {tool.H, e.H});
+    if (ways.Clear(plan)) return true;
+    plan = ways.Clearest(tool, e, {tool.H, e.H, placed(ways.MaterialUnderWay(tool, e) + off)});
+    if (ways.Clear(plan)) return true;
   }
   return false;
 }

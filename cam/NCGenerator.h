@@ -307,6 +307,10 @@ private:
   bool FindOffPath(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
                    const String& moveTemplate, double before, const TWayPoint& tool, TWayPlan& plan,
                    std::vector<String>& feeds, bool fromStart = false);
+  // Whether a point beside `qu` on the path, on either side, `off` off it,
+  // is come to by a clear way from `tool`: `plan` leads there.
+  bool ClearBeside(const machining::Model& material, const TWayPlanner& ways, const machining::UH& qu, Extended off,
+                   bool fromStart, const TWayPoint& tool, TWayPlan& plan);
   void ReleaseHeld();
   // The run's feed to `p` in its own words, into `feed`: its template
   // expanded with the move's end there; false where the post names no
