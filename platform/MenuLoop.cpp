@@ -39,6 +39,7 @@ struct LoopState {
   HMENU commandMenu = nullptr;
   bool mouseMoved = false;
   bool byMouse = false;  // a bar entered by a press on it (else by the keyboard)
+  bool reading = false;  // the loop reads the queue (its menus are open)
 };
 LoopState* gLoop = nullptr;
 
@@ -490,9 +491,32 @@ void Finish(bool notify) {
   if (IsWindow(st->owner)) SendMessage(st->owner, WM_EXITMENULOOP, st->popup ? 1 : 0, 0);
 }
 
+// A message the loop took: the menu's filter hooks, then the menu itself;
+// what it does not use is dispatched.
+void Take(LoopState& st, MSG& m) {
+  if (m.message == WM_QUIT) {
+    PostQuitMessage(static_cast<int>(m.wParam));
+    st.ended = true;
+    return;
+  }
+  if (CallMsgFilter(&m, MSGF_MENU)) return;
+  if (HandleInput(m)) return;
+  DispatchMessage(&m);
+}
+
+// Keys and clicks that a focus or activation change sends ahead while a
+// menu is open are the menu's: it would have taken them, had it read them
+// before the change. While it opens they wait for it.
+platform::internal::QueueReader ReaderOf(LoopState& st) {
+  using Road = platform::internal::QueueReader::Road;
+  return {[&st] { return gLoop != &st || st.ended ? Road::direct : st.reading ? Road::take : Road::wait; },
+          [&st](MSG& m) { Take(st, m); }};
+}
+
 // Runs the loop over the prepared state; the command chosen or 0.
 UINT RunLoop(LoopState& st) {
   platform::internal::QueueScope scope;
+  st.reading = true;
   QMetaObject::Connection deactivate;
   if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
     deactivate = QObject::connect(app, &QGuiApplication::applicationStateChanged, [](Qt::ApplicationState s) {
@@ -519,14 +543,7 @@ UINT RunLoop(LoopState& st) {
       }
       idleSent = false;
       if (!PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) continue;
-      if (m.message == WM_QUIT) {
-        PostQuitMessage(static_cast<int>(m.wParam));
-        st.ended = true;
-        break;
-      }
-      if (CallMsgFilter(&m, MSGF_MENU)) continue;
-      if (HandleInput(m)) continue;
-      DispatchMessage(&m);
+      Take(st, m);
     }
   } catch (...) {
     Finish(false);
@@ -560,6 +577,8 @@ void RunBar(HWND barOwner, int item, bool byMouse) {
   st.top = bar;
   st.notify = true;
   st.byMouse = byMouse;
+  const platform::internal::QueueReader reader = ReaderOf(st);
+  platform::internal::ReaderScope reading(reader);
   gLoop = &st;
   SendMessage(barOwner, WM_ENTERMENULOOP, 0, 0);
   if (gLoop) SendMessage(barOwner, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
@@ -647,6 +666,8 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TP
   st.notify = !(flags & TPM_NONOTIFY);
   st.popup = true;
   st.top = menu;
+  const platform::internal::QueueReader reader = ReaderOf(st);
+  platform::internal::ReaderScope reading(reader);
   gLoop = &st;
   try {
     SendMessage(owner, WM_ENTERMENULOOP, 1, 0);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <exception>
 #include <iterator>
 #include <vector>
 
@@ -48,6 +49,7 @@ struct Typed {
   std::u16string text;
 };
 Typed gLastTyped;
+const platform::internal::QueueReader* gReader = nullptr;
 
 bool Matches(const MSG& m, HWND hwnd, UINT first, UINT last) {
   if (m.message == WM_QUIT) return true;
@@ -84,6 +86,28 @@ void DeliverTaken(const Queued& e) {
                                         HTCLIENT);
 }
 
+// A message of a batch taken from the queue: to the loop that reads the
+// queue when it takes the input itself, else by the direct road. A handler
+// that throws does not cost the messages after it: they are delivered all
+// the same, and the first exception waits in `failed` for the caller to
+// send on (one exception travels; a later one of the batch is dropped).
+void DeliverOne(const Queued& e, std::exception_ptr& failed) {
+  try {
+    if (gReader && gReader->road() == platform::internal::QueueReader::Road::take) {
+      if (e.msg.hwnd && !IsWindow(e.msg.hwnd)) return;
+      MSG m = e.msg;
+      Taken(e);
+      if (!platform::internal::RetrievalHooks(m, e.hit)) return;
+      gLastTyped = Typed{m, e.typed};
+      gReader->take(m);
+      return;
+    }
+    DeliverTaken(e);
+  } catch (...) {
+    if (!failed) failed = std::current_exception();
+  }
+}
+
 void HandleEvents(bool wait) {
   platform::internal::EnsureApplication();
   platform::internal::QueueScope scope;
@@ -95,6 +119,13 @@ void HandleEvents(bool wait) {
 namespace platform::internal {
 
 bool QueueActive() { return gQueueScopes > 0; }
+
+ReaderScope::ReaderScope(const QueueReader& reader) : saved_(gReader) { gReader = &reader; }
+ReaderScope::~ReaderScope() { gReader = saved_; }
+
+RethrowAtEnd::~RethrowAtEnd() noexcept(false) {
+  if (held_ && std::uncaught_exceptions() == unwinding_) std::rethrow_exception(held_);
+}
 
 void RemoveQueuedTimer(HWND hwnd, UINT_PTR id) {
   auto& q = Queue();
@@ -129,28 +160,36 @@ QueueScope::~QueueScope() {
 void DrainQueue() {
   if (QueueActive()) return;
   auto& q = Queue();
+  std::exception_ptr failed;
   while (!q.empty() && !QueueActive()) {
     Queued e = q.front();
     q.pop_front();
-    DeliverTaken(e);
+    DeliverOne(e, failed);
   }
+  if (failed) std::rethrow_exception(failed);
 }
 
-void DeliverWaiting() {
-  if (QueueActive() || Queue().empty()) return;
+std::exception_ptr DeliverWaiting() {
+  if (QueueActive() || Queue().empty()) return nullptr;
   const unsigned now = ModifierState();
-  DrainQueue();
+  std::exception_ptr failed;
+  try {
+    DrainQueue();
+  } catch (...) {
+    failed = std::current_exception();
+  }
   SetModifierState(now);
+  return failed;
 }
 
-void DeliverInputBefore(HWND hwnd) {
-  if (!QueueActive()) return;
+std::exception_ptr DeliverInputBefore(HWND hwnd) {
+  if (gReader && gReader->road() == QueueReader::Road::wait) return nullptr;
   auto& q = Queue();
   auto concerns = [hwnd](const Queued& e) {
     return e.input && e.msg.hwnd && (e.msg.hwnd == hwnd || IsChild(hwnd, e.msg.hwnd));
   };
   auto last = std::find_if(q.rbegin(), q.rend(), concerns);
-  if (last == q.rend()) return;
+  if (last == q.rend()) return nullptr;
   // Everything up to that input leaves the queue before any of it is
   // delivered: a loop a handler runs meanwhile takes only what came later.
   const auto end = last.base();
@@ -158,8 +197,10 @@ void DeliverInputBefore(HWND hwnd) {
   q.erase(q.begin(), end);
   // The keys stay as the newest event left them for what still waits.
   const unsigned now = ModifierState();
-  for (const Queued& e : earlier) DeliverTaken(e);
+  std::exception_ptr failed;
+  for (const Queued& e : earlier) DeliverOne(e, failed);
   SetModifierState(now);
+  return failed;
 }
 
 }  // namespace platform::internal

@@ -533,7 +533,8 @@ LPARAM ExtraInfoOf(const QMouseEvent* e) {
 void RouteMouse(HWND receiver, MouseKind kind, Qt::MouseButton button, const QPoint& global, LPARAM extra = 0) {
   // A press taking the direct road goes behind what a loop that ended left
   // waiting (the drain after it may come later than the press).
-  if (kind == mkDown || kind == mkDouble) platform::internal::DeliverWaiting();
+  platform::internal::RethrowAtEnd held(kind == mkDown || kind == mkDouble ? platform::internal::DeliverWaiting()
+                                                                            : nullptr);
   WindowRecord* r = Live(receiver);
   if (!r) return;
   gMessageExtraInfo = extra;
@@ -903,7 +904,7 @@ protected:
   void focusInEvent(QFocusEvent*) override {
     if (gFocusGuard || !rec() || gFocus == handle) return;
     DepthGuard g;
-    if (Live(gFocus)) platform::internal::DeliverInputBefore(gFocus);
+    platform::internal::RethrowAtEnd held(Live(gFocus) ? platform::internal::DeliverInputBefore(gFocus) : nullptr);
     if (gFocusGuard || !rec() || gFocus == handle) return;
     HWND old = gFocus;
     gFocus = handle;
@@ -915,7 +916,7 @@ protected:
     if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason) return;
     DepthGuard g;
     // What was typed before the focus left reaches the window first.
-    platform::internal::DeliverInputBefore(handle);
+    platform::internal::RethrowAtEnd held(platform::internal::DeliverInputBefore(handle));
     if (!rec() || gFocus != handle) return;
     gFocus = nullptr;
     Send(handle, WM_KILLFOCUS, 0, 0);
@@ -981,11 +982,9 @@ protected:
           return;
         }
       }
-      if (!active) {
-        // Input that came before the deactivation is delivered before it.
-        platform::internal::DeliverInputBefore(handle);
-        if (!rec()) return;
-      }
+      // Input that came before the deactivation is delivered before it.
+      platform::internal::RethrowAtEnd held(active ? nullptr : platform::internal::DeliverInputBefore(handle));
+      if (!rec()) return;
       Send(handle, WM_NCACTIVATE, active ? 1 : 0, 0);
       Send(handle, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
     } else if (e->type() == QEvent::WindowStateChange) {

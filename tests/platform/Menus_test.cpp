@@ -18,6 +18,7 @@
 #include "platform/Messages.h"
 #include "platform/Metrics.h"
 #include "platform/Window.h"
+#include "platform/internal/MessageQueue.h"
 #include "support/WindowHarness.h"
 
 using namespace kestrane_test;
@@ -707,6 +708,90 @@ TEST_F(MenuTest, AMaximisedMdiChildHasNoTitleBarOfItsOwn) {
 }  // namespace
 
 namespace {
+// Input for a field of the menu's owner waits in the queue as the focus or
+// the activation moves: keys typed behind the click that opens the menu (the
+// menu takes the focus from the field as it opens, or once it reads the
+// queue), or a click that comes while it is open before the menu's window
+// loses the activation. The menu takes them, as it would have had it read
+// them before the change (its filter hooks see them); the field hears none
+// of them.
+TEST_F(MenuTest, InputQueuedForAWindowLosingTheFocusDuringAMenuIsTheMenus) {
+  struct Case {
+    const char* name;
+    std::function<void(HWND field)> before;  // queued before the menu opens
+    bool leavesAsItOpens;  // the field loses the focus as the menu opens
+    std::function<void(HWND field, HWND otherTop)> during;
+    UINT command;
+    std::vector<std::pair<UINT, WPARAM>> filtered;
+  };
+  auto keys = [](HWND field) {
+    KeyPress(field, Qt::Key_Down);
+    KeyPress(field, Qt::Key_Return);
+  };
+  auto none = [](HWND) {};
+  const std::vector<Case> cases{
+      {"keys typed behind the click that opens the menu", keys, false, nullptr, 1,
+       {{WM_KEYDOWN, VK_DOWN}, {WM_KEYDOWN, VK_RETURN}}},
+      {"the same, the focus leaving the field while the menu opens", keys, true, nullptr, 1,
+       {{WM_KEYDOWN, VK_DOWN}, {WM_KEYDOWN, VK_RETURN}}},
+      {"a click on the field, then the owner loses the activation", none, false,
+       [](HWND field, HWND otherTop) {
+         MouseDown(field, 5, 5);
+         QApplication::setActiveWindow(W(otherTop));
+       },
+       0, {{WM_LBUTTONDOWN, MK_LBUTTON}}},
+  };
+  static std::vector<std::pair<UINT, WPARAM>> filtered;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND field = CreateWindowEx(0, u"MenuTestWnd", u"field", WS_CHILD | WS_VISIBLE, 0, 0, 80, 30, owner, nullptr,
+                                nullptr, nullptr);
+    HWND otherTop = CreateWindowEx(0, u"MenuTestWnd", u"other", WS_POPUP | WS_VISIBLE, 500, 100, 80, 60, nullptr,
+                                   nullptr, nullptr, nullptr);
+    Pump();
+    QApplication::setActiveWindow(W(owner));
+    SetFocus(field);
+    Pump();
+    ASSERT_EQ(GetFocus(), field);
+    filtered.clear();
+    HHOOK hook = SetWindowsHookEx(
+        WH_MSGFILTER,
+        [](int code, WPARAM w, LPARAM l) -> LRESULT {
+          auto* msg = reinterpret_cast<MSG*>(l);
+          if (code == MSGF_MENU && (msg->message == WM_KEYDOWN || msg->message == WM_LBUTTONDOWN))
+            filtered.push_back({msg->message, msg->wParam});
+          return CallNextHookEx(nullptr, code, w, l);
+        },
+        nullptr, GetCurrentThreadId());
+    gLog.Clear();
+    if (c.leavesAsItOpens)
+      gHandlers[owner] = [field](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_INITMENUPOPUP) {
+          QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason);
+          QApplication::sendEvent(W(field), &out);
+        }
+        return std::nullopt;
+      };
+    if (c.during) Script({[&](HWND) { c.during(field, otherTop); }});
+    else Script({});
+    {
+      platform::internal::QueueScope busy;
+      c.before(field);
+    }
+    EXPECT_EQ(TrackPopupMenu(FileMenu(), TPM_RETURNCMD, 150, 150, 0, owner, nullptr), c.command);
+    UnhookWindowsHookEx(hook);
+    Pump();
+    EXPECT_EQ(filtered, c.filtered);
+    EXPECT_EQ(gLog.Only({WM_KEYDOWN, WM_CHAR, WM_LBUTTONDOWN, WM_KILLFOCUS}, field),
+              (std::vector<UINT>{WM_KILLFOCUS}));
+    MouseUp(field, 5, 5);
+    gHandlers.clear();
+    DestroyWindow(otherTop);
+    DestroyWindow(field);
+    Pump();
+  }
+}
+
 TEST_F(MenuTest, TheProgramLosingTheActivationTellsEveryWindowAndEndsAMenu) {
   // What the window system says when the program loses and regains the
   // activation (off screen nothing else ever takes it).

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <optional>
+#include <stdexcept>
 
 #include <QIcon>
 #include <QWidget>
@@ -497,7 +498,9 @@ TEST_F(WindowTest, AQueuedKeyOrClickFindsTheModifiersAsAtItsOwnEvent) {
 // and in the same batch of events the focus or the activation moves on, or
 // (the loop over) a click lands before the messages left waiting are
 // drained. The field hears the keys before it loses the focus (where it
-// applies what was typed), and each message comes exactly once.
+// applies what was typed), and each message comes exactly once. A field
+// that throws on the "3" still hears the "5" and the change, and the
+// exception reaches whoever handled the event ("caught").
 TEST_F(WindowTest, InputQueuedBeforeAFocusOrActivationChangeIsDeliveredFirst) {
   struct Case {
     const char* name;
@@ -505,26 +508,31 @@ TEST_F(WindowTest, InputQueuedBeforeAFocusOrActivationChangeIsDeliveredFirst) {
     // reads the queue meanwhile.
     std::function<void(HWND top, HWND field, HWND other, HWND otherTop)> then;
     bool inScope;
+    bool throwsOn3;
     std::string expected;
   };
+  auto focusTo = [](HWND, HWND, HWND other, HWND) {
+    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(W(other), &in);
+  };
+  auto focusOut = [](HWND, HWND field, HWND, HWND) {
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(W(field), &out);
+  };
+  auto click = [](HWND, HWND, HWND other, HWND) { MouseDown(other, 5, 5); };
   const std::vector<Case> cases{
       {"the activation moves to another window",
-       [](HWND, HWND, HWND, HWND otherTop) { QApplication::setActiveWindow(W(otherTop)); }, true,
+       [](HWND, HWND, HWND, HWND otherTop) { QApplication::setActiveWindow(W(otherTop)); }, true, false,
        "3 5 inactive(top) kill(field)"},
-      {"the focus moves to another field of the window",
-       [](HWND, HWND, HWND other, HWND) {
-         QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
-         QApplication::sendEvent(W(other), &in);
-       },
-       true, "3 5 kill(field)"},
-      {"the field's window loses the focus",
-       [](HWND, HWND field, HWND, HWND) {
-         QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-         QApplication::sendEvent(W(field), &out);
-       },
-       true, "3 5 kill(field)"},
-      {"a click comes before the drain after the loop",
-       [](HWND, HWND, HWND other, HWND) { MouseDown(other, 5, 5); }, false, "3 5 click(other)"},
+      {"the focus moves to another field of the window", focusTo, true, false, "3 5 kill(field)"},
+      {"the field's window loses the focus", focusOut, true, false, "3 5 kill(field)"},
+      {"a click comes before the drain after the loop", click, false, false, "3 5 click(other)"},
+      {"the focus moves on after the loop, before the drain", focusTo, false, false, "3 5 kill(field)"},
+      {"the window loses the focus after the loop, before the drain", focusOut, false, false, "3 5 kill(field)"},
+      {"a handler throws as the focus moves on", focusTo, true, true, "3 5 kill(field) caught"},
+      {"a handler throws as the window loses the focus", focusOut, true, true, "3 5 kill(field) caught"},
+      {"a handler throws as the focus moves on after the loop", focusTo, false, true, "3 5 kill(field) caught"},
+      {"a handler throws as a click comes before the drain", click, false, true, "3 5 click(other) caught"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -547,7 +555,15 @@ TEST_F(WindowTest, InputQueuedBeforeAFocusOrActivationChangeIsDeliveredFirst) {
       else if (m == WM_ACTIVATE && LOWORD(w) == WA_INACTIVE) what = std::string("inactive(") + name(h) + ")";
       else if (m == WM_LBUTTONDOWN) what = std::string("click(") + name(h) + ")";
       if (!what.empty()) seen += (seen.empty() ? "" : " ") + what;
+      if (c.throwsOn3 && m == WM_CHAR && w == '3') throw std::runtime_error("the field refused the 3");
       return std::nullopt;
+    };
+    auto change = [&] {
+      try {
+        c.then(top, field, other, otherTop);
+      } catch (const std::runtime_error&) {
+        seen += " caught";
+      }
     };
     gHandlers[top] = note;
     gHandlers[field] = note;
@@ -556,9 +572,9 @@ TEST_F(WindowTest, InputQueuedBeforeAFocusOrActivationChangeIsDeliveredFirst) {
       platform::internal::QueueScope loop;
       KeyPress(field, Qt::Key_3, "3");
       KeyPress(field, Qt::Key_5, "5");
-      if (c.inScope) c.then(top, field, other, otherTop);
+      if (c.inScope) change();
     }
-    if (!c.inScope) c.then(top, field, other, otherTop);
+    if (!c.inScope) change();
     MSG m;
     while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD)) {
       TranslateMessage(&m);
