@@ -20,6 +20,9 @@
 namespace machining {
 
 struct Move {
+  // Each member starts from its own initializer below, and only there: a
+  // move added to a reading (one a line) is not cleared whole first.
+  Move() {}
   int motion = 0;        // 0 rapid, 1 line, 2 clockwise arc, 3 counter-clockwise arc
   ZX from, to;
   double r = 0;          // arc radius
