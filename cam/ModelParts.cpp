@@ -305,13 +305,16 @@ const std::vector<std::vector<std::pair<double, double>>>& Part::Outlines() cons
   FOutlinesFound = true;
   // Where an outside profile stands over another somewhere along the span
   // they share, and nowhere below it, it is an outline an allowance off it
-  // there; beyond that span it may be the part's own surface.
+  // there; beyond that span it may be the part's own surface. A bore's
+  // allowance lies towards the axis: there the outline is the profile the
+  // other stands over.
   FOutline.assign(FProfiles.size(), {});
   for (size_t a = 0; a < FProfiles.size(); ++a)
     for (size_t b = 0; b < FProfiles.size(); ++b) {
       const Part &q = *FProfiles[a], &p = *FProfiles[b];
-      if (a == b || p.FInside || q.FInside) continue;
-      if (StandsOver(q, p) > 1e-9 * (1 + std::fabs(q.FLast) + std::fabs(q.FFirst)))
+      if (a == b || p.FInside != q.FInside) continue;
+      const double over = q.FInside ? StandsOver(p, q) : StandsOver(q, p);
+      if (over > 1e-9 * (1 + std::fabs(q.FLast) + std::fabs(q.FFirst)))
         FOutline[a].push_back({std::max(p.FFirst, q.FFirst), std::min(p.FLast, q.FLast)});
     }
   return FOutline;

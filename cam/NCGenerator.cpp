@@ -468,7 +468,15 @@ void TNCGenerator::EmitRapidLeg(const TWayPoint& to, bool alongProfile, bool wit
     const Char axis = alongX ? u'X' : u'Z';
     String text;
     Expand(CamData.Macros[static_cast<size_t>(m)].body.front(), text);
-    if (FListing.KeptRapidAxis() == axis && TListing::RapidAxisAlone(text) == axis) FListing.TakeBackKept();
+    if (FListing.KeptRapidAxis() == axis && TListing::RapidAxisAlone(text) == axis && FListing.TakeBackKept()) {
+      // Back to where the kept one began: the tool is there already.
+      const TWayPoint at = ToolInProfile();
+      const Extended hair = FSetup.Digit / 2;
+      if (std::fabs(at.U - to.U) <= hair && std::fabs(at.H - to.H) <= hair) {
+        FLastLeg = {false, alongX, withA, at};
+        return;
+      }
+    }
   }
   const TWayPoint from = ToolInProfile();
   const Integer before = FListing.Count();
@@ -742,7 +750,11 @@ void TNCGenerator::EmitWay(TWayLine way, const String& line) {
   // entered, which the way in finds only from the feeds after it: a leg
   // to the entry along the same axis, on or a hair back, makes one rapid
   // with the way's last, not two.
-  if (way == TWayLine::Approach && !FPlanner.TwoTools() && FRunMacro->SelectionRun() && FListing.KeepsBack())
+  // So does a way along the axis into a bore: where the way in turns
+  // back out along the hole to come in beside the path, the tool goes no
+  // deeper than that way needs.
+  if (way == TWayLine::Approach && !FPlanner.TwoTools() && FListing.KeepsBack() &&
+      (FRunMacro->SelectionRun() || (!plan.Legs.empty() && plan.Legs.back().Kind == TWayLeg::Kind::In)))
     FKeptLeg.MayTurnBack = true;
   // The run's feeds begin where they come near the material.
   FEntering = way == TWayLine::Approach;

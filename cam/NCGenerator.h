@@ -599,6 +599,10 @@ private:
   // surface of the part anywhere (the model knows the material and the
   // part): such a run has nothing to cut, and comes and goes nowhere.
   bool SelectionCutsNothing(Extended s, Extended e);
+  // Whether every stretch of the arc is one `idle` says a feed takes
+  // nothing along, nor finishes the part on.
+  bool ArcIdle(const oLCObjectR& arc, double least,
+               const std::function<bool(const machining::UH&, const machining::UH&)>& idle) const;
   // Feeds off the selection's end where the material beside it would
   // hem in the way home.
   void LeadOutOfSelection(const PosMacro& macro, const oLCObjectR& last, bool forward, bool inside);

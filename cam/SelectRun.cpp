@@ -2,6 +2,8 @@
 // Start and End is machined, from the point at Start along the contour to
 // the point at End, the first and last element clipped at the limits.
 #include <cmath>
+#include <functional>
+#include <numbers>
 
 #include "cam/CamData.h"
 #include "cam/ItmCatalogue.h"
@@ -109,8 +111,6 @@ void TNCGenerator::PublishSelectionStart(Extended s, Extended e) {
 bool TNCGenerator::SelectionCutsNothing(Extended s, Extended e) {
   if (!Model() || !Model()->Active()) return false;
   const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
-  // Into a bore the way and the feed out to its wall are the run's own.
-  if (FPlanner.InsideLayer(layer)) return false;
   const bool forward = e > s;
   const Integer si = FindSelectionElement(s, true, forward);
   const Integer ei = FindSelectionElement(e, false, forward);
@@ -120,22 +120,46 @@ bool TNCGenerator::SelectionCutsNothing(Extended s, Extended e) {
   // Where the model knows no finished part, the feeds are written as drawn.
   if (material.FinishedPart().Empty()) return false;
   const double least = AirLeast(material);
-  for (Integer k = si;; k += forward ? 1 : -1) {
-    oLCObjectR piece = layer[static_cast<size_t>(k)];
-    // An arc is followed as it comes.
-    if (piece.ObjType != 0) return false;
-    if (k == si) piece = ClipAtZ(piece, forward ? cpStartPoint : cpEndPoint, s);
-    if (k == ei) piece = ClipAtZ(piece, forward ? cpEndPoint : cpStartPoint, e);
-    const oMyPoint& a = forward ? piece.StartPoint : piece.EndPoint;
-    const oMyPoint& b = forward ? piece.EndPoint : piece.StartPoint;
-    const machining::UH x0{double(a.x), double(a.y)}, x1{double(b.x), double(b.y)};
-    // As a feed after the run's material is judged: across the profile by
-    // the material beside it, else by what it runs through.
+  // As a feed after the run's material is judged: across the profile by
+  // the material beside it, else by what it runs through.
+  auto idle = [&](const machining::UH& x0, const machining::UH& x1) {
     const bool takes = x0.U == x1.U ? LowerTopBeside(material, x0.U) > std::min(x0.H, x1.H) + least
                                     : material.DepthAlong(x0, x1) > least;
-    if (takes || BesideThePartsEnds(material, x0, x1) || FinishesThePart(material, x0, x1)) return false;
+    return !takes && !BesideThePartsEnds(material, x0, x1) && !FinishesThePart(material, x0, x1);
+  };
+  for (Integer k = si;; k += forward ? 1 : -1) {
+    oLCObjectR piece = layer[static_cast<size_t>(k)];
+    if (k == si) piece = ClipAtZ(piece, forward ? cpStartPoint : cpEndPoint, s);
+    if (k == ei) piece = ClipAtZ(piece, forward ? cpEndPoint : cpStartPoint, e);
+    if (!(piece.ObjType == 0 ? idle({double(piece.StartPoint.x), double(piece.StartPoint.y)},
+                                    {double(piece.EndPoint.x), double(piece.EndPoint.y)})
+                             : ArcIdle(piece, least, idle)))
+      return false;
     if (k == ei) return true;
   }
+}
+
+bool TNCGenerator::ArcIdle(const oLCObjectR& arc, double least,
+                           const std::function<bool(const machining::UH&, const machining::UH&)>& idle) const {
+  // Followed in chords that stray from it by no more than a quarter of the
+  // least layer a feed takes, each judged as a straight feed would be.
+  const Extended angle = ArcCentralAngle(arc.StartPoint, arc.EndPoint, arc.Center);
+  const double r = double(PointDistance(arc.StartPoint, arc.Center));
+  if (!(r > 0) || !(angle > 0)) return false;
+  const double sag = std::min(least / 4, r);
+  const double chord = 2 * std::acos(1 - sag / r) * 180 / std::numbers::pi;
+  const int n = std::max(1, static_cast<int>(std::ceil(double(angle) / chord)));
+  // An arc whose turn does not bring its start to its end (one drawn
+  // longer than half a circle) is left to the run.
+  const oMyPoint end = RotatePointAboutCentre(arc.StartPoint, arc.Center, angle, arc.Radius);
+  if (PointDistance(end, arc.EndPoint) > least) return false;
+  oMyPoint a = arc.StartPoint;
+  for (int i = 1; i <= n; ++i) {
+    const oMyPoint b = i == n ? arc.EndPoint : RotatePointAboutCentre(arc.StartPoint, arc.Center, angle * i / n, arc.Radius);
+    if (!idle({double(a.x), double(a.y)}, {double(b.x), double(b.y)})) return false;
+    a = b;
+  }
+  return true;
 }
 
 void TNCGenerator::RunSelection(const PosMacro& macro, Extended s, Extended e) {

@@ -2620,3 +2620,167 @@ TEST(WayFamily, ASecondFinishOverWhatAnotherRunCutIsWritten) {
       EXPECT_GE(along, length - 1e-3) << Listing(g.Lines);
     }
 }
+
+namespace {
+
+// The words of a listing line outside its comments, as spaced.
+std::string LineWords(const String& line) {
+  std::string words;
+  int depth = 0;
+  for (char c : ToUtf8(line)) {
+    if (c == '(') ++depth;
+    else if (c == ')') depth = std::max(0, depth - 1);
+    else if (depth == 0) words += c;
+  }
+  return words;
+}
+
+// The way in of the listing's last run, from its tool change to its first
+// feed: each rapid that moves one axis alone back the way the rapid before
+// it moved that same axis alone (in along a hole and straight back out),
+// the two lines; none: empty.
+std::string RapidTurnsBackOnTheWayIn(const std::vector<String>& lines) {
+  size_t from = 0;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (LineWords(lines[i]).find("M06") != std::string::npos) from = i + 1;
+  double z = std::nan(""), x = std::nan("");
+  char axis = 0;
+  double sign = 0;
+  std::string turns, before;
+  for (size_t i = from; i < lines.size(); ++i) {
+    const std::string words = LineWords(lines[i]);
+    if (words.find("G01") != std::string::npos || words.find("G02") != std::string::npos ||
+        words.find("G03") != std::string::npos)
+      break;
+    std::istringstream in(words);
+    std::string w;
+    double nz = z, nx = x;
+    bool rapid = false;
+    while (in >> w) {
+      if (w == "G00" || w == "G0") rapid = true;
+      else if (w[0] == 'Z') nz = std::atof(w.c_str() + 1);
+      else if (w[0] == 'X') nx = std::atof(w.c_str() + 1);
+    }
+    const bool movesZ = nz != z && !std::isnan(z), movesX = nx != x && !std::isnan(x);
+    char now = 0;
+    double dir = 0;
+    if (rapid && movesZ != movesX) {
+      now = movesZ ? 'Z' : 'X';
+      dir = movesZ ? nz - z : nx - x;
+    }
+    if (now != 0 && now == axis && dir * sign < 0) turns += before + " / " + words + "\n";
+    axis = now;
+    sign = dir;
+    before = words;
+    z = nz;
+    x = nx;
+  }
+  return turns;
+}
+
+// The lines after the listing's first tool change (or its last, `last`)
+// that move the tool, up to the next one.
+int MovesAfterTheToolChange(const std::vector<String>& lines, bool last = true) {
+  int moves = 0, changes = 0;
+  for (const String& line : lines) {
+    const std::string words = LineWords(line);
+    if (words.find("M06") != std::string::npos) {
+      if (++changes > 1 && !last) break;
+      moves = 0;
+    } else if (changes > 0 && (words.find(" X") != std::string::npos || words.find(" Z") != std::string::npos)) {
+      ++moves;
+    }
+  }
+  return moves;
+}
+
+}  // namespace
+
+// A run in a bore comes in along the axis no deeper than its way in needs:
+// where it enters beside its path (a finish from the bore's floor or from
+// the drilled hole beyond a through bore, out to the mouth), it does not
+// go in to its approach point first and back out along the hole to come
+// in again beside the path. The bores after a narrow and a wide drill,
+// each run of the bores, in both units.
+TEST(WayFamily, ABoresWayInGoesNoDeeperThanItsEntry) {
+  const Shipped s;
+  LoadDefaultPost();
+  const std::vector<Drawing> family = Drawings();
+  std::vector<Job> runs = BoreRuns(10);
+  for (Job& j : BoreRuns(16)) runs.push_back(j);
+  for (const Drawing* d : {&family[2], &family[3]})
+    for (const Job& run : runs)
+      for (bool inch : {false, true}) {
+        const Case c{"", d, &run, -1, -1, inch};
+        SCOPED_TRACE(Describe(c, s));
+        const Generated g = Compile(c, s);
+        // A blind bore's floor past a narrow drill's hole is told to drill
+        // first: no way to judge.
+        if (!g.Result.Complete) continue;
+        EXPECT_EQ(RapidTurnsBackOnTheWayIn(g.Lines), "") << Listing(g.Lines);
+      }
+}
+
+// A selection that cuts nothing goes nowhere in a bore and along an arc as
+// along a shaft's line: after its tool change no line moves the tool, and
+// the item says that its feeds meet no material. In a blind bore after a
+// Ø16 drill, a selection along a Ø14 outline inside the drill's hole, the
+// bore's contour after it; over a Ø50 bar, a selection along an outline with an
+// R5 bump 1 mm clear of the bar. Beside them, what is still written: the
+// selection along the part in the bore after a contour finished it (a
+// second finish over it), and
+// the bump drawn 1 mm into the bar. Both units.
+TEST(WayFamily, ASelectionThatCutsNothingInABoreOrAlongAnArcGoesNowhere) {
+  const Shipped s;
+  LoadDefaultPost();
+  using V = std::vector<ItemSpec>;
+  const oLCObject blind = {Line(30, 6, 30, 10), Line(30, 10, 60, 10), Line(60, 10, 63, 3)};
+  const oLCObject inTheHole = {Line(30, 3, 30, 7), Line(30, 7, 60, 7), Line(60, 7, 63, 3)};
+  const Drawing bore{"a blind bore, a Ø14 outline inside the Ø16 drill's hole", false, 60, 17, blind, inTheHole, 100,
+                     40};
+  auto bumped = [](double r) {
+    return oLCObject{Line(-5, 50, 0, r),  Line(0, r, 40, r),       Arc(40, r, 50, r, 45, r, 5),
+                     Line(50, r, 100, r), Line(100, r, 105, 50)};
+  };
+  const Drawing clear{"an R5 bump 1 mm over the bar", false, 100, 25, bumped(26), bumped(26), 120, 40};
+  const Drawing into{"an R5 bump 1 mm into the bar", false, 100, 25, bumped(24), bumped(24), 120, 40};
+  auto inTheBore = [](double layer, bool finished) {
+    return [=](const Drawing& d) {
+      V v{{u"Drill", {{u"DrR", d.length + 2}, {u"DrZ", 25}, {u"DrD", 16}, {u"Peck", 3}}}};
+      if (finished) v.push_back({u"Contour right to left", {}});
+      v.push_back({u"Contour between Z limits", {{u"Start", 55}, {u"End", 40}, {u"Layer", layer, false}}});
+      if (!finished) v.push_back({u"Contour right to left", {}});
+      return v;
+    };
+  };
+  // The selection is item 2, the first to change the tool, and the bore's
+  // contour comes after it.
+  const Job outline{"Drill, Contour between Z limits on layer 2, then Contour", inTheBore(2, false), 16};
+  const Job part{"Drill, Contour, then Contour between Z limits on the part", inTheBore(1, true), 16};
+  const Job overBump{"Contour between Z limits over the bump", [](const Drawing&) {
+                       return V{{u"Contour between Z limits", {{u"Start", 80}, {u"End", 20}}}};
+                     }};
+  struct Row {
+    const Drawing* d;
+    const Job* job;
+    bool idle;
+  } rows[] = {{&bore, &outline, true}, {&bore, &part, false}, {&clear, &overBump, true}, {&into, &overBump, false}};
+  for (const Row& row : rows)
+    for (bool inch : {false, true}) {
+      const Case c{"", row.d, row.job, -1, -1, inch};
+      SCOPED_TRACE(Describe(c, s));
+      const Generated g = Compile(c, s);
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      const bool first = row.job == &outline;
+      const std::string last = "Item " + std::to_string(first ? 2 : row.job->program(*row.d).size()) + ", ";
+      bool told = false;
+      for (const String& w : g.Result.Warnings)
+        told = told || (ToUtf8(w).rfind(last, 0) == 0 && ToUtf8(w).find("meet no material") != std::string::npos);
+      if (row.idle) {
+        EXPECT_EQ(MovesAfterTheToolChange(g.Lines, !first), 0) << Listing(g.Lines);
+        EXPECT_TRUE(told) << Listing(g.Lines);
+      } else {
+        EXPECT_GT(MovesAfterTheToolChange(g.Lines), 2) << Listing(g.Lines);
+      }
+    }
+}
