@@ -514,6 +514,20 @@ bool WalkedClearOfTheAxis(const oLCObject& walked, Extended shift, Extended slac
   return true;
 }
 
+// How far over p a tool stands `off` from the material, at most `off`:
+// all of it where the material comes within `touching` of p, else less by
+// how far p already stands above it.
+double RiseOver(const machining::Model& material, const machining::UH& p, double off, double touching) {
+  if (material.PassesWithin(p, p, touching)) return off;
+  double lo = 0, hi = off;
+  for (int i = 0; i < 20; ++i) {
+    const double mid = (lo + hi) / 2;
+    const machining::UH q{p.U, p.H + mid};
+    (material.PassesWithin(q, q, off) ? lo : hi) = mid;
+  }
+  return hi;
+}
+
 }  // namespace
 
 void TNCGenerator::SampleOci(TOciRun& run, Extended sampleZ, TOciSample& sample) {
@@ -1536,7 +1550,21 @@ void TNCGenerator::TOciScan::FindHead() {
   // From the run's start, in the same pieces, to where either tool first
   // takes material; the air before it from where a tool first comes
   // within the clearance of the material.
-  double begin = 0, nearAt = -1;
+  double begin = 0, nearAt = std::numeric_limits<double>::quiet_NaN();
+  // Led by tool X, the approach leaves it at the user's approach point,
+  // which need not be where the run begins: a lead-in before the layer
+  // (for tool A to reach the start of its own) begins elsewhere, and the
+  // first step feeds there. Where the approach point stands near the
+  // material, that feed is air before the run's first material too.
+  const TWayPoint approached =
+      Gen.FHeldApproach.Has && !Gen.FHeldApproach.Plan.Legs.empty() ? Gen.FHeldApproach.Plan.Legs.back().To
+                                                                     : Gen.ToolInProfile();
+  const oMyPoint start = PointOf(*Order[0], 0);
+  const TTools first = Tools(start);
+  const machining::UH toolX = Run.Backward ? first.Sampled : first.Walked;
+  const double lead = Run.Backward && !first.Has ? 0 : std::hypot(toolX.U - double(approached.U), toolX.H - double(approached.H));
+  const machining::UH from{double(approached.U), double(approached.H)};
+  if (lead > Gen.Model()->Grid() && Material.PassesWithin(from, from, within)) nearAt = -lead;
   for (size_t k = 0; k <= lastK; ++k) {
     const oLCObjectR& e = *Order[k];
     const double length = e.ObjType == 0 ? double(PointDistance(e.StartPoint, e.EndPoint)) : ArcLength(e);
@@ -1549,10 +1577,10 @@ void TNCGenerator::TOciScan::FindHead() {
       if (Takes(before, after)) {
         HasFirst = true;
         First = {k, j, n};
-        if (k > 0 || j > 0) AddHead({k, j, n}, begin, length, nearAt);
+        if (k > 0 || j > 0 || nearAt < 0) AddHead({k, j, n}, begin, length, nearAt);
         return;
       }
-      if (nearAt < 0 && Near(before, after, within)) nearAt = begin + double(j) / n * length;
+      if (std::isnan(nearAt) && Near(before, after, within)) nearAt = begin + double(j) / n * length;
       before = after;
     }
     begin += length;
@@ -1567,7 +1595,7 @@ void TNCGenerator::TOciScan::AddHead(const TPiece& taking, double begin, double 
   // or a line across the profile, at its start.
   const oMyPoint to = Stepped(k) && e.ObjType == 0 ? PlacedOn(k, t0, false) : PointOf(e, 0);
   const double toAt = begin + (to == PointOf(e, 0) ? 0 : t0 * length);
-  if (nearAt >= 0 && toAt - nearAt > Gen.AirWorthLeaving()) Run.Head = {true, k, to};
+  if (toAt - nearAt > Gen.AirWorthLeaving()) Run.Head = {true, k, to};
 }
 
 bool TNCGenerator::TOciScan::MayRunClear(const TPiece& p) {
@@ -1895,11 +1923,17 @@ bool TNCGenerator::PlanOciEntry(TOciRun& run, bool head, const TWayPoint& x, Ext
     // to it.
     const double within = clearance + 2 * grid + double(step);
     const bool xNear = material.PassesWithin(xr, xr, within), aNear = material.PassesWithin(ar, ar, within);
+    // Straight over a point that stands clear above the material already
+    // (a lead-in drawn over the bar's skin), a tool comes only as high as
+    // keeps it the step off from the material: higher, its feed in would
+    // run through air before it came within the clearance.
+    const double xRise = xNear && xHas ? RiseOver(material, xr, off, 2 * grid + double(step)) : double(off);
+    const double aRise = aNear && aHas ? RiseOver(material, ar, off, 2 * grid + double(step)) : double(off);
     // Straight over the point, else beside it on the side the run comes
     // from first, else on the other.
     for (const double side : {0.0, -dir, dir}) {
-      TWayPoint xe = placed({xr.U + side * off, xr.H + (xNear || !xHas ? off : 0)});
-      Extended aeH = placed({xe.U, ar.H + (aNear || !aHas ? off : 0)}).H;
+      TWayPoint xe = placed({xr.U + side * off, xr.H + (xNear || !xHas ? (side == 0 ? xRise : off) : 0)});
+      Extended aeH = placed({xe.U, ar.H + (aNear || !aHas ? (side == 0 ? aRise : off) : 0)}).H;
       // Tool A comes down with tool X, as far as tool X, where that keeps it
       // clear above its own point.
       if (aHas && xe.H < aeH && !(xe.H < ar.H)) {

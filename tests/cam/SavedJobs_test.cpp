@@ -145,11 +145,13 @@ TEST(SavedJobs, AJobIsPlannedTheSameInEitherUnit) {
 }
 
 // Two tools led by tool X, whose approach point (X51 at Z5) stands within
-// the post's clearance (1 mm) of the Ø50 bar: tool A cannot come down to
-// it with tool X. It comes down on tool X's way there instead, to the
-// clearance over where its path begins, so that the run's first feed
-// takes it down by no more than that; in either unit. The moves as the
-// interpreter reads them, tool A's height from its A words.
+// the post's clearance (1 mm) of the Ø50 bar, 8 mm along from where the
+// run begins (tool X at Z-3, tool A 8 mm on at the top of its outline's
+// end face, 0.7 mm over the bar). Both come down at rapid beside where the
+// run begins, tool A over its face at the clearance from the bar, so that
+// the run's first feed takes it down by no more than that and through no
+// air farther from the bar; in either unit. The moves as the interpreter
+// reads them, tool A's height from its A words.
 TEST(SavedJobs, ToolAComesDownOnTheWayToAnApproachPointNearTheBar) {
   if (interpreter::Program().empty()) return;
   const double clearance = 1;
@@ -169,13 +171,16 @@ TEST(SavedJobs, ToolAComesDownOnTheWayToAnApproachPointNearTheBar) {
     while (first < r.moves.size() && !(r.moves[first].motion == 1 && first > 0 && r.a[first] != r.a[first - 1]))
       ++first;
     ASSERT_LT(first, r.moves.size());
-    const double from = r.a[first - 1] / 2 * k, to = r.a[first] / 2 * k;
+    const double from = r.a[first - 1] / 2 * k, to = r.a[first] / 2 * k, bar = 25;
     EXPECT_LE(from - to, clearance + 0.05) << "tool A feeds down from radius " << from << " to " << to << " mm";
-    EXPECT_GE(from - to, clearance - 0.05) << "tool A feeds down from radius " << from << " to " << to << " mm";
-    // It came there on a rapid of tool X's way in.
+    EXPECT_GE(from - bar, clearance) << "tool A feeds down from radius " << from << " to " << to << " mm";
+    EXPECT_LE(from - bar, clearance + 0.15) << "tool A feeds down from radius " << from << " to " << to << " mm";
+    // It came there on a rapid of the way in, over its face at Z5, tool X
+    // 8 mm behind it where the run begins, not at the approach point.
     const machining::Move& before = r.moves[first - 1];
     EXPECT_EQ(before.motion, 0);
-    EXPECT_NEAR(before.to.z * k, 5, 2e-3);
+    EXPECT_NEAR(before.to.z * k + 8, 5, 5e-3);
+    EXPECT_NEAR(r.moves[first].to.z * k, -3, 2e-3);
   }
 }
 

@@ -1856,15 +1856,10 @@ Air MeasureJob(AirJob& j, const Shipped& s, double drill, std::vector<std::strin
 // on the way in and as much again on the way off, and a millimetre.
 constexpr double kAirAllowedMm = 5;
 
-// Jobs whose runs still feed farther through air, each with what is left:
-// the saved job led by tool X starts on the stock from the user's own
-// approach point (X51 at Z5, no rapid leaves that point clear), and both
-// tools feed 8 mm along tool X's drawn lead-in over the bar's skin before
-// tool A comes down its outline's end face into the bar, 9.8 mm in all.
+// Jobs whose runs still feed farther through air, each with what is left.
 // Each must still do so: once one keeps within the bound, the test says
 // so, and it is taken off this list and held to it.
 const std::set<std::string> kStillFeedsThroughAir = {
-    "two-tools-x-leading.dw1",
     // The shipped samples roughed 2 mm a pass from either end. The shaft's
     // sixth pass from the left takes the chamfer at Z10 to Z12 and feeds
     // 23 mm along the Ø31 earlier passes cut to the groove at Z35; from
@@ -2379,7 +2374,11 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
   }
   // The two-tool runs of two saved jobs, as their case drawings hold them:
   // led by tool X after roughing passes on the small chuck, by tool A (8 mm
-  // behind) on the large one; in millimetres.
+  // behind) on the large one; in millimetres. Led by tool X, the user's
+  // approach point (X51 at Z5, over the bar's skin) lies 8 mm along from
+  // where the run's lead-in begins for tool A to reach its outline's end
+  // face: the tools come in beside the lead-in's start, not back along it
+  // at feed.
   for (const auto& [file, chuck] : {std::pair{"two-tools-x-leading.dw1", "Three-jaw chuck 160"},
                                     std::pair{"two-tools-a-leading.dw1", "Three-jaw chuck 250"}}) {
     SCOPED_TRACE(file);
