@@ -1424,7 +1424,12 @@ bool TNCGenerator::HoldFeed(const String& moveTemplate) {
   // meets in front of it to the feed before (in face turning the ring of
   // stock beyond a disc's rim as beyond a shaft's end): there a feed is
   // written as it comes, unless it runs outside the stock altogether.
-  const bool beside = !takes && BesideThePartsEnds(material, x0, x1);
+  // Behind feeds held for longer than a step off, though, the feed before
+  // it took nothing: the model's word holds there as anywhere, and a pass
+  // that fed on past its last material is not made to write all of that
+  // air because its lead-out climbs past the part's end.
+  const bool pastAir = held && FListing.Held().Length > AirWorthLeaving();
+  const bool beside = !takes && !pastAir && BesideThePartsEnds(material, x0, x1);
   const bool finishes = !takes && !beside && !sampled && FinishesThePart(material, x0, x1);
   if (takes || beside || finishes) {
     // Before the run's first material or between two stretches of it, a

@@ -1864,14 +1864,11 @@ const std::set<std::string> kStillFeedsThroughAir = {
     // sixth pass from the left takes the chamfer at Z10 to Z12 and feeds
     // 23 mm along the Ø31 earlier passes cut to the groove at Z35; from
     // the right, the contour's drawn lead-out climbs 17 mm up the face at
-    // Z10, past the bar's end. The disc's third facing pass from the rim
-    // feeds 37 mm, to its end, across faces cut before.
+    // Z10, past the bar's end.
     "the sample shaft.dw1 | from the left | mm",
     "the sample shaft.dw1 | from the left | in",
     "the sample shaft.dw1 | from the right | mm",
     "the sample shaft.dw1 | from the right | in",
-    "the sample face_disc.dw1 | from the right | mm",
-    "the sample face_disc.dw1 | from the right | in",
 };
 
 // Saved jobs whose ways still come closer to the material than the post's
