@@ -1656,23 +1656,49 @@ bool TNCGenerator::FindStepOff(const std::function<bool(const TWayPoint&)>& clea
   const double standing = material.DepthAlong(p, p);
   const double ways45[][2] = {{-dh, du}, {dh, -du}, {-dh - du, du - dh}, {dh - du, -du - dh},
                               {-dh + du, du + dh}, {dh + du, -du + dh}};
-  for (const auto& w : ways45) {
+  const machining::Part& part = material.FinishedPart();
+  auto near = [&](const machining::UH& eu, double within) {
+    return material.PassesWithin(eu, eu, within) ||
+           (!part.Empty() && part.Distance(eu.U, eu.H, 2 * within, true) < within);
+  };
+  // The step `reach` long along `w`, where it keeps `within` of every
+  // surface: 1 where a clear way leads on from it, 0 where none does, -1
+  // where the run's words cannot write it.
+  auto stepBy = [&](const double (&w)[2], double reach, double within) {
     // Written in the listing's own digits: the same point in either unit,
     // within them.
-    const TWayPoint e{w[0] == 0 ? p.U : p.U + w[0] * off, w[1] == 0 ? p.H : p.H + w[1] * off};
+    const TWayPoint e{w[0] == 0 ? p.U : p.U + w[0] * reach, w[1] == 0 ? p.H : p.H + w[1] * reach};
     const machining::UH eu{double(e.U), double(e.H)};
-    if (material.PassesWithin(eu, eu, clearance) || material.DepthAlong(p, eu) > standing + material.Digit()) continue;
-    if (!material.FinishedPart().Empty() && material.FinishedPart().Distance(eu.U, eu.H, 2 * clearance, true) < clearance)
-      continue;
-    if (!clearFrom(e)) continue;
+    if (near(eu, within) || material.DepthAlong(p, eu) > standing + material.Digit() || !clearFrom(e)) return 0;
     // The feed off, in the run's own words.
-    if (!FeedTo(*FAirStep, e, feed)) return false;
+    if (!FeedTo(*FAirStep, e, feed)) return -1;
     // As the control reads it, the feed takes the tool to the point.
     const double missed = MissedBy(feed, eu);
-    if (!std::isfinite(missed)) return false;
-    if (missed > Model()->Grid()) continue;
+    if (!std::isfinite(missed)) return -1;
+    if (missed > Model()->Grid()) return 0;
     at = e;
-    return true;
+    return 1;
+  };
+  for (const auto& w : ways45)
+    if (const int found = stepBy(w, off, clearance); found != 0) return found > 0;
+  // Where the material ended short of a corner (partway up a chamfer, under
+  // the edge it rises to, or with a wall close behind it), a step that long
+  // comes within the clearance of the surface beside it whichever way it
+  // goes: the step goes on the same way, in whole steps of the points'
+  // place, until it keeps the clearance, no farther than twice its length.
+  // Judged half a step beyond it, so that both units stop at the same
+  // step.
+  const double place = EntryPlace();
+  for (const auto& w : ways45) {
+    const TWayPoint base{w[0] == 0 ? p.U : p.U + w[0] * off, w[1] == 0 ? p.H : p.H + w[1] * off};
+    if (!near({double(base.U), double(base.H)}, clearance)) continue;
+    for (int k = 1; k * place <= off; ++k) {
+      const double reach = off + k * place;
+      const TWayPoint e{w[0] == 0 ? p.U : p.U + w[0] * reach, w[1] == 0 ? p.H : p.H + w[1] * reach};
+      if (near({double(e.U), double(e.H)}, clearance + place / 2)) continue;
+      if (const int found = stepBy(w, reach, clearance + place / 2); found != 0) return found > 0;
+      break;
+    }
   }
   return false;
 }

@@ -1728,6 +1728,9 @@ struct AirJob {
   // Whether only the listing's two-tool run is measured (the material is
   // followed through all its lines).
   bool twoToolRun = false;
+  // The listing's line before which the runs measured end (the lines after
+  // it are followed for the check alone).
+  long until = std::numeric_limits<long>::max();
 };
 
 // A listing's two-tool run, by what its lines do rather than what they
@@ -1848,7 +1851,7 @@ Air MeasureJob(AirJob& j, const Shipped& s, double drill, std::vector<std::strin
     else ADD_FAILURE() << f;
   for (const std::string& f : RoundingLegs(l)) ADD_FAILURE() << f;
   EXPECT_EQ(RapidsSplitInTwo(l), "") << "rapids split in two";
-  const std::pair<long, long> lines = j.twoToolRun ? TwoToolRun(l) : std::pair{0L, std::numeric_limits<long>::max()};
+  const std::pair<long, long> lines = j.twoToolRun ? TwoToolRun(l) : std::pair{0L, j.until};
   return MeasureAir(l, MakeScene(j.c, s), j.part, j.skin, drill, j.c.run->td, lines);
 }
 
@@ -1861,12 +1864,21 @@ constexpr double kAirAllowedMm = 5;
 // so, and it is taken off this list and held to it.
 const std::set<std::string> kStillFeedsThroughAir = {
     // The shipped samples roughed 2 mm a pass from either end. The shaft's
-    // sixth pass from the left takes the chamfer at Z10 to Z12 and feeds
-    // 23 mm along the Ø31 earlier passes cut to the groove at Z35; from
-    // the right, the contour's drawn lead-out climbs 17 mm up the face at
-    // Z10, past the bar's end.
+    // contour from the left feeds its drawn lead-in 12.5 mm down the face
+    // the bar stands on at Z10 into the corner with the chamfer, where no
+    // point beside it keeps clear of both; from the right, its drawn
+    // lead-out climbs 17 mm up that face, past the bar's end.
     "the sample shaft.dw1 | from the left | mm",
     "the sample shaft.dw1 | from the left | in",
+    "the sample shaft.dw1 | from the right | mm",
+    "the sample shaft.dw1 | from the right | in",
+};
+
+// The shipped samples whose passes, before the contour, still feed
+// farther through air, each held to do so until it no longer does: the
+// shaft's from the right climb 12.6 mm up the face at Z10 after their
+// last material.
+const std::set<std::string> kPassesStillFeedThroughAir = {
     "the sample shaft.dw1 | from the right | mm",
     "the sample shaft.dw1 | from the right | in",
 };
@@ -2520,6 +2532,20 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
                       a.total, a.line >= 0 ? ToUtf8(g.Lines[size_t(a.line)]).c_str() : "-");
         table += text;
         ExpectAirWithin(name, a, g.Lines);
+        // The passes alone, up to the contour's heading: each of them keeps
+        // within the bound, whatever the contour after them does.
+        for (size_t i = 0; i < g.Lines.size(); ++i)
+          if (ToUtf8(g.Lines[i]).find("(CONTOUR") != std::string::npos) j.until = long(i);
+        ASSERT_LT(j.until, long(g.Lines.size()));
+        std::vector<std::string> again;
+        const Air passes = MeasureJob(j, s, 0, &again);
+        if (kPassesStillFeedThroughAir.count(name))
+          EXPECT_GT(passes.longest, kAirAllowedMm) << name << ": its passes now feed no farther through air than the "
+                                                   << "bound: take it off the list of jobs whose passes still do";
+        else
+          EXPECT_LE(passes.longest, kAirAllowedMm)
+              << name << ": a pass's longest stretch ends at "
+              << (passes.line >= 0 ? ToUtf8(g.Lines[size_t(passes.line)]) : std::string("?"));
       }
   std::printf("%s", table.c_str());
 }
