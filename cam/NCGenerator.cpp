@@ -1629,20 +1629,35 @@ bool TNCGenerator::FindStepOff(const std::function<bool(const TWayPoint&)>& clea
   // material ended (into a corner), else away and on; as far off every
   // surface as the clearance and the step the points are written in.
   // The feed's way is taken along the axis nearer to it: the steps run
-  // along the axes or at 45 degrees between them, the same in either unit
-  // whatever the digits of a short sampled feed make of its slope.
+  // along the axes or at 45 degrees between them (the corner's middle
+  // aside, below), the same in either unit whatever the digits of a short
+  // sampled feed make of its slope.
   // A feed at 45 degrees (a chamfer), within the digits, is along the profile.
   const bool alongU = std::fabs(d1.U - d0.U) >= std::fabs(d1.H - d0.H) - 1e-3 * length;
   const double du = alongU ? (d1.U > d0.U ? 1 : -1) : 0, dh = alongU ? 0 : (d1.H > d0.H ? 1 : -1);
   const double clearance = static_cast<double>(FPlanner.Clearance());
   const double off = StepOffLength();
   const double standing = material.DepthAlong(p, p);
-  const double ways45[][2] = {{-dh, du}, {dh, -du}, {-dh - du, du - dh}, {dh - du, -du - dh},
-                              {-dh + du, du + dh}, {dh + du, -du + dh}};
+  // Last, where the cut ends in a corner as narrow as 45 degrees (a
+  // chamfer run down to the wall of stock left standing beyond the part's
+  // end), neither straight off nor at 45 degrees leaves both its faces: a
+  // step along the corner's middle, off and back, as far off each face as
+  // any other step.
+  const double middle = 1 + std::sqrt(2.0);
+  const double ways45[][2] = {{-dh, du},
+                              {dh, -du},
+                              {-dh - du, du - dh},
+                              {dh - du, -du - dh},
+                              {-dh + du, du + dh},
+                              {dh + du, -du + dh},
+                              {-middle * dh - du, middle * du - dh},
+                              {middle * dh - du, -middle * du - dh}};
+  const double place = kEntryPlaceMm / Model()->Unit();
+  // Written in the listing's own digits: the same point in either unit,
+  // within them.
+  auto placed = [&](double v) { return std::copysign(std::ceil(std::fabs(v) * off / place - 1e-9) * place, v); };
   for (const auto& w : ways45) {
-    // Written in the listing's own digits: the same point in either unit,
-    // within them.
-    const TWayPoint e{w[0] == 0 ? p.U : p.U + w[0] * off, w[1] == 0 ? p.H : p.H + w[1] * off};
+    const TWayPoint e{w[0] == 0 ? p.U : p.U + placed(w[0]), w[1] == 0 ? p.H : p.H + placed(w[1])};
     const machining::UH eu{double(e.U), double(e.H)};
     if (material.PassesWithin(eu, eu, clearance) || material.DepthAlong(p, eu) > standing + material.Digit()) continue;
     if (!material.FinishedPart().Empty() && material.FinishedPart().Distance(eu.U, eu.H, 2 * clearance, true) < clearance)
