@@ -1646,16 +1646,38 @@ bool TNCGenerator::FindStepOff(const std::function<bool(const TWayPoint&)>& clea
   // material ended (into a corner), else away and on; as far off every
   // surface as the clearance and the step the points are written in.
   // The feed's way is taken along the axis nearer to it: the steps run
-  // along the axes or at 45 degrees between them, the same in either unit
-  // whatever the digits of a short sampled feed make of its slope.
+  // along the axes or at 45 degrees between them (the corner's middle
+  // aside, below), the same in either unit whatever the digits of a short
+  // sampled feed make of its slope.
   // A feed at 45 degrees (a chamfer), within the digits, is along the profile.
   const bool alongU = std::fabs(d1.U - d0.U) >= std::fabs(d1.H - d0.H) - 1e-3 * length;
   const double du = alongU ? (d1.U > d0.U ? 1 : -1) : 0, dh = alongU ? 0 : (d1.H > d0.H ? 1 : -1);
   const double clearance = static_cast<double>(FPlanner.Clearance());
   const double off = StepOffLength();
   const double standing = material.DepthAlong(p, p);
-  const double ways45[][2] = {{-dh, du}, {dh, -du}, {-dh - du, du - dh}, {dh - du, -du - dh},
-                              {-dh + du, du + dh}, {dh + du, -du + dh}};
+  // Last, where the cut ends in a corner as narrow as 45 degrees (a
+  // chamfer run down to the wall of stock left standing beyond the part's
+  // end), neither straight off nor at 45 degrees leaves both its faces: a
+  // step along the corner's middle, off and back, as far off each face as
+  // any other step.
+  const double middle = 1 + std::sqrt(2.0);
+  const double ways45[][2] = {{-dh, du},
+                              {dh, -du},
+                              {-dh - du, du - dh},
+                              {dh - du, -du - dh},
+                              {-dh + du, du + dh},
+                              {dh + du, -du + dh},
+                              {-middle * dh - du, middle * du - dh},
+                              {middle * dh - du, -middle * du - dh}};
+  const double place = EntryPlace();
+  // Written in the listing's own digits: the same point in either unit,
+  // within them.
+  auto placed = [&](double v, double reach) {
+    return std::copysign(std::ceil(std::fabs(v) * reach / place - 1e-9) * place, v);
+  };
+  auto stepTo = [&](const double (&w)[2], double reach) {
+    return TWayPoint{w[0] == 0 ? p.U : p.U + placed(w[0], reach), w[1] == 0 ? p.H : p.H + placed(w[1], reach)};
+  };
   const machining::Part& part = material.FinishedPart();
   auto near = [&](const machining::UH& eu, double within) {
     return material.PassesWithin(eu, eu, within) ||
@@ -1665,9 +1687,7 @@ bool TNCGenerator::FindStepOff(const std::function<bool(const TWayPoint&)>& clea
   // surface: 1 where a clear way leads on from it, 0 where none does, -1
   // where the run's words cannot write it.
   auto stepBy = [&](const double (&w)[2], double reach, double within) {
-    // Written in the listing's own digits: the same point in either unit,
-    // within them.
-    const TWayPoint e{w[0] == 0 ? p.U : p.U + w[0] * reach, w[1] == 0 ? p.H : p.H + w[1] * reach};
+    const TWayPoint e = stepTo(w, reach);
     const machining::UH eu{double(e.U), double(e.H)};
     if (near(eu, within) || material.DepthAlong(p, eu) > standing + material.Digit() || !clearFrom(e)) return 0;
     // The feed off, in the run's own words.
@@ -1688,13 +1708,15 @@ bool TNCGenerator::FindStepOff(const std::function<bool(const TWayPoint&)>& clea
   // place, until it keeps the clearance, no farther than twice its length.
   // Judged half a step beyond it, so that both units stop at the same
   // step.
-  const double place = EntryPlace();
-  for (const auto& w : ways45) {
-    const TWayPoint base{w[0] == 0 ? p.U : p.U + w[0] * off, w[1] == 0 ? p.H : p.H + w[1] * off};
+  // The corner's middle is not lengthened: it is as far off each face
+  // as a step can be.
+  for (size_t i = 0; i < 6; ++i) {
+    const auto& w = ways45[i];
+    const TWayPoint base = stepTo(w, off);
     if (!near({double(base.U), double(base.H)}, clearance)) continue;
     for (int k = 1; k * place <= off; ++k) {
       const double reach = off + k * place;
-      const TWayPoint e{w[0] == 0 ? p.U : p.U + w[0] * reach, w[1] == 0 ? p.H : p.H + w[1] * reach};
+      const TWayPoint e = stepTo(w, reach);
       if (near({double(e.U), double(e.H)}, clearance + place / 2)) continue;
       if (const int found = stepBy(w, reach, clearance + place / 2); found != 0) return found > 0;
       break;

@@ -1866,21 +1866,14 @@ const std::set<std::string> kStillFeedsThroughAir = {
     // The shipped samples roughed 2 mm a pass from either end. The shaft's
     // contour from the left feeds its drawn lead-in 12.5 mm down the face
     // the bar stands on at Z10 into the corner with the chamfer, where no
-    // point beside it keeps clear of both; from the right, its drawn
-    // lead-out climbs 17 mm up that face, past the bar's end.
+    // point beside it keeps clear of both.
     "the sample shaft.dw1 | from the left | mm",
     "the sample shaft.dw1 | from the left | in",
-    "the sample shaft.dw1 | from the right | mm",
-    "the sample shaft.dw1 | from the right | in",
 };
 
 // The shipped samples whose passes, before the contour, still feed
-// farther through air, each held to do so until it no longer does: the
-// shaft's from the right climb 12.6 mm up the face at Z10 after their
-// last material.
+// farther through air, each held to do so until it no longer does.
 const std::set<std::string> kPassesStillFeedThroughAir = {
-    "the sample shaft.dw1 | from the right | mm",
-    "the sample shaft.dw1 | from the right | in",
 };
 
 // Saved jobs whose ways still come closer to the material than the post's
@@ -2087,6 +2080,15 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
                                   Line(100, 18, 105, 35)};
   const Drawing filletedCollar{"a collar whose faces end in fillets", false, 100, 25, filleted, filletedOver, 120,
                                std::sqrt(2 * 25.0 * 25.0)};
+  // A Ø26 journal from Z10 to the right end of a Ø30 bar, its left end
+  // chamfered 2 mm down to the face at Z10, beyond which the bar stands as
+  // it came: turned from the right, the run ends at the chamfer's foot, in
+  // a 45-degree corner between the chamfer and the wall of that stock, and
+  // the drawn lead-out climbs the wall.
+  const oLCObject chamferedEnd = {Line(10, 20, 10, 11), Line(10, 11, 12, 13), Line(12, 13, 100, 13),
+                                  Line(100, 13, 105, 20)};
+  const Drawing chamferShortOfTheEnd{"a chamfer down to the stock beyond the part's end", false, 100, 15,
+                                     chamferedEnd, Lifted(chamferedEnd, 0.5), 120, 40};
   using V = std::vector<ItemSpec>;
   const Job readme{"program setup, tool change, two passes from the right, contour right to left",
                    [](const Drawing&) {
@@ -2254,6 +2256,7 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
       {&filletedCollar, &fromRight, {}}, {&filletedCollar, &fromLeft, {}},
       // A contour along an outline that is the bar as drawn.
       {&family[family.size() - 2], &leftToRight, {}},
+      {&chamferShortOfTheEnd, &fromRight, {}}, {&chamferShortOfTheEnd, &rightToLeft, {}},
   };
   std::string table;
   // The rapids within a two-tool run (where it leaves air between two
