@@ -378,7 +378,7 @@ bool TListing::TakeBackKept() {
 }
 
 void TListing::CountLine() {
-  if (++FCounted > cMaxGeneratedLines)
+  if (++FCounted > (FSetup.MostLines > 0 ? FSetup.MostLines : cMaxGeneratedLines))
     throw EListingRefusal(u" - " + machining::Word(machining::job::TooManyLines{}));
 }
 

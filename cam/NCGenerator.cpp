@@ -1059,19 +1059,25 @@ bool TNCGenerator::EnterOffPath(const machining::Model& material, const machinin
                                 const String& moveTemplate, double before, bool fromStart) {
   TWayPlan plan;
   std::vector<String> feeds;
-  if (!FindOffPath(material, x0, x1, moveTemplate, before, ToolInProfile(), plan, feeds, fromStart)) return false;
+  size_t fresh = 0;
+  if (!FindOffPath(material, x0, x1, moveTemplate, before, ToolInProfile(), plan, feeds, fresh, fromStart))
+    return false;
   FListing.DropHeld();
   EmitWayLegs(plan);
-  for (const String& feed : feeds) {
-    FListing.CountLine();
-    EmitProgramLine(feed);
-  }
+  EmitFeedsIn(feeds, fresh);
   return true;
+}
+
+void TNCGenerator::EmitFeedsIn(const std::vector<String>& feeds, size_t fresh) {
+  for (size_t k = 0; k < feeds.size(); ++k) {
+    if (k < fresh) FListing.CountLine();
+    EmitProgramLine(feeds[k]);
+  }
 }
 
 bool TNCGenerator::FindOffPath(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
                                const String& moveTemplate, double before, const TWayPoint& tool, TWayPlan& plan,
-                               std::vector<String>& feeds, bool fromStart) {
+                               std::vector<String>& feeds, size_t& fresh, bool fromStart) {
   const double clearance = static_cast<double>(FPlanner.Clearance());
   const double within = clearance + Model()->Grid() + kEntryMarginMm / Model()->Unit();
   auto on = [&](double t) { return PointAlong(x0, x1, t); };
@@ -1164,6 +1170,7 @@ bool TNCGenerator::FindOffPath(const machining::Model& material, const machining
       if (!FeedTo(moveTemplate, TWayPoint{to.U, to.H}, feed) || !(MissedBy(feed, to) <= Model()->Grid())) return false;
       feeds.push_back(feed);
     }
+    fresh = feeds.size();
     if (ClearBeside(material, ways, qu, off, fromStart, tool, plan)) return true;
   }
   // Where the material begins again in a corner (the foot of a wall, with
@@ -1188,6 +1195,7 @@ bool TNCGenerator::FindOffPath(const machining::Model& material, const machining
     String feed;
     if (!FeedTo(moveTemplate, TWayPoint{qu.U, qu.H}, feed) || !(MissedBy(feed, qu) <= Model()->Grid())) continue;
     feeds.push_back(feed);
+    fresh = feeds.size();
     feeds.insert(feeds.end(), held.Lines.begin() + std::ptrdiff_t(i + 1), held.Lines.end());
     if (ClearBeside(material, ways, qu, off, fromStart, tool, plan)) return true;
   }
@@ -1496,19 +1504,17 @@ bool TNCGenerator::EnterAgain(const machining::Model& material, const machining:
   TWayPlan plan;
   String off;
   std::vector<String> in;
+  size_t fresh = 0;
   TWayPoint at;
   auto entersFrom = [&](const TWayPoint& p) {
-    return FindOffPath(material, x0, x1, moveTemplate, heldLength, p, plan, in, fromStart);
+    return FindOffPath(material, x0, x1, moveTemplate, heldLength, p, plan, in, fresh, fromStart);
   };
   if (!FindStepOff(entersFrom, at, off)) return false;
   FListing.DropHeld();
   FListing.CountLine();
   EmitProgramLine(off);
   EmitWayLegs(plan);
-  for (const String& feed : in) {
-    FListing.CountLine();
-    EmitProgramLine(feed);
-  }
+  EmitFeedsIn(in, fresh);
   return true;
 }
 

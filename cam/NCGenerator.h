@@ -303,10 +303,15 @@ private:
                     const String& moveTemplate, double before, bool fromStart = false);
   // That way in from `tool`, unwritten: the way to the point beside the
   // path into `plan`, the feeds from it into `feeds`; false where none.
+  // The first `fresh` of the feeds are new lines; any after them are held
+  // feeds written again, which were counted when they were held.
   // `fromStart`: the move finishes the part from x0, where it is come to.
   bool FindOffPath(const machining::Model& material, const machining::UH& x0, const machining::UH& x1,
                    const String& moveTemplate, double before, const TWayPoint& tool, TWayPlan& plan,
-                   std::vector<String>& feeds, bool fromStart = false);
+                   std::vector<String>& feeds, size_t& fresh, bool fromStart = false);
+  // The feeds of a way in written after its way: the first `fresh` of them
+  // counted as new lines.
+  void EmitFeedsIn(const std::vector<String>& feeds, size_t fresh);
   // Whether a point beside `qu` on the path, on either side, `off` off it,
   // is come to by a clear way from `tool`: `plan` leads there.
   bool ClearBeside(const machining::Model& material, const TWayPlanner& ways, const machining::UH& qu, Extended off,

@@ -58,6 +58,10 @@ struct Setup {
   // The post-processor's definition file, by the name the program shows
   // it under: where a refusal tells the user to change its header.
   String PostFile;
+  // The most lines the generation expands before it refuses the program;
+  // 0: cMaxGeneratedLines. Fewer only where a listing so long would take
+  // too long to write.
+  Integer MostLines = 0;
 
   bool FaceTurning() const { return Turning.FaceTurning(); }
   // A length in millimetres in the listing's unit, to the precision of a

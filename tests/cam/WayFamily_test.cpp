@@ -439,6 +439,28 @@ Job DiscDrill() {
           10};
 }
 
+// A Ø43 collar from Z33.5 to Z66.5 between Ø35 journals on a Ø50 bar,
+// each face ending in an R3.5 fillet at its foot; the outline 0.5 over
+// it, its fillets' tops at r21, the level of the second pass. The third
+// pass, from either end, feeds along the collar an earlier one cut, down
+// its far face to the fillet, and takes material again only on the
+// fillet, in the corner between the face and the stock the second pass
+// left; the fourth, in the corner the third left.
+Drawing FilletedCollar() {
+  const oLCObject filleted = {Line(0, 35, 0, 17.5),           Line(0, 17.5, 30, 17.5),
+                              Arc(30, 17.5, 33.5, 21, 30, 21, -3.5), Line(33.5, 21, 33.5, 21.5),
+                              Line(33.5, 21.5, 66.5, 21.5),   Line(66.5, 21.5, 66.5, 21),
+                              Arc(66.5, 21, 70, 17.5, 70, 21, -3.5), Line(70, 17.5, 100, 17.5),
+                              Line(100, 17.5, 105, 35)};
+  const oLCObject filletedOver = {Line(0, 35, 0, 18),           Line(0, 18, 30, 18),
+                                  Arc(30, 18, 33, 21, 30, 21, -3), Line(33, 21, 33, 22),
+                                  Line(33, 22, 67, 22),         Line(67, 22, 67, 21),
+                                  Arc(67, 21, 70, 18, 70, 21, -3), Line(70, 18, 100, 18),
+                                  Line(100, 18, 105, 35)};
+  return {"a collar whose faces end in fillets", false, 100, 25, filleted, filletedOver, 120,
+          std::sqrt(2 * 25.0 * 25.0)};
+}
+
 // ---- compiling and reading back -------------------------------------------
 
 struct Shipped {
@@ -464,7 +486,9 @@ oLCObject InUnit(oLCObject layer, double k) {
   return layer;
 }
 
-Generated Compile(const Case& c, const Shipped& s) {
+// `mostLines`: the most lines the generation may expand (0: the program's
+// own limit).
+Generated Compile(const Case& c, const Shipped& s, Integer mostLines = 0) {
   const Drawing& d = *c.drawing;
   const double k = c.inch ? 1 / 25.4 : 1;
   oLCObjects layers;
@@ -479,7 +503,15 @@ Generated Compile(const Case& c, const Shipped& s) {
   std::vector<oITMItem> program;
   for (const ItemSpec& spec : c.run->program(d)) program.push_back(Build(spec, k));
   const oMyPoint reference = d.face ? oMyPoint{d.refR * k, d.refZ * k} : oMyPoint{d.refZ * k, d.refR * k};
-  return Generate(program, layers, u"/parts/family.dw1", u"1", {}, reference, mode);
+  if (mostLines == 0) return Generate(program, layers, u"/parts/family.dw1", u"1", {}, reference, mode);
+  machining::Setup setup = machining::BuildSetup(mode, reference);
+  setup.MostLines = mostLines;
+  CamData.UserProgram = program;
+  TStringList out;
+  Generated g;
+  g.Result = CompileProgram(out, layers, u"/parts/family.dw1", u"1", {}, setup);
+  for (Integer i = 0; i < out.Count(); ++i) g.Lines.push_back(out.Strings(i));
+  return g;
 }
 
 // A move the interpreter prints, in millimetres, with the listing line it
@@ -1979,6 +2011,43 @@ TEST(WayFamily, TheAirMeasureCountsWhatAPlungeTakes) {
   }
 }
 
+// The limit on a listing's length counts each line the generation expands
+// once. A pass whose material begins again in a corner comes in back up
+// the feeds it held along what an earlier pass cut, and writes them again
+// from there: held, they were counted already. Under the least limit each
+// collar job compiles with, its listing is the one it writes without a
+// limit; one line fewer refuses it as too long. That least limit is the
+// template lines the job expands, held or not, written or left out: the
+// same in either unit, and no more for the feeds written again. Their
+// listings are 1156 and 1140 lines; the rest of each limit is the feeds
+// held over what earlier passes cut and left out, which are no listing's
+// lines and so are counted here by the limit itself, not read back.
+constexpr Integer kCollarLinesFromRight = 1522, kCollarLinesFromLeft = 1526;
+TEST(WayFamily, TheLineLimitCountsFeedsWrittenAgainOnce) {
+  const Shipped s;
+  LoadDefaultPost();
+  const Drawing collar = FilletedCollar();
+  const Job fromRight{"passes from the right", [](const Drawing& d) { return Passes(d, true); }};
+  const Job fromLeft{"passes from the left", [](const Drawing& d) { return Passes(d, false); }};
+  const struct {
+    const Job* job;
+    Integer least;   // the lines the job expands
+  } rows[] = {{&fromRight, kCollarLinesFromRight}, {&fromLeft, kCollarLinesFromLeft}};
+  for (const auto& row : rows)
+    for (const bool inch : {false, true}) {
+      const Case c{"", &collar, row.job, -1, -1, inch};
+      SCOPED_TRACE(row.job->name + (inch ? " in" : " mm"));
+      const Generated whole = Compile(c, s);
+      ASSERT_TRUE(whole.Result.Complete) << ToUtf8(whole.Result.ErrorText);
+      const Generated within = Compile(c, s, row.least);
+      EXPECT_TRUE(within.Result.Complete) << ToUtf8(within.Result.ErrorText);
+      EXPECT_TRUE(within.Lines == whole.Lines) << "the listing under the limit differs from the whole one";
+      const Generated over = Compile(c, s, row.least - 1);
+      EXPECT_FALSE(over.Result.Complete);
+      EXPECT_NE(ToUtf8(over.Result.ErrorText).find("exceeds"), std::string::npos) << ToUtf8(over.Result.ErrorText);
+    }
+}
+
 // Every run feeds only where it takes material or finishes the part: over
 // a table of jobs in both turning modes and both units (roughing passes
 // from either end and the contour after them, facing passes, nested
@@ -2061,25 +2130,7 @@ TEST(WayFamily, NoRunFeedsThroughAirBeforeBetweenOrAfterItsMaterial) {
   const oLCObject shoulder = {Line(0, 35, 0, 10), Line(0, 10, 20, 10), Arc(20, 10, 25, 15, 20, 15, -5),
                               Line(25, 15, 40, 15), Line(40, 15, 45, 30)};
   const Drawing shoulderOnTheSkin{"a shoulder up to the bar's skin", false, 44, 15, shoulder, shoulder, 100, 40};
-  // A Ø43 collar from Z33.5 to Z66.5 between Ø35 journals on a Ø50 bar,
-  // each face ending in an R3.5 fillet at its foot; the outline 0.5 over
-  // it, its fillets' tops at r21, the level of the second pass. The third
-  // pass, from either end, feeds along the collar an earlier one cut, down
-  // its far face to the fillet, and takes material again only on the
-  // fillet, in the corner between the face and the stock the second pass
-  // left; the fourth, in the corner the third left.
-  const oLCObject filleted = {Line(0, 35, 0, 17.5),           Line(0, 17.5, 30, 17.5),
-                              Arc(30, 17.5, 33.5, 21, 30, 21, -3.5), Line(33.5, 21, 33.5, 21.5),
-                              Line(33.5, 21.5, 66.5, 21.5),   Line(66.5, 21.5, 66.5, 21),
-                              Arc(66.5, 21, 70, 17.5, 70, 21, -3.5), Line(70, 17.5, 100, 17.5),
-                              Line(100, 17.5, 105, 35)};
-  const oLCObject filletedOver = {Line(0, 35, 0, 18),           Line(0, 18, 30, 18),
-                                  Arc(30, 18, 33, 21, 30, 21, -3), Line(33, 21, 33, 22),
-                                  Line(33, 22, 67, 22),         Line(67, 22, 67, 21),
-                                  Arc(67, 21, 70, 18, 70, 21, -3), Line(70, 18, 100, 18),
-                                  Line(100, 18, 105, 35)};
-  const Drawing filletedCollar{"a collar whose faces end in fillets", false, 100, 25, filleted, filletedOver, 120,
-                               std::sqrt(2 * 25.0 * 25.0)};
+  const Drawing filletedCollar = FilletedCollar();
   // A Ø26 journal from Z10 to the right end of a Ø30 bar, its left end
   // chamfered 2 mm down to the face at Z10, beyond which the bar stands as
   // it came: turned from the right, the run ends at the chamfer's foot, in
