@@ -1869,14 +1869,9 @@ constexpr double kAirAllowedMm = 5;
 const std::set<std::string> kStillFeedsThroughAir = {
     "two-tools-x-leading.dw1",
     // The shipped samples roughed 2 mm a pass from either end. The shaft's
-    // contour from the left feeds its drawn lead-in 12.5 mm down the face
-    // the bar stands on at Z10 into the corner with the chamfer, where no
-    // point beside it keeps clear of both; from the right, its drawn
-    // lead-out climbs 17 mm up that face, past the bar's end. The disc's
-    // third facing pass from the rim feeds 37 mm, to its end, across faces
-    // cut before.
-    "the sample shaft.dw1 | from the left | mm",
-    "the sample shaft.dw1 | from the left | in",
+    // contour from the right: its drawn lead-out climbs 17 mm up the face
+    // the bar stands on at Z10, past the bar's end. The disc's third facing
+    // pass from the rim feeds 37 mm, to its end, across faces cut before.
     "the sample shaft.dw1 | from the right | mm",
     "the sample shaft.dw1 | from the right | in",
     "the sample face_disc.dw1 | from the right | mm",
