@@ -1173,6 +1173,19 @@ bool TNCGenerator::FindOffPath(const machining::Model& material, const machining
     fresh = feeds.size();
     if (ClearBeside(material, ways, qu, off, fromStart, tool, plan)) return true;
   }
+  // Where the path's entry lies in a corner, and none of those is clear,
+  // the tool comes out of the corner: a point along its bisector, one feed
+  // from it to the entry. Only where the move goes on into the material
+  // from there: an entry at the move's end, that takes a sliver at most,
+  // would feed on from the corner along what has been cut before.
+  auto outOfCorner = [&] {
+    if (!(lo < 1)) return false;
+    feeds.clear();
+    String feed;
+    if (!FeedTo(moveTemplate, TWayPoint{pu.U, pu.H}, feed) || !(MissedBy(feed, pu) <= Model()->Grid())) return false;
+    feeds.push_back(feed);
+    return AlongTheBisector(material, ways, pu, off, tool, plan);
+  };
   // Where the material begins again in a corner (the foot of a wall, with
   // the stock an earlier pass left on the other side), no point beside it
   // keeps clear: the path comes into it only along itself. The tool comes
@@ -1183,7 +1196,7 @@ bool TNCGenerator::FindOffPath(const machining::Model& material, const machining
   // The held ones lead to the move's start, from which the move itself
   // goes on as drawn: no point placed on it, which may lie off a curve.
   const TListing::THeldFeeds& held = FListing.Held();
-  if (fromStart || held.Ends.size() != held.Lines.size()) return false;
+  if (fromStart || held.Ends.size() != held.Lines.size()) return outOfCorner();
   double back = lo * length;
   machining::UH after = x0;
   for (size_t i = held.Ends.size(); i-- > 0;) {
@@ -1199,7 +1212,7 @@ bool TNCGenerator::FindOffPath(const machining::Model& material, const machining
     feeds.insert(feeds.end(), held.Lines.begin() + std::ptrdiff_t(i + 1), held.Lines.end());
     if (ClearBeside(material, ways, qu, off, fromStart, tool, plan)) return true;
   }
-  return false;
+  return outOfCorner();
 }
 
 bool TNCGenerator::ClearBeside(const machining::Model& material, const TWayPlanner& ways, const machining::UH& qu,
@@ -1247,12 +1260,64 @@ bool TNCGenerator::ClearBeside(const machining::Model& material, const TWayPlann
       }
       if (!reached) continue;
     }
-    // At the tool's height or the point's, else over the material
-    // between them by as much as the point stands over the path.
-    plan = ways.Clearest(tool, e, {tool.H, e.H});
-    if (ways.Clear(plan)) return true;
-    plan = ways.Clearest(tool, e, {tool.H, e.H, placed(ways.MaterialUnderWay(tool, e) + off)});
-    if (ways.Clear(plan)) return true;
+    if (WayBeside(ways, tool, e, off, plan)) return true;
+  }
+  return false;
+}
+
+bool TNCGenerator::WayBeside(const TWayPlanner& ways, const TWayPoint& tool, const TWayPoint& e, Extended off,
+                             TWayPlan& plan) const {
+  const Extended step = kEntryPlaceMm / Model()->Unit();
+  // At the tool's height or the point's, else over the material between
+  // them by as much as the point stands over the path.
+  plan = ways.Clearest(tool, e, {tool.H, e.H});
+  if (ways.Clear(plan)) return true;
+  const Extended over = std::nearbyint((ways.MaterialUnderWay(tool, e) + off) / step) * step;
+  plan = ways.Clearest(tool, e, {tool.H, e.H, over});
+  return ways.Clear(plan);
+}
+
+bool TNCGenerator::AlongTheBisector(const machining::Model& material, const TWayPlanner& ways, const machining::UH& qu,
+                                    Extended off, const TWayPoint& tool, TWayPlan& plan) const {
+  const Extended step = kEntryPlaceMm / Model()->Unit();
+  auto placed = [step](Extended v) { return std::nearbyint(v / step) * step; };
+  const machining::ZX qm = Model()->Machine(qu);
+  const TWayPoint q = FPlanner.Door().InProfile<TWayPoint>(placed(qm.z), placed(2 * qm.x) / 2);
+  // The corner's opening, as the material shows it: round the point, on
+  // the side the points beside the path stand, the directions in which a
+  // point twice as far out stands farthest from the material, to within a
+  // step. Their middle, to half a degree, is the bisector; the same in
+  // either unit, whose digits leave the walls a hair apart.
+  const double reach = 2 * double(off);
+  std::array<double, 361> clear{};
+  double most = 0;
+  for (size_t i = 0; i < clear.size(); ++i) {
+    const double a = double(i) * std::numbers::pi / 360;
+    clear[i] = material.Clearance({qu.U + reach * std::cos(a), qu.H + reach * std::sin(a)}, reach);
+    most = std::max(most, clear[i]);
+  }
+  // Open to a half plane, or nearly: no corner (a step off a flat surface
+  // is as near as either diagonal point).
+  if (!(most < reach * std::sin(80 * std::numbers::pi / 180))) return false;
+  double sum = 0;
+  int count = 0;
+  for (size_t i = 0; i < clear.size(); ++i)
+    if (clear[i] >= most - double(step)) {
+      sum += double(i);
+      ++count;
+    }
+  const double a = std::nearbyint(sum / count) * std::numbers::pi / 360;
+  const double du = std::cos(a), dh = std::sin(a);
+  // Out along it in whole steps of the points' grid along either axis,
+  // the first point that stands as far off the material as the others
+  // stand off the path, judged half a step inside, so that both units
+  // stop at the same step; the feed in from it takes nothing.
+  const int last = int(std::ceil(4 * off / step));
+  for (int k = 1; k <= last; ++k) {
+    const TWayPoint e{q.U + std::nearbyint(k * du) * step, q.H + std::nearbyint(k * dh) * step};
+    const machining::UH eu{double(e.U), double(e.H)};
+    if (material.DepthAlong(eu, qu) > double(step)) return false;
+    if (!material.PassesWithin(eu, eu, double(off - step / 2))) return WayBeside(ways, tool, e, off, plan);
   }
   return false;
 }

@@ -316,6 +316,15 @@ private:
   // is come to by a clear way from `tool`: `plan` leads there.
   bool ClearBeside(const machining::Model& material, const TWayPlanner& ways, const machining::UH& qu, Extended off,
                    bool fromStart, const TWayPoint& tool, TWayPlan& plan);
+  // Where `qu` lies in a concave corner of the material, whether a point
+  // out along the corner's bisector, `off` off the material, is come to
+  // by a clear way from `tool`: `plan` leads there.
+  bool AlongTheBisector(const machining::Model& material, const TWayPlanner& ways, const machining::UH& qu,
+                        Extended off, const TWayPoint& tool, TWayPlan& plan) const;
+  // The clear way from `tool` to the point `e` beside the path, `off` off
+  // it, into `plan`; false where none is.
+  bool WayBeside(const TWayPlanner& ways, const TWayPoint& tool, const TWayPoint& e, Extended off,
+                 TWayPlan& plan) const;
   void ReleaseHeld();
   // The run's feed to `p` in its own words, into `feed`: its template
   // expanded with the move's end there; false where the post names no

@@ -1895,12 +1895,6 @@ constexpr double kAirAllowedMm = 5;
 // Each must still do so: once one keeps within the bound, the test says
 // so, and it is taken off this list and held to it.
 const std::set<std::string> kStillFeedsThroughAir = {
-    // The shipped samples roughed 2 mm a pass from either end. The shaft's
-    // contour from the left feeds its drawn lead-in 12.5 mm down the face
-    // the bar stands on at Z10 into the corner with the chamfer, where no
-    // point beside it keeps clear of both.
-    "the sample shaft.dw1 | from the left | mm",
-    "the sample shaft.dw1 | from the left | in",
 };
 
 // The shipped samples whose passes, before the contour, still feed
