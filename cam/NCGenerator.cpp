@@ -794,6 +794,18 @@ machining::UH PointAlong(const machining::UH& p, const machining::UH& q, double 
   return machining::UH{p.U + t * (q.U - p.U), p.H + t * (q.H - p.H)};
 }
 
+// Whether the feed from p to the path's point q takes material deeper than
+// a step before it comes within a step of q. The path's point is a word as
+// the listing wrote it, which may stand a rounding error inside the face
+// where the material begins (in one unit and not the other): the sliver
+// between is no material the feed takes, however deep it reaches across.
+bool TakesBeforeItsEnd(const machining::Model& material, const machining::UH& p, const machining::UH& q,
+                       Extended step) {
+  const double length = std::hypot(q.U - p.U, q.H - p.H);
+  if (!(length > double(step))) return false;
+  return material.DepthAlong(p, PointAlong(p, q, 1 - double(step) / length)) > double(step);
+}
+
 }  // namespace
 
 bool TNCGenerator::EnterAtClearance(const String& moveTemplate) {
@@ -1231,7 +1243,7 @@ bool TNCGenerator::ClearBeside(const machining::Model& material, const TWayPlann
   for (const int side : {1, -1}) {
     TWayPoint e{q.U + side * off, q.H + off};
     machining::UH eu{double(e.U), double(e.H)};
-    if (material.PassesWithin(eu, eu, clearance) || material.DepthAlong(eu, qu) > double(step)) continue;
+    if (material.PassesWithin(eu, eu, clearance) || TakesBeforeItsEnd(material, eu, qu, step)) continue;
     // A finish from its start comes from no point beside a corner with
     // no material under it (off a face a first finish has cut): the feed
     // from it would run through air before it came within the clearance.

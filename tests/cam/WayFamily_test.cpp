@@ -2791,6 +2791,73 @@ TEST(WayFamily, ABoresWayInGoesNoDeeperThanItsEntry) {
       }
 }
 
+// A bore's runs are planned the same in either unit: read by the
+// interpreter, their moves end alike to the listing's last digit. The
+// blind bore's contour from the mouth after the wide drill comes in to the
+// mouth's corner, which the inch listing writes a rounding error inside
+// the face: its way in stands beside the path on the same side as in
+// millimetres, not inside the drilled hole. Blind and through bores, each
+// run after a narrow and a wide drill.
+// Still apart: contours left to right that end at the mouth leave it in
+// millimetres by a step off the wall into the hole, in inches by a feed
+// on out past the face. Held to be apart until they no longer are, when
+// they come off this list.
+const std::set<std::string> kBoreRunsStillApart = {
+    "blind bore | Contour left to right after a wide drill | no chuck | no tailstock | longitudinal | mm",
+    "through bore | Contour left to right after a narrow drill | no chuck | no tailstock | longitudinal | mm",
+    "through bore | Contour left to right after a wide drill | no chuck | no tailstock | longitudinal | mm",
+};
+
+TEST(WayFamily, ABoresRunsArePlannedTheSameInEitherUnit) {
+  if (interpreter::Program().empty()) return;
+  const Shipped s;
+  LoadDefaultPost();
+  const std::vector<Drawing> family = Drawings();
+  std::vector<Job> runs = BoreRuns(10);
+  for (Job& j : BoreRuns(16)) runs.push_back(j);
+  for (const Drawing* d : {&family[2], &family[3]})
+    for (const Job& run : runs) {
+      const Case mm{"", d, &run, -1, -1, false};
+      SCOPED_TRACE(Describe(mm, s));
+      Readout l[2];
+      bool complete[2] = {false, false};
+      for (const bool inch : {false, true}) {
+        const Case c{"", d, &run, -1, -1, inch};
+        const Generated g = Compile(c, s);
+        complete[inch] = g.Result.Complete;
+        l[inch].lines = g.Lines;
+        l[inch].unit = inch ? 25.4 : 1;
+        l[inch].start = {d->refZ, d->refR};
+      }
+      ASSERT_EQ(complete[0], complete[1]);
+      // A blind bore's floor past a narrow drill's hole is told to drill
+      // first in both.
+      if (!complete[0]) continue;
+      Interpret({&l[0], &l[1]});
+      ASSERT_TRUE(l[0].read && l[1].read);
+      // The ends in millimetres; a move shorter than the listing's last
+      // digit (a point written again in more digits) goes nowhere.
+      std::vector<P> ends[2];
+      for (const int u : {0, 1})
+        for (const Printed& m : l[u].moves)
+          if (ends[u].empty() || std::hypot(m.to.z - ends[u].back().z, m.to.r - ends[u].back().r) > 2e-3)
+            ends[u].push_back(m.to);
+      bool apart = ends[0].size() != ends[1].size();
+      for (size_t i = 0; !apart && i < ends[0].size(); ++i)
+        apart = std::hypot(ends[0][i].z - ends[1][i].z, ends[0][i].r - ends[1][i].r) > 2e-3;
+      if (kBoreRunsStillApart.count(Describe(mm, s))) {
+        EXPECT_TRUE(apart) << "now planned the same in either unit: take it off the list of runs still apart";
+        continue;
+      }
+      ASSERT_EQ(ends[0].size(), ends[1].size()) << Listing(l[0].lines) << Listing(l[1].lines);
+      for (size_t i = 0; i < ends[0].size(); ++i)
+        EXPECT_LE(std::hypot(ends[0][i].z - ends[1][i].z, ends[0][i].r - ends[1][i].r), 2e-3)
+            << "move " << i << " ends at Z" << ends[0][i].z << " R" << ends[0][i].r << " in millimetres, Z"
+            << ends[1][i].z << " R" << ends[1][i].r << " in inches\n"
+            << Listing(l[0].lines) << Listing(l[1].lines);
+    }
+}
+
 // A selection that cuts nothing goes nowhere in a bore and along an arc as
 // along a shaft's line: after its tool change no line moves the tool, and
 // the item says that its feeds meet no material. In a blind bore after a
