@@ -56,6 +56,18 @@ struct Result {
   std::vector<double> a;
 };
 
+// A listing line's words outside its comments, as spaced.
+inline std::string WordsOutsideComments(const String& line) {
+  std::string words;
+  int depth = 0;
+  for (char c : ToUtf8(line)) {
+    if (c == '(') ++depth;
+    else if (c == ')') depth = std::max(0, depth - 1);
+    else if (depth == 0) words += c;
+  }
+  return words;
+}
+
 // The numbers between the parentheses of a canonical call.
 inline std::vector<double> Arguments(const std::string& line) {
   std::vector<double> v;
@@ -77,14 +89,7 @@ inline Result Run(const std::vector<String>& given, machining::ZX start) {
   std::vector<String> lines;
   bool diameters = false, placed = false;
   for (const String& l16 : given) {
-    const std::string l = ToUtf8(l16);
-    std::string words;
-    int depth = 0;
-    for (char c : l) {
-      if (c == '(') ++depth;
-      else if (c == ')') depth = std::max(0, depth - 1);
-      else if (depth == 0) words += c;
-    }
+    const std::string words = WordsOutsideComments(l16);
     if (!placed && (words.find('X') != std::string::npos || words.find('Z') != std::string::npos)) {
       std::ostringstream move;
       move.precision(12);

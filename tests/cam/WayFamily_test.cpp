@@ -528,12 +528,8 @@ struct Printed {
 // number left out.
 std::string Words(const String& l16) {
   std::string words;
-  int depth = 0;
-  for (char c : ToUtf8(l16)) {
-    if (c == '(') ++depth;
-    else if (c == ')') depth = std::max(0, depth - 1);
-    else if (depth == 0 && c != ' ') words += char(std::toupper(static_cast<unsigned char>(c)));
-  }
+  for (char c : interpreter::WordsOutsideComments(l16))
+    if (c != ' ') words += char(std::toupper(static_cast<unsigned char>(c)));
   if (!words.empty() && words[0] == 'N') {
     size_t i = 1;
     while (i < words.size() && std::isdigit(static_cast<unsigned char>(words[i]))) ++i;
@@ -2693,18 +2689,6 @@ TEST(WayFamily, ASecondFinishOverWhatAnotherRunCutIsWritten) {
 
 namespace {
 
-// The words of a listing line outside its comments, as spaced.
-std::string LineWords(const String& line) {
-  std::string words;
-  int depth = 0;
-  for (char c : ToUtf8(line)) {
-    if (c == '(') ++depth;
-    else if (c == ')') depth = std::max(0, depth - 1);
-    else if (depth == 0) words += c;
-  }
-  return words;
-}
-
 // The way in of the listing's last run, from its tool change to its first
 // feed: each rapid that moves one axis alone back the way the rapid before
 // it moved that same axis alone (in along a hole and straight back out),
@@ -2712,13 +2696,13 @@ std::string LineWords(const String& line) {
 std::string RapidTurnsBackOnTheWayIn(const std::vector<String>& lines) {
   size_t from = 0;
   for (size_t i = 0; i < lines.size(); ++i)
-    if (LineWords(lines[i]).find("M06") != std::string::npos) from = i + 1;
+    if (interpreter::WordsOutsideComments(lines[i]).find("M06") != std::string::npos) from = i + 1;
   double z = std::nan(""), x = std::nan("");
   char axis = 0;
   double sign = 0;
   std::string turns, before;
   for (size_t i = from; i < lines.size(); ++i) {
-    const std::string words = LineWords(lines[i]);
+    const std::string words = interpreter::WordsOutsideComments(lines[i]);
     if (words.find("G01") != std::string::npos || words.find("G02") != std::string::npos ||
         words.find("G03") != std::string::npos)
       break;
@@ -2753,7 +2737,7 @@ std::string RapidTurnsBackOnTheWayIn(const std::vector<String>& lines) {
 int MovesAfterTheToolChange(const std::vector<String>& lines, bool last = true) {
   int moves = 0, changes = 0;
   for (const String& line : lines) {
-    const std::string words = LineWords(line);
+    const std::string words = interpreter::WordsOutsideComments(line);
     if (words.find("M06") != std::string::npos) {
       if (++changes > 1 && !last) break;
       moves = 0;

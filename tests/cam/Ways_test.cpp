@@ -2298,13 +2298,7 @@ TEST(Machining, ASelectionThatCutsNothingGoesNowhere) {
         int moves = 0, feeds = 0;
         bool changed = false;
         for (const String& l16 : g.Lines) {
-          std::string words;
-          int depth = 0;
-          for (char c : ToUtf8(l16)) {
-            if (c == '(') ++depth;
-            else if (c == ')') depth = std::max(0, depth - 1);
-            else if (depth == 0) words += c;
-          }
+          const std::string words = interpreter::WordsOutsideComments(l16);
           if (words.find("M06") != std::string::npos) changed = true;
           else if (changed && (words.find(" X") != std::string::npos || words.find(" Z") != std::string::npos)) {
             ++moves;
